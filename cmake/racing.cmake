@@ -1,0 +1,54 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# racing_subsystem(<target> [DEPS <targets>...])
+# One static library per folder, made of every .cpp file in it (new files are picked up on reconfigure).
+function(racing_subsystem target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    if(NOT EXISTS ${placeholder})
+      file(WRITE ${placeholder} "// This folder has no code yet.\n")
+    endif()
+    set(sources ${placeholder})
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>...)
+# One GoogleTest program per test folder; every case is registered with CTest.
+function(racing_test_suite name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT};RACING_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+endfunction()
+
+# racing_fuzz_target(<name> SOURCES <files>... LIBS <targets>... SEEDS <files or folders>... [CASES <n>])
+# A parser's fuzz entry point (LLVMFuzzerTestOneInput). In the normal build it is linked with our small
+# mutation driver and run by CTest over its seeds for a bounded number of cases; with RACING_LIBFUZZER
+# (clang) it is also built as a libFuzzer program for long runs.
+function(racing_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CASES" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(NOT ARG_CASES)
+    set(ARG_CASES 2000)
+  endif()
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS} fuzz_mutation_driver)
+  add_test(NAME fuzz.${name} COMMAND fuzz_${name} --cases ${ARG_CASES} ${ARG_SEEDS})
+  if(RACING_LIBFUZZER)
+    add_executable(libfuzzer_${name} ${ARG_SOURCES})
+    target_compile_options(libfuzzer_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(libfuzzer_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(libfuzzer_${name} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()

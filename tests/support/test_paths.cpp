@@ -1,0 +1,31 @@
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace testing_support {
+
+std::string sampleRoot() {
+  const char* root = std::getenv("RACING_SAMPLE_ROOT");
+  return root ? root : "game";
+}
+
+std::string freshScratchFolder() {
+  const char* base = std::getenv("RACING_TEST_TMP");
+  std::filesystem::path folder = base ? base : std::filesystem::temp_directory_path() / "racing-tests";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  folder /= name + "." + std::to_string(::getpid());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,75 @@
+// samplegen <game root>: writes the sample game root.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+
+#include "platform/paths.h"
+#include "tools/samplegen/sample_root.h"
+
+namespace samplegen {
+
+std::vector<RegisteredContent>& registeredContent() {
+  static std::vector<RegisteredContent> list;
+  return list;
+}
+
+ContentRegistration::ContentRegistration(const char* name, int rank, ContentWriter writer) {
+  registeredContent().push_back({name, rank, writer});
+}
+
+void SampleRoot::makeFolder(const std::string& gamePath) {
+  if (!platform::createFolder(gamePath)) {
+    std::fprintf(stderr, "samplegen: cannot create folder %s\n", gamePath.c_str());
+    std::exit(1);
+  }
+}
+
+void SampleRoot::writeFile(const std::string& gamePath, const std::vector<uint8_t>& bytes) {
+  if (!platform::writeWholeFile(gamePath, bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "samplegen: cannot write %s\n", gamePath.c_str());
+    std::exit(1);
+  }
+}
+
+void SampleRoot::writeText(const std::string& gamePath, const std::string& text) {
+  writeFile(gamePath, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace samplegen
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: samplegen <game root folder>\n");
+    return 2;
+  }
+  std::string root = argv[1];
+  if (!root.empty() && root[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) root = std::string(cwd) + "/" + root;
+  }
+  platform::setGameRoot("/");
+  if (!platform::createFolder(root)) {
+    std::fprintf(stderr, "samplegen: cannot create %s\n", root.c_str());
+    return 1;
+  }
+  platform::setGameRoot(root);
+
+  samplegen::SampleRoot sample(root);
+  auto& content = samplegen::registeredContent();
+  std::stable_sort(content.begin(), content.end(),
+                   [](const auto& a, const auto& b) { return a.rank < b.rank; });
+  for (const auto& item : content) item.writer(sample);
+
+  for (const auto& [gamePath, archive] : sample.archives()) {
+    std::string error;
+    if (!archive.writeTo(platform::resolvePath(gamePath), &error)) {
+      std::fprintf(stderr, "samplegen: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  std::printf("samplegen: wrote %zu archive(s) under %s\n", sample.archives().size(), root.c_str());
+  return 0;
+}

@@ -1,0 +1,54 @@
+// The sample data builder writes a small, original game root in the game's own formats.
+//
+// Each content file registers what it writes with SAMPLE_CONTENT; the builder runs them in order of
+// their rank, then writes the archives they filled. Files and folders are named the game's way
+// ("LEVELS\Bear Junction.mrg", ".\Saved Games"), relative to the game root.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/mrg/merged_archive_writer.h"
+
+namespace samplegen {
+
+class SampleRoot {
+ public:
+  explicit SampleRoot(std::string hostRoot) : hostRoot_(std::move(hostRoot)) {}
+
+  const std::string& hostRoot() const { return hostRoot_; }
+  // The archive written at that game path when the builder ends ("data.mrg", "LEVELS\Bear Junction.mrg").
+  tools::MergedArchiveWriter& archive(const std::string& gamePath) { return archives_[gamePath]; }
+  const std::map<std::string, tools::MergedArchiveWriter>& archives() const { return archives_; }
+
+  void makeFolder(const std::string& gamePath);
+  void writeFile(const std::string& gamePath, const std::vector<uint8_t>& bytes);
+  void writeText(const std::string& gamePath, const std::string& text);
+
+ private:
+  std::string hostRoot_;
+  std::map<std::string, tools::MergedArchiveWriter> archives_;
+};
+
+using ContentWriter = void (*)(SampleRoot&);
+
+struct ContentRegistration {
+  ContentRegistration(const char* name, int rank, ContentWriter writer);
+};
+
+struct RegisteredContent {
+  const char* name;
+  int rank;
+  ContentWriter writer;
+};
+std::vector<RegisteredContent>& registeredContent();
+
+}  // namespace samplegen
+
+// SAMPLE_CONTENT(name, rank) { ... uses `root` ... }
+#define SAMPLE_CONTENT(name, rank)                                                   \
+  static void name(::samplegen::SampleRoot& root);                                   \
+  static const ::samplegen::ContentRegistration name##_registration(#name, rank, name); \
+  static void name(::samplegen::SampleRoot& root)
