@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -18,35 +20,71 @@ std::string& rootStorage() {
   return root;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool exists(const std::string& hostPath) {
   struct stat st;
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
-// The name in `folder` that equals `component` ignoring case (the lowest in byte order), or empty.
-std::string findIgnoringCase(const std::string& folder, std::string_view component) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {};
-  std::string best;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    if (equalsIgnoringAsciiCase(name, component) && (best.empty() || name < best)) best = name;
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  ::closedir(dir);
-  return best;
+  return out;
+}
+
+// Folder listings keyed by lower-case name, kept while the folder's change time stays the same
+// (adding, removing or renaming an entry changes it), so a name in another case is found without
+// reading the folder again.
+struct FolderIndex {
+  struct timespec changed {};
+  std::unordered_map<std::string, std::string> byLowerName;  // the lowest name in byte order wins
+};
+
+std::mutex& indexMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::unordered_map<std::string, FolderIndex>& folderIndexes() {
+  static std::unordered_map<std::string, FolderIndex> indexes;
+  return indexes;
+}
+
+// The name in `folder` that equals `component` ignoring ASCII case (the lowest in byte order), or empty.
+std::string findIgnoringCase(const std::string& folder, std::string_view component) {
+  const std::string path = folder.empty() ? "." : folder;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  std::lock_guard<std::mutex> lock(indexMutex());
+  FolderIndex& index = folderIndexes()[path];
+  auto rebuild = [&] {
+    index.byLowerName.clear();
+    index.changed = st.st_mtim;
+    if (DIR* dir = ::opendir(path.c_str())) {
+      while (dirent* entry = ::readdir(dir)) {
+        std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        auto [it, added] = index.byLowerName.emplace(lowerAscii(name), std::string(name));
+        if (!added && name < it->second) it->second = std::string(name);
+      }
+      ::closedir(dir);
+    }
+  };
+  bool fresh = false;
+  if (index.changed.tv_sec != st.st_mtim.tv_sec || index.changed.tv_nsec != st.st_mtim.tv_nsec) {
+    rebuild();
+    fresh = true;
+  }
+  const std::string key = lowerAscii(component);
+  auto found = index.byLowerName.find(key);
+  const bool stale = found != index.byLowerName.end() && !exists(join(path, found->second));
+  if ((found == index.byLowerName.end() || stale) && !fresh) {
+    // Change times are coarse: an entry made or removed within the same tick leaves them unchanged.
+    rebuild();
+    found = index.byLowerName.find(key);
+  }
+  return found == index.byLowerName.end() ? std::string() : found->second;
 }
 
 std::string join(const std::string& folder, std::string_view name) {

@@ -79,6 +79,15 @@ TEST_F(PathsTest, CreationKeepsTheGivenNameAndMatchesExistingParents) {
   EXPECT_TRUE(platform::createFolder("levels"));  // already there
 }
 
+TEST_F(PathsTest, NamesInAnotherCaseFollowChangesToTheFolder) {
+  EXPECT_EQ(platform::resolvePath("levels\\late.DAT"), root_ + "/Levels/late.DAT");
+  std::ofstream(root_ + "/Levels/Late.dat") << "x";  // made right after the folder was read
+  EXPECT_EQ(platform::resolvePath("levels\\late.DAT"), root_ + "/Levels/Late.dat");
+  fs::remove(root_ + "/Levels/Late.dat");
+  std::ofstream(root_ + "/Levels/LATE.dat") << "x";
+  EXPECT_TRUE(platform::fileExists("levels\\late.dat"));
+}
+
 TEST_F(PathsTest, ListingGivesPlainFilesByName) {
   fs::create_symlink(root_ + "/Levels/A.txt", root_ + "/Levels/link.txt");
   std::vector<platform::FolderEntry> entries;
