@@ -25,6 +25,14 @@ bool exists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+std::string join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string out = folder;
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
 std::string lowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -87,13 +95,6 @@ std::string findIgnoringCase(const std::string& folder, std::string_view compone
   return found == index.byLowerName.end() ? std::string() : found->second;
 }
 
-std::string join(const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  std::string out = folder;
-  if (out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
 
 }  // namespace
 
