@@ -1,0 +1,374 @@
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "platform/input_internal.h"
+
+namespace platform {
+namespace {
+
+// One fixed table from SDL's positional scancodes to the game's scan codes.
+struct ScanPair {
+  SDL_Scancode sdl;
+  uint8_t code;
+};
+
+constexpr ScanPair kScanTable[] = {
+    {SDL_SCANCODE_ESCAPE, 1},
+    {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4}, {SDL_SCANCODE_4, 5},
+    {SDL_SCANCODE_5, 6}, {SDL_SCANCODE_6, 7}, {SDL_SCANCODE_7, 8}, {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, 11},
+    {SDL_SCANCODE_MINUS, 12}, {SDL_SCANCODE_EQUALS, 13}, {SDL_SCANCODE_BACKSPACE, 14},
+    {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16}, {SDL_SCANCODE_W, 17}, {SDL_SCANCODE_E, 18}, {SDL_SCANCODE_R, 19},
+    {SDL_SCANCODE_T, 20}, {SDL_SCANCODE_Y, 21}, {SDL_SCANCODE_U, 22}, {SDL_SCANCODE_I, 23},
+    {SDL_SCANCODE_O, 24}, {SDL_SCANCODE_P, 25},
+    {SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27}, {SDL_SCANCODE_RETURN, 28},
+    {SDL_SCANCODE_LCTRL, 29},
+    {SDL_SCANCODE_A, 30}, {SDL_SCANCODE_S, 31}, {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34}, {SDL_SCANCODE_H, 35}, {SDL_SCANCODE_J, 36}, {SDL_SCANCODE_K, 37},
+    {SDL_SCANCODE_L, 38},
+    {SDL_SCANCODE_SEMICOLON, 39}, {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_GRAVE, 41},
+    {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSLASH, 43},
+    {SDL_SCANCODE_Z, 44}, {SDL_SCANCODE_X, 45}, {SDL_SCANCODE_C, 46}, {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48}, {SDL_SCANCODE_N, 49}, {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51}, {SDL_SCANCODE_PERIOD, 52}, {SDL_SCANCODE_SLASH, 53},
+    {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_CAPSLOCK, 58},
+    {SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F2, 60}, {SDL_SCANCODE_F3, 61}, {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64}, {SDL_SCANCODE_F7, 65}, {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67}, {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70},
+    {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
+    {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_5, 76}, {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_KP_1, 79}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_NONUSBACKSLASH, 86},  // the extra key beside the left Shift ("<>")
+    {SDL_SCANCODE_NONUSHASH, 43},       // the key beside Enter on ISO keyboards
+    {SDL_SCANCODE_F11, 87}, {SDL_SCANCODE_F12, 88},
+    {SDL_SCANCODE_F13, 100}, {SDL_SCANCODE_F14, 101}, {SDL_SCANCODE_F15, 102},
+    {SDL_SCANCODE_INTERNATIONAL2, 112},  // Kana
+    {SDL_SCANCODE_INTERNATIONAL1, 115},  // Ro
+    {SDL_SCANCODE_INTERNATIONAL4, 121},  // Convert
+    {SDL_SCANCODE_INTERNATIONAL5, 123},  // No convert
+    {SDL_SCANCODE_INTERNATIONAL3, 125},  // Yen
+    {SDL_SCANCODE_KP_EQUALS, 141},
+    {SDL_SCANCODE_AUDIOPREV, 144},
+    {SDL_SCANCODE_AUDIONEXT, 153},
+    {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
+    {SDL_SCANCODE_MUTE, 160}, {SDL_SCANCODE_CALCULATOR, 161}, {SDL_SCANCODE_AUDIOPLAY, 162},
+    {SDL_SCANCODE_AUDIOSTOP, 164}, {SDL_SCANCODE_VOLUMEDOWN, 174}, {SDL_SCANCODE_VOLUMEUP, 176},
+    {SDL_SCANCODE_AC_HOME, 178},
+    {SDL_SCANCODE_KP_COMMA, 179}, {SDL_SCANCODE_KP_DIVIDE, 181},
+    {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_SYSREQ, 183},
+    {SDL_SCANCODE_RALT, 184},
+    {SDL_SCANCODE_PAUSE, 197},
+    {SDL_SCANCODE_HOME, 199}, {SDL_SCANCODE_UP, 200}, {SDL_SCANCODE_PAGEUP, 201},
+    {SDL_SCANCODE_LEFT, 203}, {SDL_SCANCODE_RIGHT, 205},
+    {SDL_SCANCODE_END, 207}, {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_PAGEDOWN, 209},
+    {SDL_SCANCODE_INSERT, 210}, {SDL_SCANCODE_DELETE, 211},
+    {SDL_SCANCODE_LGUI, 219}, {SDL_SCANCODE_RGUI, 220}, {SDL_SCANCODE_APPLICATION, 221},
+    {SDL_SCANCODE_POWER, 222}, {SDL_SCANCODE_SLEEP, 223}, {SDL_SCANCODE_AC_SEARCH, 229},
+};
+
+struct ScanLookup {
+  uint8_t toCode[SDL_NUM_SCANCODES] = {};
+  uint16_t toSdl[kKeyStateCount] = {};
+  ScanLookup() {
+    for (const ScanPair& pair : kScanTable) {
+      toCode[pair.sdl] = pair.code;
+      if (toSdl[pair.code] == 0) toSdl[pair.code] = static_cast<uint16_t>(pair.sdl);
+    }
+  }
+};
+
+const ScanLookup& scanLookup() {
+  static const ScanLookup lookup;
+  return lookup;
+}
+
+struct InputState {
+  std::mutex lock;  // events may be pushed from any thread; the watcher and readers share this
+  bool started = false;
+  bool hapticStarted = false;
+  bool mousePresent = true;
+  uint8_t keys[kKeyStateCount] = {};
+  int32_t mouseDx = 0, mouseDy = 0, mouseDz = 0;
+  uint8_t mouseButtons[kMouseButtons] = {};
+  SDL_Joystick* joystick = nullptr;
+  JoystickInfo joystickInfo;
+};
+
+InputState& state() {
+  static InputState input;
+  return input;
+}
+
+int SDLCALL watchInputEvent(void*, SDL_Event* event) {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  switch (event->type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int code = scanCodeFromSdl(event->key.keysym.scancode);
+      if (code != 0) s.keys[code] = event->type == SDL_KEYDOWN ? kKeyDown : 0;
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      s.mouseDx += event->motion.xrel;
+      s.mouseDy += event->motion.yrel;
+      break;
+    case SDL_MOUSEWHEEL: {
+      int32_t notches = event->wheel.y;
+      if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      s.mouseDz += notches * 120;
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = mouseButtonFromSdl(event->button.button);
+      if (button >= 0) s.mouseButtons[button] = event->type == SDL_MOUSEBUTTONDOWN ? kKeyDown : 0;
+      break;
+    }
+    default:
+      break;
+  }
+  return 1;
+}
+
+JoystickKind kindFromSdl(SDL_JoystickType type) {
+  switch (type) {
+    case SDL_JOYSTICK_TYPE_GAMECONTROLLER: return JoystickKind::Gamepad;
+    case SDL_JOYSTICK_TYPE_WHEEL: return JoystickKind::Wheel;
+    case SDL_JOYSTICK_TYPE_ARCADE_STICK: return JoystickKind::Stick;
+    case SDL_JOYSTICK_TYPE_FLIGHT_STICK: return JoystickKind::FlightStick;
+    case SDL_JOYSTICK_TYPE_THROTTLE: return JoystickKind::Throttle;
+    case SDL_JOYSTICK_TYPE_UNKNOWN: return JoystickKind::Unknown;
+    default: return JoystickKind::Other;
+  }
+}
+
+void clearDeviceStates(InputState& s) {
+  std::memset(s.keys, 0, sizeof s.keys);
+  s.mouseDx = s.mouseDy = s.mouseDz = 0;
+  std::memset(s.mouseButtons, 0, sizeof s.mouseButtons);
+}
+
+}  // namespace
+
+// ---- Start and stop -------------------------------------------------------------------------------
+
+bool initInput(std::string* error) {
+  InputState& s = state();
+  if (s.started) return true;
+  // The game reads its devices even while its window is not in front.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  s.hapticStarted = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    clearDeviceStates(s);
+    s.mousePresent = true;
+  }
+  SDL_AddEventWatch(watchInputEvent, nullptr);
+  s.started = true;
+  return true;
+}
+
+void shutdownInput() {
+  InputState& s = state();
+  if (!s.started) return;
+  closeJoystick();
+  SDL_DelEventWatch(watchInputEvent, nullptr);
+  if (s.hapticStarted) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
+  s.hapticStarted = false;
+  s.started = false;
+  std::lock_guard<std::mutex> guard(s.lock);
+  clearDeviceStates(s);
+}
+
+bool isInputStarted() { return state().started; }
+
+void pumpInputEvents() {
+  if (state().started) SDL_PumpEvents();
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------------
+
+int scanCodeFromSdl(int sdlScancode) {
+  if (sdlScancode <= 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
+  return scanLookup().toCode[sdlScancode];
+}
+
+int sdlScancodeFromScanCode(int scanCode) {
+  if (scanCode <= 0 || scanCode >= kKeyStateCount) return 0;
+  return scanLookup().toSdl[scanCode];
+}
+
+bool readKeyboardState(uint8_t keys[kKeyStateCount]) {
+  InputState& s = state();
+  if (!s.started) {
+    std::memset(keys, 0, kKeyStateCount);
+    return false;
+  }
+  pumpInputEvents();
+  std::lock_guard<std::mutex> guard(s.lock);
+  std::memcpy(keys, s.keys, kKeyStateCount);
+  return true;
+}
+
+void clearKeyboardState() {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  std::memset(s.keys, 0, sizeof s.keys);
+}
+
+uint32_t keyCharacter(int scanCode) {
+  int sdl = sdlScancodeFromScanCode(scanCode);
+  if (sdl == 0) return 0;
+  SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdl));
+  if (key <= 0 || (key & SDLK_SCANCODE_MASK) != 0) return 0;
+  return static_cast<uint32_t>(key);
+}
+
+// ---- Mouse --------------------------------------------------------------------------------------------
+
+int mouseButtonFromSdl(int sdlButton) {
+  // SDL numbers left, middle, right, side 1, side 2; the game's order is left, right, middle, side 1.
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return -1;
+  }
+}
+
+bool isMousePresent() {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.started && s.mousePresent;
+}
+
+void setMousePresent(bool present) {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.mousePresent = present;
+  s.mouseDx = s.mouseDy = s.mouseDz = 0;
+  std::memset(s.mouseButtons, 0, sizeof s.mouseButtons);
+}
+
+bool readMouseDevice(MouseDeviceState* out) {
+  *out = MouseDeviceState{};
+  InputState& s = state();
+  if (!s.started) return false;
+  pumpInputEvents();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!s.mousePresent) return false;
+  out->dx = s.mouseDx;
+  out->dy = s.mouseDy;
+  out->dz = s.mouseDz;
+  std::memcpy(out->buttons, s.mouseButtons, sizeof out->buttons);
+  s.mouseDx = s.mouseDy = s.mouseDz = 0;
+  return true;
+}
+
+// ---- Joysticks --------------------------------------------------------------------------------------
+
+std::vector<JoystickInfo> listJoysticks() {
+  std::vector<JoystickInfo> list;
+  if (!state().started) return list;
+  SDL_JoystickUpdate();
+  int count = std::min(SDL_NumJoysticks(), kMaxJoysticks);
+  for (int index = 0; index < count; ++index) {
+    JoystickInfo info;
+    const char* name = SDL_JoystickNameForIndex(index);
+    info.name = name ? name : "";
+    if (info.name.size() > 259) info.name.resize(259);
+    SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(index);
+    std::copy(std::begin(guid.data), std::end(guid.data), info.id.begin());
+    info.instance = SDL_JoystickGetDeviceInstanceID(index);
+    info.kind = kindFromSdl(SDL_JoystickGetDeviceType(index));
+    info.wheel = info.kind == JoystickKind::Wheel;
+    list.push_back(std::move(info));
+  }
+  return list;
+}
+
+bool openJoystick(const JoystickInfo& joystick) {
+  InputState& s = state();
+  closeJoystick();
+  if (!s.started) return false;
+  int count = SDL_NumJoysticks();
+  int found = -1;
+  for (int index = 0; index < count && found < 0; ++index) {
+    if (SDL_JoystickGetDeviceInstanceID(index) == joystick.instance) found = index;
+  }
+  for (int index = 0; index < count && found < 0; ++index) {
+    SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(index);
+    if (std::equal(std::begin(guid.data), std::end(guid.data), joystick.id.begin())) found = index;
+  }
+  if (found < 0) return false;
+  SDL_Joystick* handle = SDL_JoystickOpen(found);
+  if (!handle) return false;
+  s.joystick = handle;
+  s.joystickInfo = joystick;
+  s.joystickInfo.instance = SDL_JoystickInstanceID(handle);
+  return true;
+}
+
+void closeJoystick() {
+  InputState& s = state();
+  if (s.joystick) SDL_JoystickClose(s.joystick);
+  s.joystick = nullptr;
+  s.joystickInfo = JoystickInfo{};
+}
+
+bool isJoystickOpen() { return state().joystick != nullptr; }
+
+JoystickInfo openJoystickInfo() { return state().joystickInfo; }
+
+uint8_t scaleJoystickAxis(int16_t value, int deadZone) {
+  double position = std::clamp(value / 32767.0, -1.0, 1.0);
+  double zone = std::clamp(deadZone, 0, 9999) / 10000.0;
+  double magnitude = std::fabs(position);
+  if (magnitude <= zone) return kJoystickAxisCentre;
+  double travel = (magnitude - zone) / (1.0 - zone);
+  double scaled = 127.5 + (position < 0 ? -travel : travel) * 127.5;
+  return static_cast<uint8_t>(std::clamp(std::lround(scaled), 0L, 255L));
+}
+
+bool readJoystickDevice(JoystickDeviceState* out) {
+  *out = JoystickDeviceState{};
+  InputState& s = state();
+  if (!s.started || !s.joystick) return false;
+  SDL_JoystickUpdate();
+  if (!SDL_JoystickGetAttached(s.joystick)) return false;
+  int axes = SDL_JoystickNumAxes(s.joystick);
+  if (axes > 0) out->x = scaleJoystickAxis(SDL_JoystickGetAxis(s.joystick, 0), kJoystickDeadZone);
+  if (axes > 1) out->y = scaleJoystickAxis(SDL_JoystickGetAxis(s.joystick, 1), kJoystickDeadZone);
+  if (axes > 2) out->z = scaleJoystickAxis(SDL_JoystickGetAxis(s.joystick, 2), 0);
+  int buttons = std::min(SDL_JoystickNumButtons(s.joystick), kJoystickButtonCount);
+  for (int i = 0; i < buttons; ++i) {
+    out->buttons[i] = SDL_JoystickGetButton(s.joystick, i) ? kKeyDown : 0;
+  }
+  return true;
+}
+
+// ---- Shared with the haptic layer -------------------------------------------------------------------
+
+void* openSdlJoystick() { return state().joystick; }
+bool hapticSubsystemStarted() { return state().hapticStarted; }
+
+}  // namespace platform

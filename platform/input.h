@@ -1,0 +1,142 @@
+// Keyboard, mouse and joysticks over SDL2. This is the only code that reads SDL's input.
+//
+// Keyboard and mouse are kept from SDL's own events: the layer watches every event that enters SDL's
+// queue (whoever drains the queue afterwards), so keys pushed by tests count like real ones. Key
+// states are held by the game's scan codes (the 256 codes of the classic PC keyboard, extended keys
+// at 128 + their second byte), translated from SDL's positional scancodes through one fixed table:
+// a key keeps its code whatever the keyboard layout, and the layout only changes what it types.
+// Joysticks are read as immediate states after SDL updates them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- Start and stop -------------------------------------------------------------------------------
+
+// Starts SDL's event and joystick subsystems (haptics when the system has them) and begins watching
+// input events. Safe to call again. False with a reason when SDL's events cannot be started.
+bool initInput(std::string* error = nullptr);
+// Closes the joystick, stops watching and clears every state.
+void shutdownInput();
+bool isInputStarted();
+
+// Lets SDL gather what its devices sent (SDL_PumpEvents); readers call it. Main thread only.
+void pumpInputEvents();
+
+// ---- Keyboard ---------------------------------------------------------------------------------------
+
+constexpr int kKeyStateCount = 256;
+constexpr uint8_t kKeyDown = 0x80;  // bit 7 of a key state: the key is down
+
+// A few scan codes named for the code that uses them.
+namespace scan {
+constexpr int kEscape = 1;
+constexpr int kBackspace = 14;
+constexpr int kTab = 15;
+constexpr int kEnter = 28;
+constexpr int kLeftControl = 29;
+constexpr int kLeftShift = 42;
+constexpr int kRightShift = 54;
+constexpr int kLeftAlt = 56;
+constexpr int kSpace = 57;
+constexpr int kF1 = 59;
+constexpr int kF10 = 68;
+constexpr int kScrollLock = 70;
+constexpr int kF12 = 88;
+constexpr int kNumpadEnter = 156;
+constexpr int kRightAlt = 184;
+constexpr int kUp = 200;
+constexpr int kLeft = 203;
+constexpr int kRight = 205;
+constexpr int kDown = 208;
+constexpr int kDelete = 211;
+}  // namespace scan
+
+// The game's scan code of an SDL scancode (an SDL_Scancode value); 0 for keys the game has no code for.
+int scanCodeFromSdl(int sdlScancode);
+// The SDL scancode of a game scan code; 0 (SDL_SCANCODE_UNKNOWN) when there is none.
+int sdlScancodeFromScanCode(int scanCode);
+
+// Copies the 256 key states (kKeyDown when down, else 0). False, with all states 0, when input is not
+// started.
+bool readKeyboardState(uint8_t keys[kKeyStateCount]);
+// Forgets every key held (after focus changes SDL sends the releases itself; this is for resets).
+void clearKeyboardState();
+
+// The keyboard map: the character (a Unicode code point) that the key of this scan code types
+// without modifiers in the system's current layout; 0 when it types none or the map is unknown.
+// Needs SDL's video subsystem for the system's map; without it SDL's default (US) map answers.
+uint32_t keyCharacter(int scanCode);
+
+// ---- Mouse --------------------------------------------------------------------------------------------
+
+constexpr int kMouseButtons = 4;  // 0 left, 1 right, 2 middle, 3 the fourth (first side) button
+
+struct MouseDeviceState {
+  int32_t dx = 0;  // movement since the last read, right positive
+  int32_t dy = 0;  // down positive
+  int32_t dz = 0;  // wheel, 120 per notch, away from the player positive
+  uint8_t buttons[kMouseButtons] = {};  // kKeyDown while held
+};
+
+// The button number of an SDL mouse button (SDL_BUTTON_LEFT ...), or -1 for buttons the game has none for.
+int mouseButtonFromSdl(int sdlButton);
+
+// Whether a mouse is there. SDL cannot tell whether one is plugged in, so a started input layer has
+// one unless told otherwise (tests take it away with setMousePresent).
+bool isMousePresent();
+void setMousePresent(bool present);
+
+// The mouse state with the movement since the previous read (which this read consumes). False with a
+// cleared state when input is not started or no mouse is present.
+bool readMouseDevice(MouseDeviceState* state);
+
+// ---- Joysticks --------------------------------------------------------------------------------------
+
+constexpr int kMaxJoysticks = 16;
+constexpr int kJoystickButtonCount = 32;
+constexpr int kJoystickAxisMax = 255;
+constexpr int kJoystickAxisCentre = 127;
+constexpr int kJoystickDeadZone = 255;  // on X and Y, in ten-thousandths of the range (2.55 %)
+
+enum class JoystickKind : uint8_t { Unknown = 0, Gamepad, Wheel, Stick, FlightStick, Throttle, Other };
+
+struct JoystickInfo {
+  std::string name;                // product name, at most 259 characters
+  std::array<uint8_t, 16> id{};    // SDL's GUID of the device
+  int32_t instance = -1;           // SDL's instance of the device at the time of listing
+  JoystickKind kind = JoystickKind::Unknown;
+  bool wheel = false;
+};
+
+// The attached joysticks, at most 16, in SDL's order. Empty when input is not started.
+std::vector<JoystickInfo> listJoysticks();
+
+// Opens a listed joystick as the game's one joystick (closing any other). False when it is gone.
+bool openJoystick(const JoystickInfo& joystick);
+void closeJoystick();
+bool isJoystickOpen();
+// The open joystick's description (default when none is open).
+JoystickInfo openJoystickInfo();
+
+struct JoystickDeviceState {
+  uint8_t x = kJoystickAxisCentre;  // axes 0 ... 255, 127 at rest
+  uint8_t y = kJoystickAxisCentre;
+  uint8_t z = kJoystickAxisCentre;
+  uint8_t buttons[kJoystickButtonCount] = {};  // kKeyDown while held
+};
+
+// Scales an SDL axis value (-32768 ... 32767) to 0 ... 255 with a dead zone around the centre given in
+// ten-thousandths of the full range; inside it the axis reads 127, outside it the rest of the range
+// is spread over the rest of the travel.
+uint8_t scaleJoystickAxis(int16_t value, int deadZone);
+
+// Reads the open joystick: X, Y (with the dead zone), Z (without), 32 buttons. False, with the state at
+// rest, when no joystick is open or it was unplugged: the caller treats that as "no input".
+bool readJoystickDevice(JoystickDeviceState* state);
+
+}  // namespace platform
