@@ -37,12 +37,13 @@ uint32_t qvu_Random2() {
   return gRandomSeed2;
 }
 
+// Like the first generator's, both give 0 for n = 0 without moving the seed.
 int32_t qvu_RandomRange2(int32_t n) {
-  uint32_t seed = qvu_Random2();
-  return n == 0 ? 0 : signedRemainder(seed, n);
+  if (n == 0) return 0;
+  return signedRemainder(qvu_Random2(), n);
 }
 
 uint32_t qvu_RandomRange2Unsigned(uint32_t n) {
-  uint32_t seed = qvu_Random2();
-  return n == 0 ? 0 : seed % n;
+  if (n == 0) return 0;
+  return qvu_Random2() % n;
 }

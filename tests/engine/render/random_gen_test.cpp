@@ -34,8 +34,9 @@ TEST(RandomGenerators, SequencesFromSeedZero) {
   EXPECT_EQ(qvu_Random2(), 983118249u);
   qvu_SetRandomSeed2(0);
   EXPECT_EQ(qvu_RandomRange2(10), 3);
-  EXPECT_EQ(qvu_RandomRange2(0), 0);  // no division by zero
+  EXPECT_EQ(qvu_RandomRange2(0), 0);  // no division by zero, and the seed stays
   EXPECT_EQ(qvu_RandomRange2Unsigned(0), 0u);
+  EXPECT_EQ(qvu_Random2(), 1910922152u);
 }
 
 TEST(RandomGenerators, RangeStaysWithinBoundsForExtremeN) {
