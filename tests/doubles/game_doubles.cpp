@@ -1,8 +1,11 @@
 // Doubles of the game's side of the engine interface; see game_doubles.h.
 #include "tests/doubles/game_doubles.h"
 
+#include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
+#include "engine/core/prefs.h"
 #include "engine/core/quit.h"
+#include "engine/soft/vram.h"
 
 int32_t gFogSetting = 0;
 
@@ -95,4 +98,31 @@ bool IsFogAllowed() { return true; }
 void RiderAnimParseError(const char* message) {
   state().riderAnimErrors.push_back(message != nullptr ? message : "<null>");
   FatalClientError(message);
+}
+
+void SetupEnginePrefs() {
+  qv_AppPrefsRecord prefs;
+  qv_GetAppPrefs(&prefs);
+  prefs.mainWorkBufferSize = 2252800;
+  prefs.procPrimBufferSize = 2048000;
+  prefs.maxProjDots = 40000;
+  prefs.maxVisShapes = 10000;
+  prefs.maxShapeDots = 30000;
+  prefs.maxProjPrims = 15000;
+  prefs.maxShapePrims = 10000;
+  prefs.maxMaterials = 60000;
+  prefs.maxTextures = 2050;
+  prefs.collisionBufferSize = 0;
+  prefs.memTagPercentage = 80;
+  prefs.mipMapTextures = 1;
+  prefs.rendererKind = state().rendererKind;
+  prefs.vblSync = 0;
+  qv_SetAppPrefs(&prefs);
+}
+
+void StartGameEngine() {
+  SetupEnginePrefs();
+  qv_InitQARV();
+  qv_HeavyCheck = 0;
+  qvu_InstallDriverProcs();
 }

@@ -1,4 +1,6 @@
 // Doubles of what the game defines for the engine (engine/core/game_hooks.h), for engine tests.
+// SetupEnginePrefs and StartGameEngine do what the game's do, with the game's limits; the renderer
+// kind, which the game takes from its configuration, is State::rendererKind.
 // Each records what the engine asked of it; tests set the answers and read the records, and call
 // resetGameDoubles() in their fixture to start clean.
 #pragma once

@@ -1,0 +1,65 @@
+// Starting and stopping the engine.
+//
+// qv_InitQARV builds the math tables, allocates the global buffers of the 3D pipeline as named blocks
+// of one group (gEngineMemBlock), starts the instance table, the statistics and the renderer back end
+// chosen by the preferences. qv_ExitQARV undoes all of it. The buffers' sizes come from qv_AppPrefs
+// (engine/core/prefs.h); the buffers belong to the pipeline modules that use them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/memory.h"
+
+struct qv_Instance;
+struct qv_Dot;
+struct qv_PolyJumpEntry;
+
+// The group that owns every named buffer below (null while stopped).
+extern qv_MemBlock* gEngineMemBlock;
+
+// The processed-primitive buffer (procPrimBufferSize bytes; not in the group, so that it can be
+// resized) and the address of its tag word (null without memory tagging).
+extern uint8_t* gProcPrimBuffer;
+extern uint8_t* gProcPrimTag;
+
+extern qv_Instance* gVisShapesTab;        // maxVisShapes + 2 instance records
+extern uint32_t* gProjDotsBuff;           // maxProjDots entries of four 32-bit values
+extern uint32_t* gProjDotsLimit;          // the entry 20 places before the end of gProjDotsBuff
+extern qv_Dot* gShapeRotDotBuff;          // maxShapeDots + 1 dots
+extern int16_t* gTempSmoothVertexTab;     // maxShapeDots + 1 entries of five 16-bit values
+extern float* gViewRotDotsBuff;           // maxShapeDots + maxPolyDots entries of three floats
+extern int16_t* gCrossHairBuff;           // maxShapeDots + 1 values
+extern uint8_t* gDotIDToClipFlagsTab;     // maxShapeDots bytes
+extern uint32_t* gLightNormalTab;         // maxShapeDots entries of ten 32-bit values
+extern uint32_t* gNoBFCPolyNormalsTab;    // maxShapePrims entries of five 32-bit values
+extern void** gLocalProcPrimTab;          // maxShapePrims + 2 pointers
+extern int32_t* gNormalToUsedNormalTab;   // max(maxShapeDots, maxShapePrims) + 2 values
+extern int32_t* gIDtoComplexIDnPixelTab;  // maxProjPrims values
+extern uint8_t* gIDtoAlphaFlagTab;        // maxProjPrims bytes (the first 17 cleared)
+extern int16_t* gAlphaSpanList;           // maxProjPrims values
+extern void** gNonFlatIDtoProcPrimPtr;    // maxNonFlatPrims pointers
+extern uint8_t* gNonFlatIDtoAlphaFlagTab; // maxNonFlatPrims bytes (the first 17 cleared)
+extern int32_t* gDotToPrimListTab;        // maxShapeDots + 2 values
+extern int32_t* gNextMatTab;              // maxShapePrims + 2 entries of three 32-bit values
+extern int32_t* gMasterMeshDiffStart;     // maxMaterials + 2 entries of two 32-bit values
+extern int32_t* gMasterMeshDiffEnd;       // maxMaterials + 2 entries of two 32-bit values
+extern uint8_t* gCollisionBuffer;         // collisionBufferSize bytes; null when that is 0
+
+// Shared work arrays of optimised shapes and merging (element sizes 8 and 4, contents kept).
+extern qv_ResizeableMem* gDotToPrimNodes;
+extern qv_ResizeableMem* gDotTwinTab;
+
+// Starts the engine. 101 when it is already started; every other failure (153 with the buffer's
+// name, or a code of a module's start) ends the start with the code pending and what was allocated
+// in place: the engine then counts as started and qv_ExitQARV releases it.
+void qv_InitQARV();
+
+// Stops the engine: 100 when it is not started. Every release step runs, whatever code is pending
+// (the pending code is put back afterwards), and the modules that never started are skipped, so a
+// failed start is released completely.
+void qv_ExitQARV();
+
+// Frees gProcPrimBuffer and allocates it anew with `size` bytes (contents are not kept), storing the
+// size as procPrimBufferSize and placing the tag word. 100 when not started; after a failed
+// allocation gProcPrimBuffer is null.
+void qv_ResizeProcPrimBuffer(int32_t size);
