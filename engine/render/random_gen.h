@@ -17,6 +17,6 @@ uint32_t qvu_RandomRangeUnsigned(uint32_t n);
 void qvu_SetRandomSeed2(uint32_t seed);
 // seed2 = seed2 × 4411687 + 8983313; returns the new seed.
 uint32_t qvu_Random2();
-// As the first generator's range forms; n = 0 gives 0 (after advancing the seed).
+// As the first generator's range forms; n = 0 gives 0 without moving the seed.
 int32_t qvu_RandomRange2(int32_t n);
 uint32_t qvu_RandomRange2Unsigned(uint32_t n);
