@@ -3,3 +3,4 @@
 # Seeds may be folders of the generated sample data (${RACING_SAMPLE_ROOT}) or tests/fixtures.
 racing_fuzz_target(materials_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/materials_text_fuzz.cpp
   LIBS ${RACING_ENGINE_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/materials_text)
+racing_fuzz_target(wav SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/wav_fuzz.cpp LIBS platform SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/wav)
