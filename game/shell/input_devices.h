@@ -1,0 +1,81 @@
+// The game's three input devices: keyboard, mouse and one joystick (a wheel, stick or pad, perhaps
+// with force feedback), over the platform's input layer.
+//
+// A device that is not there is skipped by every reader. A joystick that cannot be read (unplugged,
+// or never opened) gives "no input" and the game goes on; a missing mouse reads as a cleared state.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/input.h"
+
+// The devices that were created (the keyboard, the mouse, the joystick).
+extern bool gKeyboardDevice;
+extern bool gMouseDevice;
+extern bool gJoystickDevice;
+
+// The attached joysticks found at start-up, at most 16, with their count; the options page shows
+// their names.
+struct JoystickList {
+  platform::JoystickInfo entries[platform::kMaxJoysticks];
+  int32_t count = 0;
+};
+extern JoystickList gJoystickList;
+
+extern uint8_t gJoystickHasForceFeedback;  // the joystick has force feedback
+extern uint8_t gForceFeedbackEnabled;      // effects may play (starts set)
+extern uint8_t gJoystickIsWheel;           // the joystick is a wheel; the sled simulation reads it
+extern int32_t gKeyboardLayout;            // KeyboardLayout of keyboard_layouts.h
+
+// What readMouseState gives the front end.
+struct MouseState {
+  int32_t dx = 0;
+  int32_t dy = 0;
+  int32_t dz = 0;
+  uint8_t down[platform::kMouseButtons] = {};      // the button is held
+  uint8_t released[platform::kMouseButtons] = {};  // the button went up since the last read
+};
+
+// ---- Creating and releasing -----------------------------------------------------------------------
+
+// Start-up: creates the keyboard, then the mouse, lists the joysticks and opens the last one listed,
+// builds the key-name tables and recognises the keyboard layout; force feedback is switched off unless
+// steering is by joystick. False only when the keyboard cannot be created.
+bool initKeyboardDevice();
+// n = -1: lists the joysticks and opens the last one listed; 0 or 1 (keyboard or mouse steering):
+// nothing; n >= 2: opens list entry n - 2, or, when there is no such entry, sets steering_control_type
+// to 0. An opened joystick gets its force-feedback effects (startResistEffect). A joystick that cannot
+// be opened is left closed and the game goes on.
+void createJoystickDevice(int n);
+// Closes the joystick and opens the one steering_control_type names (after the configuration is read,
+// and when the player picks another device).
+void reopenJoystick();
+
+// Creates the keyboard (starting the platform's input layer). False when input cannot be started.
+bool openKeyboardDevice();
+// Creates the mouse. False when there is none (the game goes on without it).
+bool initMouseDevice();
+// Lists the attached joysticks into gJoystickList (at most 16).
+void listJoystickDevices();
+// Opens list entry `index` as the joystick: gJoystickIsWheel and gJoystickHasForceFeedback follow it.
+// False when it is gone; nothing is open then.
+bool openJoystickDevice(int index);
+// Closes the joystick: its force-feedback effects end, gJoystickHasForceFeedback is cleared.
+void releaseJoystickDevice();
+// The joystick is a wheel.
+bool isWheelDevice();
+// Releases joystick, mouse and keyboard and stops the platform's input layer.
+void releaseInputDevices();
+
+// ---- Reading -----------------------------------------------------------------------------------------
+
+// The 256 key states. False (all up) without a keyboard.
+bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount]);
+// The mouse with the movement since the last read. False (cleared) without a mouse.
+bool readMouseDeviceState(platform::MouseDeviceState* state);
+// The joystick's axes and buttons. False (at rest) without a joystick or when it was unplugged.
+bool readJoystickDeviceState(platform::JoystickDeviceState* state);
+
+// The front end's mouse reader: movement and the buttons held, and the buttons released since the
+// last read. Cleared on a dedicated host without the race view and without a mouse.
+void readMouseState(MouseState* state);

@@ -1,0 +1,80 @@
+// Keyboard characters and menu keys: the key states of the keyboard turned into one byte per read.
+//
+// A code is a character of the game's font (ASCII, the national letters at the font's positions,
+// Cyrillic letters at their code page 1251 positions in the Russian mode) or a menu key code below.
+// The translation follows the keyboard layout gKeyboardLayout. Characters never come from the
+// system's text input: only the key states are read.
+//
+// Three readers share the translation: the menus' (readMenuKeyChar), the open dialog's
+// (readDialogKeyChar) and the race chat line's (translateKeyState at each control update, read with
+// getPolledTypedChar; readTypedChar for the lobby). Holding F12 switches the Russian mode.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/input.h"
+
+constexpr uint8_t kKeyCodeEnter = 160;
+constexpr uint8_t kKeyCodeBackspace = 161;
+constexpr uint8_t kKeyCodeDelete = 162;
+constexpr uint8_t kKeyCodeEscape = 163;
+constexpr uint8_t kKeyCodeF1 = 164;
+constexpr uint8_t kKeyCodeTab = 165;
+constexpr uint8_t kKeyCodeUp = 166;
+constexpr uint8_t kKeyCodeDown = 167;
+constexpr uint8_t kKeyCodeLeft = 168;
+constexpr uint8_t kKeyCodeRight = 169;
+constexpr uint8_t kKeyCodeShiftTab = 170;
+constexpr uint8_t kKeyCodeNoKey = 171;
+constexpr uint8_t kKeyCodeF2 = 172;  // ... kKeyCodeF2 + 8 is F10 (180)
+
+using KeyStates = uint8_t[platform::kKeyStateCount];
+
+// One translation of the key states: the code (0 when the screenshot key took the read), the scan code
+// of the key that gave it (0 for no key) and whether the screenshot key was down.
+struct KeyTranslation {
+  uint8_t code = kKeyCodeNoKey;
+  uint8_t key = 0;
+  bool screenshot = false;
+};
+
+// Translates key states under a layout (first match wins). `shiftTab`: Tab with Shift gives 170
+// (the menu and dialog readers) instead of 165 (the chat line). Calls nothing, not even the screenshot.
+KeyTranslation translateKeys(const KeyStates keys, int layout, bool shiftTab);
+
+// Whether layout entry `entry` (0 ... 26, 32 ... 35) is typed by these key states.
+bool layoutEntryTyped(const KeyStates keys, int layout, int entry);
+
+// The Cyrillic letter (code page 1251) on the key of a code, or the code itself when it has none.
+uint8_t russianLetter(uint8_t code);
+bool isRussianMode();
+void setRussianMode(bool on);
+
+// The menus' reader. False (and no code) on a dedicated host without the race view, while a dialog is
+// open, and when the keyboard cannot be read. Otherwise true with the code: a character, a menu key,
+// 171 for no key, or 0 while a held key waits for its repeat (or a read is dropped by the Shift guard).
+// A held key repeats after 200 ms and then every 200 ms, Backspace every 50 ms; Enter and Escape act
+// once per press.
+bool readMenuKeyChar(uint8_t* code);
+// The same for the open dialog: works only while a dialog is open.
+bool readDialogKeyChar(uint8_t* code);
+// The next read of either reader takes the key held now as already delivered.
+void ignoreHeldKey();
+
+// True exactly once each time Escape goes down after having been seen up.
+bool escapePressed();
+
+// The chat line's translation of key states, run at every control update: the code is available when
+// new, or as a repeat of the same code or key after more than 0.6 s, then every 0.05 s (game clock).
+void translateKeyState(const KeyStates keys);
+// The code of the last translateKeyState when it is available.
+bool getPolledTypedChar(uint8_t* code);
+// Reads the keyboard, runs translateKeyState and gives its code when available (the lobby's chat).
+bool readTypedChar(uint8_t* code);
+
+// True when the chat line is closed; while it is open, false when a key that types something is down
+// (the arrows and F2 ... F10 type nothing).
+bool noTypingKeyDown(const KeyStates keys);
+
+// Back to the start of a run: Russian mode off, no repeat waiting, no key remembered.
+void resetKeyboardChars();
