@@ -75,3 +75,8 @@ void vectorDivide(Vector3* vector, float divisor);
 
 // The animation loader's error exit: frees the rider animation and leaves through FatalClientError.
 [[noreturn]] void RiderAnimParseError(const char* message);
+
+// ---- Race session ----------------------------------------------------------------------------------
+
+// The game clock in seconds (game/race), read by the engine's timed state machines (engine/scene/fsm.h).
+extern float gGameClock;

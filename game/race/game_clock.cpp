@@ -1,0 +1,3 @@
+#include "game/race/game_clock.h"
+
+float gGameClock = 0.0f;
