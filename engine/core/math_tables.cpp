@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/errors.h"
-#include "engine/core/math_alloc.h"
+#include "engine/core/memory.h"
 #include "engine/core/prefs.h"
 
 float* tSinTab = nullptr;
@@ -17,7 +17,7 @@ int16_t gAngleTabShift = 2;
 namespace {
 
 bool gMathInitialized = false;
-qv_MathTableGroup* gMathTables = nullptr;
+qv_MemBlock* gMathTables = nullptr;
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
@@ -63,12 +63,27 @@ void buildSqrtTable(int32_t* table) {
   }
 }
 
-void clearTablePointers() {
+// Frees the group with every table built so far (the group's release runs whatever code is
+// pending and leaves that code as it was).
+void releaseTables() {
+  delete gMathTables;
+  gMathTables = nullptr;
   tSinTab = nullptr;
   tCosTab = nullptr;
   tACosTab = nullptr;
   tACos2Tab = nullptr;
   SqrtfTab = nullptr;
+}
+
+bool failInit() {
+  releaseTables();
+  return false;
+}
+
+template <typename T>
+bool allocTable(T** table, size_t entries, const char* name) {
+  gMathTables->newBuffer(*table, entries * sizeof(T), name);
+  return gErrorCode == 0 && *table != nullptr;
 }
 
 }  // namespace
@@ -84,7 +99,7 @@ bool qv_InitMath() {
 
   // Every allocation failure undoes the tables built so far, so that a failed start leaves
   // nothing behind that only a successful one could release.
-  gMathTables = newMathTableGroup();
+  gMathTables = new qv_MemBlock();
   if (gErrorCode != 0) return failInit();
   const int32_t turn = int32_t{1} << precision;
   const size_t sineEntries = static_cast<size_t>(turn + turn / 2);
