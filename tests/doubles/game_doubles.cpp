@@ -1,6 +1,9 @@
 // Doubles of the game's side of the engine interface; see game_doubles.h.
 #include "tests/doubles/game_doubles.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
 #include "engine/core/prefs.h"
@@ -86,7 +89,14 @@ int32_t qvu_CalcFrameRate() { return state().frameRate < 1 ? 1 : state().frameRa
 
 void debugLogTextNoop(const char*) {}
 
-void debugTraceNoop(const char*, ...) {}
+void debugTraceNoop(const char* format, ...) {
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  state().debugTraces.push_back(text);
+}
 
 void VisibleInstanceCallback(qv_Instance* copy) {
   ++state().visibleInstanceCalls;

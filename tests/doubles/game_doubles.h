@@ -37,6 +37,7 @@ struct State {
   int visibleInstanceCalls = 0;
   std::vector<qv_Instance*> visibleInstances;
   int16_t rendererKind = 4;            // what SetupEnginePrefs takes "from the configuration"
+  std::vector<std::string> debugTraces;  // texts debugTraceNoop was given, formatted
 };
 
 State& state();
