@@ -5,12 +5,14 @@
 
 #include "engine/core/engine_start_pending.h"
 #include "engine/core/errors.h"
+#include "engine/core/math_tables.h"
 #include "engine/core/prefs.h"
 #include "engine/render/hardware_source_standin.h"
 #include "engine/scene/driver_procs.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/scene_start_standin.h"
 #include "engine/scene/shape.h"
+#include "engine/scene/sort.h"
 #include "engine/scene/statistics.h"
 
 qv_MemBlock* gEngineMemBlock = nullptr;

@@ -2,9 +2,6 @@
 // yet (see engine_start_pending.h). A module's real definition replaces its weak one at link time.
 #include "engine/core/engine_start_pending.h"
 
-__attribute__((weak)) bool qv_InitMath() { return true; }
-__attribute__((weak)) void qv_ExitMath() {}
 __attribute__((weak)) void qv_InitIM() {}
 __attribute__((weak)) void qv_ExitIM() {}
-__attribute__((weak)) void qv_ExitSort() {}
 __attribute__((weak)) qv_PolyJumpEntry* gPolyJumpTab = nullptr;
