@@ -139,8 +139,15 @@ TEST_F(EngineStartTest, FailedStartReportsTheBuffersName) {
   EXPECT_STREQ(reported, "qv_MemInfo::gBuffInfoTab");
   qv_ExitQARV();
   qv_ClearError();
-  // Past the group and its table: the processed-primitive buffer.
-  qv_FailAllocationAfter(2);
+  // Past the group's table: the math tables' group, then their first table.
+  qv_FailAllocationAfter(3);
+  qv_InitQARV();
+  EXPECT_STREQ(reported, "tSinTab");
+  qv_ExitQARV();
+  qv_ClearError();
+  // Past the group's table and the math tables (their group's table and four tables): the
+  // processed-primitive buffer.
+  qv_FailAllocationAfter(7);
   qv_InitQARV();
   EXPECT_STREQ(reported, "gProcPrimBuffer");
   qv_ExitQARV();
