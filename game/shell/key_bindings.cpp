@@ -119,8 +119,11 @@ constexpr const char* kMouseButtonTextKeys[kMouseButtonCount] = {
 
 constexpr const char kUnnamedPrefix[] = "unnamed_input_of_device_";
 
+// Copies a name, cut to 31 characters.
 void copyName(char (&target)[kInputNameSize], const char* text) {
-  std::snprintf(target, kInputNameSize, "%s", text ? text : "");
+  const size_t length = text ? strnlen(text, kInputNameSize - 1) : 0;
+  if (length > 0) std::memcpy(target, text, length);
+  target[length] = '\0';
 }
 
 int inputCount(int32_t device) {
