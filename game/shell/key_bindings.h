@@ -85,7 +85,10 @@ void InitActionNames(KeyBindings& bindings);
 // Every slot bound to its default key.
 void setDefaultKeyBindings(KeyBindings& bindings);
 
-// Fills the three name tables from the localized text table (which must be loaded first).
+// Fills the three name tables from the localized text table (which must be loaded first). The
+// keyboard creation calls it, and a dedicated host without the race view calls it alone. The
+// keyboard layout tables of the character translation belong to the input side, which fills them
+// at the same moment (from here or beside this call).
 void buildKeyNameTables();
 
 // Binds one slot to one input and marks it bound. False (nothing changed) for a slot, device or
