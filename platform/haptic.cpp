@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/haptic_sdl.h"
 #include "platform/input_internal.h"
 
 namespace platform {
@@ -36,7 +37,9 @@ SDL_HapticDirection polar(const HapticEffect& effect) {
   return direction;
 }
 
-SDL_HapticEffect toSdl(const HapticEffect& effect) {
+}  // namespace
+
+SDL_HapticEffect sdlHapticEffect(const HapticEffect& effect) {
   SDL_HapticEffect out{};
   switch (effect.type) {
     case HapticEffectType::Spring: {
@@ -82,6 +85,8 @@ SDL_HapticEffect toSdl(const HapticEffect& effect) {
   return out;
 }
 
+namespace {
+
 class SdlHapticDevice : public HapticDevice {
  public:
   explicit SdlHapticDevice(SDL_Haptic* haptic) : haptic_(haptic), features_(SDL_HapticQuery(haptic)) {
@@ -91,11 +96,11 @@ class SdlHapticDevice : public HapticDevice {
   ~SdlHapticDevice() override { SDL_HapticClose(haptic_); }
 
   int createEffect(const HapticEffect& effect) override {
-    SDL_HapticEffect data = toSdl(effect);
+    SDL_HapticEffect data = sdlHapticEffect(effect);
     return SDL_HapticNewEffect(haptic_, &data);
   }
   bool updateEffect(int id, const HapticEffect& effect, uint32_t) override {
-    SDL_HapticEffect data = toSdl(effect);
+    SDL_HapticEffect data = sdlHapticEffect(effect);
     return SDL_HapticUpdateEffect(haptic_, id, &data) == 0;
   }
   bool startEffect(int id) override { return SDL_HapticRunEffect(haptic_, id, 1) == 0; }
