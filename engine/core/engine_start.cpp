@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/engine_start_pending.h"
 #include "engine/core/errors.h"
 #include "engine/core/math_tables.h"
 #include "engine/core/prefs.h"
 #include "engine/render/hardware_source_standin.h"
+#include "engine/render/renderer_dispatch.h"
 #include "engine/scene/driver_procs.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/scene_start_standin.h"

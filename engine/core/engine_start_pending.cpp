@@ -1,7 +1,6 @@
-// TEMPORARY: weak no-op definitions of the engine start's calls into modules that have not landed
-// yet (see engine_start_pending.h). A module's real definition replaces its weak one at link time.
-#include "engine/core/engine_start_pending.h"
+// TEMPORARY: a weak definition of the polygon jump table's pointer, which the engine start fills,
+// until the polygon jump table lands with its own (which then replaces this one at link time, and
+// this file goes).
+#include "engine/scene/poly_jump.h"
 
-__attribute__((weak)) void qv_InitIM() {}
-__attribute__((weak)) void qv_ExitIM() {}
 __attribute__((weak)) qv_PolyJumpEntry* gPolyJumpTab = nullptr;

@@ -1,0 +1,230 @@
+#include "engine/render/renderer_dispatch.h"
+
+#include <cstring>
+
+#include "engine/core/errors.h"
+#include "engine/core/prefs.h"
+#include "engine/scene/color_port.h"
+#include "engine/scene/driver_procs.h"
+#include "engine/scene/statistics.h"
+#include "engine/scene/view_port.h"
+
+namespace {
+
+// The Direct3D kind: its code is absent, and the entry points that exist say so.
+void d3dReport() { qv_Error(qv_Direct3DSourceWasntIncluded); }
+bool d3dReportFalse() { return qv_Error(qv_Direct3DSourceWasntIncluded); }
+
+const qv_BackEndProcs kDirect3DBackEnd = {
+    .initIM = d3dReport,
+    .exitIM = d3dReport,
+    .resizeWorkBuffer = nullptr,
+    .clearViewPort = [](qv_ViewPort*) { d3dReport(); },
+    .initRasterizer = nullptr,
+    .rasterizePrimitives = [](qv_ViewPort*) { d3dReport(); },
+    .swapBuffers = nullptr,
+    .defineTexture = [](int16_t, qv_TextureInfo*) { return d3dReportFalse(); },
+    .releaseTexture = nullptr,
+    .setTextureWrap = nullptr,
+    .refreshTexturePalette = nullptr,
+    .checkViewPortChanged = nullptr,
+    .blitSpriteTexture = nullptr,
+    .drawRect = [](int32_t, int32_t, int32_t, int32_t, uint8_t, uint8_t, uint8_t, void*, int32_t, int32_t) {
+      return d3dReportFalse();
+    },
+    .getTexel = nullptr,
+    .setScreenSize = nullptr,
+    .printTexMemInfo = nullptr,
+    .bitmapToTexture = nullptr,
+    .newShape = nullptr,
+};
+
+// Tables put in place by qv_SetBackEndProcs, by kind index (1, 2, 4, 8 -> 0..3).
+const qv_BackEndProcs* gReplaced[4] = {nullptr, nullptr, nullptr, nullptr};
+
+int kindIndex(int16_t kind) {
+  switch (kind) {
+    case qv_kRendererSoftware: return 0;
+    case qv_kRendererGlide: return 1;
+    case qv_kRendererOpenGL: return 2;
+    case qv_kRendererDirect3D: return 3;
+    default: return -1;
+  }
+}
+
+const qv_BackEndProcs* current() { return qv_GetBackEndProcs(qv_AppPrefs.rendererKind); }
+
+}  // namespace
+
+void qv_SetBackEndProcs(int16_t kind, const qv_BackEndProcs* procs) {
+  int index = kindIndex(kind);
+  if (index >= 0) gReplaced[index] = procs;
+}
+
+const qv_BackEndProcs* qv_GetBackEndProcs(int16_t kind) {
+  int index = kindIndex(kind);
+  if (index < 0) return nullptr;
+  if (gReplaced[index] != nullptr) return gReplaced[index];
+  switch (kind) {
+    case qv_kRendererSoftware: return &qv_SoftBackEnd();
+    case qv_kRendererGlide: return &qv_GlideBackEnd();
+    case qv_kRendererOpenGL: return &qv_OpenGLBackEnd();
+    default: return &kDirect3DBackEnd;
+  }
+}
+
+void qv_InitIM() {
+  QV_TRACE("qv_InitIM");
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->initIM != nullptr) procs->initIM();
+}
+
+void qv_ExitIM() {
+  QV_TRACE("qv_ExitIM");
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->exitIM != nullptr) procs->exitIM();
+}
+
+void qv_ResizeWorkBuffer(int32_t size) {
+  QV_TRACE_INT("qv_ResizeWorkBuffer", size);
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->resizeWorkBuffer != nullptr) procs->resizeWorkBuffer(size);
+}
+
+void qv_ClearViewPort(qv_ViewPort* viewPort) {
+  QV_TRACE("qv_ClearViewPort");
+  QV_REQUIRE_STARTED();
+  QV_REQUIRE_PTRS(, viewPort);
+  QV_REQUIRE(viewPort->state == kViewPortCreated, qv_ViewPortWasntNewed, );
+  QV_REQUIRE(DaColorPort != nullptr, qv_ColorPortWasntSet, );
+  QV_REQUIRE(DaColorPort->state == kColorPortCreated, qv_ColorPortWasntNewed, );
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->clearViewPort != nullptr) procs->clearViewPort(viewPort);
+}
+
+bool qv_InitRasterizer(qv_ViewPort* viewPort) {
+  QV_TRACE("qv_InitRasterizer");
+  QV_REQUIRE_PTRS(false, viewPort);
+  QV_REQUIRE(viewPort->state == kViewPortCreated, qv_ViewPortWasntNewed, false);
+  if (!viewPort->active) return false;
+  const qv_BackEndProcs* procs = current();
+  if (procs == nullptr || procs->initRasterizer == nullptr) return false;
+  return procs->initRasterizer(viewPort);
+}
+
+void qv_RasterizePrimitives(qv_ViewPort* viewPort) {
+  QV_TRACE("qv_RasterizePrimitives");
+  QV_REQUIRE_PTRS(, viewPort);
+  QV_REQUIRE(viewPort->state == kViewPortCreated, qv_ViewPortWasntNewed, );
+  if (!viewPort->active) return;
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->rasterizePrimitives != nullptr) procs->rasterizePrimitives(viewPort);
+}
+
+bool qv_CheckViewPortChanged(qv_ViewPort* viewPort) {
+  QV_TRACE("qv_CheckViewPortChanged");
+  QV_REQUIRE_PTRS(false, viewPort);
+  if (viewPort->state != kViewPortCreated && !viewPort->active) return false;
+  const qv_BackEndProcs* procs = current();
+  if (procs == nullptr || procs->checkViewPortChanged == nullptr) return false;
+  return procs->checkViewPortChanged(viewPort);
+}
+
+void qv_SwapScreenBuffer(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g) {
+  QV_TRACE("qv_SwapScreenBuffer");
+  QV_CALL(qv_CallSwapScreenBufferProc(0, a, b, c, d, e, f, g), );
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->swapBuffers != nullptr) {
+    QV_CALL(procs->swapBuffers(a, b, c, d, e, f, g), );
+  }
+  qv_ResetStatistics();
+}
+
+void qv_SetScreenSize(int32_t width, int32_t height) {
+  QV_TRACE("qv_SetScreenSize");
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->setScreenSize != nullptr) procs->setScreenSize(width, height);
+}
+
+bool qv_DrawRect(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t red, uint8_t green, uint8_t blue,
+                 void* imageBase, int32_t rowBytes, int32_t bufferFlags) {
+  QV_TRACE("qv_DrawRect");
+  QV_REQUIRE_STARTED(false);
+  const qv_BackEndProcs* procs = current();
+  if (procs == nullptr || procs->drawRect == nullptr) return false;
+  return procs->drawRect(x, y, width, height, red, green, blue, imageBase, rowBytes, bufferFlags);
+}
+
+bool qv_DefineTexture_LL(int16_t id, qv_TextureInfo* info) {
+  QV_TRACE_INT("qv_DefineTexture_LL", id);
+  const qv_BackEndProcs* procs = current();
+  if (procs == nullptr || procs->defineTexture == nullptr) return false;
+  return procs->defineTexture(id, info);
+}
+
+void qv_ReleaseTexture_LL(int16_t id) {
+  QV_TRACE_INT("qv_ReleaseTexture_LL", id);
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->releaseTexture != nullptr) procs->releaseTexture(id);
+}
+
+void qv_SetTextureWrap(int16_t id, int32_t wrapFlags) {
+  QV_TRACE_INT("qv_SetTextureWrap", id);
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->setTextureWrap != nullptr) procs->setTextureWrap(id, wrapFlags);
+}
+
+void qv_RefreshTexturePalette(int16_t id, int32_t argument) {
+  QV_TRACE_INT("qv_RefreshTexturePalette", id);
+  const qv_BackEndProcs* procs = current();
+  if (procs != nullptr && procs->refreshTexturePalette != nullptr) procs->refreshTexturePalette(id, argument);
+}
+
+bool qv_BlitSpriteTexture(int16_t id, const void* sprite, float scale, uint16_t angle, int32_t argument,
+                          const void* destination) {
+  QV_TRACE_INT("qv_BlitSpriteTexture", id);
+  const qv_BackEndProcs* procs = current();
+  if (procs == nullptr || procs->blitSpriteTexture == nullptr) return false;
+  return procs->blitSpriteTexture(id, sprite, scale, angle, argument, destination);
+}
+
+bool qv_GetTexel(int16_t id, int32_t x, int32_t y, uint8_t colour[4]) {
+  QV_TRACE_INT("qv_GetTexel", id);
+  QV_REQUIRE_PTRS(false, colour);
+  std::memset(colour, 0, 4);
+  const qv_BackEndProcs* procs = current();
+  if (procs == nullptr || procs->getTexel == nullptr) return false;
+  return procs->getTexel(id, x, y, colour);
+}
+
+void qv_PrintTexMemInfo(qv_PrintfProc print) {
+  QV_TRACE("qv_PrintTexMemInfo");
+  if (print == nullptr) return;
+  switch (qv_AppPrefs.rendererKind) {
+    case qv_kRendererSoftware:
+      print("no tex mem in software.\n");
+      return;
+    case qv_kRendererOpenGL:
+      print("no tex mem info in OpenGL.\n");
+      return;
+    default: {
+      const qv_BackEndProcs* procs = current();
+      if (procs != nullptr && procs->printTexMemInfo != nullptr) procs->printTexMemInfo(print);
+    }
+  }
+}
+
+bool qv_BitmapToTexture_LL(int16_t id, void* bitmap, int32_t width, int32_t height, int32_t rowBytes, int16_t depth,
+                           int32_t valueA, int32_t valueB, int32_t copyWidth, int32_t copyHeight) {
+  QV_TRACE_INT("qv_BitmapToTexture_LL", id);
+  const qv_BackEndProcs* procs = current();
+  if (procs == nullptr || procs->bitmapToTexture == nullptr) return false;
+  return procs->bitmapToTexture(id, bitmap, width, height, rowBytes, depth, valueA, valueB, copyWidth, copyHeight);
+}
+
+void qv_NewShape_LL(qv_Shape* shape, int16_t kind) {
+  QV_TRACE("qv_NewShape_LL");
+  QV_REQUIRE(kind == qv_kRendererSoftware || kind == qv_kRendererOpenGL, qv_NotImplemented, );
+  const qv_BackEndProcs* procs = qv_GetBackEndProcs(kind);
+  if (procs != nullptr && procs->newShape != nullptr) procs->newShape(shape);
+}

@@ -1,0 +1,9 @@
+// TEMPORARY STAND-IN for the software renderer's back-end table (renderer kind 1), which the software
+// renderer's issue replaces with its operations (main work buffer, rasterizer, textures, shapes).
+// Until then every operation is absent: the dispatch does nothing for it and reports nothing.
+#include "engine/render/back_end.h"
+
+const qv_BackEndProcs& qv_SoftBackEnd() {
+  static const qv_BackEndProcs procs{};
+  return procs;
+}
