@@ -154,6 +154,10 @@ bool qv_CountPrimitives(qv_Prim* prims, int32_t* primCount, int32_t* streamLengt
 // in words (0 after an error).
 int32_t qv_CountShapeDotsAndPrims(qv_Shape* shape);
 
+// Checks every vertex-list entry of the stream against the dot count (208 with the index) and the
+// three reference dots of textured polygons (1273 with the index; -1 is allowed there).
+bool CheckPrimDotIndices(const qv_Prim* prims, int32_t dotCount);
+
 // --- Planes and concave tagging ---------------------------------------------------------------
 // One plane per primitive, from the first three entries of its vertex list: (c - b) x (a - b).
 bool qv_CalcShapePolyNormals(qv_Shape* shape, qv_PolyPlane* polyPlanes);

@@ -1,0 +1,55 @@
+// Shared steps of the back ends' shape creation.
+#include "engine/scene/shape_create.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/scene/shape_env.h"
+
+ShapeCreationGuard::ShapeCreationGuard(qv_Shape* s)
+    : shape(s),
+      dots(s->dots),
+      prims(s->prims),
+      polyPlanes(s->polyPlanes),
+      smoothNormals(s->smoothNormals),
+      materialRuns(s->materialRuns),
+      materialRunCount(s->materialRunCount) {}
+
+ShapeCreationGuard::~ShapeCreationGuard() {
+  if (shape->state == kShapeCreated) return;
+  if (shape->dots != dots) std::free(shape->dots);
+  if (shape->prims != prims) std::free(shape->prims);
+  if (shape->polyPlanes != polyPlanes) std::free(shape->polyPlanes);
+  if (shape->smoothNormals != smoothNormals) std::free(shape->smoothNormals);
+  if (shape->materialRuns != materialRuns) std::free(shape->materialRuns);
+  shape->dots = dots;
+  shape->prims = prims;
+  shape->polyPlanes = polyPlanes;
+  shape->smoothNormals = smoothNormals;
+  shape->materialRuns = materialRuns;
+  shape->materialRunCount = materialRunCount;
+}
+
+qv_Dot* CopyShapeDots(const qv_Dot* dots, int32_t count, int32_t capacity) {
+  if (capacity < count) capacity = count;
+  qv_Dot* copy = static_cast<qv_Dot*>(std::calloc(static_cast<size_t>(capacity) + 1, sizeof(qv_Dot)));
+  if (!copy) {
+    qv_ErrorStr(qv_OutOfMemory, "qv_NewShapeExt:Allocating private dots");
+    return nullptr;
+  }
+  std::memcpy(copy, dots, static_cast<size_t>(count) * sizeof(qv_Dot));
+  copy[count].x = kDotEndMarkerX;
+  return copy;
+}
+
+qv_SmoothNormal* CopySmoothNormals(const qv_SmoothNormal* normals, int32_t count, int32_t capacity) {
+  if (capacity < count) capacity = count;
+  qv_SmoothNormal* copy = static_cast<qv_SmoothNormal*>(
+      std::calloc(static_cast<size_t>(capacity) + 1, sizeof(qv_SmoothNormal)));
+  if (!copy) {
+    qv_ErrorStr(qv_OutOfMemory, "qv_NewShapeExt:Allocating smooth normals");
+    return nullptr;
+  }
+  std::memcpy(copy, normals, static_cast<size_t>(count) * sizeof(qv_SmoothNormal));
+  return copy;
+}

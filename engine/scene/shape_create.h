@@ -1,0 +1,30 @@
+// Shared steps of the renderer back ends' shape creation (CPU only; no renderer state is touched).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/shape.h"
+
+// The caller's arrays of a shape being created. A creation that fails before the shape is created
+// frees the private arrays it made and gives the shape its caller's arrays back, so that a failed
+// creation leaves the shape as it was given (state 17) and leaks nothing.
+struct ShapeCreationGuard {
+  explicit ShapeCreationGuard(qv_Shape* shape);
+  ~ShapeCreationGuard();
+  ShapeCreationGuard(const ShapeCreationGuard&) = delete;
+  ShapeCreationGuard& operator=(const ShapeCreationGuard&) = delete;
+
+  qv_Shape* shape;
+  qv_Dot* dots;
+  qv_Prim* prims;
+  qv_PolyPlane* polyPlanes;
+  qv_SmoothNormal* smoothNormals;
+  qv_MaterialRun* materialRuns;
+  int32_t materialRunCount;
+};
+
+// A private copy of `count` dots with the end marker after them, in room for `capacity` dots plus
+// the marker (spare dots are zero). Null with 153 when there is no memory.
+qv_Dot* CopyShapeDots(const qv_Dot* dots, int32_t count, int32_t capacity);
+// A private copy of `count` smooth normals in room for `capacity` + 1 entries (spare ones zero).
+qv_SmoothNormal* CopySmoothNormals(const qv_SmoothNormal* normals, int32_t count, int32_t capacity);

@@ -1,0 +1,57 @@
+// What the shape code uses of the engine core, gathered in one place: errors and the trace step,
+// the preferences, the render statistics, the math tables, materials and textures, and the engine's
+// shared dot tables.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/errors.h"
+#include "engine/core/math_tables.h"
+#include "engine/core/memory.h"
+#include "engine/core/prefs.h"
+#include "engine/scene/statistics.h"
+
+#include "engine/core/engine_start.h"
+#include "engine/core/fast_math.h"
+#include "engine/core/geometry.h"
+#include "engine/core/material_table.h"
+#include "engine/core/matrix.h"
+#include "engine/core/texture_table.h"
+
+// ---- PROVISIONAL declarations until the renderer dispatch lands ----
+struct qv_Shape;
+void qv_NewShape_LL(qv_Shape* shape, int16_t rendererKind);
+// ---- end of provisional declarations ----
+
+struct qv_DotPrimNode;
+
+// Renderer kinds of the preferences.
+inline constexpr int16_t kRendererSoftware = qv_kRendererSoftware;
+inline constexpr int16_t kRendererOpenGL = qv_kRendererOpenGL;
+
+// The trace step at the entry of a named engine operation.
+#define SHAPE_TRACE(name) QV_TRACE(name)
+
+namespace shape_env {
+
+inline int32_t maxShapeDots() { return qv_AppPrefs.maxShapeDots; }
+inline int32_t maxShapePrims() { return qv_AppPrefs.maxShapePrims; }
+inline int32_t maxPolyDots() { return qv_AppPrefs.maxPolyDots; }
+inline int32_t maxTextures() { return qv_AppPrefs.maxTextures; }
+inline int16_t rendererKind() { return qv_AppPrefs.rendererKind; }
+inline bool dotPrimListOption() { return qv_AppPrefs.dotPrimListOption != 0; }
+inline void countTesselatedPoly() { ++qv_Statistics.tesselatedPolys; }
+inline void countRadiusComputation() { ++qv_Statistics.radiusComputations; }
+
+// Sine and cosine of an engine angle from the engine's tables.
+inline float sinOf(uint16_t angle) { return qv_Sin(angle); }
+inline float cosOf(uint16_t angle) { return qv_Cos(angle); }
+
+// The engine's shared dot tables, grown (by a factor of 1.3) to hold at least `count` entries;
+// null with the memory manager's error when they cannot grow.
+int32_t* growDotTwins(int32_t count);
+int32_t* dotTwins();
+qv_DotPrimNode* growDotPrimNodes(int32_t count);
+qv_DotPrimNode* dotPrimNodes();
+
+}  // namespace shape_env
