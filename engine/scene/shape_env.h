@@ -17,11 +17,7 @@
 #include "engine/core/material_table.h"
 #include "engine/core/matrix.h"
 #include "engine/core/texture_table.h"
-
-// ---- PROVISIONAL declarations until the renderer dispatch lands ----
-struct qv_Shape;
-void qv_NewShape_LL(qv_Shape* shape, int16_t rendererKind);
-// ---- end of provisional declarations ----
+#include "engine/render/renderer_dispatch.h"
 
 struct qv_DotPrimNode;
 

@@ -20,10 +20,15 @@ void startEngine(int16_t rendererKind, int32_t maxShapeDots, int32_t maxShapePri
   ASSERT_TRUE(qv_SetAppPrefs(&prefs));
   qv_InitQARV();
   ASSERT_EQ(gErrorCode, 0);
+  qv_ReleaseAllMaterials();
+  qv_ReleaseAllTextures();
+  ASSERT_EQ(gErrorCode, 0);
 }
 
 void defineMaterial(int32_t id, int16_t texture) {
-  if (texture >= 0 && !qv_IsTextureActive(texture)) ASSERT_TRUE(qv_NewTexture(texture));
+  if (texture >= 0 && !qv_IsTextureActive(texture)) {
+    ASSERT_TRUE(qv_NewTexture(texture));
+  }
   const uint8_t white[4] = {255, 255, 255, 255};
   ASSERT_TRUE(qv_NewMaterial(id));
   ASSERT_TRUE(qv_DefineMaterial(id, texture, white, white, white, white, "shape test"));
