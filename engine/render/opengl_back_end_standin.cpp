@@ -6,6 +6,10 @@
 #include "engine/render/ogl_new_shape.h"
 
 const qv_BackEndProcs& qv_OpenGLBackEnd() {
-  static const qv_BackEndProcs procs{.newShape = qv_OGL_NewShape_LL};
+  static const qv_BackEndProcs procs = [] {
+    qv_BackEndProcs table{};
+    table.newShape = qv_OGL_NewShape_LL;
+    return table;
+  }();
   return procs;
 }

@@ -5,6 +5,10 @@
 #include "engine/soft/soft_new_shape.h"
 
 const qv_BackEndProcs& qv_SoftBackEnd() {
-  static const qv_BackEndProcs procs{.newShape = qv_Soft_NewShape_LL};
+  static const qv_BackEndProcs procs = [] {
+    qv_BackEndProcs table{};
+    table.newShape = qv_Soft_NewShape_LL;
+    return table;
+  }();
   return procs;
 }
