@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/errors.h"
+#include "engine/core/prefs.h"
 #include "engine/render/renderer_dispatch.h"
 
 namespace {
@@ -12,6 +13,10 @@ qv_TestBackEndState& state() {
   static qv_TestBackEndState instance;
   return instance;
 }
+
+// The kind whose back end the test back end stands in for (qv_UseTestBackEnd); its shape creation
+// needs no GL, so shapes are created by that kind's own code and come out exactly as they would.
+int16_t gServedKind = qv_kRendererOpenGL;
 
 // Records the call; raises the code the test asked for on this operation. True when it raised.
 bool note(qv_BackEndOp op) {
@@ -136,7 +141,9 @@ const qv_BackEndProcs kProcs = {
     .newShape =
         [](qv_Shape* shape) {
           state().shape = shape;
-          note(qv_BackEndOp::NewShape);
+          if (note(qv_BackEndOp::NewShape)) return;
+          const qv_BackEndProcs& real = gServedKind == qv_kRendererSoftware ? qv_SoftBackEnd() : qv_OpenGLBackEnd();
+          if (real.newShape != nullptr) real.newShape(shape);
         },
 };
 
@@ -154,5 +161,6 @@ const qv_BackEndProcs& qv_TestBackEndProcs() { return kProcs; }
 
 void qv_UseTestBackEnd(int16_t kind) {
   qv_ResetTestBackEnd();
+  gServedKind = kind;
   qv_SetBackEndProcs(kind, &kProcs);
 }

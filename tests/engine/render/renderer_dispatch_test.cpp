@@ -269,7 +269,9 @@ TEST_F(RendererDispatchTest, ShapeCreationByTheGivenKind) {
   qv_AppPrefs.rendererKind = 4;
   qv_NewShape_LL(&shape, 1);  // the kind passed, not the preference
   EXPECT_EQ(qv_TestBackEnd().shape, &shape);
-  EXPECT_EQ(gErrorCode, 0);
+  // The test back end creates shapes with the kind's own shape code, which refuses a shape without dots.
+  EXPECT_EQ(gErrorCode, qv_MissingDotsPtr);
+  qv_ClearError();
   for (int16_t kind : {2, 8, 0, 3}) {
     qv_NewShape_LL(&shape, kind);
     EXPECT_EQ(gErrorCode, qv_NotImplemented) << kind;
