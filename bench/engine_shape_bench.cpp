@@ -15,18 +15,12 @@
 
 #include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
-#include "engine/core/game_hooks.h"
 #include "engine/core/material_table.h"
 #include "engine/core/prefs.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/smoothing.h"
 #include "engine/scene/tesselator.h"
-
-// The engine's boxes are the game's; until the game defines them, the benchmark answers them itself
-// (weak, so a definition of the game's replaces these).
-__attribute__((weak)) bool qvu_Alert(const char*, const char*) { return true; }
-__attribute__((weak)) int32_t qvu_AskOkCancel(const char*, const char*) { return qvu_kAnswerOk; }
 
 namespace {
 
