@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
 #include "engine/core/math_tables.h"
 #include "engine/core/memory.h"
@@ -102,6 +103,18 @@ TEST_F(MathTablesTest, StartAndStopErrors) {
   qv_ExitMath();
   EXPECT_FALSE(qv_IsMathInitialized());
   EXPECT_EQ(tSinTab, nullptr);
+}
+
+TEST_F(MathTablesTest, BadPrecisionMakesTheEngineStartFail) {
+  for (int16_t bits : {3, 17}) {
+    qv_AppPrefs.anglePrecisionBits = bits;
+    qv_InitQARV();
+    EXPECT_EQ(gErrorCode, qv_illegalAnglePrecisionBits) << bits;
+    EXPECT_FALSE(qv_IsMathInitialized());
+    qv_ExitQARV();  // a failed start can be stopped
+    EXPECT_FALSE(qv_IsInitialized());
+    qv_ClearError();
+  }
 }
 
 TEST_F(MathTablesTest, FailedAllocationLeavesNothingBehind) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 
 #include "game/shell/vector3.h"
 
@@ -81,6 +83,8 @@ struct SegmentCase {
   bool hitsPlane;  // segmentHitsTrianglePlane
   float t;         // expected fraction when the plane is met (NaN: not checked)
 };
+
+void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
 
 class SegmentTriangleTest : public ::testing::TestWithParam<SegmentCase> {};
 
