@@ -79,9 +79,11 @@ struct State {
   uint64_t playCounter = 0;
 };
 
+// Never destroyed: the game's static objects (the music player) may still close their streams while
+// the program exits.
 State& state() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 
 bool setFail(std::string* why, const std::string& text) {

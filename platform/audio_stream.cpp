@@ -195,9 +195,10 @@ struct Registry {
   AudioStreamId next = 1;
 };
 
+// Never destroyed, like the layer's state: streams may be closed by static objects at exit.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 Stream* find(AudioStreamId id) {

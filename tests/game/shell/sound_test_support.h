@@ -2,6 +2,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <map>
@@ -16,6 +18,8 @@
 #include "platform/audio_pcm.h"
 #include "platform/clock.h"
 
+extern "C" char** environ;
+
 namespace sound_test {
 
 constexpr int kRate = 44100;
@@ -29,6 +33,18 @@ inline std::vector<uint8_t> toneWav(double seconds, double hz = 441) {
     s.samples[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * static_cast<double>(i) / kRate));
   }
   return platform::writeWav(s);
+}
+
+// Encodes a WAV file into an MP3 file (host paths) with Debian's lame, run without a shell.
+inline bool encodeMp3(const std::string& wav, const std::string& mp3) {
+  std::vector<std::string> args = {"lame", "--quiet", "-b", "128", wav, mp3};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "lame", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A "commonsounds" folder as the loader sees it: numbered files in position order.
