@@ -8,3 +8,17 @@ racing_fuzz_target(config_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/config_t
   LIBS ${RACING_GAME_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/config_text CASES 1000)
 racing_fuzz_target(menu_strings SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/menu_strings_fuzz.cpp
   LIBS ${RACING_GAME_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/menu_strings)
+
+# Seeds of the picture and archive readers, made by the picture and archive writers at build time.
+add_executable(fuzz_seedgen ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seedgen.cpp)
+target_link_libraries(fuzz_seedgen PRIVATE tools_pictures tools_mrg)
+set(RACING_FUZZ_SEEDS ${CMAKE_CURRENT_BINARY_DIR}/fuzz_seeds)
+add_custom_command(OUTPUT ${RACING_FUZZ_SEEDS}/.complete
+  COMMAND fuzz_seedgen ${RACING_FUZZ_SEEDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${RACING_FUZZ_SEEDS}/.complete
+  DEPENDS fuzz_seedgen)
+add_custom_target(fuzz_seeds ALL DEPENDS ${RACING_FUZZ_SEEDS}/.complete)
+racing_fuzz_target(pictures SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/picture_fuzz.cpp LIBS ${RACING_ENGINE_TEST_LINK}
+  SEEDS ${RACING_FUZZ_SEEDS}/pictures)
+racing_fuzz_target(merged_archive SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/merged_archive_fuzz.cpp LIBS ${RACING_ENGINE_TEST_LINK}
+  SEEDS ${RACING_FUZZ_SEEDS}/archives)
