@@ -1,0 +1,117 @@
+// Sample sounds and music: short generated WAV sounds in "commonsounds" and one short MP3 track in
+// "defaultmusic" of "data.mrg". The track is encoded from a generated tone by Debian's `lame`, run
+// directly (no shell) on files in a private temporary folder.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio_pcm.h"
+#include "platform/paths.h"
+#include "tools/samplegen/sample_root.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The sample track: a tone of this many frames at this rate decodes back to exactly this length.
+constexpr int kTrackRate = 44100;
+constexpr int kTrackFrames = 2 * kTrackRate;
+
+enum class Shape { Sine, Buzz, Noise };
+
+// A tone that falls or rises from `fromHz` to `toHz`, with a short fade at both ends.
+platform::PcmSound tone(double seconds, double fromHz, double toHz, Shape shape, int rate = 22050) {
+  platform::PcmSound s;
+  s.sampleRate = rate;
+  s.channels = 1;
+  size_t frames = static_cast<size_t>(seconds * rate);
+  s.samples.resize(frames);
+  double phase = 0;
+  uint32_t noise = 12345;
+  for (size_t i = 0; i < frames; ++i) {
+    double t = static_cast<double>(i) / static_cast<double>(frames);
+    double hz = fromHz + (toHz - fromHz) * t;
+    phase += 2 * kPi * hz / rate;
+    double v = std::sin(phase);
+    if (shape == Shape::Buzz) v = 0.6 * v + 0.4 * std::sin(3 * phase) + 0.2 * std::sin(5 * phase);
+    if (shape == Shape::Noise) {
+      noise = noise * 1103515245u + 12345u;
+      v = 0.5 * v + 0.5 * (static_cast<double>((noise >> 8) & 0xFFFF) / 32768.0 - 1.0);
+    }
+    double edge = std::min(1.0, std::min(static_cast<double>(i), static_cast<double>(frames - i)) / (0.01 * rate));
+    s.samples[i] = static_cast<int16_t>(std::lround(9000 * v * edge));
+  }
+  return s;
+}
+
+void addSound(samplegen::SampleRoot& root, int id, const std::string& name, const platform::PcmSound& sound) {
+  root.archive("data.mrg").addFile("commonsounds", std::to_string(id) + "." + name + ".wav", platform::writeWav(sound));
+}
+
+// Runs a program by name with arguments, without a shell; true when it ends with status 0.
+bool run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+[[noreturn]] void die(const std::string& text) {
+  std::fprintf(stderr, "samplegen: %s\n", text.c_str());
+  std::exit(1);
+}
+
+std::vector<uint8_t> encodeTrack() {
+  // A calm two-note tone, in stereo, as the track.
+  platform::PcmSound left = tone(static_cast<double>(kTrackFrames) / kTrackRate, 220, 220, Shape::Sine, kTrackRate);
+  platform::PcmSound right = tone(static_cast<double>(kTrackFrames) / kTrackRate, 330, 330, Shape::Sine, kTrackRate);
+  platform::PcmSound track;
+  track.sampleRate = kTrackRate;
+  track.channels = 2;
+  for (int i = 0; i < kTrackFrames; ++i) {
+    track.samples.push_back(left.samples[static_cast<size_t>(i)]);
+    track.samples.push_back(right.samples[static_cast<size_t>(i)]);
+  }
+  std::string folder = (std::filesystem::temp_directory_path() / "samplegen-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) die("cannot make a temporary folder");
+  std::string wav = folder + "/track.wav";
+  std::string mp3 = folder + "/track.mp3";
+  std::vector<uint8_t> wavBytes = platform::writeWav(track);
+  std::vector<uint8_t> mp3Bytes;
+  bool ok = platform::writeWholeFile(wav, wavBytes.data(), wavBytes.size()) &&
+            run({"lame", "--quiet", "-b", "96", wav, mp3}) && platform::readWholeFile(mp3, mp3Bytes);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (!ok || mp3Bytes.empty()) die("the sample track could not be encoded (is lame installed?)");
+  return mp3Bytes;
+}
+
+}  // namespace
+
+SAMPLE_CONTENT(sounds, 30) {
+  addSound(root, 5, "menu_move", tone(0.06, 880, 990, Shape::Sine));
+  addSound(root, 6, "menu_select", tone(0.12, 660, 1320, Shape::Sine));
+  for (int racer = 0; racer < 8; ++racer) {  // looping engine sounds of racer slots 0 to 7
+    addSound(root, 20 + racer, "engine" + std::to_string(racer), tone(0.5, 70 + 4 * racer, 70 + 4 * racer, Shape::Buzz));
+  }
+  addSound(root, 32, "impact", tone(0.15, 180, 60, Shape::Noise));
+  addSound(root, 43, "countdown", tone(0.4, 440, 440, Shape::Sine));
+  addSound(root, 54, "ready", tone(0.2, 523, 523, Shape::Sine));
+  addSound(root, 55, "set", tone(0.2, 587, 587, Shape::Sine));
+  addSound(root, 56, "go", tone(0.35, 784, 784, Shape::Sine));
+  addSound(root, 89, "menu_click", tone(0.04, 1200, 1000, Shape::Sine));
+  addSound(root, 98, "message", tone(0.1, 1500, 1500, Shape::Sine));
+  root.archive("data.mrg").addFile("defaultmusic", "0.Sample Theme.mp3", encodeTrack());
+}
