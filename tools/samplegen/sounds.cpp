@@ -91,7 +91,7 @@ std::vector<uint8_t> encodeTrack() {
   std::vector<uint8_t> wavBytes = platform::writeWav(track);
   std::vector<uint8_t> mp3Bytes;
   bool ok = platform::writeWholeFile(wav, wavBytes.data(), wavBytes.size()) &&
-            run({"lame", "--quiet", "-b", "96", wav, mp3}) && platform::readWholeFile(mp3, mp3Bytes);
+            run({"lame", "--quiet", "-b", "128", "--resample", "44.1", wav, mp3}) && platform::readWholeFile(mp3, mp3Bytes);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   if (!ok || mp3Bytes.empty()) die("the sample track could not be encoded (is lame installed?)");
