@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "engine/core/errors.h"
+#include "engine/core/material_table.h"
 #include "engine/core/math_tables.h"
 #include "engine/core/prefs.h"
+#include "engine/core/texture_table.h"
 #include "engine/render/hardware_source_standin.h"
 #include "engine/render/renderer_dispatch.h"
 #include "engine/scene/driver_procs.h"
@@ -134,6 +136,10 @@ bool allocateGlobalBuffers() {
   gDotTwinTab->init(4, true);
 
   if (!groupBuffer(gNextMatTab, 3 * sizeof(int32_t) * (shapePrims + 2), "gNextMatTab")) return false;
+  if (!groupBuffer(gMaterialTab, sizeof(qv_Material) * materials, "gMaterialTab")) return false;
+  QV_CALL(qv_InitMaterialTab(p.maxMaterials), false);
+  if (!groupBuffer(gTextureTab, sizeof(qv_TextureSlot) * count(p.maxTextures), "gTextureTab")) return false;
+  QV_CALL(qv_InitTextureTab(p.maxTextures), false);
   if (!groupBuffer(gMasterMeshDiffStart, 2 * sizeof(int32_t) * (materials + 2), "gMasterMeshDiffStart")) return false;
   if (!groupBuffer(gMasterMeshDiffEnd, 2 * sizeof(int32_t) * (materials + 2), "gMasterMeshDiffEnd")) return false;
 
@@ -233,6 +239,10 @@ void qv_ExitQARV() {
   if (gStartedParts.hardwareSource) qv_ExitHardwareSource();
   step();
   qv_ExitSort();
+  step();
+  qv_ExitMaterials();
+  qv_ExitMaterialTab();
+  qv_ExitTextureTab();
   step();
 
   delete gEngineMemBlock;

@@ -56,13 +56,12 @@ struct qv_MaterialInfo {
 extern qv_Material* gMaterialTab;
 // The highest material id claimed so far, -1 none (the pipeline loops up to it).
 extern int32_t gHighestMaterialID;
-// For the statistics: the highest in-use id met by qv_InitMaterial_LL, -1 none.
-extern int32_t gLastUsedMaterialID;
 
 // The number of slots (the preferences' maxMaterials while the engine runs), 0 before.
 int32_t qv_GetMaterialCount();
 
-// Called by the engine start once gMaterialTab holds `count` slots: resets every slot (unused).
+// Called by the engine start once gMaterialTab holds `count` slots: resets every slot (unused). The
+// statistics' lastUsedMaterial is the highest in-use id met by qv_InitMaterial_LL.
 void qv_InitMaterialTab(int32_t count);
 // Called by the engine stop before the table's memory goes.
 void qv_ExitMaterialTab();

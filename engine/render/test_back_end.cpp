@@ -34,7 +34,11 @@ bool note(qv_BackEndOp op) {
 bool answer(qv_BackEndOp op) { return !note(op) && state().result; }
 
 const qv_BackEndProcs kProcs = {
-    .initIM = [] { note(qv_BackEndOp::InitIM); },
+    .initIM =
+        [] {
+          qv_TestBackEndResetTextures();
+          note(qv_BackEndOp::InitIM);
+        },
     .exitIM = [] { note(qv_BackEndOp::ExitIM); },
     .resizeWorkBuffer =
         [](int32_t size) {
@@ -66,12 +70,12 @@ const qv_BackEndProcs kProcs = {
         [](int16_t id, qv_TextureInfo* info) {
           state().textureId = id;
           state().textureInfo = info;
-          return answer(qv_BackEndOp::DefineTexture);
+          return answer(qv_BackEndOp::DefineTexture) && qv_TestBackEndDefineTexture(id, info);
         },
     .releaseTexture =
         [](int16_t id) {
           state().textureId = id;
-          note(qv_BackEndOp::ReleaseTexture);
+          if (!note(qv_BackEndOp::ReleaseTexture)) qv_TestBackEndReleaseTexture(id);
         },
     .setTextureWrap =
         [](int16_t id, int32_t flags) {

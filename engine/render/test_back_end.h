@@ -2,9 +2,9 @@
 // sets. Engine tests put it in the place of a real back end with qv_UseTestBackEnd(kind) (or
 // qv_SetBackEndProcs(kind, &qv_TestBackEndProcs())) and read what reached it.
 //
-// What it leaves behind: nothing yet in texture slots and shapes (it only records); the texture and
-// shape issues give it the effects of a real back end there, so tests of those tables see the same
-// slots and shapes that a real back end leaves.
+// What it leaves behind in texture slots is what a real back end leaves (test_back_end_textures.cpp:
+// size, depth, mode, size class, alpha flag, merged solid/alpha halves, unused after a release), so
+// tests of the texture table see the same slots. Shapes: nothing yet (it only records).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,11 @@ qv_TestBackEndState& qv_TestBackEnd();
 void qv_ResetTestBackEnd();
 // Its table.
 const qv_BackEndProcs& qv_TestBackEndProcs();
+// The texture slot effects, called by the test back end's texture operations (and reset by its start).
+bool qv_TestBackEndDefineTexture(int16_t id, qv_TextureInfo* info);
+void qv_TestBackEndReleaseTexture(int16_t id);
+void qv_TestBackEndResetTextures();
+
 // Puts the test back end in the place of `kind`'s table (and clears its record); qv_SetBackEndProcs
 // (kind, nullptr) puts the real one back.
 void qv_UseTestBackEnd(int16_t kind);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/core/engine_start.h"
+#include "engine/core/material_table.h"
+#include "engine/core/texture_table.h"
 #include "engine/core/errors.h"
 #include "engine/core/memory.h"
 #include "engine/core/prefs.h"
@@ -53,8 +55,10 @@ TEST_F(EngineStartTest, GamePreferencesGiveTheNonFlatLimitAndTheTagPlace) {
   EXPECT_EQ(gDotToPrimNodes->keepContents, 1);
   EXPECT_EQ(gDotTwinTab->elementSize, 4);
   EXPECT_EQ(qv_Statistics.lastUsedMaterial, -1);
-  // The named buffers of the table are blocks of the group.
-  EXPECT_EQ(gEngineMemBlock->info()->count, 21);
+  // The named buffers of the table are blocks of the group (the material and texture tables too).
+  EXPECT_EQ(gEngineMemBlock->info()->count, 23);
+  EXPECT_EQ(qv_GetMaterialCount(), 60000);
+  EXPECT_EQ(qv_GetTextureCount(), 2050);
 
   qv_ExitQARV();
   EXPECT_EQ(gErrorCode, 0);
