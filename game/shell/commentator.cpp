@@ -6,6 +6,7 @@
 
 #include "game/shell/game_settings.h"
 #include "game/shell/sound.h"
+#include "game/race/game_clock.h"
 #include "game/shell/sound_hooks.h"
 #include "platform/random.h"
 
@@ -55,7 +56,7 @@ bool racing() { return !soundLocalRacerFinished() && !soundRaceOver(); }
 
 bool mayRemarkOnPosition() {
   if (!mayRemark() || soundLocalRiderInState10() || soundRaceStateWord() != 0) return false;
-  float clock = soundGameClock();
+  float clock = gGameClock;
   if (clock < kPositionQuietStart) return false;
   float last = gCommentator.lastPositionTime;
   return !(last <= clock && clock - last < kPositionSpacing);
@@ -107,19 +108,19 @@ void commentLapTime(bool record, int32_t milliseconds) {
 
 void commentTakesLead() {
   if (!mayRemarkOnPosition()) return;
-  gCommentator.lastPositionTime = soundGameClock();
+  gCommentator.lastPositionTime = gGameClock;
   remark(scaled(5) == 0 ? 127 : 124);
 }
 
 void commentOvertakes() {
   if (!mayRemarkOnPosition()) return;
-  gCommentator.lastPositionTime = soundGameClock();
+  gCommentator.lastPositionTime = gGameClock;
   remark(125 + member(kOvertakes, 2));
 }
 
 void commentOvertaken() {
   if (!mayRemarkOnPosition()) return;
-  gCommentator.lastPositionTime = soundGameClock();
+  gCommentator.lastPositionTime = gGameClock;
   remark(99 + member(kOvertaken, 2));
 }
 

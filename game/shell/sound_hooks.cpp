@@ -15,7 +15,6 @@ float soundReplaySoundResumeTime() {
 bool soundRaceRunning() { return gSoundHooks.raceRunning && gSoundHooks.raceRunning(); }
 bool soundRaceOver() { return gSoundHooks.raceOver && gSoundHooks.raceOver(); }
 int soundRaceStateWord() { return gSoundHooks.raceStateWord ? gSoundHooks.raceStateWord() : 0; }
-float soundGameClock() { return gSoundHooks.gameClock ? gSoundHooks.gameClock() : 0.0f; }
 bool soundLocalRacerFinished() { return gSoundHooks.localRacerFinished && gSoundHooks.localRacerFinished(); }
 bool soundLocalRiderInState10() { return gSoundHooks.localRiderInState10 && gSoundHooks.localRiderInState10(); }
 void soundSpawnCountdownPopup(const CountdownPopup& popup) {

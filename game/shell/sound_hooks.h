@@ -1,5 +1,6 @@
 // What the sound, music and commentator code asks of the rest of the game: the main loop's frame
-// time, the race session's replay and race state, the HUD's pop-ups and the local racer. The owners
+// time, the race session's replay and race state, the HUD's pop-ups and the local racer (the race
+// clock is read from gGameClock itself). The owners
 // of that state (the program shell, the race session, the rider) fill these in when they start; an
 // empty hook answers false, 0 or nothing, so the sound code runs on its own in tests and before those
 // parts exist.
@@ -20,7 +21,6 @@ struct SoundHooks {
   bool (*raceRunning)() = nullptr;             // a race is running
   bool (*raceOver)() = nullptr;                // gRaceOver
   int (*raceStateWord)() = nullptr;            // gRaceStateWord
-  float (*gameClock)() = nullptr;              // gGameClock, seconds
   bool (*localRacerFinished)() = nullptr;      // gLocalPlayer has finished
   bool (*localRiderInState10)() = nullptr;     // the local rider's FSMRider::isState10
   void (*spawnCountdownPopup)(const CountdownPopup& popup) = nullptr;  // HudPopups::spawn
@@ -36,7 +36,6 @@ float soundReplaySoundResumeTime();
 bool soundRaceRunning();
 bool soundRaceOver();
 int soundRaceStateWord();
-float soundGameClock();
 bool soundLocalRacerFinished();
 bool soundLocalRiderInState10();
 void soundSpawnCountdownPopup(const CountdownPopup& popup);

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "game/race/game_clock.h"
 #include "game/shell/commentator.h"
 #include "platform/random.h"
 #include "tests/game/shell/sound_test_support.h"
@@ -20,7 +21,7 @@ int nextDraw() {
   return v;
 }
 
-float gClock = 0;
+float& gClock = gGameClock;
 bool gState10 = false;
 int gStateWord = 0;
 bool gFinished = false;
@@ -39,7 +40,6 @@ class CommentatorTest : public SoundFixture {
     gState10 = false;
     gStateWord = 0;
     gFinished = false;
-    gSoundHooks.gameClock = [] { return gClock; };
     gSoundHooks.localRiderInState10 = [] { return gState10; };
     gSoundHooks.raceStateWord = [] { return gStateWord; };
     gSoundHooks.localRacerFinished = [] { return gFinished; };
