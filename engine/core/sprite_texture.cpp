@@ -2,7 +2,6 @@
 // pairs.
 #include "engine/core/sprite_texture.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "engine/core/picture_decode.h"
 #include "engine/core/prefs.h"
 #include "engine/core/errors.h"
+#include "engine/core/fast_math.h"
 #include "engine/core/texture_table.h"
 #include "engine/render/renderer_dispatch.h"
 
@@ -219,22 +219,6 @@ bool qv_SetBumpNipple(int16_t id) {
   return true;
 }
 
-namespace {
-
-void normalize(float& x, float& y, float& z) {
-  float length = std::sqrt(x * x + y * y + z * z);
-  if (length == 0.0f) {
-    x = y = z = 0.0f;
-    return;
-  }
-  float inverse = 1.0f / length;
-  x *= inverse;
-  y *= inverse;
-  z *= inverse;
-}
-
-}  // namespace
-
 bool qv_ConvertGrayToVectorMap(const uint8_t* grey, int32_t width, int32_t height, int32_t rowBytes, float* out,
                                float spacing, float heightScale) {
   QV_TRACE("qv_ConvertGrayToVectorMap");
@@ -264,12 +248,12 @@ bool qv_ConvertGrayToVectorMap(const uint8_t* grey, int32_t width, int32_t heigh
         float vx = g * s * (a - c) / 255.0f;
         float vy = h * s * (b - c) / 255.0f;
         float vz = -(g * h);
-        normalize(vx, vy, vz);
+        qv_Normalize3f(&vx, &vy, &vz);
         sx += vx;
         sy += vy;
         sz += vz;
       }
-      normalize(sx, sy, sz);
+      qv_Normalize3f(&sx, &sy, &sz);
       float* v = out + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
       v[0] = sx;
       v[1] = sy;

@@ -181,8 +181,10 @@ TEST_F(SpriteTextureTest, SpriteRefusals) {
   EXPECT_EQ(gErrorCode, qv_MissingTexturePalette);
 }
 
-TEST(GreyToVectorMap, ConstantHeightPointsUp) {
-  game_doubles::resetGameDoubles();
+// The normals are normalised with the engine's table square root: the engine runs.
+using GreyToVectorMap = EngineFixture;
+
+TEST_F(GreyToVectorMap, ConstantHeightPointsUp) {
   std::vector<uint8_t> grey(5 * 3, 90);
   std::vector<float> out(5 * 3 * 3, -9.0f);
   ASSERT_TRUE(qv_ConvertGrayToVectorMap(grey.data(), 5, 3, 5, out.data(), 1.0f, 4.0f));
@@ -193,10 +195,9 @@ TEST(GreyToVectorMap, ConstantHeightPointsUp) {
   }
   EXPECT_FALSE(qv_ConvertGrayToVectorMap(nullptr, 5, 3, 5, out.data(), 1.0f, 4.0f));
   EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
-  game_doubles::resetGameDoubles();
 }
 
-TEST(GreyToVectorMap, SlopeTiltsTheNormal) {
+TEST_F(GreyToVectorMap, SlopeTiltsTheNormal) {
   // Heights rising to the right (x) tilt every normal away from +x; rows are alike, so y stays 0.
   const int w = 8, h = 4;
   std::vector<uint8_t> grey(w * h);
