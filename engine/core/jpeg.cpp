@@ -78,6 +78,19 @@ void JpegMemorySource(j_decompress_ptr info, jpeg_source_mgr* source, const uint
   info->src = source;
 }
 
+// Red, green, blue, X pixels into 16-bit pixels of the masks. Loads of whole pixels and loop-invariant
+// shifts let the compiler vectorise the loop.
+void ConvertRowTo16(const JSAMPLE* src, uint16_t* dst, uint32_t width) {
+  const int rRight = 8 - gMaskShifts.bits[0], gRight = 8 - gMaskShifts.bits[1], bRight = 8 - gMaskShifts.bits[2];
+  const int rLeft = gMaskShifts.lowBit[0], gLeft = gMaskShifts.lowBit[1], bLeft = gMaskShifts.lowBit[2];
+  for (uint32_t x = 0; x < width; ++x) {
+    uint32_t p;
+    std::memcpy(&p, src + size_t{x} * 4, 4);
+    const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+    dst[x] = static_cast<uint16_t>(((r >> rRight) << rLeft) | ((g >> gRight) << gLeft) | ((b >> bRight) << bLeft));
+  }
+}
+
 struct JpegDecode {
   JpegErrors errors;
   jpeg_decompress_struct info;
@@ -122,7 +135,9 @@ bool JpegDecodeArmed(JpegDecode* d, const uint8_t* bytes, uint32_t length, qvu_D
 
   if (info.num_components > 3) return JpegRefuse(d, qvu_DepackJPEGError, info.num_components);
   if (info.num_components > 1) {
-    info.out_color_space = JCS_RGB;
+    // Colour comes as red, green, blue and a fourth byte of 255, or as red, green and blue for the
+    // quantiser.
+    info.out_color_space = qvu_DepackPrefs.reduceTo8Bits ? JCS_RGB : JCS_EXT_RGBX;
     if (qvu_DepackPrefs.reduceTo8Bits) {
       info.quantize_colors = TRUE;
       info.two_pass_quantize = TRUE;
@@ -161,27 +176,31 @@ bool JpegDecodeArmed(JpegDecode* d, const uint8_t* bytes, uint32_t length, qvu_D
   out->bitmap = static_cast<uint8_t*>(qvu_AllocPictureBuffer(size_t{out->rowBytes} * height, "qvu_DepackPict bitmap"));
   if (!out->bitmap) return JpegFail(d);
 
-  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                              width * static_cast<JDIMENSION>(info.output_components), 1);
+  // Scan lines come a few at a time. 32-bit pixels are written straight into the bitmap; 16-bit ones
+  // pass through a small buffer and are converted while they are still in the cache. The buffer's rows
+  // start off the 32-byte grid on purpose: libjpeg-turbo writes aligned rows with stores that bypass
+  // the cache, which would make reading them back several times slower.
+  constexpr JDIMENSION kBatch = 8;
+  const bool direct = out->depth == 32 || info.output_components == 1;
+  const size_t bufferRow = (size_t{width} * static_cast<size_t>(info.output_components) + 31) & ~size_t{31};
+  JSAMPLE* buffer = nullptr;
+  if (!direct) {
+    buffer = static_cast<JSAMPLE*>((*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                            bufferRow * kBatch + 64));
+    buffer += (4 - reinterpret_cast<uintptr_t>(buffer)) & 31;  // 4 bytes past the grid
+  }
+  JSAMPROW rows[kBatch];
   while (info.output_scanline < height) {
-    const uint32_t y = info.output_scanline;
-    if (jpeg_read_scanlines(&info, row, 1) != 1) return JpegLibraryFailed(d);
-    const JSAMPLE* src = row[0];
-    uint8_t* dst = out->bitmap + size_t{out->rowBytes} * y;
-    if (info.output_components == 3) {
-      if (out->depth == 32) {
-        for (uint32_t x = 0; x < width; ++x, src += 3, dst += 4) {
-          dst[0] = src[0];
-          dst[1] = src[1];
-          dst[2] = src[2];
-          dst[3] = 255;
-        }
-      } else {
-        uint16_t* pixels = reinterpret_cast<uint16_t*>(dst);
-        for (uint32_t x = 0; x < width; ++x, src += 3) pixels[x] = qvu_PixelFromRGB8(src[0], src[1], src[2]);
-      }
-    } else {
-      std::memcpy(dst, src, width);
+    const uint32_t first = info.output_scanline;
+    const JDIMENSION want = height - first < kBatch ? height - first : kBatch;
+    for (JDIMENSION i = 0; i < want; ++i) {
+      rows[i] = direct ? out->bitmap + size_t{out->rowBytes} * (first + i) : buffer + bufferRow * i;
+    }
+    const JDIMENSION got = jpeg_read_scanlines(&info, rows, want);
+    if (got == 0) return JpegLibraryFailed(d);
+    if (direct) continue;
+    for (JDIMENSION i = 0; i < got; ++i) {
+      ConvertRowTo16(rows[i], reinterpret_cast<uint16_t*>(out->bitmap + size_t{out->rowBytes} * (first + i)), width);
     }
   }
 

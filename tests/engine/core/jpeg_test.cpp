@@ -210,6 +210,50 @@ TEST_F(JpegTest, LibjpegFailuresSetCodeOneWithoutAReport) {
   EXPECT_EQ(gErrorCode, qvu_UnknownPictureFormat);
 }
 
+// A four-component (CMYK) JPEG, written with libjpeg directly.
+std::vector<uint8_t> cmykJpeg(int width, int height) {
+  jpeg_compress_struct info;
+  RefErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<RefErrors*>(c->err)->jump, 1); };
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    ADD_FAILURE() << "CMYK encode failed";
+    return {};
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 4, 100);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+TEST_F(JpegTest, FourComponentPicturesAreRefused) {
+  const auto bytes = cmykJpeg(24, 8);
+  for (uint8_t reduce : {0, 1}) {
+    qvu_DepackPrefs.reduceTo8Bits = reduce;
+    const Decoded d = decode(qvu_kPictTypeJPEG, bytes);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.code, qvu_DepackJPEGError);
+  }
+}
+
 TEST_F(JpegTest, TruncatedDataDecodesWithAWarningOrIsRefusedNeverReadPast) {
   const auto bytes = jpegOf(pw::testImage(40, 24, 2), 80);
   int decoded = 0, refused = 0;
