@@ -9,6 +9,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/quit.h"
 #include "engine/soft/vram.h"
+#include "platform/os_error.h"
 
 int32_t gFogSetting = 0;
 
@@ -25,6 +26,7 @@ void resetGameDoubles() {
   gErrorCode = 0;
   gInErrorProc = 0;
   gErrorProc = nullptr;
+  platform::clearOsError();
 }
 
 }  // namespace game_doubles

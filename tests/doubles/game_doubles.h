@@ -43,7 +43,7 @@ struct State {
 State& state();
 
 // Clears the records, restores the default answers, and resets the engine's error state
-// (gErrorCode, gInErrorProc, gErrorProc), which a fatal path leaves behind.
+// (gErrorCode, gInErrorProc, gErrorProc, which a fatal path leaves behind, and the recorded system error).
 void resetGameDoubles();
 
 }  // namespace game_doubles
