@@ -12,6 +12,8 @@
 #include "engine/render/renderer_dispatch.h"
 #include "engine/scene/driver_procs.h"
 #include "engine/scene/poly_jump.h"
+#include "engine/scene/color_port.h"
+#include "engine/scene/instance.h"
 #include "engine/scene/scene_start_standin.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/sort.h"
@@ -95,7 +97,7 @@ bool allocateGlobalBuffers() {
   const size_t materials = count(p.maxMaterials);
 
   // calloc'ed: the first record's state byte is 0.
-  if (!groupBuffer(gVisShapesTab, qv_kInstanceRecordBytes * count(int64_t{p.maxVisShapes} + 2), "gVisShapesTab")) {
+  if (!groupBuffer(gVisShapesTab, sizeof(qv_Instance) * count(int64_t{p.maxVisShapes} + 2), "gVisShapesTab")) {
     return false;
   }
   qv_InitInstances(p.maxInstances);
