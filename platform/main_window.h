@@ -1,0 +1,101 @@
+// The program's main window and the OpenGL context the engine draws into, over SDL2.
+//
+// The program has one main window. The game shell opens it at start-up (full screen, or a small
+// window for a dedicated host) before the video starts; the engine's OpenGL layer then creates its
+// context on it with createMainGLContext and presents each frame with presentMainGLFrame.
+//
+// Display modes are emulated (platform/display_modes.h): a full-screen window always covers the
+// desktop, and the game draws at the size of the display mode in use, in the lower-left corner of
+// the drawable (OpenGL's origin). Presenting copies that area into a texture and, when the sizes
+// differ, draws it scaled over the whole drawable before the buffers are swapped. The copy is kept:
+// it is the last presented frame, which screenshots read back (readPresentedFrame). Presenting saves
+// and restores every OpenGL state it touches, so a renderer's cached state stays true.
+//
+// Window events are handed out one at a time (pollMainWindowEvent), in the order SDL delivers them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct MainWindowSpec {
+  std::string title = "racing";
+  bool fullScreen = true;  // covers the desktop; otherwise a normal window of width x height
+  int width = 640;
+  int height = 480;
+};
+
+// Opens the main window (starting SDL's video when needed). False with a reason on failure; a second
+// open replaces the first window.
+bool openMainWindow(const MainWindowSpec& spec, std::string* error = nullptr);
+bool isMainWindowOpen();
+// Destroys the context (when one exists) and the window. Safe to call when nothing is open.
+void closeMainWindow();
+// The SDL_Window* of the main window (opaque), null when none is open.
+void* mainWindowHandle();
+void setMainWindowTitle(const std::string& title);
+// Shows a hidden (minimised) window again and raises it.
+void restoreMainWindow();
+
+// The size the game draws at: the display mode in use (platform/display_modes.h) for a full-screen
+// window, else the window's size. The client rectangle the engine asks for.
+void mainWindowClientSize(int* width, int* height);
+// The drawable's size in pixels.
+void mainWindowDrawableSize(int* width, int* height);
+
+// ---- The OpenGL context ---------------------------------------------------------------------------------
+
+// Creates the context on the main window and makes it current. `colorBits` 16 or 32 is a wish: the
+// window keeps the format it was created with. False with a reason when there is no window or no
+// context can be made.
+bool createMainGLContext(int colorBits, std::string* error = nullptr);
+bool hasMainGLContext();
+void destroyMainGLContext();
+// Presents the frame drawn since the last present (see above). False without a context.
+bool presentMainGLFrame();
+// The last presented frame: `width` x `height` pixels of 3 bytes (blue, green, red), rows from the
+// bottom up, each row padded to a multiple of 4 bytes (a BMP's pixel data). False when nothing was
+// presented yet.
+bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows);
+
+// ---- Cursor and screen saver ----------------------------------------------------------------------------
+
+void showCursor(bool shown);
+void enableScreenSaver(bool enabled);
+
+// ---- Events ----------------------------------------------------------------------------------------------
+
+enum class MainWindowEventKind {
+  None,          // nothing was pending
+  Quit,          // the system asks the program to end (SDL_QUIT)
+  Close,         // the window's close button
+  KeyDown,       // a key went down (virtualKey set)
+  KeyUp,
+  MouseMove,     // x, y in screen coordinates
+  MouseButton,   // a button went down or up
+  Exposed,       // the window must be redrawn
+  Minimized,
+  Restored,
+  FocusGained,
+  FocusLost,
+  Other,
+};
+
+struct MainWindowEvent {
+  MainWindowEventKind kind = MainWindowEventKind::None;
+  uint8_t virtualKey = 0;  // key events: the key's Windows-style virtual key code (0 when it has none)
+  int x = 0;
+  int y = 0;
+};
+
+// Takes the next pending event, if any; `more` tells whether another is waiting afterwards.
+MainWindowEvent pollMainWindowEvent(bool* more = nullptr);
+// True when an event is waiting (nothing is taken).
+bool mainWindowEventPending();
+
+// The Windows-style virtual key code of an SDL keycode (an SDL_Keycode value); 0 when it has none.
+uint8_t virtualKeyFromSdl(int sdlKeycode);
+
+}  // namespace platform
