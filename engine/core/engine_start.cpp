@@ -114,7 +114,10 @@ bool allocateGlobalBuffers() {
   }
   if (!groupBuffer(gCrossHairBuff, sizeof(int16_t) * (shapeDots + 1), "gCrossHairBuff")) return false;
   if (!groupBuffer(gDotIDToClipFlagsTab, shapeDots, "gDotIDToClipFlagsTab")) return false;
-  if (!groupBuffer(gLightNormalTab, 10 * sizeof(uint32_t) * shapeDots, "gLightNormalTab")) return false;
+  // Ten words an entry, its two address words pointer-size.
+  if (!groupBuffer(gLightNormalTab, (2 * sizeof(void*) + 8 * sizeof(uint32_t)) * shapeDots, "gLightNormalTab")) {
+    return false;
+  }
   if (!groupBuffer(gNoBFCPolyNormalsTab, 5 * sizeof(uint32_t) * shapePrims, "gNoBFCPolyNormalsTab")) return false;
   if (!groupBuffer(gPolyJumpTab, sizeof(qv_PolyJumpEntry) * (shapePrims + 2), "gPolyJumpTab")) return false;
   if (!groupBuffer(gLocalProcPrimTab, sizeof(void*) * (shapePrims + 2), "gLocalProcPrimTab")) return false;
@@ -142,8 +145,9 @@ bool allocateGlobalBuffers() {
   QV_CALL(qv_InitMaterialTab(p.maxMaterials), false);
   if (!groupBuffer(gTextureTab, sizeof(qv_TextureSlot) * count(p.maxTextures), "gTextureTab")) return false;
   QV_CALL(qv_InitTextureTab(p.maxTextures), false);
-  if (!groupBuffer(gMasterMeshDiffStart, 2 * sizeof(int32_t) * (materials + 2), "gMasterMeshDiffStart")) return false;
-  if (!groupBuffer(gMasterMeshDiffEnd, 2 * sizeof(int32_t) * (materials + 2), "gMasterMeshDiffEnd")) return false;
+  // One address word per material chain (2 (maxMaterials + 2) of them), pointer-size.
+  if (!groupBuffer(gMasterMeshDiffStart, 2 * sizeof(void*) * (materials + 2), "gMasterMeshDiffStart")) return false;
+  if (!groupBuffer(gMasterMeshDiffEnd, 2 * sizeof(void*) * (materials + 2), "gMasterMeshDiffEnd")) return false;
 
   qv_InitExplosionBuffer(p.maxShapeDots);
   gStartedParts.explosions = gErrorCode == 0;
@@ -269,8 +273,12 @@ void qv_ExitQARV() {
 void qv_ResizeProcPrimBuffer(int32_t size) {
   QV_TRACE("qv_ResizeProcPrimBuffer");
   QV_REQUIRE_STARTED();
+  // The new buffer first: when there is no memory for it, the old one stays in use.
+  uint8_t* fresh = nullptr;
+  qv_NewBuffer(fresh, count(size), "gProcPrimBuffer");
+  if (gErrorCode != 0) return;
   qv_ReleaseBuffer(gProcPrimBuffer, "gProcPrimBuffer");
-  gProcPrimTag = nullptr;
+  gProcPrimBuffer = fresh;
   qv_AppPrefs.procPrimBufferSize = size;
-  allocateProcPrimBuffer();
+  placeProcPrimTag();
 }

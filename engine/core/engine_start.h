@@ -30,7 +30,7 @@ extern int16_t* gTempSmoothVertexTab;     // maxShapeDots + 1 entries of five 16
 extern float* gViewRotDotsBuff;           // maxShapeDots + maxPolyDots entries of three floats
 extern int16_t* gCrossHairBuff;           // maxShapeDots + 1 values
 extern uint8_t* gDotIDToClipFlagsTab;     // maxShapeDots bytes
-extern uint32_t* gLightNormalTab;         // maxShapeDots entries of ten 32-bit values
+extern uint32_t* gLightNormalTab;         // maxShapeDots qv_LightNormal entries (ten words, addresses widened)
 extern uint32_t* gNoBFCPolyNormalsTab;    // maxShapePrims entries of five 32-bit values
 extern void** gLocalProcPrimTab;          // maxShapePrims + 2 pointers
 extern int32_t* gNormalToUsedNormalTab;   // max(maxShapeDots, maxShapePrims) + 2 values
@@ -41,8 +41,8 @@ extern void** gNonFlatIDtoProcPrimPtr;    // maxNonFlatPrims pointers
 extern uint8_t* gNonFlatIDtoAlphaFlagTab; // maxNonFlatPrims bytes (the first 17 cleared)
 extern int32_t* gDotToPrimListTab;        // maxShapeDots + 2 values
 extern int32_t* gNextMatTab;              // maxShapePrims + 2 entries of three 32-bit values
-extern int32_t* gMasterMeshDiffStart;     // maxMaterials + 2 entries of two 32-bit values
-extern int32_t* gMasterMeshDiffEnd;       // maxMaterials + 2 entries of two 32-bit values
+extern int32_t* gMasterMeshDiffStart;     // 2 (maxMaterials + 2) chain heads, pointer-size (proc_prim.h)
+extern int32_t* gMasterMeshDiffEnd;       // 2 (maxMaterials + 2) last-link addresses, pointer-size
 extern uint8_t* gCollisionBuffer;         // collisionBufferSize bytes; null when that is 0
 
 // Shared work arrays of optimised shapes and merging (element sizes 8 and 4, contents kept).
@@ -59,7 +59,7 @@ void qv_InitQARV();
 // failed start is released completely.
 void qv_ExitQARV();
 
-// Frees gProcPrimBuffer and allocates it anew with `size` bytes (contents are not kept), storing the
-// size as procPrimBufferSize and placing the tag word. 100 when not started; after a failed
-// allocation gProcPrimBuffer is null.
+// Allocates gProcPrimBuffer anew with `size` bytes (contents are not kept), then frees the old one,
+// storing the size as procPrimBufferSize and placing the tag word. 100 when not started. A failed
+// allocation (153) keeps the old buffer, its size and its tag word.
 void qv_ResizeProcPrimBuffer(int32_t size);

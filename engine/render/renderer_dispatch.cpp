@@ -7,7 +7,7 @@
 #include "engine/scene/color_port.h"
 #include "engine/scene/driver_procs.h"
 #include "engine/scene/statistics.h"
-#include "engine/scene/view_port.h"
+#include "engine/scene/viewport.h"
 
 namespace {
 

@@ -167,11 +167,15 @@ TEST_F(EngineStartTest, ResizeProcPrimBuffer) {
   EXPECT_EQ(qv_AppPrefs.procPrimBufferSize, 2000);
   EXPECT_EQ(gProcPrimTag - gProcPrimBuffer, (2000 - 4) * 95 / 100);
   EXPECT_EQ(wordAt(gProcPrimTag), 0x6D546167u);
+  // Without memory for the new buffer the old one stays, with its size and tag word.
+  uint8_t* const old = gProcPrimBuffer;
   qv_FailAllocationAfter(1);
   qv_ResizeProcPrimBuffer(3000);
   EXPECT_EQ(gErrorCode, qv_OutOfMemory);
-  EXPECT_EQ(gProcPrimBuffer, nullptr);
-  EXPECT_EQ(gProcPrimTag, nullptr);
+  EXPECT_EQ(gProcPrimBuffer, old);
+  EXPECT_EQ(qv_AppPrefs.procPrimBufferSize, 2000);
+  EXPECT_EQ(gProcPrimTag - gProcPrimBuffer, (2000 - 4) * 95 / 100);
+  EXPECT_EQ(wordAt(gProcPrimTag), 0x6D546167u);
   qv_ExitQARV();
   EXPECT_EQ(gErrorCode, qv_OutOfMemory);
 }

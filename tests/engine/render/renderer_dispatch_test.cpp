@@ -13,7 +13,7 @@
 #include "engine/scene/driver_procs.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/statistics.h"
-#include "engine/scene/view_port.h"
+#include "engine/scene/viewport.h"
 #include "tests/doubles/game_doubles.h"
 
 namespace {
@@ -28,8 +28,11 @@ class RendererDispatchTest : public ::testing::Test {
     for (int16_t kind : {1, 2, 4, 8}) qv_UseTestBackEnd(kind);
     printed.clear();
     swapCalls.clear();
-    viewPort = {kViewPortCreated, 1};
-    colorPort = {kColorPortCreated};
+    viewPort = qv_ViewPort{};
+    viewPort.state = kViewPortCreated;
+    viewPort.active = 1;
+    colorPort = qv_ColorPort{};
+    colorPort.state = kColorPortCreated;
   }
   void TearDown() override {
     if (qv_IsInitialized()) qv_ExitQARV();
@@ -202,7 +205,7 @@ TEST_F(RendererDispatchTest, ViewPortChecks) {
   EXPECT_FALSE(qv_CheckViewPortChanged(nullptr));
   EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
   qv_ClearError();
-  qv_ViewPort idle{0, 0};
+  qv_ViewPort idle{};
   EXPECT_FALSE(qv_CheckViewPortChanged(&idle));
   EXPECT_EQ(qv_TestBackEnd().count(Op::CheckViewPortChanged), 0);
   EXPECT_TRUE(qv_CheckViewPortChanged(&viewPort));
