@@ -1,0 +1,95 @@
+// A started engine for the 2D layer's tests (overlays, pictures, text ports): the test back end in the
+// place of the renderer kind chosen, a created 16-bit colour port, a recording error procedure and a
+// few textures of known sizes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/engine_start.h"
+#include "engine/core/errors.h"
+#include "engine/core/picture_decode.h"
+#include "engine/core/prefs.h"
+#include "engine/core/texture_table.h"
+#include "engine/render/renderer_dispatch.h"
+#include "engine/render/test_back_end.h"
+#include "engine/scene/color_port.h"
+#include "engine/soft/soft_color_port.h"
+#include "tests/doubles/game_doubles.h"
+
+namespace two_d_test {
+
+struct Report {
+  int16_t code;
+  int32_t value;
+};
+
+inline std::vector<Report>& reports() {
+  static std::vector<Report> list;
+  return list;
+}
+
+inline void recordingErrorProc(qv_ErrorRecord* record) { reports().push_back({record->code, record->intParam}); }
+
+class TwoDTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_doubles::resetGameDoubles();
+    reports().clear();
+    qv_ResetAppPrefs();
+    qv_AppPrefs.maxTextures = 16;
+    qv_AppPrefs.maxMaterials = 32;
+    qv_AppPrefs.rendererKind = rendererKind();
+    qv_UseTestBackEnd(qv_kRendererSoftware);
+    qv_UseTestBackEnd(qv_kRendererOpenGL);
+    qv_InitQARV();
+    ASSERT_EQ(gErrorCode, 0);
+    qv_InitColorPort(&colorPort_);
+    colorPort_.depth = 16;
+    colorPort_.redMask = 0x7C00;
+    colorPort_.greenMask = 0x03E0;
+    colorPort_.blueMask = 0x001F;
+    ASSERT_TRUE(qv_NewColorPort(&colorPort_));
+    qv_SetColorPort(&colorPort_);
+    ASSERT_EQ(gErrorCode, 0);
+    gErrorProc = recordingErrorProc;
+  }
+  void TearDown() override {
+    qv_ClearError();
+    gErrorProc = nullptr;
+    qv_DisposeColorPort(&colorPort_);
+    if (qv_IsInitialized()) qv_ExitQARV();
+    qv_SetBackEndProcs(qv_kRendererSoftware, nullptr);
+    qv_SetBackEndProcs(qv_kRendererOpenGL, nullptr);
+    qv_ResetAppPrefs();
+    game_doubles::resetGameDoubles();
+  }
+
+  virtual int16_t rendererKind() const { return qv_kRendererOpenGL; }
+
+  // Claims a slot and defines an opaque 8-bit texture of the size given in it; -1 on failure.
+  int16_t newTexture(int32_t width, int32_t height, const char* name) {
+    const int16_t id = qv_GetNewTexture();
+    if (id < 0) return -1;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 1);
+    std::vector<qvu_PaletteEntry> palette(256, qvu_PaletteEntry{0xFF00, 0xFF00, 0xFF00, 0xFFFF});
+    if (!qv_DefineTexture(id, pixels.data(), width, height, width, 8, palette.data(), 2, name, qv_TexModeNormal)) {
+      return -1;
+    }
+    return id;
+  }
+
+  // The code of the last report (0 when none) and clears the pending code and the list.
+  int16_t takeCode() {
+    const int16_t code = reports().empty() ? 0 : reports().back().code;
+    reports().clear();
+    qv_ClearError();
+    return code;
+  }
+
+  qv_ColorPort colorPort_{};
+};
+
+}  // namespace two_d_test
