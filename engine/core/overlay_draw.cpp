@@ -8,6 +8,7 @@
 #include "engine/render/renderer_dispatch.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/sort.h"
+#include "engine/scene/viewport.h"
 
 namespace {
 
@@ -136,4 +137,25 @@ bool qv_DrawOverlays(uint8_t final) {
     QV_CALL(BlitOverlay(o.texture, box, ColourWord(o.color), o.corners), false);
   }
   return true;
+}
+
+void qv_AddViewPortToOverlayPort(qv_ViewPort* viewPort) {
+  QV_TRACE("qv_AddViewPortToOverlayPort");
+  QV_REQUIRE_PTRS(, viewPort);
+  QV_REQUIRE(viewPort->state == kViewPortCreated, qv_ViewPortWasntNewed, );
+  qv_OverlayPort* port = gCurOverlayPort;
+  QV_REQUIRE(port != nullptr, qv_OverlayPortWasntSet, );
+  const int32_t rect[4] = {viewPort->x, viewPort->y, viewPort->x + viewPort->width, viewPort->y + viewPort->height};
+  int32_t* dirty = port->dirtyRect;
+  if (rect[0] < dirty[0]) dirty[0] = rect[0];
+  if (rect[1] < dirty[1]) dirty[1] = rect[1];
+  if (rect[2] > dirty[2]) dirty[2] = rect[2];
+  if (rect[3] > dirty[3]) dirty[3] = rect[3];
+  if (viewPort->backColor[3] != 0) {
+    if (qv_IsRectEmpty(port->updateRect)) {
+      for (int i = 0; i < 4; ++i) port->updateRect[i] = rect[i];
+    }
+  } else {
+    port->clearNeeded = 1;
+  }
 }
