@@ -1,6 +1,7 @@
 #include "platform/gl_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -22,6 +23,28 @@ void shutdownVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
+
+bool openGLLibraryPresent() {
+  for (const char* name : {"libGL.so.1", "libOpenGL.so.0", "libGL.so"}) {
+    if (void* library = dlopen(name, RTLD_LAZY | RTLD_LOCAL)) {
+      dlclose(library);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool desktopSize(int* width, int* height) {
+  SDL_DisplayMode mode;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+  if (width) *width = mode.w;
+  if (height) *height = mode.h;
+  return true;
+}
+
+void* glProcAddress(const char* name) { return name != nullptr ? SDL_GL_GetProcAddress(name) : nullptr; }
+
+bool setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
 GLWindow::~GLWindow() { close(); }
 

@@ -8,7 +8,7 @@
 #include "engine/core/math_tables.h"
 #include "engine/core/prefs.h"
 #include "engine/core/texture_table.h"
-#include "engine/render/hardware_source_standin.h"
+#include "engine/render/hardware_draw_path.h"
 #include "engine/render/renderer_dispatch.h"
 #include "engine/scene/driver_procs.h"
 #include "engine/scene/poly_jump.h"

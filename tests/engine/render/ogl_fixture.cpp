@@ -1,0 +1,162 @@
+#include "tests/engine/render/ogl_fixture.h"
+
+#include <GL/gl.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/engine_start.h"
+#include "engine/core/errors.h"
+#include "engine/core/picture_decode.h"
+#include "engine/core/prefs.h"
+#include "engine/core/sprite_texture.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/resolution.h"
+#include "engine/render/video_driver.h"
+#include "engine/soft/soft_color_port.h"
+#include "engine/soft/vram.h"
+#include "tests/doubles/game_doubles.h"
+
+namespace ogl_testing {
+
+namespace {
+
+// Stops the video at the end of the program.
+class VideoEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (gVideoDriver == 4) qvu_ExitVRAM();
+  }
+};
+[[maybe_unused]] ::testing::Environment* const gVideoEnvironment =
+    ::testing::AddGlobalTestEnvironment(new VideoEnvironment);
+
+}  // namespace
+
+bool ensureVideo(int16_t depth) {
+  if (gVideoDriver == 4 && gOGL.videoStarted) return true;
+  qvu_VideoMode mode{};
+  qv_OGL_SetResolutionEntry(&mode, 0, kWidth, kHeight, depth);
+  mode.exclusive = 0;
+  qvu_InitVRAM(&mode);
+  EXPECT_EQ(gErrorCode, 0) << "video start";
+  EXPECT_EQ(gVideoDriver, 4);
+  return gErrorCode == 0 && gVideoDriver == 4;
+}
+
+std::array<uint8_t, 4> pixel(int x, int y) {
+  std::array<uint8_t, 4> colour{};
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+  return colour;
+}
+
+std::vector<uint8_t> readWindow() {
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(kWidth) * kHeight * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  std::vector<uint8_t> rows(bottomUp.size());
+  const size_t rowBytes = static_cast<size_t>(kWidth) * 4;
+  for (int y = 0; y < kHeight; ++y) {
+    std::copy_n(bottomUp.data() + (kHeight - 1 - y) * rowBytes, rowBytes, rows.data() + y * rowBytes);
+  }
+  return rows;
+}
+
+bool near(const std::array<uint8_t, 4>& a, const std::array<uint8_t, 4>& b, int tolerance) {
+  for (int i = 0; i < 4; ++i) {
+    if (std::abs(a[i] - b[i]) > tolerance) return false;
+  }
+  return true;
+}
+
+std::string describe(const std::array<uint8_t, 4>& colour) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%d, %d, %d, %d)", colour[0], colour[1], colour[2], colour[3]);
+  return text;
+}
+
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+      png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * width * 4));
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  return ok;
+}
+
+void OpenGLTest::SetUp() {
+  game_doubles::resetGameDoubles();
+  qv_ResetAppPrefs();
+  ASSERT_TRUE(ensureVideo());
+  qv_AppPrefs.rendererKind = 4;
+  qv_AppPrefs.maxTextures = 16;
+  qv_AppPrefs.maxMaterials = 32;
+  qv_AppPrefs.mipMapTextures = 0;
+  adjustPrefs();
+  qv_InitQARV();
+  ASSERT_EQ(gErrorCode, 0);
+  qv_InitColorPort(&colorPort_);
+  ASSERT_TRUE(qv_NewColorPort(&colorPort_));
+  qv_SetColorPort(&colorPort_);
+  ASSERT_EQ(gErrorCode, 0);
+}
+
+void OpenGLTest::TearDown() {
+  qv_ClearError();
+  gErrorProc = nullptr;
+  if (qv_IsInitialized()) {
+    qv_ReleaseAllTextures();
+    qv_ClearError();
+    qv_ExitQARV();
+  }
+  qv_DisposeColorPort(&colorPort_);
+  qv_ClearError();
+  qv_ResetAppPrefs();
+  game_doubles::resetGameDoubles();
+}
+
+OpenGLTest::Picture OpenGLTest::solid(int32_t width, int32_t height, uint8_t red, uint8_t green, uint8_t blue,
+                                      uint8_t alpha) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.assign(static_cast<size_t>(width) * height, 1);
+  picture.palette[1] = qvu_PaletteEntry{static_cast<uint16_t>(red * 257), static_cast<uint16_t>(green * 257),
+                                        static_cast<uint16_t>(blue * 257), static_cast<uint16_t>(alpha * 257)};
+  return picture;
+}
+
+int16_t OpenGLTest::defineTexture(Picture& picture, const char* name, int16_t mode, bool sprite) {
+  const int16_t id = qv_GetNewTexture();
+  if (id < 0) return -1;
+  bool ok;
+  if (sprite) {
+    const uint8_t noKey[4] = {0, 0, 0, 0};
+    ok = qv_DefineSpriteTexture(id, picture.pixels.data(), picture.width, picture.height, picture.width, 8,
+                                picture.palette.data(), 256, qv_kNoSpriteKey, qv_kNoSpriteKey, noKey, name, mode);
+  } else {
+    ok = qv_DefineTexture(id, picture.pixels.data(), picture.width, picture.height, picture.width, 8,
+                          picture.palette.data(), 256, name, mode);
+  }
+  return ok ? id : int16_t{-1};
+}
+
+}  // namespace ogl_testing
