@@ -34,14 +34,6 @@ bool openGLLibraryPresent() {
   return false;
 }
 
-bool desktopSize(int* width, int* height) {
-  SDL_DisplayMode mode;
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
-  if (width) *width = mode.w;
-  if (height) *height = mode.h;
-  return true;
-}
-
 void* glProcAddress(const char* name) { return name != nullptr ? SDL_GL_GetProcAddress(name) : nullptr; }
 
 bool setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }

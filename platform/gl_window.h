@@ -55,8 +55,6 @@ void shutdownVideo();
 // ---- What the engine's OpenGL system layer asks of the platform -------------------------------------
 // True when the system's OpenGL library can be loaded (it is loaded and released again).
 bool openGLLibraryPresent();
-// The size of the first display's desktop mode; false (outputs unchanged) when it is unknown.
-bool desktopSize(int* width, int* height);
 // An OpenGL entry point of the current context by name; null when absent.
 void* glProcAddress(const char* name);
 // Vertical-blank sync (1) or none (0) for the current context; false when the driver refuses (Xvfb

@@ -4,14 +4,15 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/core/errors.h"
 #include "engine/core/game_hooks.h"
 #include "engine/render/card_class.h"
 #include "engine/render/gl_state.h"
+#include "platform/display_modes.h"
 #include "platform/gl_window.h"
+#include "platform/main_window.h"
 #include "platform/message_box.h"
 
 const char* const qv_kOpenGLFailureTitle = "OpenGL error";
@@ -21,9 +22,7 @@ const char* const qv_kOpenGLFailureText =
 namespace {
 
 struct SystemLayer {
-  platform::GLWindow* mainWindow = nullptr;   // the game's, when it handed one over
-  platform::GLWindow* window = nullptr;       // the window the context lives on
-  std::unique_ptr<platform::GLWindow> owned;  // a window the layer opened itself
+  bool ownsWindow = false;  // the layer opened the main window itself
   bool context = false;
   int16_t textureUnits = 1;
   GLenum unitNames[2] = {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB};
@@ -39,6 +38,11 @@ SystemLayer& layer() {
 void* platformLookup(const char* name) { return platform::glProcAddress(name); }
 
 [[noreturn]] void contextFailed(const std::string& reason) {
+  SystemLayer& state = layer();
+  if (state.ownsWindow) {
+    platform::closeMainWindow();
+    state.ownsWindow = false;
+  }
   qvu_ShowCursor();
   platform::showMessageBox(qv_kOpenGLFailureTitle, qv_kOpenGLFailureText);
   (void)reason;  // the platform's own words stay out of the box, as the maker's do
@@ -46,8 +50,6 @@ void* platformLookup(const char* name) { return platform::glProcAddress(name); }
 }
 
 }  // namespace
-
-void qv_OS_OpenGL_SetMainWindow(platform::GLWindow* window) { layer().mainWindow = window; }
 
 qv_MultitextureProbe qv_OS_OpenGL_ProbeMultitexture(const char* extensions, void* (*lookup)(const char* name)) {
   qv_MultitextureProbe probe{1, {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB}, nullptr, nullptr};
@@ -65,36 +67,30 @@ qv_MultitextureProbe qv_OS_OpenGL_ProbeMultitexture(const char* extensions, void
   return probe;
 }
 
-void qv_OS_OpenGL_Init(platform::GLWindow* window, qv_OSOpenGLResult* result, int32_t colorBits, int32_t width,
-                       int32_t height) {
+void qv_OS_OpenGL_Init(qv_OSOpenGLResult* result, int32_t colorBits, int32_t width, int32_t height) {
   QV_TRACE("qv_OS_OpenGL_Init");
   QV_REQUIRE_PTRS(, result);
   SystemLayer& state = layer();
-  if (window == nullptr) window = state.mainWindow;
-  if (window == nullptr || !window->isOpen()) {
-    // The window of the context: 16 depth bits, double buffered, the colour bits asked for.
-    platform::WindowSpec spec;
+  std::string reason;
+  if (!platform::isMainWindowOpen()) {
+    platform::MainWindowSpec spec;
+    spec.fullScreen = false;
     spec.width = width > 0 ? width : 640;
     spec.height = height > 0 ? height : 480;
-    spec.colorBits = colorBits > 16 ? 32 : 16;
-    spec.depthBits = 16;
-    auto fresh = std::make_unique<platform::GLWindow>();
-    std::string reason;
-    if (!fresh->open(spec, &reason)) contextFailed(reason);
-    state.owned = std::move(fresh);
-    window = state.owned.get();
+    if (!platform::openMainWindow(spec, &reason)) contextFailed(reason);
+    state.ownsWindow = true;
   }
-  window->makeCurrent();
+  if (!platform::createMainGLContext(colorBits > 16 ? 32 : 16, &reason)) contextFailed(reason);
   if (glGetString(GL_VERSION) == nullptr) contextFailed("no current context");
-  state.window = window;
   state.context = true;
 
   *result = qv_OSOpenGLResult{};
-  result->clientRect = qvu_ScreenRect{0, 0, window->width(), window->height()};
-  int screenWidth = window->width();
-  int screenHeight = window->height();
-  platform::desktopSize(&screenWidth, &screenHeight);
-  result->screenRect = qvu_ScreenRect{0, 0, screenWidth, screenHeight};
+  int clientWidth = 0;
+  int clientHeight = 0;
+  platform::mainWindowClientSize(&clientWidth, &clientHeight);
+  result->clientRect = qvu_ScreenRect{0, 0, clientWidth, clientHeight};
+  const platform::DisplayMode desktop = platform::desktopDisplayMode();
+  result->screenRect = qvu_ScreenRect{0, 0, desktop.width, desktop.height};
 
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   const qv_MultitextureProbe probe = qv_OS_OpenGL_ProbeMultitexture(extensions, platformLookup);
@@ -127,11 +123,11 @@ void qv_OS_OpenGL_Exit() {
   if (!state.context) return;
   glFinish();
   if (!qv_OGL_CheckGLError()) return;
-  if (state.owned) {
-    state.owned->close();
-    state.owned.reset();
+  platform::destroyMainGLContext();
+  if (state.ownsWindow) {
+    platform::closeMainWindow();
+    state.ownsWindow = false;
   }
-  state.window = nullptr;
   state.context = false;
   state.activeTexture = nullptr;
   state.clientActiveTexture = nullptr;
@@ -146,8 +142,7 @@ void qv_OS_OpenGL_SetVBLSync(bool on) {
 void qv_OS_OpenGL_SwapBuffers() {
   QV_TRACE("qv_OS_OpenGL_SwapBuffers");
   SystemLayer& state = layer();
-  QV_REQUIRE(state.context && state.window != nullptr, qv_WGLCantSwapBuffers, );
-  state.window->swap();
+  QV_REQUIRE(state.context && platform::presentMainGLFrame(), qv_WGLCantSwapBuffers, );
 }
 
 void qv_OS_OpenGL_ActiveTexture(int32_t unit) {
@@ -172,5 +167,3 @@ void qv_OS_OpenGL_ResizeWindow() { QV_TRACE("qv_OS_OpenGL_ResizeWindow"); }
 bool qv_OS_OpenGL_HasContext() { return layer().context; }
 
 int16_t qv_OS_OpenGL_TextureUnits() { return layer().textureUnits; }
-
-platform::GLWindow* qv_OS_OpenGL_Window() { return layer().window; }

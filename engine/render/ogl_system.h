@@ -1,15 +1,12 @@
-// The OpenGL system layer: the context on the game's window, the probed extensions and their entry
-// points (multitexture, swap interval), the buffer swap. The window and context come from the
-// platform layer (platform/gl_window.h, SDL2 over Mesa); everything drawn is OpenGL 1.1.
+// The OpenGL system layer: the context on the game's main window, the probed extensions and their
+// entry points (multitexture, swap interval), the frame's presentation. The window and context come
+// from the platform layer (platform/main_window.h, SDL2 over Mesa); everything drawn is OpenGL 1.1.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/game_hooks.h"
 
-namespace platform {
-class GLWindow;
-}
 struct qvu_PaletteEntry;
 
 // What qv_OS_OpenGL_Init reports to the back end.
@@ -21,18 +18,14 @@ struct qv_OSOpenGLResult {
   qvu_ScreenRect screenRect;  // (0, 0, screen width, screen height)
 };
 
-// The game's main window, used when qv_OS_OpenGL_Init is given none; without one the layer opens
-// (and later closes) a window of its own with the size asked for.
-void qv_OS_OpenGL_SetMainWindow(platform::GLWindow* window);
-
-// 106 for a null result. Takes the window given (else the main window, else a new window of width x
-// height with 16 depth bits, double buffered), makes its context current and fills the result. A
-// window or context that cannot be had shows the cursor and the box "OpenGL error" (printed to stderr
-// when headless), then leaves through the game's fatal exit: it does not return. Then probes the
-// multitexture entry points (two units with both, else one), leaves paletted textures off, sets the
-// clip-volume hint only when its extension is listed, and takes the swap interval from the platform.
-void qv_OS_OpenGL_Init(platform::GLWindow* window, qv_OSOpenGLResult* result, int32_t colorBits, int32_t width,
-                       int32_t height);
+// 106 for a null result. Creates the context on the main window that the game opened (without one,
+// the layer opens a window of width x height itself and closes it again at the exit), makes it
+// current and fills the result: the client rectangle is the size the game draws at, the screen the
+// desktop's. A window or context that cannot be had shows the cursor and the box "OpenGL error"
+// (printed to stderr when headless), then leaves through the game's fatal exit: it does not return.
+// Then probes the multitexture entry points (two units with both, else one), leaves paletted
+// textures off and sets the clip-volume hint only when its extension is listed.
+void qv_OS_OpenGL_Init(qv_OSOpenGLResult* result, int32_t colorBits, int32_t width, int32_t height);
 // True when the extension list of the current context holds `name` as a whole token (ignoring case);
 // false without a context. 2106 with the GLU text when reading the list fails.
 bool qv_OS_OpenGL_HasExtension(const char* name);
@@ -41,7 +34,8 @@ bool qv_OS_OpenGL_HasExtension(const char* name);
 void qv_OS_OpenGL_Exit();
 // Swap interval 1 or 0, when the platform offers it (its refusal is ignored).
 void qv_OS_OpenGL_SetVBLSync(bool on);
-// Presents the back buffer (2200 without a context).
+// Presents the frame (the platform's present: scaled to the window when the display mode is smaller);
+// 2200 without a context.
 void qv_OS_OpenGL_SwapBuffers();
 // Selects texture unit 0 or 1 for texture state and for client arrays; 2205 without the entry point.
 void qv_OS_OpenGL_ActiveTexture(int32_t unit);
@@ -54,7 +48,6 @@ void qv_OS_OpenGL_ResizeWindow();
 // The layer's state, for the back end and tests.
 bool qv_OS_OpenGL_HasContext();
 int16_t qv_OS_OpenGL_TextureUnits();
-platform::GLWindow* qv_OS_OpenGL_Window();
 
 // The multitexture probe on its own (GL-free): two units when the extension list names
 // GL_ARB_multitexture and both glActiveTextureARB and glClientActiveTextureARB are found (unit names

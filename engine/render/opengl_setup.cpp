@@ -69,7 +69,7 @@ void qv_OGL_InitVRAM(qvu_VideoMode* mode) {
   QV_REQUIRE(!gOGL.videoStarted, qv_OGLVRAMAlreadyInitialized, );
   QV_REQUIRE(qv_OGL_HasOpenGL(), qv_OGLLibOrCardNotPresent, );
   qv_OSOpenGLResult result{};
-  QV_CALL(qv_OS_OpenGL_Init(nullptr, &result, mode->depth, mode->width, mode->height), );
+  QV_CALL(qv_OS_OpenGL_Init(&result, mode->depth, mode->width, mode->height), );
   gOGL.windowWidth = result.clientRect.right - result.clientRect.left;
   gOGL.windowHeight = result.clientRect.bottom - result.clientRect.top;
   gOGL.depthAsked = mode->depth;

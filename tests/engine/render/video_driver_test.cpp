@@ -212,7 +212,7 @@ TEST_F(VideoDriverTest, ContextFailureShowsANeutralBoxThenQuits) {
   qv_OSOpenGLResult result{};
   bool quit = false;
   try {
-    qv_OS_OpenGL_Init(nullptr, &result, 32, 100000, 100000);
+    qv_OS_OpenGL_Init(&result, 32, 100000, 100000);
   } catch (const QuitProgram&) {
     quit = true;
   }
