@@ -7,14 +7,14 @@
 
 qv_HardwareDrawProcs gHardwareDrawProcs = {};
 qv_ResizeableMem* gAlphaPrimList = nullptr;
-int32_t gAlphaPrimCount = 0;
+int32_t gAlphaListCount = 0;
 
 void qv_InitHardwareSource() {
   QV_TRACE("qv_InitHardwareSource");
   if (gAlphaPrimList != nullptr) return;
   gAlphaPrimList = new qv_ResizeableMem;
   gAlphaPrimList->init(static_cast<int32_t>(sizeof(qv_AlphaPrimEntry)), false);
-  gAlphaPrimCount = 0;
+  gAlphaListCount = 0;
 }
 
 void qv_ExitHardwareSource() {
@@ -23,7 +23,7 @@ void qv_ExitHardwareSource() {
   gAlphaPrimList->release();
   delete gAlphaPrimList;
   gAlphaPrimList = nullptr;
-  gAlphaPrimCount = 0;
+  gAlphaListCount = 0;
 }
 
 void qv_ConvertToScalePalette(const qvu_PaletteEntry* in, int32_t count, int32_t mode, qvu_PaletteEntry* out) {

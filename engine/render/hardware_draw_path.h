@@ -43,7 +43,7 @@ struct qv_AlphaPrimEntry {
 
 // The alpha list (engine start to engine stop) and its entry count after the opaque pass.
 extern qv_ResizeableMem* gAlphaPrimList;
-extern int32_t gAlphaPrimCount;
+extern int32_t gAlphaListCount;
 
 void qv_InitHardwareSource();
 void qv_ExitHardwareSource();
