@@ -357,6 +357,21 @@ TEST_F(VisibilityTest, GeneratorEmitsTheTilesOfTheCellsInView) {
   EXPECT_TRUE(tiles_.calls.empty());
 }
 
+TEST_F(VisibilityTest, InstanceInTheMapsLastRowAndCornerIsFound) {
+  qv_Shape* s = box(10, 10);
+  add(s, 0, 0, 0, false, 1);
+  add(s, 5000, 9000, 0, false, 2);  // alone in the last row and column of cells
+  qv_WorldDone(&world_);
+  ASSERT_NE(world_.worldMap, nullptr);
+  ASSERT_EQ((9000 - world_.worldMap->originY) >> world_.worldMap->blockShift, world_.worldMap->vBlocks - 1);
+  view({"toward the far corner", {5000, 6000, 0, {0, 0, 0}}});
+  qv_CalcViewFrustum(&viewPort_);
+  qv_CalcViewPortVisibility(&viewPort_);
+  ASSERT_EQ(gErrorCode, 0);
+  ASSERT_EQ(gVisibleInstances.count, 1);
+  EXPECT_EQ(gVisibleInstances.items[0].clientRef, 2);
+}
+
 TEST_F(VisibilityTest, FrustumCornersAndPlanes) {
   add(box(10, 10), 0, 100, 0, true, 1);
   view({"plain", {0, 0, 0, {0, 0, 0}}});
