@@ -158,3 +158,33 @@ void qv_SortOverlays(qv_OverlayPort* port);
 using qv_OverlayBlitProc = bool (*)(int16_t texture, const int32_t clipBox[4], uint32_t colour,
                                     const float corners[4][2]);
 void qv_SetOverlayBlitProc(qv_OverlayBlitProc proc);
+
+// ---- Picking, pinning and intersection ---------------------------------------------------------------
+
+// What qv_PickOverlay found.
+struct qv_OverlayPick {
+  uint8_t hit;       // 1 when an overlay was hit
+  int32_t overlay;   // its index, -1 none
+  int16_t texture;   // its texture, -1 none
+  int16_t x;         // the screen point
+  int16_t y;
+  int32_t u;         // the texel, in 256ths of the texture's width and height
+  int32_t v;
+  uint8_t color[4];  // the texel's red, green, blue and alpha (scaled by the overlay's alpha)
+};
+
+// Maps a screen point to the texel of an overlay under it: false when the overlay is hidden, the
+// point lies outside its box (edges included) or outside its texture; else true with *x, *y the
+// texel (in texture pixels, or 256ths of the texture's size with in256ths). 1900; 106; 1902; 1905;
+// 1903 without an active texture.
+bool qv_ScreenXYtoOverlayUV(float* x, float* y, int32_t index, uint8_t in256ths);
+// The topmost overlay whose texel under (x, y), its alpha scaled by the overlay's alpha, is more
+// opaque than the threshold; an overlay of alpha 0 under the point ends the search with false. 100;
+// 106; 502; 1900; 1907; 1238; the texel read's codes.
+bool qv_PickOverlay(int16_t x, int16_t y, uint8_t alphaThreshold, qv_OverlayPick* out);
+// Sizes and places an overlay so that its texture fills the rectangle exactly. 1900; 1902; 1905; 1903.
+void qv_PinOverlay(int32_t index, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// 0 no overlap, 1 overlap, 2 a lies inside b, 3 b lies inside a. 1900; 1902; 1905 for either.
+int32_t qv_TestOverlayIntersection(int32_t a, int32_t b);
+// Bit i set when corner i of overlay `a` lies on overlay `b`.
+int32_t qv_TestOverlayCornersInside(int32_t a, int32_t b);

@@ -463,4 +463,112 @@ TEST_F(OverlayTest, PortCreationChecks) {
   EXPECT_EQ(takeCode(), qv_NILPointerInParameter);
 }
 
+// ---- Picking, pinning, intersection ---------------------------------------------------------------
+
+TEST_F(OverlayTest, ScreenPointsMapToTexels) {
+  place(0, 100, 50);
+  qv_Overlay mirrored = place(1, 300, 50);
+  mirrored.flags |= qv_kOverlayMirrorH | qv_kOverlayRecompute;
+  qv_SetOverlayInfo(1, &mirrored);
+  qv_Overlay turned = place(2, 100, 200);
+  turned.rotation = 0x4000;
+  qv_SetOverlayInfo(2, &turned);
+  struct Case {
+    const char* name;
+    int32_t index;
+    float x, y;
+    uint8_t in256ths;
+    bool on;
+    float u, v;
+  };
+  const Case cases[] = {
+      {"the pivot", 0, 100, 50, 0, true, 32, 16},
+      {"the pivot in 256ths", 0, 100, 50, 1, true, 128, 128},
+      {"the top-left corner", 0, 68, 34, 0, true, 0, 0},
+      {"the far edge is outside the texture", 0, 132, 66, 0, false, 0, 0},
+      {"outside the box", 0, 60, 50, 0, false, 0, 0},
+      {"mirrored", 1, 270, 50, 0, true, 62, 16},
+      {"a quarter turn: the first corner is texel 0, 0", 2, 84, 232, 0, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float x = c.x, y = c.y;
+    EXPECT_EQ(qv_ScreenXYtoOverlayUV(&x, &y, c.index, c.in256ths), c.on);
+    if (c.on) {
+      EXPECT_NEAR(x, c.u, 1e-3);
+      EXPECT_NEAR(y, c.v, 1e-3);
+    }
+  }
+  qv_SetOverlayVisibility(0, false);
+  float x = 100, y = 50;
+  EXPECT_FALSE(qv_ScreenXYtoOverlayUV(&x, &y, 0, 0)) << "a hidden overlay is not under any point";
+  EXPECT_EQ(gErrorCode, 0);
+}
+
+TEST_F(OverlayTest, PickingFindsTheTopmostOpaqueEnoughTexel) {
+  place(0, 100, 50, 10.0f);
+  place(1, 110, 50, 20.0f);
+  qv_DrawOverlays(1);  // sorts: overlay 1 (depth 20) first, overlay 0 drawn over it
+  qv_TestBackEnd().texel[0] = 7;
+  qv_TestBackEnd().texel[3] = 200;
+  qv_OverlayPick pick;
+  ASSERT_TRUE(qv_PickOverlay(105, 50, 100, &pick));
+  EXPECT_EQ(pick.hit, 1);
+  EXPECT_EQ(pick.overlay, 0);
+  EXPECT_EQ(pick.texture, texture_);
+  EXPECT_EQ(pick.u, (37 * 256) / 64);
+  EXPECT_EQ(pick.v, 128);
+  EXPECT_EQ(pick.color[0], 7);
+  EXPECT_EQ(pick.color[3], 200);
+
+  EXPECT_FALSE(qv_PickOverlay(105, 50, 200, &pick)) << "not above the threshold";
+  EXPECT_EQ(pick.hit, 0);
+  EXPECT_EQ(pick.overlay, -1);
+
+  qv_Overlay o;
+  qv_GetOverlayInfo(0, &o);
+  o.color[3] = 0;
+  qv_SetOverlayInfo(0, &o);
+  EXPECT_FALSE(qv_PickOverlay(105, 50, 0, &pick)) << "a transparent overlay ends the search";
+  EXPECT_EQ(gErrorCode, 0);
+}
+
+TEST_F(OverlayTest, PinningFillsTheRectangle) {
+  place(0, 0, 0);
+  qv_PinOverlay(0, 10, 20, 74, 52);
+  qv_Overlay o;
+  qv_GetOverlayInfo(0, &o);
+  const float same[4][2] = {{10, 20}, {74, 20}, {10, 52}, {74, 52}};
+  expectCorners(o, same);
+  qv_PinOverlay(0, 0, 0, 128, 16);
+  qv_GetOverlayInfo(0, &o);
+  const float stretched[4][2] = {{0, 0}, {128, 0}, {0, 16}, {128, 16}};
+  expectCorners(o, stretched);
+  qv_PinOverlay(9, 0, 0, 1, 1);
+  EXPECT_EQ(takeCode(), qv_OverlayNotActive);
+}
+
+TEST_F(OverlayTest, IntersectionKinds) {
+  auto sized = [this](int32_t index, float x, float y, float w, float h) {
+    qv_Overlay o = place(index, x, y);
+    o.width = w;
+    o.height = h;
+    qv_SetOverlayInfo(index, &o);
+  };
+  sized(0, 200, 200, 100, 100);  // the big one
+  sized(1, 200, 200, 20, 20);    // inside it
+  sized(2, 260, 200, 40, 40);    // over its right edge
+  sized(3, 500, 500, 10, 10);    // far away
+  sized(4, 200, 200, 120, 10);   // a wide bar and
+  sized(5, 200, 200, 10, 120);   // a tall bar crossing it
+  EXPECT_EQ(qv_TestOverlayIntersection(1, 0), 2);
+  EXPECT_EQ(qv_TestOverlayIntersection(0, 1), 3);
+  EXPECT_EQ(qv_TestOverlayIntersection(0, 2), 1);
+  EXPECT_EQ(qv_TestOverlayIntersection(0, 3), 0);
+  EXPECT_EQ(qv_TestOverlayIntersection(4, 5), 1) << "no corner inside, the edges cross";
+  EXPECT_EQ(gErrorCode, 0);
+  EXPECT_EQ(qv_TestOverlayIntersection(0, -1), 0);
+  EXPECT_EQ(takeCode(), qv_OverlayOverflow);
+}
+
 }  // namespace
