@@ -5,6 +5,8 @@
 #include "engine/core/overlay_port.h"
 #include "engine/core/prefs.h"
 #include "engine/core/texture_table.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/opengl_2d.h"
 #include "engine/render/renderer_dispatch.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/sort.h"
@@ -18,11 +20,16 @@ qv_OverlayBlitProc gOverlayBlitProc = nullptr;
 
 // What the draw pass does before its first overlay and for each overlay when no test procedure is
 // installed. Only the OpenGL back end draws overlays.
-void BeginOverlayPass() {}
+void BeginOverlayPass() {
+  if (qv_AppPrefs.rendererKind != qv_kRendererOpenGL) return;
+  qv_OGL_Begin2D();
+  qv_OGL_SetDrawMode(1);
+}
 
 bool BlitOverlay(int16_t texture, const int32_t clipBox[4], uint32_t colour, const float corners[4][2]) {
   if (gOverlayBlitProc != nullptr) return gOverlayBlitProc(texture, clipBox, colour, corners);
-  return true;
+  if (qv_AppPrefs.rendererKind != qv_kRendererOpenGL) return true;
+  return qv_OGL_BlitSpriteTexture(texture, clipBox, colour, &corners[0][0]);
 }
 
 uint32_t ColourWord(const uint8_t color[4]) {

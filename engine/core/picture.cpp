@@ -7,6 +7,8 @@
 #include "engine/core/errors.h"
 #include "engine/core/memory.h"
 #include "engine/core/prefs.h"
+#include "engine/render/opengl_2d.h"
+#include "engine/render/video_driver.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/driver_procs.h"
 #include "engine/soft/soft_color_port.h"
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr int32_t kPrivatePaletteEntries = 256;  // one per 8-bit pixel value
+
+int32_t TransparentIndex(const qvu_Pict* pict) { return pict->transparent != 0 ? pict->transparentIndex : -1; }
 
 void FreePalette(qvu_Pict* pict) {
   std::free(pict->palette);
@@ -48,8 +52,7 @@ bool OpenGLNewPict(qvu_Pict* pict) {
 }
 
 bool Direct3DNewPict(qvu_Pict* pict) {
-  // The Direct3D conversion yields no table.
-  pict->privatePalette = nullptr;
+  pict->privatePalette = qv_D3D_MakePictTexture(pict->palette, pict->colorCount);
   FreePalette(pict);
   return true;
 }
@@ -152,8 +155,13 @@ bool qvu_DrawPict(qvu_Pict* pict, int32_t x, int32_t y, qvu_VRAMRecord* vram, in
   switch (qv_AppPrefs.rendererKind) {
     case qv_kRendererSoftware: return SoftDrawPict(pict, x, y, vram, mode);
     case qv_kRendererGlide: return qv_Error(qv_NotImplemented);
-    case qv_kRendererOpenGL: return true;
-    case qv_kRendererDirect3D: return qv_Error(qv_Direct3DSourceWasntIncluded);
+    case qv_kRendererOpenGL:
+      return qv_OGL_BlitPict(pict->bitmap, static_cast<const qvu_PaletteEntry*>(pict->privatePalette), pict->colorCount,
+                             pict->width, pict->height, pict->rowBytes, TransparentIndex(pict), x, y, mode);
+    case qv_kRendererDirect3D:
+      return qv_D3D_BlitPict(pict->bitmap, static_cast<const qvu_PaletteEntry*>(pict->privatePalette),
+                             pict->colorCount, pict->width, pict->height, pict->rowBytes, TransparentIndex(pict), x, y,
+                             mode);
     default: return true;
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/core/font8x7.h"
 #include "engine/core/prefs.h"
 #include "engine/core/text_port_internal.h"
+#include "engine/render/opengl_2d.h"
 #include "engine/render/renderer_dispatch.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/driver_procs.h"
@@ -107,6 +108,10 @@ bool qvu_LLTRedrawTextPort() {
   const size_t cells = static_cast<size_t>(port->columns) * static_cast<size_t>(port->rows);
 
   if (qv_AppPrefs.rendererKind == qv_kRendererOpenGL) {
+    const uint32_t colour = static_cast<uint32_t>(port->foreColor[0]) | static_cast<uint32_t>(port->foreColor[1]) << 8 |
+                            static_cast<uint32_t>(port->foreColor[2]) << 16 |
+                            static_cast<uint32_t>(port->foreColor[3]) << 24;
+    QV_CALL(qv_OGL_DrawTextGrid(port->screenX, port->screenY, drawn, port->rows, port->columns, colour), false);
     std::memset(drawn, kBlank, cells);
   } else {
     GlyphTarget target;
