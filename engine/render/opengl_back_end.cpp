@@ -3,6 +3,7 @@
 #include "engine/render/back_end.h"
 #include "engine/render/ogl_new_shape.h"
 #include "engine/render/opengl_2d.h"
+#include "engine/render/opengl_mesh.h"
 #include "engine/render/opengl_setup.h"
 #include "engine/render/opengl_textures.h"
 
@@ -28,6 +29,9 @@ const qv_BackEndProcs& qv_OpenGLBackEnd() {
     qv_BackEndProcs table{};
     table.initIM = qv_OGL_InitIM;
     table.exitIM = qv_OGL_ExitIM;
+    table.clearViewPort = qv_OGL_ClearViewPort;
+    table.initRasterizer = qv_OGL_InitRasterizer;
+    table.rasterizePrimitives = qv_OGL_RasterizePrimitives;
     table.swapBuffers = swapBuffers;
     table.defineTexture = qv_OGL_DefineTexture_LL;
     table.releaseTexture = qv_OGL_ReleaseTexture_LL;

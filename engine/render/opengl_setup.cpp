@@ -12,6 +12,7 @@
 #include "engine/render/card_class.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/ogl_system.h"
+#include "engine/render/opengl_mesh.h"
 #include "engine/render/opengl_textures.h"
 #include "engine/scene/statistics.h"
 #include "platform/gl_window.h"
@@ -121,6 +122,7 @@ void qv_OGL_InitIM() {
   QV_CALL(qv_NewBuffer(gOGL.burstIndices, sizeof(uint32_t) * gOGL.burstCapacity, "gOGLBurstIndices"), );
   gOGL.scratch.init(1, false);
   gOGL.readBack.init(1, false);
+  qv_OGL_InstallDrawProcs();
   gOGL.secondTexture = -1;
   gOGL.twoD = false;
   gOGL.blendMode = -1;

@@ -111,6 +111,8 @@ void OpenGLTest::SetUp() {
   qv_AppPrefs.maxMaterials = 32;
   qv_AppPrefs.mipMapTextures = 0;
   adjustPrefs();
+  const qv_AppPrefsRecord prefs = qv_AppPrefs;
+  ASSERT_TRUE(qv_SetAppPrefs(&prefs));  // derives the non-flat primitive count
   qv_InitQARV();
   ASSERT_EQ(gErrorCode, 0);
   qv_InitColorPort(&colorPort_);
