@@ -8,6 +8,7 @@
 #include "engine/core/engine_start.h"
 #include "engine/render/renderer_dispatch.h"
 #include "engine/scene/pipeline.h"
+#include "engine/scene/render_entry.h"
 #include "engine/scene/visibility.h"
 
 namespace ogl_testing {
@@ -99,7 +100,10 @@ qv_Instance* OpenGLSceneTest::instance(qv_Shape* shape, float x, float y, float 
   i->pos.x = x;
   i->pos.y = y;
   i->pos.z = z;
+  i->flags |= kInstanceDisplaceable;
   EXPECT_TRUE(qv_NewInstance(i));
+  qv_AttachInstanceToWorld(&world_, i);
+  EXPECT_EQ(gErrorCode, 0);
   drawn_.push_back(i);
   return i;
 }
@@ -119,13 +123,8 @@ qv_Instance* OpenGLSceneTest::sprite(int32_t m, float width, float height, float
 
 void OpenGLSceneTest::renderFrame() {
   ASSERT_EQ(gErrorCode, 0);
-  qv_CheckViewPortChanged(&viewPort_);
-  qv_SetViewPortGlobals(&viewPort_);
-  ASSERT_TRUE(qv_InitRasterizer(&viewPort_)) << gErrorCode;
-  qv_ResetCollector(&gVisibleInstances, qv_MaxViewPortOrCollisionShapeOverflow);
-  for (qv_Instance* i : drawn_) ASSERT_TRUE(qv_CollectInstance(&gVisibleInstances, i));
-  if (qv_GenerateProjectedPrimitives(&viewPort_) == nullptr) return;
-  qv_RasterizePrimitives(&viewPort_);
+  if (!world_.done) qv_WorldDone(&world_);
+  qv_RenderViewPort(&viewPort_);
 }
 
 }  // namespace ogl_testing

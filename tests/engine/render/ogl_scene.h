@@ -31,14 +31,15 @@ class OpenGLSceneTest : public OpenGLTest {
   // A created shape on copies of the arrays (smooth normals make it a smooth shape).
   qv_Shape* shape(const std::vector<qv_Dot>& dots, const std::vector<qv_Prim>& prims, uint8_t flags = 0,
                   const std::vector<qv_SmoothNormal>& normals = {});
-  // An instance of the shape at (x, y, z), drawn by renderFrame.
+  // An instance of the shape at (x, y, z), attached to the world (a displaceable one).
   qv_Instance* instance(qv_Shape* shape, float x, float y, float z);
   // A square of side 2 h facing the camera, in material m, centred on the screen point (sx, sy) at
   // distance y.
   qv_Instance* square(int32_t m, float h, float sx, float sy, float y);
   // A one-sprite shape of world size width x height in material m at screen (sx, sy), distance y.
   qv_Instance* sprite(int32_t m, float width, float height, float sx, float sy, float y);
-  // One frame of the instances (what the render entry does once visibility has chosen them).
+  // One frame through the render entry (visibility, pipeline, this back end); the pixels stay in the
+  // back buffer.
   void renderFrame();
 
   qv_World world_{};
