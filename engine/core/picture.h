@@ -11,7 +11,8 @@
 //    palette is freed; drawing copies into the display record's frame buffer, clipped to it.
 //  - OpenGL (kind 4): the transparent entry's alpha becomes 0 and the palette itself serves as the
 //    private palette; drawing goes through the back end's picture blit.
-//  - Glide (kind 2) and Direct3D (kind 8): no picture drawing here (see each operation).
+//  - Direct3D (kind 8): the video driver's Direct3D entry points (no table; drawing reports 1605).
+//  - Glide (kind 2): not built; preparing and drawing report 115.
 #pragma once
 
 #include <cstdint>
