@@ -41,20 +41,32 @@ inline ViewPoint toView(const CameraTurn& t, float x, float y, float z) {
   return ViewPoint{r * t.c3 + u * t.s3, depth, u * t.c3 - r * t.s3};
 }
 
+// The projection values of the current view, copied out of the pipeline state so that the loops
+// over dots keep them in registers (stores through the output pointers could alias the globals).
+struct Projector {
+  float centerX, centerY, xScale, yScale, hither, yon, right, bottom;
+  explicit Projector(const qv_PipelineState& p)
+      : centerX(static_cast<float>(p.centerX)),
+        centerY(static_cast<float>(p.centerY)),
+        xScale(p.xScale),
+        yScale(p.yScale),
+        hither(p.hither),
+        yon(p.yon),
+        right(static_cast<float>(p.width - 1)),
+        bottom(static_cast<float>(p.height)) {}
+};
+
 // The projected dot and clip byte of a camera-frame point.
-inline uint8_t project(const qv_PipelineState& p, const ViewPoint& v, qv_ProjectedDot* out) {
-  out->x = static_cast<float>(p.centerX) + p.xScale * v.right / v.depth;
-  out->y = static_cast<float>(p.centerY) - p.yScale * v.up / v.depth;
+inline uint8_t project(const Projector& p, const ViewPoint& v, qv_ProjectedDot* out) {
+  const float x = p.centerX + p.xScale * v.right / v.depth;
+  const float y = p.centerY - p.yScale * v.up / v.depth;
+  out->x = x;
+  out->y = y;
   out->depth = v.depth;
   out->invDepth = p.yon / (65530.0f * v.depth);
-  if (v.depth < p.hither) return kClipNear;
-  uint8_t clip = 0;
-  if (v.depth > p.yon) clip |= kClipFar;
-  if (out->x < 0.0f) clip |= kClipLeft;
-  if (out->x > static_cast<float>(p.width - 1)) clip |= kClipRight;
-  if (out->y >= static_cast<float>(p.height)) clip |= kClipBottom;
-  if (out->y < 0.0f) clip |= kClipTop;
-  return clip;
+  const int others = (v.depth > p.yon ? kClipFar : 0) | (x < 0.0f ? kClipLeft : 0) | (x > p.right ? kClipRight : 0) |
+                     (y >= p.bottom ? kClipBottom : 0) | (y < 0.0f ? kClipTop : 0);
+  return static_cast<uint8_t>(v.depth < p.hither ? kClipNear : others);
 }
 
 // The step both instance queries share. False when it cannot run (reported) or the instance is not
@@ -105,17 +117,19 @@ bool VRotProjShape(qv_Shape* shape, const qv_Pos* pos, bool useRotatedDots, uint
   const float dy = pos->y - p.cameraY;
   const float dz = pos->z - p.cameraZ;
   const CameraTurn turn(p.viewPort->camera);
+  const Projector projector(p);
   uint8_t andFlags = kClipAll;
   uint8_t orFlags = 0;
   qv_ProjectedDot* out = gProjDotsCursor;
   float* view = gViewRotDotsBuff;
+  uint8_t* clipTab = gDotIDToClipFlagsTab;
   for (int32_t i = 0; i < n; ++i) {
     const ViewPoint v = toView(turn, dx + dots[i].x, dy + dots[i].y, dz + dots[i].z);
     view[3 * i] = v.right;
     view[3 * i + 1] = v.depth;
     view[3 * i + 2] = v.up;
-    const uint8_t clip = project(p, v, &out[i]);
-    gDotIDToClipFlagsTab[i] = clip;
+    const uint8_t clip = project(projector, v, &out[i]);
+    clipTab[i] = clip;
     andFlags &= clip;
     orFlags |= clip;
   }
@@ -173,7 +187,7 @@ bool qv_ProjDot(qv_ViewPort* viewPort, float point[3]) {
   const CameraTurn turn(viewPort->camera);
   const ViewPoint v = toView(turn, point[0] - p.cameraX, point[1] - p.cameraY, point[2] - p.cameraZ);
   qv_ProjectedDot dot;
-  project(p, v, &dot);
+  project(Projector(p), v, &dot);
   if (qv_AppPrefs.rendererKind == qv_kRendererSoftware && viewPort->lineMode == 2) dot.y *= 2.0f;
   point[0] = dot.x;
   point[1] = dot.y;
