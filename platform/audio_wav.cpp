@@ -100,8 +100,11 @@ std::vector<uint8_t> writeWav(const PcmSound& sound) {
     put16(v & 0xFFFFu);
     put16(v >> 16);
   };
-  auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto tag = [&out](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
   uint32_t dataBytes = static_cast<uint32_t>(sound.samples.size() * 2);
+  out.reserve(44 + dataBytes);
   uint16_t channels = static_cast<uint16_t>(sound.channels);
   tag("RIFF");
   put32(36 + dataBytes + (dataBytes & 1u));

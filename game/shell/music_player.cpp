@@ -26,8 +26,13 @@ constexpr const char* kCopyFolder = ".\\tmp";
 
 float factorOf(int volumeSetting) { return static_cast<float>(volumeSetting + 1) * 0.35f / 10.0f; }
 
+// Copies text into out, cut to size - 1 characters.
 void copyCut(char* out, size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text);
+  if (size == 0) return;
+  size_t length = std::strlen(text);
+  if (length >= size) length = size - 1;
+  std::memcpy(out, text, length);
+  out[length] = '\0';
 }
 
 bool endsWithMp3(const std::string& name) {
