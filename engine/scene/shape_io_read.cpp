@@ -209,8 +209,9 @@ bool readSubObjWords(Reader& r, ByteReader in, uint32_t tag) {
     if (tag == kTagSoPL) {
       sub.firstPrim = previousLast + 1;
       sub.lastPrim = value;
-      // Ranges follow one another; a range that ends before the previous one would overlap it.
-      if (value < previousLast) return refuseValue(value);
+      // Ranges follow one another; a range that ends before the previous one would overlap it. (The
+      // last value an index may take is left free, so that the next range's start is one more.)
+      if (value < previousLast || value == INT32_MAX) return refuseValue(value);
       previousLast = value;
     } else {
       sub.parent = value;

@@ -94,16 +94,17 @@ bool copyPrimIntoPart(const qv_OldShape& shape, const qv_Prim* prim, Part& part)
   qv_Prim* out = part.stream + part.words;
   for (int32_t w = 0; w < header; ++w) out[w] = prim[w];
   if (type == qv_TexPoly) {
-    const int32_t material = prim[2] & kPrimMaterialMask;
-    const int16_t texture = qv_GetMaterialTexture(material);
+    // The material must be one of the table's (700, 701).
+    qv_GetMaterialTexture(prim[2] & kPrimMaterialMask);
     if (gErrorCode) return false;
-    // A textured polygon's reference dots are dots of the part too; -1 (none) stays.
-    if (texture != -1)
-      for (int32_t w = 9; w < 12; ++w)
-        if (prim[w] >= 0) {
-          QV_REQUIRE_INT(prim[w] < shape.dotCount, qv_illegalTexVertex, prim[w], false);
-          out[w] = part.mapDot(shape.dots, prim[w]);
-        }
+    // The reference dots are dots of the part too, whether the material has a texture or not: the
+    // shape made from the part holds only its own dots, and a material with a texture may be given
+    // to the polygon later. -1 (none) stays.
+    for (int32_t w = 9; w < 12; ++w)
+      if (prim[w] >= 0) {
+        QV_REQUIRE_INT(prim[w] < shape.dotCount, qv_illegalTexVertex, prim[w], false);
+        out[w] = part.mapDot(shape.dots, prim[w]);
+      }
   }
   int32_t n = header;
   for (const qv_Prim* v = prim + header; *v != kPrimListEnd; ++v) {
@@ -272,9 +273,10 @@ bool qv_SplitShapeSubObjects(qv_OldShape* shape, qv_SplitShape** table, int32_t*
     QV_CALL(qv_CalcShapeSmoothNormals(&entry.shape, entry.smoothGroups), false);
   }
 
-  // The sequences now belong to the entries.
+  // The sequences now belong to the entries; a sub-object that made none keeps its own.
   if (shape->isAnimated)
-    for (int32_t i = 0; i < n; ++i) shape->subObjs[i].keyFrames = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      if (work.entryCountOf[i] > 0) shape->subObjs[i].keyFrames = nullptr;
   *table = work.table;
   *count = work.entries;
   work.table = nullptr;

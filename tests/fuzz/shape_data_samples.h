@@ -119,4 +119,25 @@ inline Bytes floatDotsWithSubObjects() {
   return b.end();
 }
 
+// Compressed dots (offset 0, scale 2 on every axis) under a textured polygon with its texture word in
+// the current writer's form, a texture name and a smoothed triangle in the 0x490D form.
+inline Bytes compressedDotsWithTextureNames() {
+  Bytes cdot;
+  cdot.u32(5).f32(0).f32(0).f32(0).f32(2).f32(2).f32(2);
+  cdot.i16s({0, 0, 0, 20, 0, 0, 20, 20, 0, 0, 20, 0, 10, 10, 16});
+  Bytes prims;
+  prims.i32s({0x780D, 4, 2, 3, 0, 256, 256, 0, 0, 256, 0, 1, 2, 0, 1, 2, 3, -1});
+  prims.i32s({0x490D, 3, 1, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0, 0, 1, 4, -1, -2});
+  Bytes names;
+  names.u16(1).u16(3).text("Bark");
+  Bytes pos;
+  pos.f32(1.5f).f32(-2.5f).f32(0).u16(0x8000).u16(0).u16(0);
+  Bytes b;
+  b.bytes(versionChunk(0x00010006)).chunk("cDot", cdot).chunk("Prim", prims).chunk("TxNm", names);
+  b.chunk("Grp2", Bytes().u32(1)).chunk("Atr2", Bytes().u32(0x0B)).chunk("fPos", pos);
+  b.chunk("gOff", Bytes().f32(0).f32(0).f32(1)).chunk("gSca", Bytes().f32(1).f32(1).f32(2));
+  b.chunk("Cust", Bytes().u32(0xC0FFEE));
+  return b.end();
+}
+
 }  // namespace shape_samples

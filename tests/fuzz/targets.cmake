@@ -22,3 +22,15 @@ racing_fuzz_target(pictures SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/picture_fuz
   SEEDS ${RACING_FUZZ_SEEDS}/pictures)
 racing_fuzz_target(merged_archive SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/merged_archive_fuzz.cpp LIBS ${RACING_ENGINE_TEST_LINK}
   SEEDS ${RACING_FUZZ_SEEDS}/archives)
+
+# Seeds of the shape data reader: hand-built older and current chunks.
+add_executable(fuzz_shape_data_seedgen ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/shape_data_seedgen.cpp)
+target_include_directories(fuzz_shape_data_seedgen PRIVATE ${PROJECT_SOURCE_DIR})
+set(RACING_SHAPE_DATA_SEEDS ${CMAKE_CURRENT_BINARY_DIR}/fuzz_seeds_shape_data)
+add_custom_command(OUTPUT ${RACING_SHAPE_DATA_SEEDS}/.complete
+  COMMAND fuzz_shape_data_seedgen ${RACING_SHAPE_DATA_SEEDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${RACING_SHAPE_DATA_SEEDS}/.complete
+  DEPENDS fuzz_shape_data_seedgen)
+add_custom_target(fuzz_shape_data_seeds ALL DEPENDS ${RACING_SHAPE_DATA_SEEDS}/.complete)
+racing_fuzz_target(shape_data SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/shape_data_fuzz.cpp LIBS ${RACING_ENGINE_TEST_LINK}
+  SEEDS ${RACING_SHAPE_DATA_SEEDS})

@@ -12,50 +12,6 @@ using namespace shape_data_testing;
 
 class ShapeDataWriteTest : public ShapeDataTest {
  protected:
-  // A body of three sub-objects: "body" (a quad and two smoothed triangles), "ski" (parent body; a
-  // triangle drawn with a composite of Paint and "Bark" and a quad with a composite of Wood and
-  // "Leaf") and "seat" (parent ski). Key tracks on ski and seat; every placement field set.
-  void buildAnimatedBody(qv_OldShape& shape) {
-    const int32_t barkPaint = qv_InsertCompositeMaterial(kPaint, bark);
-    const int32_t leafWood = qv_InsertCompositeMaterial(kWood, leaf);
-    ASSERT_GE(barkPaint, 0);
-    ASSERT_GE(leafWood, 0);
-    ASSERT_NE(barkPaint, leafWood);
-    ShapeBuilder b;
-    b.dot(-1.25f, -2.5f, 0).dot(1.25f, -2.5f, 0).dot(1.25f, 2.5f, 0).dot(-1.25f, 2.5f, 0);
-    b.dot(0, 0, 0.8f).dot(-1.5f, -3, -0.25f).dot(-1.5f, 3, -0.25f).dot(-1.2f, 3.1f, -0.1f).dot(0.3f, 0.2f, 1.1f);
-    b.quad(kColour, 0, 1, 2, 3).tri(kPaint, 0, 1, 4, 0).tri(kPaint, 1, 2, 4, 1);
-    b.tri(barkPaint, 5, 6, 7, 2).quad(leafWood, 5, 6, 7, 8);
-    b.tri(kWood, 4, 8, 2);
-    b.sub("body", -1, 0, 2).sub("ski", 0, 3, 4).sub("seat", 1, 5, 5);
-    b.into(shape);
-    shape.pos = qv_Pos{5.5f, -6.0f, 7.25f, {0x1000, 0x2000, 0xF000}};
-    shape.group = 0x1234;
-    shape.attrBit0 = 0;
-    shape.attrBit1 = 1;
-    shape.attrExplodable = 1;
-    shape.attrCull = 0;
-    const float offset[3] = {1, 2, 3}, scale[3] = {2, 2, 0.5f};
-    std::memcpy(shape.offset, offset, sizeof offset);
-    std::memcpy(shape.scale, scale, sizeof scale);
-    qv_SubObj& ski = shape.subObjs[1];
-    ASSERT_TRUE(CheckAllocKeyFrameSequence(&ski));
-    ski.keyFrames->posCount = 2;
-    ski.keyFrames->posKeys = static_cast<qv_PosKeyFrame*>(std::calloc(3, sizeof(qv_PosKeyFrame)));
-    ski.keyFrames->posKeys[0] = {0.0f, 0, 0, 0};
-    ski.keyFrames->posKeys[1] = {4.0f, 1, -2, 0.5f};
-    ski.keyFrames->rotCount = 2;
-    ski.keyFrames->rotKeys = static_cast<qv_RotKeyFrame*>(std::calloc(3, sizeof(qv_RotKeyFrame)));
-    ski.keyFrames->rotKeys[0] = {0.0f, {0, 0, 0}};
-    ski.keyFrames->rotKeys[1] = {6.0f, {0x4000, 0x100, 0xFF00}};
-    qv_SubObj& seat = shape.subObjs[2];
-    ASSERT_TRUE(CheckAllocKeyFrameSequence(&seat));
-    seat.keyFrames->scaleCount = 1;
-    seat.keyFrames->scaleKeys = static_cast<qv_PosKeyFrame*>(std::calloc(2, sizeof(qv_PosKeyFrame)));
-    seat.keyFrames->scaleKeys[0] = {2.0f, 1.5f, 1.5f, 1.5f};
-    shape.isAnimated = 1;
-  }
-
   void expectKeysEqual(const qv_KeyFrameSequence* a, const qv_KeyFrameSequence* b) {
     ASSERT_EQ(a == nullptr, b == nullptr);
     if (!a) return;
@@ -110,7 +66,7 @@ class ShapeDataWriteTest : public ShapeDataTest {
 
 TEST_F(ShapeDataWriteTest, FloatDotsReadBackEqual) {
   qv_InitOldShape(&original);
-  buildAnimatedBody(original);
+  buildAnimatedBody(original, bark, leaf);
   const int32_t materials = gHighestMaterialID;
   const uint8_t custom[] = {1, 2, 3, 250};
   const std::vector<uint8_t> data = write(original, 0, custom, 4);
@@ -136,7 +92,7 @@ TEST_F(ShapeDataWriteTest, FloatDotsReadBackEqual) {
 
 TEST_F(ShapeDataWriteTest, CompressedDotsReadBackWithinTheReportedError) {
   qv_InitOldShape(&original);
-  buildAnimatedBody(original);
+  buildAnimatedBody(original, bark, leaf);
   float offset[3], scale[3], error = -1;
   ASSERT_TRUE(qv_GetDotCompressionParams(original.dots, original.dotCount, offset, scale, &error));
   EXPECT_GE(error, 0.0f);
@@ -160,7 +116,7 @@ TEST_F(ShapeDataWriteTest, CompressedDotsReadBackWithinTheReportedError) {
 
 TEST_F(ShapeDataWriteTest, RoundTripSplitsLikeTheOriginal) {
   qv_InitOldShape(&original);
-  buildAnimatedBody(original);
+  buildAnimatedBody(original, bark, leaf);
   read(write(original, 0));
   ASSERT_EQ(gErrorCode, 0);
   ASSERT_TRUE(split()) << gErrorCode;
