@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <set>
+#include <string>
 
 #include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
@@ -141,6 +143,39 @@ TEST_F(KeyUtilsTest, ClipBlitRectangle) {
     qvu_ClipBlitRect(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], 30, 50);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(v[i], c.out[i]) << "field " << i << " of case " << (&c - cases);
   }
+}
+
+}  // namespace
+
+#include "engine/render/ogl_string_copies.h"
+
+namespace {
+
+TEST(StringCopies, CheckedAndLengthPrefixed) {
+  game_doubles::resetGameDoubles();
+  char text[16] = "xxxxxxxxxx";
+  qv_CheckedStrcpy(text, "OpenGL");
+  EXPECT_STREQ(text, "OpenGL");
+  qv_CheckedStrcpy(nullptr, "a");
+  EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
+  qv_ClearError();
+  const uint8_t hello[] = {5, 'h', 'e', 'l', 'l', 'o'};
+  uint8_t copy[300] = {};
+  qv_CopyPString(hello, copy);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy + 1), copy[0]), "hello");
+  const uint8_t world[] = {6, ' ', 'w', 'o', 'r', 'l', 'd'};
+  qv_AppendPString(copy, world);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy + 1), copy[0]), "hello world");
+  // The length byte counts at most 255: a longer result is cut.
+  uint8_t longText[256];
+  longText[0] = 250;
+  std::memset(longText + 1, 'a', 250);
+  qv_AppendPString(longText, world);
+  EXPECT_EQ(longText[0], 255);
+  EXPECT_EQ(longText[255], 'l');  // " worl" fits
+  qv_AppendPString(copy, nullptr);
+  EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
+  qv_ClearError();
 }
 
 }  // namespace
