@@ -34,3 +34,6 @@ add_custom_command(OUTPUT ${RACING_SHAPE_DATA_SEEDS}/.complete
 add_custom_target(fuzz_shape_data_seeds ALL DEPENDS ${RACING_SHAPE_DATA_SEEDS}/.complete)
 racing_fuzz_target(shape_data SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/shape_data_fuzz.cpp LIBS ${RACING_ENGINE_TEST_LINK}
   SEEDS ${RACING_SHAPE_DATA_SEEDS})
+racing_fuzz_target(lmanim SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_fuzz.cpp
+  LIBS ${RACING_ENGINE_TEST_LINK} game_shell tools_pictures
+  SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_seeds ${RACING_SAMPLE_ROOT}/data/lmanim/Rider.lmanim CASES 600)

@@ -26,7 +26,7 @@ namespace {
 
 using Vertices = std::vector<std::array<float, 3>>;
 
-class InstanceTest : public AnimTest {
+class AnimInstanceTest : public AnimTest {
  protected:
   void SetUp() override {
     AnimTest::SetUp();
@@ -82,7 +82,7 @@ class InstanceTest : public AnimTest {
   std::vector<std::unique_ptr<anim_AnimatedInstance>> instances_;
 };
 
-TEST_F(InstanceTest, BuildsBoneInstancesShapeAndEngineInstance) {
+TEST_F(AnimInstanceTest, BuildsBoneInstancesShapeAndEngineInstance) {
   anim_AnimatedInstance* instance = build(model_);
   ASSERT_EQ(instance->boneCount, 3);
   const anim_BoneInstance* bones = instance->bones;
@@ -129,7 +129,7 @@ TEST_F(InstanceTest, BuildsBoneInstancesShapeAndEngineInstance) {
   }
 }
 
-TEST_F(InstanceTest, UnderTheSoftwareKindEveryDotHasANormalAndTheBoneDotsAZeroOne) {
+TEST_F(AnimInstanceTest, UnderTheSoftwareKindEveryDotHasANormalAndTheBoneDotsAZeroOne) {
   // The software kind keeps every dot, the bone dots included: each takes one normal from the array
   // the instance hands over.
   qv_ExitQARV();
@@ -152,7 +152,7 @@ TEST_F(InstanceTest, UnderTheSoftwareKindEveryDotHasANormalAndTheBoneDotsAZeroOn
   qv_SetBackEndProcs(qv_kRendererSoftware, nullptr);
 }
 
-TEST_F(InstanceTest, BakedRestPoseRebuildsTheModelAndPosesFollowTheBones) {
+TEST_F(AnimInstanceTest, BakedRestPoseRebuildsTheModelAndPosesFollowTheBones) {
   anim_AnimatedInstance* instance = baked();
   ASSERT_EQ(model_->bakedPoseCount, 3);
   // Pose 0 repeats the skeleton's angles: every vertex is back at its file position times the scale.
@@ -187,7 +187,7 @@ TEST_F(InstanceTest, BakedRestPoseRebuildsTheModelAndPosesFollowTheBones) {
   EXPECT_EQ(instance->shape.dots[5].z, instance->vertices[5].z);
 }
 
-TEST_F(InstanceTest, BlendCornersGiveTheirPosesExactly) {
+TEST_F(AnimInstanceTest, BlendCornersGiveTheirPosesExactly) {
   anim_AnimatedInstance* instance = baked();
   const int16_t poses[8] = {0, 1, 2, 1, 0, 2, 1, 2};
   struct Corner {
@@ -215,7 +215,7 @@ TEST_F(InstanceTest, BlendCornersGiveTheirPosesExactly) {
   EXPECT_EQ(verticesOf(instance), before);
 }
 
-TEST_F(InstanceTest, PoseTracksLoopHoldAndWeighTheirKeys) {
+TEST_F(AnimInstanceTest, PoseTracksLoopHoldAndWeighTheirKeys) {
   anim_AnimatedInstance* instance = baked();
   const Vertices p0 = bakeOf(model_, 0), p1 = bakeOf(model_, 1), p2 = bakeOf(model_, 2);
   const anim_PoseKey keys[3] = {{0.0f, 1, 0}, {1.0f, 1, 1}, {2.0f, 1, 2}};
@@ -266,7 +266,7 @@ TEST_F(InstanceTest, PoseTracksLoopHoldAndWeighTheirKeys) {
   EXPECT_TRUE(std::isfinite(instance->vertices[0].x));
 }
 
-TEST_F(InstanceTest, RotationModesAndTheLockFlag) {
+TEST_F(AnimInstanceTest, RotationModesAndTheLockFlag) {
   anim_AnimatedInstance* instance = baked();
   const int16_t turn[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   anim_BoneInstance* head = &instance->bones[2];
@@ -345,7 +345,7 @@ void makeTiny(TinyModel& tiny, int32_t material) {
   tiny.model->primStreamLength = 14;
 }
 
-TEST_F(InstanceTest, OneRootBoneMovesItsVerticesAndTheDotMapTakesTheLaterTwin) {
+TEST_F(AnimInstanceTest, OneRootBoneMovesItsVerticesAndTheDotMapTakesTheLaterTwin) {
   TinyModel tiny;
   makeTiny(tiny, anim_DatabaseGetModel(db_, 0)->primStream[2]);
   anim_AnimatedInstance* instance = build(tiny.model);
@@ -370,7 +370,7 @@ TEST_F(InstanceTest, OneRootBoneMovesItsVerticesAndTheDotMapTakesTheLaterTwin) {
   anim_ShapeCopyPrimUVs(&instance->shape);
 }
 
-TEST_F(InstanceTest, FailuresReleaseWhatWasBuiltAndLeaveThroughTheFatalPath) {
+TEST_F(AnimInstanceTest, FailuresReleaseWhatWasBuiltAndLeaveThroughTheFatalPath) {
   auto fatalOf = [&](anim_Model* model) -> std::string {
     anim_AnimatedInstance instance;
     try {
@@ -399,7 +399,7 @@ TEST_F(InstanceTest, FailuresReleaseWhatWasBuiltAndLeaveThroughTheFatalPath) {
   EXPECT_EQ(game_doubles::state().fatalErrors.size(), 3u);
 }
 
-TEST_F(InstanceTest, ReleaseWaitsUntilTheInstanceLeavesItsWorld) {
+TEST_F(AnimInstanceTest, ReleaseWaitsUntilTheInstanceLeavesItsWorld) {
   anim_AnimatedInstance* instance = build(model_);
   qv_World world;
   std::memset(&world, 0, sizeof world);

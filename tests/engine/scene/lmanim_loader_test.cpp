@@ -23,9 +23,9 @@ namespace {
 
 constexpr float kDeg = 0.01745328f;
 
-class LoaderTest : public AnimTest {};
+class LmanimLoaderTest : public AnimTest {};
 
-TEST_F(LoaderTest, SmallFileBuildsBonesTreeVerticesNormalsAndPoses) {
+TEST_F(LmanimLoaderTest, SmallFileBuildsBonesTreeVerticesNormalsAndPoses) {
   anim_Database* db = load(smallFile());
   ASSERT_NE(db, nullptr) << lastError_;
   ASSERT_EQ(db->skeletonCount, 1);
@@ -105,7 +105,7 @@ TEST_F(LoaderTest, SmallFileBuildsBonesTreeVerticesNormalsAndPoses) {
   EXPECT_EQ(anim_PoseBoneCountTree(crouch), 3);
 }
 
-TEST_F(LoaderTest, SmallFileDefinesTexturesMaterialsAndThePrimitiveStream) {
+TEST_F(LmanimLoaderTest, SmallFileDefinesTexturesMaterialsAndThePrimitiveStream) {
   anim_Database* db = load(smallFile());
   ASSERT_NE(db, nullptr) << lastError_;
   // Two textures from the pictures (the second named in another case) and two materials.
@@ -146,7 +146,7 @@ TEST_F(LoaderTest, SmallFileDefinesTexturesMaterialsAndThePrimitiveStream) {
   EXPECT_EQ(s[123], -2);
 }
 
-TEST_F(LoaderTest, ScaleAndVersionMustBeWrittenAsFloats) {
+TEST_F(LmanimLoaderTest, ScaleAndVersionMustBeWrittenAsFloats) {
   EXPECT_EQ(load(replaced(smallFile(), "SCALE 0.5", "SCALE 1")), nullptr);
   EXPECT_EQ(lastError_, "");
   EXPECT_EQ(anim_GetLoaderCounts().syntaxErrors, 1);
@@ -158,7 +158,7 @@ TEST_F(LoaderTest, ScaleAndVersionMustBeWrittenAsFloats) {
   EXPECT_TRUE(game_doubles::state().riderAnimErrors.empty());
 }
 
-TEST_F(LoaderTest, KeywordsInAnyCaseAndCrLfLinesParse) {
+TEST_F(LmanimLoaderTest, KeywordsInAnyCaseAndCrLfLinesParse) {
   anim_Database* lower = load(smallFile(false, true));
   ASSERT_NE(lower, nullptr) << lastError_;
   EXPECT_STREQ(anim_DatabaseGetModel(lower, 0)->name, "Body");  // strings keep their case
@@ -173,7 +173,7 @@ TEST_F(LoaderTest, KeywordsInAnyCaseAndCrLfLinesParse) {
   EXPECT_EQ(anim_DatabaseGetModel(windows, 0)->primStreamLength, anim_DatabaseGetModel(lower, 0)->primStreamLength);
 }
 
-TEST_F(LoaderTest, EmptyListsParseAndPosesStillNeedTheirSkeleton) {
+TEST_F(LmanimLoaderTest, EmptyListsParseAndPosesStillNeedTheirSkeleton) {
   const std::string head = smallFile().substr(0, smallFile().find("SKELETONS 1"));
   EXPECT_EQ(errorOf(head + "SKELETONS 0 MODELS 0 POSES 0 SKELETON 0 \"x\""),
             "anim_SkeletonPoses error, Trying to define a pose on a nonexisting skeleton.");
@@ -184,7 +184,7 @@ TEST_F(LoaderTest, EmptyListsParseAndPosesStillNeedTheirSkeleton) {
   EXPECT_EQ(lastError_, "");
 }
 
-TEST_F(LoaderTest, FloatTexCoordTrianglesLeaveOnlyTheEndMark) {
+TEST_F(LmanimLoaderTest, FloatTexCoordTrianglesLeaveOnlyTheEndMark) {
   std::string text = smallFile();
   const size_t from = text.find("    DEFAULT MATERIAL 0");
   const size_t to = text.find("  )\n)\nPOSES");
@@ -200,7 +200,7 @@ TEST_F(LoaderTest, FloatTexCoordTrianglesLeaveOnlyTheEndMark) {
   EXPECT_FLOAT_EQ(model->normals[7][0], 19.0f);
 }
 
-TEST_F(LoaderTest, ABoneCannotBeItsOwnParentAndLongNamesAreCut) {
+TEST_F(LmanimLoaderTest, ABoneCannotBeItsOwnParentAndLongNamesAreCut) {
   const std::string longName(120, 'n');
   std::string text = replaced(smallFile(), "PARENT 0 \"root\"", "PARENT 1 \"spine\"");
   text = replaced(text, "BONE 0 NAME \"root\"", "BONE 0 NAME \"" + longName + "\"");
@@ -299,7 +299,7 @@ const Malformed kMalformed[] = {
     {"unclosed string", "NAME \"Body\"", "NAME \"Body", ""},
 };
 
-TEST_F(LoaderTest, EveryMalformedVariantEndsInTheParseErrorExitOrANullDatabase) {
+TEST_F(LmanimLoaderTest, EveryMalformedVariantEndsInTheParseErrorExitOrANullDatabase) {
   ASSERT_TRUE(platform::writeWholeFile("notes.txt", "not a picture", 13));
   for (const Malformed& m : kMalformed) {
     SCOPED_TRACE(m.what);
@@ -318,7 +318,7 @@ TEST_F(LoaderTest, EveryMalformedVariantEndsInTheParseErrorExitOrANullDatabase) 
   }
 }
 
-TEST_F(LoaderTest, TruncatedFilesAndOverlongTokens) {
+TEST_F(LmanimLoaderTest, TruncatedFilesAndOverlongTokens) {
   const std::string text = smallFile();
   for (size_t cut : {size_t{0}, size_t{1}, text.size() / 3, text.size() / 2, text.size() - 5}) {
     EXPECT_EQ(load(text.substr(0, cut)), nullptr) << cut;
@@ -335,7 +335,7 @@ TEST_F(LoaderTest, TruncatedFilesAndOverlongTokens) {
             "anim_SkeletonCreate error, Couldn't allocate bones.");
 }
 
-TEST_F(LoaderTest, MayaParsingReadsTheGamePathAndReportsAMissingFile) {
+TEST_F(LmanimLoaderTest, MayaParsingReadsTheGamePathAndReportsAMissingFile) {
   ASSERT_TRUE(platform::createFolder("data\\lmanim"));
   const std::string text = smallFile();
   ASSERT_TRUE(platform::writeWholeFile("data\\lmanim\\rider.lmanim", text.data(), text.size()));
@@ -361,7 +361,7 @@ TEST_F(LoaderTest, MayaParsingReadsTheGamePathAndReportsAMissingFile) {
   anim_DatabaseFree(target);
 }
 
-TEST_F(LoaderTest, TheDebugLogTracesTheLoadAndDumpsTheBoneTree) {
+TEST_F(LmanimLoaderTest, TheDebugLogTracesTheLoadAndDumpsTheBoneTree) {
   const std::string path = root() + "/anim.log";
   ASSERT_TRUE(anim_LogOpen(path.c_str()));
   ASSERT_NE(load(smallFile()), nullptr);
