@@ -307,8 +307,9 @@ std::vector<BonePose> anglesOf(const Posture& p, Vec* rootPosition) {
   bones[RUpperArm].rotation = {0, p.arms * 0.8, p.arms * 0.3};
   bones[LForearm].rotation = {0, p.crouch * 10.0 + p.arms * 0.3, 0};
   bones[RForearm].rotation = {0, p.crouch * 10.0 + p.arms * 0.3, 0};
-  bones[LThigh].rotation = {0, p.crouch * 12.0 + p.legs, -p.legs * 0.4};
-  bones[RThigh].rotation = {0, p.crouch * 12.0 - p.legs * 0.5, p.legs * 0.4};
+  // The legs stay on the footrests when the body leans: the thighs turn back by the pelvis's roll.
+  bones[LThigh].rotation = {0, p.crouch * 12.0 + p.legs, -p.legs * 0.4 - p.lean * 12.0};
+  bones[RThigh].rotation = {0, p.crouch * 12.0 - p.legs * 0.5, p.legs * 0.4 - p.lean * 12.0};
   bones[LShin].rotation = {0, -p.crouch * 18.0 - p.legs * 0.5, 0};
   bones[RShin].rotation = {0, -p.crouch * 18.0, 0};
   return bones;
