@@ -3,9 +3,11 @@
 //                          dots through the dot map
 //   BM_WeightedSumPeer     the same weighted sum written as a plain loop over the eight poses into a
 //                          vertex array (no dot map)
+//   BM_UpdateShapeDots     the dot-map copy alone (the part of the blend the peer does not do)
 //   BM_PlayPoseTrack       anim_PlayPoseTrack between two keys (two poses, linear)
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/material_table.h"
 #include "engine/core/prefs.h"
+#include "engine/core/quit.h"
 #include "engine/scene/anim_instance.h"
 #include "engine/scene/prim.h"
 
@@ -32,6 +35,8 @@ Rig& rig() {
   static Rig* built = [] {
     qv_AppPrefsRecord prefs;
     prefs.collisionBufferSize = 0;
+    prefs.maxShapeDots = 30000;  // the game's limits
+    prefs.maxShapePrims = 10000;
     prefs.rendererKind = qv_kRendererOpenGL;
     qv_SetAppPrefs(&prefs);
     qv_InitQARV();
@@ -65,7 +70,12 @@ Rig& rig() {
     r->model->primStream = new int32_t[stream.size()];
     std::memcpy(r->model->primStream, stream.data(), stream.size() * sizeof(int32_t));
     r->model->primStreamLength = static_cast<int16_t>(stream.size());
-    anim_ModelInstance(&r->instance, r->model, 1);
+    try {
+      anim_ModelInstance(&r->instance, r->model, 1);
+    } catch (const QuitProgram& quit) {
+      std::fprintf(stderr, "engine_anim_bench: %s\n", quit.message().c_str());
+      std::exit(1);
+    }
     // Eight bakes of scattered positions stand in for the key poses.
     r->model->bakedPoses = static_cast<float (**)[3]>(std::calloc(kPoses, sizeof(float (*)[3])));
     r->model->bakedPoseCount = kPoses;
@@ -115,6 +125,16 @@ void BM_WeightedSumPeer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(BM_WeightedSumPeer);
+
+void BM_UpdateShapeDots(benchmark::State& state) {
+  Rig& r = rig();
+  for (auto _ : state) {
+    anim_UpdateShapeDots(&r.instance);
+    benchmark::DoNotOptimize(r.instance.shape.dots);
+  }
+  state.SetItemsProcessed(state.iterations() * kVertices);
+}
+BENCHMARK(BM_UpdateShapeDots);
 
 void BM_PlayPoseTrack(benchmark::State& state) {
   Rig& r = rig();
