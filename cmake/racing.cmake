@@ -30,7 +30,7 @@ function(racing_test_suite name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT};RACING_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")
 endfunction()
 
 # racing_fuzz_target(<name> SOURCES <files>... LIBS <targets>... SEEDS <files or folders>... [CASES <n>])

@@ -13,9 +13,15 @@ std::string sampleRoot() {
   return root ? root : "game";
 }
 
-std::string freshScratchFolder() {
+std::string scratchBase() {
   const char* base = std::getenv("RACING_TEST_TMP");
-  std::filesystem::path folder = base ? base : std::filesystem::temp_directory_path() / "racing-tests";
+  if (base != nullptr && *base != '\0') return base;
+  std::error_code ignored;
+  return (std::filesystem::current_path(ignored) / "tmp").string();
+}
+
+std::string freshScratchFolder() {
+  std::filesystem::path folder = scratchBase();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
   for (char& c : name) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -98,8 +99,8 @@ void reportFault(const platform::FaultInfo& fault) {
 TEST(CrashReportDeathTest, ARealFaultIsReportedAndThenEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The death test runs this body again in a new process: the path must not depend on the process.
-  const char* base = std::getenv("RACING_TEST_TMP");
-  const std::string path = std::string(base != nullptr ? base : "/tmp") + "/crash_report_fault.log";
+  std::filesystem::create_directories(testing_support::scratchBase());
+  const std::string path = testing_support::scratchBase() + "/crash_report_fault.log";
   std::remove(path.c_str());
   EXPECT_EXIT(
       {

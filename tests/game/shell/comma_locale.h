@@ -3,6 +3,8 @@
 // the build tree (about a third of a second, once per test program). Tests skip when neither works.
 #pragma once
 
+#include "tests/support/test_paths.h"
+
 #include <unistd.h>
 
 #include <clocale>
@@ -35,8 +37,7 @@ class CommaLocale {
   // Parallel test processes share the result: each builds into a folder of its own and renames it
   // into place; whoever comes second uses the one already there.
   static bool build() {
-    const char* base = std::getenv("RACING_TEST_TMP");
-    std::filesystem::path folder = std::filesystem::path(base ? base : "/tmp") / "racing-comma-locale";
+    std::filesystem::path folder = std::filesystem::path(testing_support::scratchBase()) / "racing-comma-locale";
     std::filesystem::path target = folder / "racing_comma.UTF-8";
     std::error_code ignored;
     if (!std::filesystem::exists(target / "LC_NUMERIC")) {
