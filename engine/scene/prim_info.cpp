@@ -54,6 +54,26 @@ int32_t truncateToWord(float value) {
 
 bool isTexIndex(int16_t i) { return i >= 0 && i <= 2; }
 
+// Reads a primitive into the working record for an operation on it: false, after 106 for a null
+// primitive or the reader's error, when the operation must stop.
+bool loadPrim(const qv_Prim* prim) {
+  if (!prim) {
+    qv_Error(qv_NILPointerInParameter);
+    return false;
+  }
+  GetPrimInfo_LL(prim, true);
+  return gErrorCode == 0;
+}
+
+// The same for an operation on texture vertex `i`, whose index (0..2) is checked first.
+bool loadPrimForTexVertex(const qv_Prim* prim, int16_t i) {
+  if (!isTexIndex(i)) {
+    qv_ErrorInt(qv_illegalTextureVertex, i);
+    return false;
+  }
+  return loadPrim(prim);
+}
+
 }  // namespace
 
 void GetPrimInfo_LL(const qv_Prim* prim, bool full) {
@@ -161,23 +181,13 @@ void qv_GetPrimDefault(qv_PrimInfo* info) {
 
 int32_t qv_GetPrimMaterial(const qv_Prim* prim) {
   SHAPE_TRACE("qv_GetPrimMaterial");
-  if (!prim) {
-    qv_Error(qv_NILPointerInParameter);
-    return 0;
-  }
-  GetPrimInfo_LL(prim, true);
-  if (gErrorCode) return 0;
+  if (!loadPrim(prim)) return 0;
   return gWorkPrimInfo.info.material;
 }
 
 void qv_SetPrimMaterial(qv_Prim* prim, int32_t material) {
   SHAPE_TRACE("qv_SetPrimMaterial");
-  if (!prim) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  GetPrimInfo_LL(prim, true);
-  if (gErrorCode) return;
+  if (!loadPrim(prim)) return;
   gWorkPrimInfo.info.material = material;
   SetPrimInfo_LL(prim);
 }
@@ -211,75 +221,30 @@ void qv_SetPrimVertex(qv_Prim* prim, int32_t i, int32_t dot) {
 }
 
 int32_t qv_GetPrimTexVertex(const qv_Prim* prim, int16_t i) {
-  if (!isTexIndex(i)) {
-    qv_ErrorInt(qv_illegalTextureVertex, i);
-    return 0;
-  }
-  if (!prim) {
-    qv_Error(qv_NILPointerInParameter);
-    return 0;
-  }
-  GetPrimInfo_LL(prim, true);
-  if (gErrorCode) return 0;
+  if (!loadPrimForTexVertex(prim, i)) return 0;
   return gWorkPrimInfo.info.texVertex[i];
 }
 
 void qv_SetPrimTexVertex(qv_Prim* prim, int16_t i, int32_t dot) {
-  if (!isTexIndex(i)) {
-    qv_ErrorInt(qv_illegalTextureVertex, i);
-    return;
-  }
-  if (!prim) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  GetPrimInfo_LL(prim, true);
-  if (gErrorCode) return;
+  if (!loadPrimForTexVertex(prim, i)) return;
   gWorkPrimInfo.info.texVertex[i] = dot;
   SetPrimInfo_LL(prim);
 }
 
 int32_t qv_GetPrimTexU(const qv_Prim* prim, int16_t i) {
-  if (!isTexIndex(i)) {
-    qv_ErrorInt(qv_illegalTextureVertex, i);
-    return 0;
-  }
-  if (!prim) {
-    qv_Error(qv_NILPointerInParameter);
-    return 0;
-  }
-  GetPrimInfo_LL(prim, true);
-  if (gErrorCode) return 0;
+  if (!loadPrimForTexVertex(prim, i)) return 0;
   return truncateToWord(gWorkPrimInfo.info.u[i]);
 }
 
 int32_t qv_GetPrimTexV(const qv_Prim* prim, int16_t i) {
-  if (!isTexIndex(i)) {
-    qv_ErrorInt(qv_illegalTextureVertex, i);
-    return 0;
-  }
-  if (!prim) {
-    qv_Error(qv_NILPointerInParameter);
-    return 0;
-  }
-  GetPrimInfo_LL(prim, true);
-  if (gErrorCode) return 0;
+  if (!loadPrimForTexVertex(prim, i)) return 0;
   return truncateToWord(gWorkPrimInfo.info.v[i]);
 }
 
 namespace {
 
 void setTexCoords(qv_Prim* prim, int16_t i, const int32_t* u, const int32_t* v) {
-  if (!isTexIndex(i)) {
-    qv_ErrorInt(qv_illegalTextureVertex, i);
-    return;
-  }
-  if (!prim) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  GetPrimInfo_LL(prim, true);
-  if (gErrorCode) return;
+  if (!loadPrimForTexVertex(prim, i)) return;
   if (u) gWorkPrimInfo.info.u[i] = static_cast<float>(*u);
   if (v) gWorkPrimInfo.info.v[i] = static_cast<float>(*v);
   SetPrimInfo_LL(prim);
