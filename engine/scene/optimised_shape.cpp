@@ -7,6 +7,7 @@
 
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/prim.h"
+#include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 
 namespace {
@@ -111,14 +112,7 @@ void qv_RemoveDuplicateVertices(qv_Shape* shape) {
     qv_Error(qv_QARVWasntInitialized);
     return;
   }
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsPrims)) return;
   for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; qv_NextPrim(&p)) {
     qv_Prim* list = p + primHeaderLength(p[0]);
     bool removed = true;
@@ -145,14 +139,7 @@ void qv_RemoveIllegalPrims(qv_Shape* shape) {
     qv_Error(qv_QARVWasntInitialized);
     return;
   }
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsPrims)) return;
   qv_Prim* p = shape->prims;
   while (*p != kPrimStreamEnd) {
     if (qv_CheckPrimVertexCount(p)) {

@@ -2,17 +2,11 @@
 #include <cmath>
 
 #include "engine/scene/prim.h"
+#include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 
 qv_Prim* qv_GetNthPrim(qv_Shape* shape, int16_t n) {
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return nullptr;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return nullptr;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsPrims)) return nullptr;
   if (n < 0) {
     qv_ErrorInt(qv_PrimitiveNotFound, n);
     return nullptr;
@@ -78,14 +72,7 @@ void qv_RemoveShapePrim(qv_Shape* shape, int16_t n) {
 
 void qv_SetShapeMaterial(qv_Shape* shape, int32_t material) {
   SHAPE_TRACE("qv_SetShapeMaterial");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsPrims)) return;
   for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; qv_NextPrim(&p)) {
     qv_SetPrimMaterial(p, material);
     if (gErrorCode) return;
@@ -95,28 +82,14 @@ void qv_SetShapeMaterial(qv_Shape* shape, int32_t material) {
 
 void qv_SetShapeAlpha(qv_Shape* shape, uint8_t alpha) {
   SHAPE_TRACE("qv_SetShapeAlpha");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsPrims)) return;
   for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; qv_NextPrim(&p)) qv_SetPrimAlpha(p, alpha);
   shape->flags |= kShapeChanged;
 }
 
 void qv_OffsetShapeMaterial(qv_Shape* shape, int16_t delta) {
   SHAPE_TRACE("qv_OffsetShapeMaterial");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsPrims)) return;
   for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; qv_NextPrim(&p)) {
     const int32_t material = qv_GetPrimMaterial(p);
     if (gErrorCode) return;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/scene/prim.h"
+#include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/texture_gradient.h"
@@ -156,14 +157,7 @@ int32_t qv_CountDots_LL(const qv_Dot* dots) {
 
 int32_t qv_CountDots(qv_Shape* shape) {
   SHAPE_TRACE("qv_CountDots");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return 0;
-  }
-  if (!shape->dots) {
-    qv_Error(qv_MissingDotsPtr);
-    return 0;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsDots)) return 0;
   shape->dotCount = qv_CountDots_LL(shape->dots);
   return shape->dotCount;
 }

@@ -2,23 +2,13 @@
 #include <cstring>
 
 #include "engine/scene/prim.h"
+#include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 #include "engine/scene/shape_ops.h"
 
 void qv_CalcShapeRadiusAndBBox(qv_Shape* shape) {
   SHAPE_TRACE("qv_CalcShapeRadiusAndBBox");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->dots) {
-    qv_Error(qv_MissingDotsPtr);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsDots | kShapeNeedsPrims)) return;
   shape_env::countRadiusComputation();
   const qv_Dot* dots = shape->dots;
   float* box = shape->bbox;
@@ -146,14 +136,7 @@ bool qv_CheckShape(qv_Shape* shape, bool force) {
 
 void qv_NormalizeShapeTexCoords(qv_Shape* shape) {
   SHAPE_TRACE("qv_NormalizeShapeTexCoords");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsPrims)) return;
   for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; qv_NextPrim(&p)) {
     qv_PrimInfo info;
     if (!qv_GetPrimInfo(p, &info, true)) return;

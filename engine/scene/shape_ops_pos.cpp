@@ -1,6 +1,7 @@
 // Moving positions and shapes; the planarity test.
 #include "engine/core/geometry.h"
 #include "engine/scene/pos.h"
+#include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 #include "engine/scene/shape_ops.h"
 
@@ -20,14 +21,7 @@ void qv_MovePosRelative(qv_Pos* pos, float dx, float dy, float dz) {
 
 void qv_OffsetShape(qv_Shape* shape, bool centre, float dx, float dy, float dz, qv_Pos* pos) {
   SHAPE_TRACE("qv_OffsetShape");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->dots) {
-    qv_Error(qv_MissingDotsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsDots)) return;
   if (centre) {
     float box[6];
     qv_CalcDotsBBox(shape->dots, box);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/scene/prim.h"
+#include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 #include "engine/scene/shape_ops.h"
 
@@ -154,14 +155,7 @@ int32_t qv_ApplyAnglesToDots(const qv_Dot* source, qv_Dot* destination, uint16_t
 
 void qv_RotateShape(qv_Shape* shape, uint16_t a1, uint16_t a2, uint16_t a3) {
   SHAPE_TRACE("qv_RotateShape");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->dots) {
-    qv_Error(qv_MissingDotsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsDots)) return;
   qv_RotateDotsByAngles(shape->dots, shape->dots, a1, a2, a3);
   if (gErrorCode) return;
   shape->flags |= kShapeChanged;

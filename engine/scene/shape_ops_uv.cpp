@@ -7,6 +7,7 @@
 #include "engine/scene/optimised_shape.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/prim.h"
+#include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/tesselator.h"
@@ -81,18 +82,7 @@ void TriangulatePolyCallback(int32_t a, int32_t b, int32_t c) { writeTriangle(a,
 
 void qv_TriangulateShape(qv_Shape* shape) {
   SHAPE_TRACE("qv_TriangulateShape");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return;
-  }
-  if (!shape->dots) {
-    qv_Error(qv_MissingDotsPtr);
-    return;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsDots | kShapeNeedsPrims)) return;
   if (shape->prims[0] == kPrimStreamEnd || isSpriteShape(shape)) return;
   int64_t triangles = 1;
   for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; qv_NextPrim(&p)) {
@@ -159,18 +149,7 @@ void qv_TriangulateShape(qv_Shape* shape) {
 
 int32_t qv_CalcShapeVertexUVs(qv_Shape* shape, float tolerance) {
   SHAPE_TRACE("qv_CalcShapeVertexUVs");
-  if (!shape) {
-    qv_Error(qv_NILPointerInParameter);
-    return 0;
-  }
-  if (!shape->dots) {
-    qv_Error(qv_MissingDotsPtr);
-    return 0;
-  }
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return 0;
-  }
+  if (!ShapeHasArrays(shape, kShapeNeedsDots | kShapeNeedsPrims)) return 0;
   if (shape->prims[0] == kPrimStreamEnd || isSpriteShape(shape)) return 0;
   const int32_t oldCount = qv_CountDots(shape);
   if (gErrorCode) return 0;
