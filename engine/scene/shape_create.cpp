@@ -30,6 +30,29 @@ ShapeCreationGuard::~ShapeCreationGuard() {
   shape->materialRunCount = materialRunCount;
 }
 
+bool CountShapeForCreation(qv_Shape* shape, ShapeCreationCounts* counts) {
+  ShapeCreationCounts& c = *counts;
+  c.dotCount = qv_CountDots(shape);
+  if (gErrorCode) return false;
+  if (c.dotCount == 0) {
+    qv_Error(qv_noShapeDots);
+    return false;
+  }
+  if (!shape->prims) {
+    qv_Error(qv_MissingPrimsPtr);
+    return false;
+  }
+  qv_CountPrimitives(shape->prims, &c.primCount, &c.streamLength, &c.vertexTotal);
+  if (gErrorCode) return false;
+  c.capacity = c.dotCount;
+  if ((shape->flags & kShapeExplodable) && c.vertexTotal > c.capacity) c.capacity = c.vertexTotal;
+  if (c.capacity > shape_env::maxShapeDots()) {
+    qv_ErrorInt(qv_MaxShapeDotNbrOverflow, c.capacity);
+    return false;
+  }
+  return true;
+}
+
 qv_Dot* CopyShapeDots(const qv_Dot* dots, int32_t count, int32_t capacity) {
   if (capacity < count) capacity = count;
   qv_Dot* copy = static_cast<qv_Dot*>(std::calloc(static_cast<size_t>(capacity) + 1, sizeof(qv_Dot)));

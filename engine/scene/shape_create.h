@@ -23,6 +23,22 @@ struct ShapeCreationGuard {
   int32_t materialRunCount;
 };
 
+// The sizes a back end's shape creation starts from.
+struct ShapeCreationCounts {
+  int32_t dotCount = 0;
+  int32_t primCount = 0;
+  int32_t streamLength = 0;  // words of the primitive stream, its end word included
+  int32_t vertexTotal = 0;
+  int32_t capacity = 0;      // dots of the private array: the dots, or for an explodable shape every
+                             // primitive's own vertices when they are more
+};
+
+// Counts the shape's dots (qv_CountDots) and primitives (qv_CountPrimitives) and sizes its private
+// dot array. False, the shape untouched but for the counts those two write back, with the counting
+// error, qv_noShapeDots for a shape without dots, qv_MissingPrimsPtr, or qv_MaxShapeDotNbrOverflow
+// when the array would pass the preferences' limit.
+bool CountShapeForCreation(qv_Shape* shape, ShapeCreationCounts* counts);
+
 // A private copy of `count` dots with the end marker after them, in room for `capacity` dots plus
 // the marker (spare dots are zero). Null with 153 when there is no memory.
 qv_Dot* CopyShapeDots(const qv_Dot* dots, int32_t count, int32_t capacity);

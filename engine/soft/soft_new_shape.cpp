@@ -14,25 +14,10 @@ void qv_Soft_NewShape_LL(qv_Shape* shape) {
     return;
   }
   ShapeCreationGuard guard(shape);
-  const int32_t dotCount = qv_CountDots(shape);
-  if (gErrorCode) return;
-  if (dotCount == 0) {
-    qv_Error(qv_noShapeDots);
-    return;
-  }
-  int32_t primCount = 0, streamLength = 0, vertexTotal = 0;
-  if (!shape->prims) {
-    qv_Error(qv_MissingPrimsPtr);
-    return;
-  }
-  qv_CountPrimitives(shape->prims, &primCount, &streamLength, &vertexTotal);
-  if (gErrorCode) return;
-  int32_t capacity = dotCount;
-  if ((shape->flags & kShapeExplodable) && vertexTotal > capacity) capacity = vertexTotal;
-  if (capacity > shape_env::maxShapeDots()) {
-    qv_ErrorInt(qv_MaxShapeDotNbrOverflow, capacity);
-    return;
-  }
+  ShapeCreationCounts counts;
+  if (!CountShapeForCreation(shape, &counts)) return;
+  const int32_t dotCount = counts.dotCount, primCount = counts.primCount, capacity = counts.capacity;
+  const int32_t streamLength = counts.streamLength;
   if (primCount == 0) {
     qv_Error(qv_noShapePrimitives);
     return;
