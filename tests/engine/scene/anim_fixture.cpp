@@ -172,6 +172,8 @@ void AnimTest::SetUp() {
   qv_ResetAppPrefs();
   qv_AppPrefs.maxTextures = 64;
   qv_AppPrefs.maxMaterials = 512;
+  qv_AppPrefs.maxShapeDots = 30000;  // the game's limits
+  qv_AppPrefs.maxShapePrims = 10000;
   qv_AppPrefs.rendererKind = qv_kRendererOpenGL;
   qv_UseTestBackEnd(qv_kRendererOpenGL);
   qv_InitQARV();

@@ -399,6 +399,40 @@ TEST_F(AnimInstanceTest, FailuresReleaseWhatWasBuiltAndLeaveThroughTheFatalPath)
   EXPECT_EQ(game_doubles::state().fatalErrors.size(), 3u);
 }
 
+TEST_F(AnimInstanceTest, LongListsAndADeepBoneChainNeedNoDeepStack) {
+  // 20,000 bones, each the child of the one before, posed and baked: every list is read in full and
+  // every tree walk runs without recursion.
+  constexpr int kBones = 20000;
+  std::string text = smallFile();
+  text = text.substr(0, text.find("SKELETONS 1"));
+  text += "SKELETONS 1 SKELETON 0 \"chain\" NUMBONES " + std::to_string(kBones) + "\n";
+  for (int b = 0; b < kBones; ++b) {
+    text += "BONE " + std::to_string(b) + " NAME \"b\" PARENT " + std::to_string(b - 1) + " \"p\" POS 0.0 0.0 " +
+            std::to_string(b) + ".0 ROT 0.0 0.0 0.0 SCALE 1.0 1.0 1.0\n";
+  }
+  text += "MODELS 1 MODEL 0 NAME \"tip\" SKELETON 0 \"chain\" NUMVERTICES 3 NUMPRIMITIVES 1\n";
+  text += "VERTICES 3 1.0 0.0 39998.0 19999 \"b\" 0.0 1.0 39998.0 19999 \"b\" 0.0 0.0 39999.0 19999 \"b\"\n";
+  text += "UVCOORDS 1 0.0 0.0 NORMALS 3 0.0 0.0 1.0 0.0 0.0 1.0 0.0 0.0 1.0\n";
+  text += "PRIMITIVES 1 DEFAULT MATERIAL 0 \"m\" TEXTURE 0 \"t\" V 0 1 2 N 0 1 2 T 0 0 0\n";
+  text += "POSES 1 SKELETON 0 \"chain\" POSE 0 NAME \"bend\" NUMBONES " + std::to_string(kBones) + "\n";
+  for (int b = 0; b < kBones; ++b) {
+    text += "BONE " + std::to_string(b) + " \"b\" ROT " + (b == 1 ? "0.0 90.0 0.0" : "0.0 0.0 0.0") + "\n";
+  }
+  anim_Database* db = load(text);
+  ASSERT_NE(db, nullptr) << lastError_;
+  const anim_Skeleton* chain = anim_DatabaseGetSkeleton(db, 0);
+  ASSERT_EQ(chain->boneCount, kBones);
+  EXPECT_EQ(chain->bones[kBones - 1].parent, &chain->bones[kBones - 2]);
+  EXPECT_EQ(anim_PoseBoneCountTree(chain->poses[0]), kBones);
+  anim_Model* tip = anim_DatabaseGetModel(db, 0);
+  anim_AnimatedInstance* instance = build(tip);
+  ASSERT_TRUE(anim_ModelBakePoses(tip, instance));
+  // Bone 1 (at z 0.5 with the file's scale) turns the rest of the chain a quarter turn about x: the
+  // tip, 19999.5 up at rest, now lies 19999 along -y.
+  EXPECT_NEAR(tip->bakedPoses[0][2][1], -19999.0f, 0.05f);
+  EXPECT_NEAR(tip->bakedPoses[0][2][2], 0.5f, 0.05f);
+}
+
 TEST_F(AnimInstanceTest, ReleaseWaitsUntilTheInstanceLeavesItsWorld) {
   anim_AnimatedInstance* instance = build(model_);
   qv_World world;
