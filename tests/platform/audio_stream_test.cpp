@@ -1,8 +1,6 @@
 // Music streams on the loopback device. The MP3 files are encoded here from generated tones with
 // Debian's `lame` (a build dependency), run directly without a shell.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,9 +11,8 @@
 #include "platform/audio.h"
 #include "platform/audio_stream.h"
 #include "platform/paths.h"
+#include "tests/support/mp3_encoder.h"
 #include "tests/support/test_paths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,17 +32,6 @@ platform::PcmSound tone(int frames, int channels) {
   return s;
 }
 
-bool runLame(const std::string& wav, const std::string& mp3) {
-  std::vector<std::string> args = {"lame", "--quiet", "-b", "128", wav, mp3};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "lame", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class AudioStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +46,7 @@ class AudioStreamTest : public ::testing::Test {
   std::string mp3(const std::string& name, int frames, int channels = 1) {
     auto wav = platform::writeWav(tone(frames, channels));
     EXPECT_TRUE(platform::writeWholeFile(name + ".wav", wav.data(), wav.size()));
-    EXPECT_TRUE(runLame(platform::resolvePath(name + ".wav"), platform::resolvePath(name + ".mp3")));
+    EXPECT_TRUE(testing_support::encodeMp3(platform::resolvePath(name + ".wav"), platform::resolvePath(name + ".mp3")));
     return name + ".mp3";
   }
   void openLoopback() {

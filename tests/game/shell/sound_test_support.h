@@ -2,8 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <map>
@@ -17,8 +15,7 @@
 #include "platform/audio.h"
 #include "platform/audio_pcm.h"
 #include "platform/clock.h"
-
-extern "C" char** environ;
+#include "tests/support/mp3_encoder.h"
 
 namespace sound_test {
 
@@ -35,17 +32,7 @@ inline std::vector<uint8_t> toneWav(double seconds, double hz = 441) {
   return platform::writeWav(s);
 }
 
-// Encodes a WAV file into an MP3 file (host paths) with Debian's lame, run without a shell.
-inline bool encodeMp3(const std::string& wav, const std::string& mp3) {
-  std::vector<std::string> args = {"lame", "--quiet", "-b", "128", wav, mp3};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "lame", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using testing_support::encodeMp3;
 
 // A "commonsounds" folder as the loader sees it: numbered files in position order.
 struct Folder {
