@@ -8,16 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
 #include "engine/core/picture_decode.h"
-#include "engine/core/prefs.h"
 #include "engine/core/texture_table.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/test_back_end.h"
 #include "engine/scene/color_port.h"
 #include "engine/soft/soft_color_port.h"
-#include "tests/doubles/game_doubles.h"
+#include "tests/engine/core/texture_fixture.h"
 
 namespace two_d_test {
 
@@ -33,19 +29,13 @@ inline std::vector<Report>& reports() {
 
 inline void recordingErrorProc(qv_ErrorRecord* record) { reports().push_back({record->code, record->intParam}); }
 
-class TwoDTest : public ::testing::Test {
+// The texture tests' started engine (its renderer kind chosen by rendererKind()) with the colour port.
+class TwoDTest : public texture_testing::EngineFixture {
  protected:
   void SetUp() override {
-    game_doubles::resetGameDoubles();
     reports().clear();
-    qv_ResetAppPrefs();
-    qv_AppPrefs.maxTextures = 16;
-    qv_AppPrefs.maxMaterials = 32;
-    qv_AppPrefs.rendererKind = rendererKind();
-    qv_UseTestBackEnd(qv_kRendererSoftware);
-    qv_UseTestBackEnd(qv_kRendererOpenGL);
-    qv_InitQARV();
-    ASSERT_EQ(gErrorCode, 0);
+    EngineFixture::SetUp();
+    if (HasFatalFailure()) return;
     qv_InitColorPort(&colorPort_);
     colorPort_.depth = 16;
     colorPort_.redMask = 0x7C00;
@@ -60,14 +50,8 @@ class TwoDTest : public ::testing::Test {
     qv_ClearError();
     gErrorProc = nullptr;
     qv_DisposeColorPort(&colorPort_);
-    if (qv_IsInitialized()) qv_ExitQARV();
-    qv_SetBackEndProcs(qv_kRendererSoftware, nullptr);
-    qv_SetBackEndProcs(qv_kRendererOpenGL, nullptr);
-    qv_ResetAppPrefs();
-    game_doubles::resetGameDoubles();
+    EngineFixture::TearDown();
   }
-
-  virtual int16_t rendererKind() const { return qv_kRendererOpenGL; }
 
   // Claims a slot and defines an opaque 8-bit texture of the size given in it; -1 on failure.
   int16_t newTexture(int32_t width, int32_t height, const char* name) {
