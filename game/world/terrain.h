@@ -1,0 +1,134 @@
+// The venue's ground: one square height field, a regular grid of height samples cut into square tiles,
+// drawn each frame with a view-dependent level of detail as the engine generator of the game world.
+//
+// Files of a venue's "terrain" folder (by the number that begins their names):
+//   1 vertex list text (heights as points), read only when file 8 is absent;
+//   2 colour map picture (cut into one texture per tile);
+//   5 description text (terrain_description.h);
+//   6 locked map picture ((G - 1) x (G - 1) bytes: samples smoothed after the gaps are filled), read only
+//     when file 8 is absent;
+//   7 snow map picture (snow_map.h);
+//   8 "8.bin_heightmap.dat", the height cache (G x G little-endian floats, height_build.h).
+//
+// A venue load runs: select the "terrain" folder; qvu_InitHeightGen (reads the description); create the
+// engine generator with the tile span as its block size; decode the colour map into the record;
+// readHeightData (snow map, then the heights from file 8 or built from files 1 and 6, and the cache
+// written into the plain level folder); qvu_NewHeightGen (tiles, tile textures, level-of-detail tables:
+// the field is live). qvu_FreeHeightGen releases it. terrain_generator.h does all that for the game.
+//
+// World coordinates: x and y horizontal, z up. Grid sample (c, r) lies at (c cell, r cell), cell =
+// worldSize / (G - 1); column c runs along x, row r along y.
+#pragma once
+
+#include <cstdint>
+
+#include "game/shell/vector3.h"
+
+struct qvu_PaletteEntry;
+struct qv_Generator;
+
+// Record states.
+inline constexpr int16_t kHeightGenReleased = 0;
+inline constexpr int16_t kHeightGenInitialised = 17;
+inline constexpr int16_t kHeightGenLive = 34;
+
+// The height field's description record (the grid, tiles and maps themselves are the module's).
+struct qvu_HeightGen {
+  float* heights;               // G x G, from readHeightData until qvu_NewHeightGen has copied it
+  int32_t width;                // required (the loader puts G in all three)
+  int32_t height;               // required
+  int32_t depth;                // the width when -1
+  uint8_t* colourMapBitmap;     // the decoded colour map (malloc), freed by qvu_NewHeightGen
+  qvu_PaletteEntry* colourMapPalette;
+  int16_t colourMapPaletteValue;  // the decoder's colour count (carries no behaviour)
+  int32_t colourMapWidth;
+  int32_t colourMapHeight;
+  int32_t colourMapRowBytes;    // bytes from one pixel row to the next, as the decoder gives them
+  int16_t colourMapDepth;       // bits per pixel
+  int16_t firstTileNumber;      // 1
+  int32_t liveValue;            // cleared when the field goes live
+  // Generator settings kept without being read.
+  int16_t setting0;             // -1 after initialisation, set to 11
+  int16_t setting1;             // 2
+  int16_t setting2;
+  int32_t setting3;             // 0
+  int32_t setting4;             // eight times the tile span
+  int32_t setting5;             // 5
+  int16_t state;                // 17 initialised, 34 live, 0 released
+  uint8_t* workBuffer;          // the frame's mesh (allocated by qvu_NewHeightGen)
+  int32_t workBufferSize;
+  int32_t colourShift;          // 8
+  int32_t colourLog2;           // log2(colour-map width / 8)
+  int32_t colourMask;           // colour-map width / 8 - 1
+  int16_t tilesAcross;          // T
+  int16_t tilesDown;            // T
+};
+
+// ---- Venue load and release ------------------------------------------------------------------------
+// Each reports a record failure through the engine error convention and returns at once; file, decoding
+// and memory failures and a faulty description end the program through FatalClientError.
+
+// Resets the record and reads the description (file 5 of the current folder, which must be the venue's
+// "terrain"); a description that fails its check ends the program with a message naming the venue and
+// what is wrong. 106 for no record. State 17.
+void qvu_InitHeightGen(qvu_HeightGen* record);
+// Loads the snow map (file 7), then the height array: file 8 when the folder has "8.bin_heightmap.dat"
+// and it holds at least G x G floats (a longer file is fine); otherwise built from the vertex list
+// (file 1) with the gaps filled and the locked map's samples (file 6) smoothed, and written to the
+// cache file "<level folder>\terrain\8.bin_heightmap.dat" (folders created; skipped silently when it
+// cannot be written). The written cache is never read back from disk.
+void readHeightData(qvu_HeightGen* record);
+// Checks (106, 11000 state, 11004 no heights, 11002 width, 11003 height), the triangle budget against
+// the engine's limits (413, 221, 206), the work buffer, the colour-map tile textures (803 when the
+// colour map's width / 8 is not a power of two), the tiles and level-of-detail tables, the screen-space
+// threshold; frees the height array and the colour map. State 34.
+void qvu_NewHeightGen(qvu_HeightGen* record);
+// 106, 11001 when not live. Frees everything but the tile textures and materials. State 0.
+void qvu_FreeHeightGen(qvu_HeightGen* record);
+
+// The engine generator's per-frame procedure (the generator record as the engine hands it over).
+// Only while bit 2 of the race's object visibility mask is set. 106, 11001 when not live. Meshes the
+// visible tiles into one shape and hands it to the engine; a frame whose mesh would reach the end of
+// the work buffer ends the program with "Modellerare = idioter!"; a frame of more than 10000 triangles
+// reports 221 and draws nothing.
+void qvu_DoHeightGen(qv_Generator* context, qvu_HeightGen* record);
+
+// ---- Settings ------------------------------------------------------------------------------------
+
+// The screen-space error threshold: a vertex is drawn when its height error, seen from the camera,
+// projects to more than tau pixels on a screen of that height and vertical field of view (degrees).
+void setTerrainFieldOfView(float tau, float fovDegrees, float scale, int32_t screenHeight);
+
+// The loaded description's values that the detail presets use (all 0 when no field was ever loaded).
+struct TerrainDetailValues {
+  float farClipHigh;      // far clip at the highest view-distance detail
+  float farClipLow;       // far clip at the lowest view-distance detail
+  float errorThreshold0;  // screen-space error threshold in pixels at terrain detail 0
+  float errorThreshold4;  // the same at terrain detail 4
+};
+TerrainDetailValues terrainDetailValues();
+
+// ---- Queries (between qvu_NewHeightGen and qvu_FreeHeightGen; pure reads) ----------------------------
+//
+// Grid sample (c, r) exists for c and r in 0 .. G - 1; one that does not exist reads as height 0 and is
+// not marked. Each grid cell is split along its diagonal from (c, r) to (c + 1, r + 1): a point with
+// fy > fx (its offsets inside the cell) lies in the triangle (c, r), (c + 1, r + 1), (c, r + 1), any
+// other (on the diagonal too) in (c, r), (c + 1, r), (c + 1, r + 1). The height is that triangle's plane.
+
+// Height under (point.x, point.y); -100000 when the three corners of the triangle are all marked.
+float terrainHeightUnder(const Vector3& point);
+// The same from two floats, without the marked test (c from x times the reciprocal of the cell size).
+float terrainHeightAt(float x, float y);
+// The three corners of the triangle under (point.x, point.y), each 5 units above its sample (a missing
+// sample counts 0). Always true.
+bool terrainTriangleUnder(const Vector3& point, Vector3 corners[3]);
+// Sample (c, r) exists and its type is 1 or 2.
+bool isTerrainCellMarked(int32_t c, int32_t r);
+// The height of sample (c, r), 0 when it does not exist; and the same truncated toward zero.
+float terrainGridHeight(int32_t c, int32_t r);
+int32_t terrainGridHeightInt(int32_t c, int32_t r);
+
+// The snow value at (x, y) (bilinear over the snow map), a second value that is always 0, and the
+// surface class of the nearest snow-map pixel.
+void sampleSnowMap(float x, float y, float* value, float* second, int32_t* surfaceClass);
+float snowMapValueAt(float x, float y);

@@ -1,0 +1,120 @@
+// Height, triangle and snow queries of the height field.
+#include <cmath>
+
+#include "game/world/terrain.h"
+#include "game/world/terrain_internal.h"
+
+namespace {
+
+constexpr float kMarkedHeight = -100000.0f;
+constexpr float kTriangleLift = 5.0f;
+
+// A cell index from a coordinate in cells, brought into a range where it is one first (far outside the
+// grid every sample is missing anyway).
+int32_t cellIndex(float cells) {
+  float f = std::floor(cells);
+  if (!(f > -1073741824.0f)) f = -1073741824.0f;
+  if (f > 1073741824.0f) f = 1073741824.0f;
+  return static_cast<int32_t>(f);
+}
+
+// The cell of grid sample (c, r), or null when the sample does not exist.
+const TerrainCell* sampleCell(int32_t c, int32_t r) {
+  const TerrainGrid& g = gTerrain.grid;
+  if (!gTerrain.built || c < 0 || r < 0 || c >= g.gridSize || r >= g.gridSize) return nullptr;
+  int32_t i = c >> g.tileShift, j = r >> g.tileShift;
+  if (i == g.tilesPerRow) --i;  // the last grid line belongs to the last tile
+  if (j == g.tilesPerRow) --j;
+  const TerrainTile& tile = gTerrain.tiles[static_cast<size_t>(j) * g.tilesPerRow + i];
+  return &tile.cells[(c - i * g.tileCells) + (r - j * g.tileCells) * g.tileVertices];
+}
+
+float sampleHeight(int32_t c, int32_t r) {
+  const TerrainCell* cell = sampleCell(c, r);
+  return cell ? cell->height : 0.0f;
+}
+
+bool sampleMarked(int32_t c, int32_t r) {
+  const TerrainCell* cell = sampleCell(c, r);
+  return cell && (cell->type == 1 || cell->type == 2);
+}
+
+// The plane of the triangle under (x, y) of cell (c, r); -100000 when `markedTest` and all three of its
+// corners are marked.
+float triangleHeight(float x, float y, int32_t c, int32_t r, bool markedTest) {
+  const float cell = gTerrain.grid.cell;
+  const float fx = x - static_cast<float>(c) * cell;
+  const float fy = y - static_cast<float>(r) * cell;
+  const float h00 = sampleHeight(c, r);
+  const float h11 = sampleHeight(c + 1, r + 1);
+  if (fy > fx) {
+    if (markedTest && sampleMarked(c, r) && sampleMarked(c + 1, r + 1) && sampleMarked(c, r + 1)) return kMarkedHeight;
+    const float h01 = sampleHeight(c, r + 1);
+    const float t = fy / cell;
+    const float a = h00 + (h01 - h00) * t;
+    const float b = h00 + (h11 - h00) * t;
+    return fy > 0.0f ? a + (b - a) * fx / fy : a;
+  }
+  if (markedTest && sampleMarked(c, r) && sampleMarked(c + 1, r) && sampleMarked(c + 1, r + 1)) return kMarkedHeight;
+  const float h10 = sampleHeight(c + 1, r);
+  const float d = static_cast<float>(r + 1) * cell - y;
+  const float s = d / cell;
+  const float a = h11 + (h10 - h11) * s;
+  const float b = h11 + (h00 - h11) * s;
+  const float e = static_cast<float>(c + 1) * cell - x;
+  return d > 0.0f ? a + (b - a) * e / d : a;
+}
+
+}  // namespace
+
+float terrainHeightUnder(const Vector3& point) {
+  if (!gTerrain.built) return 0.0f;
+  const float cell = gTerrain.grid.cell;
+  return triangleHeight(point.x, point.y, cellIndex(point.x / cell), cellIndex(point.y / cell), true);
+}
+
+float terrainHeightAt(float x, float y) {
+  if (!gTerrain.built) return 0.0f;
+  const float inv = gTerrain.grid.invCell;
+  return triangleHeight(x, y, cellIndex(x * inv), cellIndex(y * inv), false);
+}
+
+bool terrainTriangleUnder(const Vector3& point, Vector3 corners[3]) {
+  const float cell = gTerrain.built ? gTerrain.grid.cell : 1.0f;
+  const int32_t c = cellIndex(point.x / cell), r = cellIndex(point.y / cell);
+  const float x0 = static_cast<float>(c) * cell, x1 = static_cast<float>(c + 1) * cell;
+  const float y0 = static_cast<float>(r) * cell, y1 = static_cast<float>(r + 1) * cell;
+  if (point.x - x0 < point.y - y0) {
+    corners[0].set(x0, y0, sampleHeight(c, r) + kTriangleLift);
+    corners[1].set(x1, y1, sampleHeight(c + 1, r + 1) + kTriangleLift);
+    corners[2].set(x0, y1, sampleHeight(c, r + 1) + kTriangleLift);
+  } else {
+    corners[0].set(x1, y0, sampleHeight(c + 1, r) + kTriangleLift);
+    corners[1].set(x1, y1, sampleHeight(c + 1, r + 1) + kTriangleLift);
+    corners[2].set(x0, y0, sampleHeight(c, r) + kTriangleLift);
+  }
+  return true;
+}
+
+bool isTerrainCellMarked(int32_t c, int32_t r) { return sampleMarked(c, r); }
+
+float terrainGridHeight(int32_t c, int32_t r) { return sampleHeight(c, r); }
+
+int32_t terrainGridHeightInt(int32_t c, int32_t r) {
+  const float h = sampleHeight(c, r);
+  if (!(h > -2147483648.0f)) return INT32_MIN;
+  if (!(h < 2147483648.0f)) return INT32_MAX;
+  return static_cast<int32_t>(h);
+}
+
+void sampleSnowMap(float x, float y, float* value, float* second, int32_t* surfaceClass) {
+  int32_t surface = 0;
+  const float v = gTerrain.snow.pixels ? snowMapSample(gTerrain.snow, x, y, &surface) : 0.0f;
+  if (value) *value = v;
+  if (second) *second = 0.0f;
+  if (surfaceClass) *surfaceClass = surface;
+}
+
+float snowMapValueAt(float x, float y) {
+  return gTerrain.snow.pixels ? snowMapSample(gTerrain.snow, x, y, nullptr) : 0.0f;
+}
