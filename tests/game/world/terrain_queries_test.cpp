@@ -1,0 +1,148 @@
+// Height and triangle queries against the planes of the grid's triangles.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "game/world/terrain.h"
+#include "tests/game/world/terrain_test_support.h"
+
+namespace {
+
+using terrain_test::Random;
+
+constexpr int32_t kGrid = 33;      // two tiles of 16 cells per side
+constexpr float kWorld = 2048.0f;  // cell 64
+
+float fieldHeight(int32_t c, int32_t r) {
+  return static_cast<float>((c * 37 + r * 91) % 113) * 3.0f - 100.0f + static_cast<float>(c * c) * 0.25f;
+}
+
+struct QueriesFixture : ::testing::Test {
+  void SetUp() override {
+    grid = terrain_test::makeGrid(kGrid, 17, kWorld);
+    terrain_test::buildField(grid, fieldHeight);
+  }
+  TerrainGrid grid;
+
+  // The height of a sample as the queries see it: 0 outside the grid.
+  static double h(int32_t c, int32_t r) {
+    return c < 0 || r < 0 || c >= kGrid || r >= kGrid ? 0.0 : static_cast<double>(fieldHeight(c, r));
+  }
+  // The plane through three (column, row) samples at (x, y), in double precision.
+  static double plane(const int32_t s[3][2], double x, double y) {
+    const double cell = kWorld / (kGrid - 1);
+    double p[3][3];
+    for (int i = 0; i < 3; ++i) {
+      p[i][0] = s[i][0] * cell;
+      p[i][1] = s[i][1] * cell;
+      p[i][2] = h(s[i][0], s[i][1]);
+    }
+    const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
+    const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    return p[0][2] - (nx * (x - p[0][0]) + ny * (y - p[0][1])) / nz;
+  }
+  // The analytic height under (x, y): the diagonal rule picks the triangle.
+  static double expected(double x, double y) {
+    const double cell = kWorld / (kGrid - 1);
+    const int32_t c = static_cast<int32_t>(std::floor(x / cell)), r = static_cast<int32_t>(std::floor(y / cell));
+    const double fx = x - c * cell, fy = y - r * cell;
+    if (fy > fx) {
+      const int32_t s[3][2] = {{c, r}, {c + 1, r + 1}, {c, r + 1}};
+      return plane(s, x, y);
+    }
+    const int32_t s[3][2] = {{c, r}, {c + 1, r}, {c + 1, r + 1}};
+    return plane(s, x, y);
+  }
+};
+
+TEST_F(QueriesFixture, HeightsAreThePlanesOfTheTrianglesEverywhere) {
+  Random random(9);
+  for (int i = 0; i < 20000; ++i) {
+    // Across the whole grid, its last row and column and a margin beyond every side.
+    const float x = random.uniform(-200.0f, kWorld + 200.0f), y = random.uniform(-200.0f, kWorld + 200.0f);
+    const double want = expected(x, y);
+    EXPECT_NEAR(terrainHeightUnder(Vector3{x, y, 0.0f}), want, 2e-3 * (1.0 + std::fabs(want))) << x << ", " << y;
+    EXPECT_NEAR(terrainHeightAt(x, y), want, 2e-3 * (1.0 + std::fabs(want))) << x << ", " << y;
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(QueriesFixture, SamplesDiagonalAndEdgeRows) {
+  const float cell = grid.cell;
+  // On a sample: its height, including the last grid line and the far corner.
+  for (int32_t c : {0, 5, 31, 32}) {
+    for (int32_t r : {0, 7, 31, 32}) {
+      EXPECT_FLOAT_EQ(terrainHeightUnder(Vector3{c * cell, r * cell, 0.0f}), fieldHeight(c, r)) << c << "," << r;
+    }
+  }
+  // On the diagonal (fx = fy): the second triangle, whose plane there is the diagonal's line.
+  const float onDiagonal = terrainHeightUnder(Vector3{3 * cell + 20.0f, 4 * cell + 20.0f, 0.0f});
+  EXPECT_NEAR(onDiagonal, fieldHeight(3, 4) + (fieldHeight(4, 5) - fieldHeight(3, 4)) * 20.0f / 64.0f, 1e-3f);
+  // In the last cell of the grid the heights are the drawn ones, not 0.
+  const float x = 31 * cell + 40.0f, y = 31 * cell + 10.0f;
+  EXPECT_NEAR(terrainHeightUnder(Vector3{x, y, 0.0f}), expected(x, y), 1e-3);
+  EXPECT_FLOAT_EQ(terrainGridHeight(32, 32), fieldHeight(32, 32));
+  // Beyond the grid the missing samples count 0.
+  EXPECT_EQ(terrainGridHeight(33, 0), 0.0f);
+  EXPECT_EQ(terrainGridHeight(-1, 5), 0.0f);
+  EXPECT_EQ(terrainHeightUnder(Vector3{5000.0f, 5000.0f, 0.0f}), 0.0f);
+  EXPECT_EQ(terrainHeightAt(-1e30f, 1e30f), 0.0f);
+}
+
+TEST_F(QueriesFixture, IntegerHeightsTruncateTowardZero) {
+  terrainTile(0, 0)->cells[1].height = -2.75f;
+  terrainTile(0, 0)->cells[2].height = 2.75f;
+  EXPECT_EQ(terrainGridHeightInt(1, 0), -2);
+  EXPECT_EQ(terrainGridHeightInt(2, 0), 2);
+  EXPECT_EQ(terrainGridHeightInt(40, 0), 0);
+}
+
+TEST_F(QueriesFixture, MarkedTrianglesHaveNoGround) {
+  const float cell = grid.cell;
+  // Cell (4, 6): its lower-right triangle (4, 6), (5, 6), (5, 7) all marked.
+  for (auto [c, r] : {std::pair{4, 6}, std::pair{5, 6}, std::pair{5, 7}}) {
+    terrainTile(c / 16, r / 16)->cells[c % 16 + (r % 16) * 17].type = static_cast<uint8_t>(c == 5 && r == 7 ? 2 : 1);
+  }
+  EXPECT_TRUE(isTerrainCellMarked(5, 7));
+  EXPECT_FALSE(isTerrainCellMarked(4, 7));
+  const Vector3 lowerRight{4 * cell + 40.0f, 6 * cell + 10.0f, 0.0f};
+  const Vector3 upperLeft{4 * cell + 10.0f, 6 * cell + 40.0f, 0.0f};
+  EXPECT_EQ(terrainHeightUnder(lowerRight), -100000.0f);
+  EXPECT_NE(terrainHeightUnder(upperLeft), -100000.0f);  // (4, 7) is not marked
+  EXPECT_NEAR(terrainHeightAt(lowerRight.x, lowerRight.y), expected(lowerRight.x, lowerRight.y), 1e-3);
+}
+
+TEST_F(QueriesFixture, TriangleCornersAreLiftedFiveUnitsAndRunCounterClockwise) {
+  const float cell = grid.cell;
+  Vector3 corners[3];
+  ASSERT_TRUE(terrainTriangleUnder(Vector3{2 * cell + 10.0f, 3 * cell + 30.0f, 0.0f}, corners));
+  EXPECT_EQ(corners[0].x, 2 * cell);
+  EXPECT_EQ(corners[0].y, 3 * cell);
+  EXPECT_EQ(corners[1].x, 3 * cell);
+  EXPECT_EQ(corners[1].y, 4 * cell);
+  EXPECT_EQ(corners[2].x, 2 * cell);
+  EXPECT_EQ(corners[2].y, 4 * cell);
+  EXPECT_FLOAT_EQ(corners[1].z, fieldHeight(3, 4) + 5.0f);
+  ASSERT_TRUE(terrainTriangleUnder(Vector3{2 * cell + 30.0f, 3 * cell + 30.0f, 0.0f}, corners));  // on the diagonal
+  EXPECT_EQ(corners[0].x, 3 * cell);
+  EXPECT_EQ(corners[0].y, 3 * cell);
+  EXPECT_EQ(corners[2].x, 2 * cell);
+  EXPECT_EQ(corners[2].y, 3 * cell);
+  for (const Vector3* c : {corners}) {
+    const float area = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[1].y - c[0].y) * (c[2].x - c[0].x);
+    EXPECT_GT(area, 0.0f);
+  }
+  ASSERT_TRUE(terrainTriangleUnder(Vector3{-10.0f, -30.0f, 0.0f}, corners));
+  EXPECT_EQ(corners[0].z, 5.0f);
+}
+
+TEST(TerrainQueries, WithoutAFieldEverythingIsFlatAndNothingIsRead) {
+  releaseTerrainField();
+  EXPECT_EQ(terrainHeightUnder(Vector3{10.0f, 10.0f, 0.0f}), 0.0f);
+  EXPECT_EQ(terrainHeightAt(10.0f, 10.0f), 0.0f);
+  EXPECT_FALSE(isTerrainCellMarked(0, 0));
+  EXPECT_EQ(terrainGridHeight(0, 0), 0.0f);
+}
+
+}  // namespace
