@@ -316,6 +316,11 @@ bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows) 
   return true;
 }
 
+const char* glVendor() {
+  if (state().context == nullptr) return nullptr;
+  return reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+}
+
 void showCursor(bool shown) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }

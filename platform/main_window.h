@@ -59,6 +59,8 @@ bool presentMainGLFrame();
 // bottom up, each row padded to a multiple of 4 bytes (a BMP's pixel data). False when nothing was
 // presented yet.
 bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows);
+// The OpenGL vendor text of the current context; null without a context or when it has none.
+const char* glVendor();
 
 // ---- Cursor and screen saver ----------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@
 #include "game/shell/game_settings.h"
 #include "game/shell/key_bindings.h"
 #include "game/shell/menu_string_table.h"
-#include "game/shell/startup_flags_standin.h"
+#include "game/shell/startup_flags.h"
 #include "game/shell/text_utils.h"
 #include "game/sim/sled_model_number.h"
 #include "platform/paths.h"

@@ -1,6 +1,6 @@
 #include "game/shell/input_hooks.h"
 
-#include "game/shell/startup_flags_standin.h"
+#include "game/shell/startup_flags.h"
 #include "platform/clock.h"
 
 InputHooks gInputHooks;

@@ -14,7 +14,7 @@
 #include "game/shell/config_file.h"
 #include "game/shell/config_log.h"
 #include "game/shell/game_settings.h"
-#include "game/shell/startup_flags_standin.h"
+#include "game/shell/startup_flags.h"
 #include "game/sim/sled_model_number.h"
 #include "game/sim/sled_tuning.h"
 #include "platform/paths.h"

@@ -16,7 +16,7 @@
 #include "game/shell/input_hooks.h"
 #include "game/shell/keyboard_chars.h"
 #include "game/shell/racer_controls.h"
-#include "game/shell/startup_flags_standin.h"
+#include "game/shell/startup_flags.h"
 #include "platform/clock.h"
 #include "platform/haptic_recorder.h"
 #include "platform/input_testing.h"

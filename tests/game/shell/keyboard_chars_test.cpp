@@ -10,7 +10,7 @@
 #include "game/shell/input_hooks.h"
 #include "game/shell/keyboard_chars.h"
 #include "game/shell/keyboard_layouts.h"
-#include "game/shell/startup_flags_standin.h"
+#include "game/shell/startup_flags.h"
 #include "platform/clock.h"
 #include "platform/input_testing.h"
 

@@ -1,0 +1,25 @@
+// TEMPORARY STAND-IN for three parts of the game shell that the start-up calls: the level catalogue
+// (the level folder scan and the level table), the intro video and the dedicated host's window (its
+// controls and request flags). The level catalogue, the intro video player and the dedicated-host
+// window replace this file. Until then no level is listed, the intro video is always skipped, and the
+// host window has no controls; the request flags are real: the window procedure raises them.
+#pragma once
+
+#include <cstdint>
+
+// The level catalogue: lists the venue archives of the level folder, then builds the level table.
+void scanLevelFolder();
+void buildLevelTable();
+
+// Plays ".\intro\intro.mpg"; true when it was shown.
+bool PlayIntroVideo();
+
+// The dedicated host's window.
+extern uint8_t gHostWindowHostRequest;     // button "host"
+extern uint8_t gHostWindowEndHostRequest;  // button "end hosting"
+extern uint8_t gHostWindowExitRequest;     // button "exit", or the main window closed
+extern uint8_t gHostWindowActivity;        // any command, key, paint or menu message
+// Builds the host window's controls (once, by the game run).
+void createDedicatedHostControls();
+// Sets the text of a control (runGame puts host_name into control 105).
+void setHostControlText(int control, const char* text);

@@ -1,0 +1,12 @@
+// TEMPORARY STAND-IN: see physics_setup_standin.h.
+#include "game/sim/physics_setup_standin.h"
+
+#include "engine/core/game_hooks.h"
+
+void InitVehiclePhysics() {}
+void DeletePhysicalObjectList() {}
+void SetHandlingProfileDefaults() {}
+void LoadRiderAnimation() {}
+
+// The animation loader's error exit: there is no rider animation to free yet.
+void RiderAnimParseError(const char* message) { FatalClientError(message); }

@@ -1,0 +1,8 @@
+// TEMPORARY STAND-IN: see detail_targets_standin.h.
+#include "game/world/detail_targets_standin.h"
+
+void setSnowFallEnabled(bool) {}
+void showTrackMarks(bool) {}
+void hideTrackMarks(bool) {}
+void setNearRacerDistanceSquared(float) {}
+void setSprayDetailLevel(int32_t) {}
