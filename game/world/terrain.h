@@ -38,17 +38,17 @@ struct qvu_HeightGen {
   int32_t width;                // required (the loader puts G in all three)
   int32_t height;               // required
   int32_t depth;                // the width when -1
-  uint8_t* colourMapBitmap;     // the decoded colour map (malloc), freed by qvu_NewHeightGen
-  qvu_PaletteEntry* colourMapPalette;
-  int16_t colourMapPaletteValue;  // the decoder's colour count (carries no behaviour)
+  uint8_t* colourMap;           // the decoded colour map (malloc), freed by qvu_NewHeightGen
+  qvu_PaletteEntry* colourMapPalette;  // (malloc) for 8-bit colour maps
+  int16_t colourMapColours;     // the decoder's colour count (carries no behaviour)
   int32_t colourMapWidth;
   int32_t colourMapHeight;
-  int32_t colourMapRowBytes;    // bytes from one pixel row to the next, as the decoder gives them
-  int16_t colourMapDepth;       // bits per pixel
-  int16_t firstTileNumber;      // 1
-  int32_t liveValue;            // cleared when the field goes live
+  int32_t colourMapRowLength;   // pixels from one row to the next
+  int16_t colourMapDepth;       // bits per pixel: 8, 16 or 32
+  int16_t firstTile;            // number of the first tile texture (the loader sets 1)
+  int32_t cleared;              // cleared when the field goes live
   // Generator settings kept without being read.
-  int16_t setting0;             // -1 after initialisation, set to 11
+  int16_t setting0;             // -1 after initialisation; the loader sets 11
   int16_t setting1;             // 2
   int16_t setting2;
   int32_t setting3;             // 0
@@ -62,6 +62,10 @@ struct qvu_HeightGen {
   int32_t colourMask;           // colour-map width / 8 - 1
   int16_t tilesAcross;          // T
   int16_t tilesDown;            // T
+  // What the description gave, for the loader: the grid size G and the tile span (the engine
+  // generator's block size).
+  int32_t gridSize;
+  int32_t tileSpan;
 };
 
 // ---- Venue load and release ------------------------------------------------------------------------
@@ -92,6 +96,11 @@ void qvu_FreeHeightGen(qvu_HeightGen* record);
 // the work buffer ends the program with "Modellerare = idioter!"; a frame of more than 10000 triangles
 // reports 221 and draws nothing.
 void qvu_DoHeightGen(qv_Generator* context, qvu_HeightGen* record);
+
+// Seconds spent by qvu_DoHeightGen up to the finished mesh and in all, added up over the frames (the
+// physics debug pages show them).
+extern float gTerrainMeshSeconds;
+extern float gTerrainFrameSeconds;
 
 // ---- Settings ------------------------------------------------------------------------------------
 

@@ -39,30 +39,54 @@ bool sampleMarked(int32_t c, int32_t r) {
   return cell && (cell->type == 1 || cell->type == 2);
 }
 
-// The plane of the triangle under (x, y) of cell (c, r); -100000 when `markedTest` and all three of its
-// corners are marked.
-float triangleHeight(float x, float y, int32_t c, int32_t r, bool markedTest) {
+// The plane of the triangle (c0, r0), (c1, r1), (c2, r2) = the one under (x, y) of cell (c, r), from
+// the heights of the cell's corners: h00 (c, r), h10 (c + 1, r), h01 (c, r + 1), h11 (c + 1, r + 1).
+float planeHeight(float x, float y, int32_t c, int32_t r, float h00, float h10, float h01, float h11) {
   const float cell = gTerrain.grid.cell;
   const float fx = x - static_cast<float>(c) * cell;
   const float fy = y - static_cast<float>(r) * cell;
-  const float h00 = sampleHeight(c, r);
-  const float h11 = sampleHeight(c + 1, r + 1);
   if (fy > fx) {
-    if (markedTest && sampleMarked(c, r) && sampleMarked(c + 1, r + 1) && sampleMarked(c, r + 1)) return kMarkedHeight;
-    const float h01 = sampleHeight(c, r + 1);
     const float t = fy / cell;
     const float a = h00 + (h01 - h00) * t;
     const float b = h00 + (h11 - h00) * t;
     return fy > 0.0f ? a + (b - a) * fx / fy : a;
   }
-  if (markedTest && sampleMarked(c, r) && sampleMarked(c + 1, r) && sampleMarked(c + 1, r + 1)) return kMarkedHeight;
-  const float h10 = sampleHeight(c + 1, r);
   const float d = static_cast<float>(r + 1) * cell - y;
   const float s = d / cell;
   const float a = h11 + (h10 - h11) * s;
   const float b = h11 + (h00 - h11) * s;
   const float e = static_cast<float>(c + 1) * cell - x;
   return d > 0.0f ? a + (b - a) * e / d : a;
+}
+
+bool markedType(uint8_t type) { return type == 1 || type == 2; }
+
+// The height under (x, y) in cell (c, r); -100000 when `markedTest` and the three corners of its
+// triangle are all marked.
+float triangleHeight(float x, float y, int32_t c, int32_t r, bool markedTest) {
+  const TerrainGrid& g = gTerrain.grid;
+  const bool upper = y - static_cast<float>(r) * g.cell > x - static_cast<float>(c) * g.cell;
+  if (c >= 0 && r >= 0 && c <= g.gridSize - 2 && r <= g.gridSize - 2) {
+    // The cell lies in one tile: all four corners are its vertices.
+    const int32_t i = c >> g.tileShift, j = r >> g.tileShift;
+    const TerrainTile& tile = gTerrain.tiles[static_cast<size_t>(j) * g.tilesPerRow + i];
+    const TerrainCell* v = &tile.cells[(c - i * g.tileCells) + (r - j * g.tileCells) * g.tileVertices];
+    const TerrainCell& v00 = v[0];
+    const TerrainCell& v10 = v[1];
+    const TerrainCell& v01 = v[g.tileVertices];
+    const TerrainCell& v11 = v[g.tileVertices + 1];
+    if (markedTest && markedType(v00.type) && markedType(v11.type) &&
+        markedType(upper ? v01.type : v10.type)) {
+      return kMarkedHeight;
+    }
+    return planeHeight(x, y, c, r, v00.height, v10.height, v01.height, v11.height);
+  }
+  if (markedTest && sampleMarked(c, r) && sampleMarked(c + 1, r + 1) &&
+      (upper ? sampleMarked(c, r + 1) : sampleMarked(c + 1, r))) {
+    return kMarkedHeight;
+  }
+  return planeHeight(x, y, c, r, sampleHeight(c, r), sampleHeight(c + 1, r), sampleHeight(c, r + 1),
+                     sampleHeight(c + 1, r + 1));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // for tests that check the loaded height field against it.
 //
 // A 16384-unit square valley: grid 129 x 129 (cells of 128), tiles of 16 cells (8 x 8 tiles of 2048).
-// The heights follow bearJunctionGround, a gentle valley rising toward +y, with a packed track down the
-// middle (x = 8192) whose samples are smoothed.
+// The valley floor (within 2500 units of x = 8192, where the track, the gates and the buildings are)
+// rolls gently and rises toward +y; beyond it rugged slopes climb to ridges about 2500 units high at
+// the venue's sides. A packed track runs down the middle (x = 8192); its samples are smoothed.
 #pragma once
 
 #include <cmath>
@@ -15,9 +16,19 @@ inline constexpr int kTerrainTileVertices = 17;
 inline constexpr float kTerrainWorldSize = 16384.0f;
 inline constexpr float kTerrainCell = kTerrainWorldSize / (kTerrainGrid - 1);
 
-// The venue's ground height at (x, y); the level objects and gates stand on it.
-inline float groundHeight(float x, float y) {
+// The valley floor's height at (x, y); the level objects and gates stand on it.
+inline float valleyFloor(float x, float y) {
   return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
+}
+
+// The venue's ground height at (x, y): the floor, and the slopes beyond 2500 units from the track.
+inline float groundHeight(float x, float y) {
+  const float side = std::fabs(x - 8192.0f) - 2500.0f;
+  if (side <= 0.0f) return valleyFloor(x, y);
+  const float ridge = side / 5692.0f;  // 0 at the valley's edge, 1 at the venue's side
+  return valleyFloor(x, y) + 2600.0f * ridge * ridge +
+         ridge * (350.0f * std::sin(x / 700.0f) * std::cos(y / 900.0f) + 150.0f * std::sin(x / 260.0f + y / 330.0f) +
+                  60.0f * std::sin(x / 97.0f) * std::sin(y / 113.0f));
 }
 
 // Samples the vertex list leaves out (the loader fills them in): every sample with both an odd column
