@@ -65,10 +65,15 @@ int main(int argc, char** argv) {
 
   for (const auto& [gamePath, archive] : sample.archives()) {
     std::string error;
-    if (!archive.writeTo(platform::resolvePath(gamePath), &error)) {
-      std::fprintf(stderr, "samplegen: %s\n", error.c_str());
+    std::vector<uint8_t> bytes;
+    if (!archive.build(bytes, &error)) {
+      std::fprintf(stderr, "samplegen: %s: %s\n", gamePath.c_str(), error.c_str());
       return 1;
     }
+    for (const auto& finish : sample.finishers(gamePath)) finish(bytes);
+    const size_t cut = gamePath.find_last_of("\\/");
+    if (cut != std::string::npos) sample.makeFolder(gamePath.substr(0, cut));
+    sample.writeFile(gamePath, bytes);
   }
   std::printf("samplegen: wrote %zu archive(s) under %s\n", sample.archives().size(), root.c_str());
   return 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,17 @@ class SampleRoot {
   // The archive written at that game path when the builder ends ("data.mrg", "LEVELS\Bear Junction.mrg").
   tools::MergedArchiveWriter& archive(const std::string& gamePath) { return archives_[gamePath]; }
   const std::map<std::string, tools::MergedArchiveWriter>& archives() const { return archives_; }
+  // A step run on an archive's finished bytes just before they are written (in the order added):
+  // for what depends on the whole file, such as a byte sum stored inside it.
+  using ArchiveFinisher = std::function<void(std::vector<uint8_t>& bytes)>;
+  void addArchiveFinisher(const std::string& gamePath, ArchiveFinisher finisher) {
+    finishers_[gamePath].push_back(std::move(finisher));
+  }
+  const std::vector<ArchiveFinisher>& finishers(const std::string& gamePath) const {
+    static const std::vector<ArchiveFinisher> none;
+    auto it = finishers_.find(gamePath);
+    return it == finishers_.end() ? none : it->second;
+  }
 
   void makeFolder(const std::string& gamePath);
   void writeFile(const std::string& gamePath, const std::vector<uint8_t>& bytes);
@@ -30,6 +42,7 @@ class SampleRoot {
  private:
   std::string hostRoot_;
   std::map<std::string, tools::MergedArchiveWriter> archives_;
+  std::map<std::string, std::vector<ArchiveFinisher>> finishers_;
 };
 
 using ContentWriter = void (*)(SampleRoot&);

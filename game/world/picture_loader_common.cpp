@@ -1,0 +1,42 @@
+#include "game/world/picture_loader_common.h"
+
+#include <cstdlib>
+
+#include "engine/core/errors.h"
+#include "engine/core/game_hooks.h"
+#include "engine/core/jpeg.h"
+#include "engine/core/picture_decode.h"
+#include "engine/core/strings.h"
+#include "engine/render/texture_modes.h"
+
+uint8_t gPictureReduceToPalette = 1;
+uint8_t gPictureQuantizerParam = 1;
+
+void fatalOnEngineError(const char* text) {
+  if (gErrorCode != 0) FatalClientError(text);
+}
+
+void decodeLoaderPicture(uint8_t* data, int32_t length, LoaderPicture* picture) {
+  qvu_DecodedPicture& d = picture->decoded;
+  const bool ok = length > 0 && qvu_DepackPict(qvu_kPictTypeGuess, data, static_cast<uint32_t>(length), &d.bitmap,
+                                               &d.width, &d.height, &d.rowBytes, &d.depth, &d.palette,
+                                               &d.colourCount);
+  std::free(data);
+  if (!ok || gErrorCode != 0) FatalClientError("qv_DepackPict error");
+}
+
+bool reduceLoaderPicture(LoaderPicture* picture) {
+  qvu_DecodedPicture& d = picture->decoded;
+  if (d.depth == 8) return true;
+  return qvu_QuantizePict(&d.bitmap, d.width, d.height, &d.rowBytes, &d.depth, &d.palette, &d.colourCount,
+                          gPictureQuantizerParam) &&
+         gErrorCode == 0;
+}
+
+int16_t takeTextureNameAndMode(char* name) {
+  qv_StripPrefix(name);
+  fatalOnEngineError("qv_StripPrefix error");
+  const int32_t mode = qvu_GetTextureMode(name);
+  fatalOnEngineError("qvu_GetTextureMode error");
+  return static_cast<int16_t>(mode);
+}

@@ -1,0 +1,65 @@
+#include "game/world/sprite_loader.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/core/errors.h"
+#include "engine/core/ext_files.h"
+#include "engine/core/game_hooks.h"
+#include "engine/core/sprite_texture.h"
+#include "engine/core/texture_table.h"
+#include "engine/render/texture_modes.h"
+#include "game/shell/data_archives.h"
+#include "game/world/picture_loader_common.h"
+#include "game/world/texture_loader.h"
+
+void LoadCommonSprites(bool flag) {
+  const int32_t count = qvu_SetCurrentExtFolder(gFolderCommonSprites);
+  fatalOnEngineError("qv_SetCurrentExtFolder error");
+  for (int32_t position = 0; position < count; ++position) {
+    char name[qvu_kExtFileNameMax + 1] = {};
+    qvu_GetExtFileName(position, name);
+    fatalOnEngineError("qvu_GetExtFileName error");
+    const int32_t number = qvu_GetExtFileID(position);
+    fatalOnEngineError("qvu_IsExtFileIndexed error");
+    uint8_t* data = nullptr;
+    int32_t length = 0;
+    if (number >= 0) {
+      qvu_LoadExtFileDataFromID(number, &data, &length);
+    } else {
+      qvu_LoadExtFileData(position, &data, &length);
+    }
+    if (gErrorCode != 0) {
+      std::free(data);
+      FatalClientError("qv_LoadExtFileData for texture error");
+    }
+    LoaderPicture picture;
+    decodeLoaderPicture(data, length, &picture);
+    if (gPictureReduceToPalette && !reduceLoaderPicture(&picture)) return;
+    int16_t mode = takeTextureNameAndMode(name);
+    int16_t id = qv_GetTextureIDFromName(name);
+    fatalOnEngineError("qv_GetTextureIDFromName error");
+    const qvu_DecodedPicture& p = picture.decoded;
+    if (id >= 0) {
+      if (mode != qv_TexModeSolidHalf && mode != qv_TexModeAlphaHalf) FatalClientError("Duplicate sprite name error");
+    } else {
+      if (number >= 0) {
+        const int64_t wanted = static_cast<int64_t>(number) + gHighestCommonTextureId;
+        if (wanted > INT16_MAX || !qv_NewTexture(static_cast<int16_t>(wanted)) || gErrorCode != 0) {
+          FatalClientError("qv_NewTexture error 2");
+        }
+        id = static_cast<int16_t>(wanted);
+      } else {
+        id = qv_GetNewTexture();
+        if (id < 0 || gErrorCode != 0) FatalClientError("qv_GetNewSprite error");
+      }
+      qvu_PreprocessPalette(&mode, static_cast<int16_t>(p.depth), p.palette, p.colourCount, picture.firstPixel());
+      fatalOnEngineError("qvu_PreprocessPalette error");
+    }
+    const uint8_t black[4] = {0, 0, 0, 0};
+    qv_DefineSpriteTexture(id, p.bitmap, p.width, p.height, p.rowBytes, static_cast<int16_t>(p.depth), p.palette,
+                           p.colourCount, 0, 0, black, "", mode);
+    fatalOnEngineError("qv_DefineSprite Error");
+    if (!flag && id > gHighestSpriteId) gHighestSpriteId = id;
+  }
+}

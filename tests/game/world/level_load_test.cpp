@@ -1,0 +1,106 @@
+// The race start's venue load on the sample data, as far as the race world goes: textures, terrain
+// generator, shapes, frustum, level objects, backdrop, world done, archive mounted anew; then a second
+// load of the same venue after the release.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/errors.h"
+#include "engine/core/ext_files.h"
+#include "engine/core/texture_table.h"
+#include "engine/scene/generator.h"
+#include "engine/scene/instance.h"
+#include "engine/scene/world.h"
+#include "game/net/ad_pictures_standin.h"
+#include "game/race/race_world_standin.h"
+#include "game/shell/engine_setup.h"
+#include "game/world/frustum.h"
+#include "game/world/level_archive.h"
+#include "game/world/level_catalogue.h"
+#include "game/world/level_load.h"
+#include "game/world/level_objects.h"
+#include "game/world/shape_table.h"
+#include "game/world/texture_loader.h"
+#include "tests/game/world/world_fixture.h"
+
+namespace {
+
+using world_testing::WorldFixture;
+
+class VenueLoad : public WorldFixture {
+ protected:
+  void prepare() {
+    mountSampleData();
+    defineCommonMaterials();
+    scanLevelFolder();
+    buildLevelTable();
+    ASSERT_EQ(gErrorCode, 0);
+    std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
+    gFirstLevelTextureId = 100;
+    gFirstLevelShapeSlot = 40;
+    createGameWorld();
+    gGameWorld.mapType = kWorldMap2D;
+    gGameWorld.mapBlockSize = 2048;
+  }
+  int32_t countObjects() const {
+    int32_t n = 0;
+    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->older) ++n;
+    return n;
+  }
+};
+
+TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
+  prepare();
+  loadVenueForRace();
+  ASSERT_EQ(gErrorCode, 0);
+  EXPECT_EQ(gFolderMode, 1);
+  EXPECT_GE(gLevelArchiveStream, 0);
+  EXPECT_STREQ(gLevelArchivePath, "Levels\\Bear Junction.mrg");
+  EXPECT_EQ(qv_GetTextureIDFromName("PineNeedles"), 103);
+  EXPECT_EQ(AdPictures::getSlotTexture(3), 105);
+  // Terrain generator: tiles of 16 cells of 256.
+  EXPECT_EQ(gLevelHeightGen.state, 34);
+  EXPECT_EQ(gLevelHeightGen.tileSpan, 4096);
+  EXPECT_EQ(gLevelHeightGen.width, 65);
+  EXPECT_EQ(gLevelHeightGen.firstTile, 1);
+  EXPECT_EQ(gTerrainGenerator.state, kGeneratorAttached);
+  EXPECT_EQ(gTerrainGenerator.blockSize, 4096);
+  EXPECT_EQ(gLastLevelShapeSlot, 46);
+  EXPECT_EQ(countObjects(), 7);
+  EXPECT_EQ(gBackdrop, &gBackdropInstance);
+  EXPECT_EQ(gViewFrustum.valid, 1);
+  EXPECT_EQ(gGameWorld.done, 1);
+  // 5 textures x 10, then 1 after the stub, 1 after the terrain and 1 after the objects.
+  EXPECT_EQ(progressBarSteps(), 53);
+}
+
+TEST_F(VenueLoad, SecondLoadReleasesThePreviousVenueFirst) {
+  prepare();
+  loadVenueForRace();
+  ASSERT_EQ(gErrorCode, 0);
+  const int32_t stream = gLevelArchiveStream;
+  // The race teardown and the next race start make a new world.
+  releaseVenueWorld();
+  EXPECT_EQ(gLevelObjects, nullptr);
+  EXPECT_EQ(gExtShapeSlots[41].inUse, 0);
+  EXPECT_FALSE(qv_IsTextureActive(101));
+  qv_ReleaseWorld(&gGameWorld);
+  createGameWorld();
+  gGameWorld.mapType = kWorldMap2D;
+  gGameWorld.mapBlockSize = 2048;
+  loadVenueForRace();
+  ASSERT_EQ(gErrorCode, 0);
+  EXPECT_EQ(gLevelArchiveStream, stream);
+  EXPECT_EQ(countObjects(), 7);
+  EXPECT_EQ(qv_GetTextureIDFromName("Snowfield"), 101);
+}
+
+TEST_F(VenueLoad, UnlistedLevelEndsAtTheFirstFolderSelection) {
+  prepare();
+  std::strcpy(gLevelFolderPath, "LEVELS\\..\\data");
+  const std::string message = fatalMessage([] { loadVenueForRace(); });
+  EXPECT_EQ(message, "qv_SetCurrentExtFolder error");
+  EXPECT_EQ(gLevelArchiveStream, -1);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The common pictures, textures and sprites of "data.mrg", which the game loads at start-up, and the
+// menu pictures:
+//  - "commonpictures": the start-up screens' pictures by number: 96-99 the splash screen's four
+//    quadrants (150-153 the other set), 10 and 5 the logo, 1 (6 after a restart), 8, 9, 4, 11 and 12
+//    the version screen. BMP, PICT and JPEG, 8 and 24 bits.
+//  - "commontextures": numbered textures 1 to 5 (a solid/alpha pair among them, a ".t" picture).
+//  - "commonsprites": numbered sprites 1 to 3 (ids 6 to 8 above the common textures).
+//  - "menupictures": two pictures for the menus.
+// Texture ids 40 to 42 belong to the common materials and are not used here.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/sample_pictures.h"
+#include "tools/samplegen/sample_root.h"
+
+namespace {
+
+namespace pictures = tools::pictures;
+using samplegen::drawImage;
+using samplegen::Image;
+using samplegen::mix;
+using samplegen::rgb;
+using samplegen::Rgb;
+using samplegen::toIndexed;
+using samplegen::valueNoise;
+
+// The splash scene, 512 x 512: a night sky over snowy peaks with a lit track winding down.
+Image splashScene(uint32_t seed, Rgb skyTop, Rgb skyLow) {
+  return drawImage(512, 512, [=](int x, int y) {
+    const double u = x / 511.0, v = y / 511.0;
+    const double ridge = 0.45 + 0.12 * std::sin(u * 9.0 + seed) + 0.08 * valueNoise(x, 0, 40, seed);
+    if (v < ridge) {
+      const double star = valueNoise(x, y, 3, seed + 7) > 0.97 ? 1.0 : 0.0;
+      return mix(mix(skyTop, skyLow, v / ridge), rgb(255, 255, 240), star);
+    }
+    const double track = std::fabs(u - 0.5 - 0.2 * std::sin(v * 7.0)) < 0.02 + 0.03 * v ? 1.0 : 0.0;
+    const double shade = 0.75 + 0.25 * valueNoise(x, y, 24, seed + 3);
+    return mix(rgb(230 * shade, 235 * shade, 250 * shade), rgb(250, 180, 60), track);
+  });
+}
+
+// A banner: a colour ramp with a darker frame and a band of light across it.
+Image banner(int width, int height, Rgb left, Rgb right, uint32_t seed) {
+  return drawImage(width, height, [=](int x, int y) {
+    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return rgb(20, 24, 40);
+    const double t = static_cast<double>(x) / (width - 1);
+    const double band = std::exp(-std::pow((y - height * 0.5) / (height * 0.2), 2.0));
+    return mix(mix(left, right, t), rgb(255, 255, 255), 0.35 * band * valueNoise(x, y, 8, seed));
+  });
+}
+
+// An emblem: a disc with a snowflake cross on a dark ground.
+Image emblem(int width, int height, Rgb disc, uint32_t seed) {
+  return drawImage(width, height, [=](int x, int y) {
+    const double cx = width / 2.0, cy = height / 2.0;
+    const double dx = x - cx, dy = y - cy;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    const double radius = std::min(width, height) * 0.42;
+    if (r > radius) return rgb(12, 16, 30);
+    const bool arm = std::fabs(dx) < 4 || std::fabs(dy) < 4 || std::fabs(dx - dy) < 5 || std::fabs(dx + dy) < 5;
+    if (arm && r < radius * 0.8) return rgb(250, 250, 255);
+    return mix(disc, rgb(255, 255, 255), 0.25 * valueNoise(x, y, 10, seed));
+  });
+}
+
+// A small texture of value noise between two colours.
+Image noiseTexture(int size, Rgb a, Rgb b, double cell, uint32_t seed) {
+  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
+}
+
+}  // namespace
+
+SAMPLE_CONTENT(commonPictures, 15) {
+  auto& archive = root.archive("data.mrg");
+
+  // Splash screen, first set: four 8-bit BMP quadrants of one scene.
+  const Image splash = splashScene(1, rgb(8, 10, 40), rgb(60, 70, 140));
+  const char* const quadrants[4] = {"96.SplashTopLeft.bmp", "97.SplashTopRight.bmp", "98.SplashBottomLeft.bmp",
+                                    "99.SplashBottomRight.bmp"};
+  for (int q = 0; q < 4; ++q) {
+    const Image part = samplegen::cropImage(splash, (q % 2) * 256, (q / 2) * 256, 256, 256);
+    archive.addFile("commonpictures", quadrants[q], pictures::writeIndexedBmp(toIndexed(part), 8));
+  }
+  // The other set, as JPEG.
+  const Image dawn = splashScene(5, rgb(90, 40, 80), rgb(250, 170, 120));
+  const char* const other[4] = {"150.DawnTopLeft.jpg", "151.DawnTopRight.jpg", "152.DawnBottomLeft.jpg",
+                                "153.DawnBottomRight.jpg"};
+  for (int q = 0; q < 4; ++q) {
+    archive.addFile("commonpictures", other[q],
+                    pictures::writeJpeg(samplegen::cropImage(dawn, (q % 2) * 256, (q / 2) * 256, 256, 256), 85));
+  }
+  // Logo screen: 10 left, 5 right (PICT).
+  archive.addFile("commonpictures", "10.LogoLeft.pict",
+                  pictures::writePict(toIndexed(emblem(253, 186, rgb(200, 40, 40), 11)), 8));
+  archive.addFile("commonpictures", "5.LogoRight.pict",
+                  pictures::writePict(toIndexed(banner(253, 186, rgb(200, 40, 40), rgb(240, 200, 60), 12)), 8));
+  // Version screen.
+  archive.addFile("commonpictures", "1.VersionBar.bmp",
+                  pictures::writeIndexedBmp(toIndexed(banner(256, 32, rgb(30, 60, 160), rgb(90, 160, 230), 13)), 8));
+  archive.addFile("commonpictures", "6.RestartBar.bmp",
+                  pictures::writeIndexedBmp(toIndexed(banner(256, 32, rgb(160, 60, 30), rgb(230, 160, 90), 14)), 8));
+  archive.addFile("commonpictures", "8.TitleLeft.jpg", pictures::writeJpeg(emblem(253, 186, rgb(40, 90, 200), 15), 88));
+  archive.addFile("commonpictures", "9.TitleRight.jpg",
+                  pictures::writeJpeg(banner(253, 186, rgb(40, 90, 200), rgb(120, 220, 250), 16), 88));
+  archive.addFile("commonpictures", "4.Corner.bmp", pictures::writeBmp(banner(156, 56, rgb(60, 60, 60), rgb(160, 160, 160), 17), 24));
+  archive.addFile("commonpictures", "11.Credits.bmp",
+                  pictures::writeIndexedBmp(toIndexed(banner(256, 67, rgb(20, 120, 60), rgb(120, 220, 140), 18)), 8));
+  archive.addFile("commonpictures", "12.Notice.bmp",
+                  pictures::writeIndexedBmp(toIndexed(banner(256, 70, rgb(120, 20, 120), rgb(220, 120, 220), 19)), 8));
+
+  // Common textures 1 to 5.
+  archive.addFile("commontextures", "1.Snowdrift.bmp",
+                  pictures::writeIndexedBmp(toIndexed(noiseTexture(64, rgb(200, 205, 220), rgb(255, 255, 255), 8, 21)), 8));
+  archive.addFile("commontextures", "2.Granite.jpg", pictures::writeJpeg(noiseTexture(64, rgb(70, 65, 60), rgb(150, 140, 130), 4, 22), 90));
+  archive.addFile("commontextures", "3.Planks.bmp", pictures::writeBmp(drawImage(32, 32, [](int x, int y) {
+                    return (y % 8 == 0) ? rgb(60, 35, 20) : rgb(140 + (x * 7 % 20), 90, 50);
+                  }), 24));
+  archive.addFile("commontextures", "4.Rime.s.bmp",
+                  pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(150, 190, 230), rgb(230, 240, 255), 6, 23)), 8));
+  archive.addFile("commontextures", "Rime.a.bmp",
+                  pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(60, 60, 60), rgb(255, 255, 255), 6, 24)), 8));
+  archive.addFile("commontextures", "5.Fence.t.bmp", pictures::writeIndexedBmp(toIndexed(drawImage(32, 32, [](int x, int y) {
+                    return (x % 8 < 2 || y % 16 < 2) ? rgb(120, 80, 40) : rgb(0, 0, 0);
+                  })), 8));
+
+  // Common sprites 1 to 3 (ids 6 to 8).
+  archive.addFile("commonsprites", "1.Snowflake.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(200, 220, 255), 31)), 8));
+  archive.addFile("commonsprites", "2.Ember.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(250, 150, 40), 32)), 8));
+  archive.addFile("commonsprites", "3.Arrow.pict", pictures::writePict(toIndexed(drawImage(32, 32, [](int x, int y) {
+                    return std::abs(x - 16) < (32 - y) / 2 ? rgb(250, 220, 40) : rgb(0, 0, 0);
+                  })), 8));
+
+  // Menu pictures.
+  archive.addFile("menupictures", "1.MenuBackdrop.jpg", pictures::writeJpeg(splashScene(9, rgb(10, 30, 60), rgb(80, 120, 170)), 80));
+  archive.addFile("menupictures", "2.MenuFrame.bmp", pictures::writeIndexedBmp(toIndexed(banner(64, 64, rgb(40, 40, 90), rgb(90, 90, 160), 33)), 8));
+}

@@ -1,0 +1,332 @@
+// The sample venue "LEVELS\Bear Junction.mrg" with every folder the venue load selects, and, for the
+// tests only (beside the game root, never in it), two venue archives that the level catalogue must
+// refuse: one of version 49 and one whose venue info record names another archive.
+//
+// Bear Junction: a 16384-unit square valley (grid 65 x 65, cells of 256, tiles of 16 cells) with a
+// lodge, a pine in three levels of detail, a billboard, two rocks and a ring of mountains as its
+// backdrop. Venue id 7, version 52. Its venue info record carries the byte sum of the whole archive:
+// the record's four filler bytes are chosen so that the sum, which includes the record's own bytes,
+// balances.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/world/venue_info.h"
+#include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/sample_pictures.h"
+#include "tools/samplegen/sample_root.h"
+#include "tools/samplegen/venue_mesh.h"
+
+namespace {
+
+namespace pictures = tools::pictures;
+using samplegen::drawImage;
+using samplegen::Image;
+using samplegen::mix;
+using samplegen::rgb;
+using samplegen::toIndexed;
+using samplegen::valueNoise;
+using samplegen::venue::Mesh;
+using samplegen::venue::Vec;
+using samplegen::venue::WriterEngine;
+
+constexpr const char* kVenueArchive = "LEVELS\\Bear Junction.mrg";
+
+// Common material ids (the common materials text).
+constexpr int32_t kSnow = 1;
+constexpr int32_t kRock = 2;
+constexpr int32_t kMarker = 4;
+constexpr int32_t kSledPaint = 10;
+constexpr int32_t kFlag = 14;
+
+// The terrain.
+constexpr int kGrid = 65;
+constexpr float kWorldSize = 16384.0f;
+constexpr float kCell = kWorldSize / (kGrid - 1);
+
+float groundHeight(float x, float y) {
+  return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// ---- Shapes -----------------------------------------------------------------------------------------
+
+// A ring of mountains around the origin, facing inward (the backdrop travels with the camera).
+Mesh backdrop() {
+  Mesh m;
+  constexpr int kSides = 24;
+  constexpr float kRadius = 30000.0f;
+  std::vector<int32_t> foot, peak;
+  for (int i = 0; i < kSides; ++i) {
+    const double a = 2 * M_PI * i / kSides;
+    const float x = kRadius * static_cast<float>(std::cos(a)), y = kRadius * static_cast<float>(std::sin(a));
+    foot.push_back(m.addDot({x, y, -200.0f}));
+    const float top = 2500.0f + 1500.0f * static_cast<float>(valueNoise(i * 10, 0, 20, 3));
+    peak.push_back(m.addDot({x * 0.97f, y * 0.97f, top}));
+  }
+  for (int i = 0; i < kSides; ++i) {
+    const size_t j = static_cast<size_t>((i + 1) % kSides), k = static_cast<size_t>(i);
+    const float ox = 2 * kRadius * static_cast<float>(std::cos(2 * M_PI * (i + 0.5) / kSides));
+    const float oy = 2 * kRadius * static_cast<float>(std::sin(2 * M_PI * (i + 0.5) / kSides));
+    m.face(kRock, {foot[k], foot[j], peak[j], peak[k]}, {ox, oy, 1000});
+  }
+  m.subObject("mountains");
+  return m;
+}
+
+Mesh lodge(WriterEngine& engine) {
+  Mesh m;
+  const float x = 8192, y = 9500, z = groundHeight(x, y);
+  m.box(engine.textured(kSnow, "LodgeWall"), {x - 600, y - 450, z}, {x + 600, y + 450, z + 700});
+  const int32_t a = m.addDot({x - 700, y - 550, z + 700}), b = m.addDot({x + 700, y - 550, z + 700});
+  const int32_t c = m.addDot({x + 700, y + 550, z + 700}), d = m.addDot({x - 700, y + 550, z + 700});
+  const int32_t top = m.addDot({x, y, z + 1200});
+  const Vec inside = {x, y, z + 800};
+  m.face(kSledPaint, {a, b, top}, inside);
+  m.face(kSledPaint, {b, c, top}, inside);
+  m.face(kSledPaint, {c, d, top}, inside);
+  m.face(kSledPaint, {d, a, top}, inside);
+  m.subObject("lodge");
+  return m;
+}
+
+// The same pine in three levels of detail: 8, 5 and 3 sides.
+Mesh pine(WriterEngine& engine, int sides) {
+  Mesh m;
+  const float x = 7000, y = 8200, z = groundHeight(x, y);
+  m.box(kRock, {x - 40, y - 40, z}, {x + 40, y + 40, z + 200});
+  m.cone(engine.textured(kSnow, "PineNeedles"), x, y, z + 200, z + 1100, 320, sides);
+  m.subObject("pine");
+  return m;
+}
+
+Mesh billboard(WriterEngine& engine) {
+  Mesh m;
+  const float x = 9400, y = 8000, z = groundHeight(x, y);
+  m.box(kRock, {x - 420, y - 20, z}, {x - 380, y + 20, z + 700});
+  m.box(kRock, {x + 380, y - 20, z}, {x + 420, y + 20, z + 700});
+  const int32_t a = m.addDot({x - 400, y - 25, z + 300}), b = m.addDot({x + 400, y - 25, z + 300});
+  const int32_t c = m.addDot({x + 400, y - 25, z + 700}), d = m.addDot({x - 400, y - 25, z + 700});
+  m.face(engine.textured(kSnow, "ReklamCompany3"), {a, b, c, d}, {x, y + 100, z + 500});
+  m.subObject("billboard");
+  return m;
+}
+
+// Two rocks in one file: two sub-objects, so two level objects.
+Mesh rocks() {
+  Mesh m;
+  const float x0 = 6500, y0 = 9000, x1 = 10000, y1 = 9200;
+  m.box(kRock, {x0 - 250, y0 - 200, groundHeight(x0, y0) - 50}, {x0 + 250, y0 + 200, groundHeight(x0, y0) + 300});
+  m.subObject("rockWest");
+  m.box(kRock, {x1 - 200, y1 - 300, groundHeight(x1, y1) - 50}, {x1 + 200, y1 + 300, groundHeight(x1, y1) + 250});
+  m.subObject("rockEast");
+  return m;
+}
+
+// A checkpoint gate: two posts 800 apart (local coordinates), the finish gate with a banner.
+Mesh gate(bool finish) {
+  Mesh m;
+  m.box(kMarker, {-420, -20, 0}, {-380, 20, 600});
+  m.box(kMarker, {380, -20, 0}, {420, 20, 600});
+  if (finish) m.box(kFlag, {-400, -10, 480}, {400, 10, 600});
+  m.subObject(finish ? "finish" : "gate");
+  return m;
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------------
+
+Image noiseTexture(int size, samplegen::Rgb a, samplegen::Rgb b, double cell, uint32_t seed) {
+  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
+}
+
+std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
+
+// A grey 8-bit picture whose pixel (x, y) is value(x, y).
+std::vector<uint8_t> grey8(int width, int height, const std::function<int(int, int)>& value) {
+  pictures::IndexedImage image;
+  image.width = width;
+  image.height = height;
+  for (int i = 0; i < 256; ++i) {
+    image.palette.push_back(samplegen::Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.indices.push_back(static_cast<uint8_t>(value(x, y)));
+  return pictures::writeIndexedBmp(image, 8);
+}
+
+// ---- Texts ------------------------------------------------------------------------------------------
+
+std::string terrainDescription() {
+  return "# Terrain of Bear Junction\r\n"
+         "# grid size\r\n65\r\n"
+         "# tile vertices\r\n17\r\n"
+         "# world size\r\n16384.0\r\n"
+         "# distance bins, bin range\r\n16\r\n200\r\n"
+         "# far clip at the highest and lowest view distance\r\n60000\r\n30000\r\n"
+         "# screen-space error at terrain detail 0 and 4\r\n2.5\r\n6.0\r\n";
+}
+
+std::string vertexList() {
+  std::string text = "# Height points of Bear Junction\r\nVERTEX local\r\n";
+  char line[96];
+  for (int r = 0; r < kGrid; ++r) {
+    for (int c = 0; c < kGrid; ++c) {
+      const float x = c * kCell, y = r * kCell;
+      std::snprintf(line, sizeof line, "%.1f %.1f %.1f\r\n", x, y, groundHeight(x, y));
+      text += line;
+    }
+  }
+  return text;
+}
+
+std::string levelInfo() {
+  return "# Level info of Bear Junction\r\n"
+         "0 0.0 0.0 0.0 0.0\r\n"
+         "1 0 8192.0 4000.0 900.0\r\n"
+         "1 0 8192.0 6500.0 1000.0\r\n"
+         "2 0 7000.0 7000.0 1200.0\r\n"
+         "3 0 8192.0 8000.0 600.0 1500.0\r\n"
+         "4 0 8192.0 9500.0 700.0\r\n"
+         "15 0 -135.0 -45.0\r\n"
+         "16 0 120 150 200\r\n"
+         "18 0 170 190 220\r\n"
+         "19 0 0.0 16384.0 0.0 16384.0\r\n";
+}
+
+std::string checkpoints() {
+  std::string text = "# Checkpoint gates of Bear Junction: two post positions a line\r\n";
+  char line[160];
+  const float ys[4] = {5000, 7000, 10500, 12500};
+  for (float y : ys) {
+    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f\r\n", 7800.0f, y, groundHeight(7800, y), 8600.0f, y,
+                  groundHeight(8600, y));
+    text += line;
+  }
+  return text;
+}
+
+// ---- The venue info record and its byte sum ---------------------------------------------------------
+
+VenueInfo venueRecord(const char* name, const char* version, const char* venueId) {
+  VenueInfo info;
+  std::snprintf(info.name, sizeof info.name, "%s", name);
+  std::snprintf(info.version, sizeof info.version, "%s", version);
+  std::snprintf(info.requirement, sizeof info.requirement, "%s", "none");
+  std::snprintf(info.venueIdField, sizeof info.venueIdField, "%s", venueId);
+  info.byteSum = 0;
+  return info;
+}
+
+// Finds the record (written with sum 0 and zero fillers) in the archive and stores a byte sum that
+// balances: the sum of all bytes, the record's included, equals the stored sum.
+void balanceByteSum(std::vector<uint8_t>& bytes, const VenueInfo& info) {
+  const auto placeholder = encodeVenueInfo(info, {0, 0, 0, 0});
+  auto found = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
+  if (found == bytes.end()) samplegen::venue::fail("venue info record not found in the archive");
+  const uint32_t base = sumBytes(bytes.data(), bytes.size());
+  for (uint32_t k = 0; k < 4096; ++k) {
+    const uint32_t sum = base + k;
+    const uint32_t digits = (sum & 0xFF) + ((sum >> 8) & 0xFF) + ((sum >> 16) & 0xFF) + (sum >> 24);
+    if (k < digits || k - digits > 4 * 255) continue;
+    uint32_t rest = k - digits;
+    std::array<uint8_t, 4> fillers{};
+    for (auto& f : fillers) {
+      f = static_cast<uint8_t>(rest > 255 ? 255 : rest);
+      rest -= f;
+    }
+    VenueInfo balanced = info;
+    balanced.byteSum = sum;
+    const auto record = encodeVenueInfo(balanced, fillers);
+    std::copy(record.begin(), record.end(), found);
+    if (sumBytes(bytes.data(), bytes.size()) != sum) samplegen::venue::fail("byte sum does not balance");
+    return;
+  }
+  samplegen::venue::fail("no balancing byte sum found");
+}
+
+void addVenueRecord(samplegen::SampleRoot& root, const std::string& archivePath, const VenueInfo& info) {
+  const auto placeholder = encodeVenueInfo(info, {0, 0, 0, 0});
+  root.archive(archivePath)
+      .addFile("misc", "54.LevelBalls.dat", std::vector<uint8_t>(placeholder.begin(), placeholder.end()));
+  root.addArchiveFinisher(archivePath, [info](std::vector<uint8_t>& bytes) { balanceByteSum(bytes, info); });
+}
+
+// A small venue archive for the catalogue tests: its misc folder with the record and a preview.
+void fixtureArchive(samplegen::SampleRoot& root, const std::string& path, const VenueInfo& info) {
+  addVenueRecord(root, path, info);
+  root.archive(path).addFile("misc", "55.Preview.bmp",
+                             bmp8(noiseTexture(32, rgb(90, 90, 90), rgb(200, 200, 200), 6, 77)));
+}
+
+}  // namespace
+
+SAMPLE_CONTENT(bearJunction, 40) {
+  WriterEngine engine(root.archive("data.mrg"));
+  auto& archive = root.archive(kVenueArchive);
+
+  // misc
+  archive.addFile("misc", "1.PreLevel.txt", bytesOf("# Pre-level info of Bear Junction\r\n0 0\r\n"));
+  archive.addFile("misc", "3.LevelInfo.txt", bytesOf(levelInfo()));
+  archive.addFile("misc", "4.Checkpoints.txt", bytesOf(checkpoints()));
+  archive.addFile("misc", "5.Gate", samplegen::venue::shapeData(gate(false), "5.Gate"));
+  archive.addFile("misc", "6.FinishGate", samplegen::venue::shapeData(gate(true), "6.FinishGate"));
+  addVenueRecord(root, kVenueArchive, venueRecord("Bear Junction.mrg", "52", "7   12"));
+  archive.addFile("misc", "55.Preview.bmp", bmp8(drawImage(128, 96, [](int x, int y) {
+                    const double ridge = 40 + 12 * std::sin(x / 9.0);
+                    return y < ridge ? mix(rgb(40, 60, 130), rgb(150, 180, 230), y / ridge) : rgb(235, 240, 250);
+                  })));
+
+  // shapes: the backdrop first
+  archive.addFile("shapes", "0.Backdrop.shp", samplegen::venue::shapeData(backdrop(), "backdrop"));
+  archive.addFile("shapes", "1.Lodge.shp", samplegen::venue::shapeData(lodge(engine), "lodge"));
+  archive.addFile("shapes", "2.Pine.L0.shp", samplegen::venue::shapeData(pine(engine, 8), "pine L0"));
+  archive.addFile("shapes", "3.Pine.L1.shp", samplegen::venue::shapeData(pine(engine, 5), "pine L1"));
+  archive.addFile("shapes", "4.Pine.L2.shp", samplegen::venue::shapeData(pine(engine, 3), "pine L2"));
+  archive.addFile("shapes", "5.Billboard.shp", samplegen::venue::shapeData(billboard(engine), "billboard"));
+  archive.addFile("shapes", "6.Rocks.shp", samplegen::venue::shapeData(rocks(), "rocks"));
+
+  // terrain
+  archive.addFile("terrain", "1.Vertices.txt", bytesOf(vertexList()));
+  archive.addFile("terrain", "2.ColourMap.bmp", bmp8(drawImage(256, 256, [](int x, int y) {
+                    return mix(rgb(210, 215, 230), rgb(250, 250, 255), valueNoise(x, y, 16, 41));
+                  })));
+  archive.addFile("terrain", "5.Terrain.txt", bytesOf(terrainDescription()));
+  archive.addFile("terrain", "6.Locked.bmp", grey8(kGrid - 1, kGrid - 1, [](int x, int y) {
+                    return (std::abs(x - 32) < 3 && y > 8 && y < 56) ? 1 : 0;  // smooth the track's line
+                  }));
+  archive.addFile("terrain", "7.Snow.bmp", grey8(64, 64, [](int x, int y) {
+                    if (std::abs(x - 32) < 2) return 20;                          // packed track
+                    if (valueNoise(x, y, 5, 43) > 0.85) return 5;                 // bare patches
+                    return 64 + static_cast<int>(valueNoise(x, y, 8, 44) * 60);  // deep snow
+                  }));
+
+  // textures (the billboard's picture is billboard 3)
+  archive.addFile("textures", "Snowfield.bmp", bmp8(noiseTexture(64, rgb(215, 220, 235), rgb(255, 255, 255), 8, 51)));
+  archive.addFile("textures", "infinite_terrain.bmp",
+                  bmp8(noiseTexture(64, rgb(200, 205, 225), rgb(245, 245, 255), 16, 52)));
+  archive.addFile("textures", "PineNeedles.bmp", bmp8(noiseTexture(64, rgb(10, 70, 30), rgb(40, 130, 60), 4, 53)));
+  archive.addFile("textures", "LodgeWall.bmp", bmp8(drawImage(64, 64, [](int x, int y) {
+                    return (y % 16 < 2) ? rgb(70, 40, 20) : rgb(150 + (x * 5 % 30), 95, 55);
+                  })));
+  archive.addFile("textures", "ReklamCompany3.bmp", bmp8(drawImage(64, 32, [](int x, int y) {
+                    return ((x / 8 + y / 8) % 2 == 0) ? rgb(240, 200, 30) : rgb(30, 60, 200);
+                  })));
+  // sky, above the level textures
+  archive.addFile("sky", "900.sky01.bmp", bmp8(noiseTexture(64, rgb(60, 90, 170), rgb(150, 180, 240), 16, 61)));
+  archive.addFile("sky", "901.sky02.bmp", bmp8(noiseTexture(64, rgb(80, 80, 120), rgb(180, 180, 210), 16, 62)));
+
+  // Folders the load selects that hold nothing yet: recorded laps and the scenery.
+  for (const char* folder : {"aidata", "aidata\\Laps", "L0", "L1", "L2", "L3", "Sprites", "CoAbove", "CoSound", "GPS"}) {
+    archive.folder(folder);
+  }
+
+  // Test archives, beside the game root.
+  const std::string fixtures = root.hostRoot() + "/../levelfixtures/LEVELS/";
+  fixtureArchive(root, fixtures + "Old Quarry.mrg", venueRecord("Old Quarry.mrg", "49", "8   1"));
+  fixtureArchive(root, fixtures + "Misnamed Pass.mrg", venueRecord("Elsewhere.mrg", "52", "9   1"));
+}
