@@ -4,6 +4,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/game_hooks.h"
+#include "engine/scene/instance_ops.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/world.h"
@@ -21,12 +22,6 @@ qv_Instance* gBackdrop = nullptr;
 namespace {
 
 void setBit(uint8_t& flags, uint8_t bit, bool on) { flags = static_cast<uint8_t>(on ? (flags | bit) : (flags & ~bit)); }
-
-// Moves the instance's shape dots by the vector (or by minus their box centre) and, with
-// `compensate`, the instance's position the other way, so that it keeps its place.
-void offsetInstanceDots(qv_Instance* instance, bool centre, float dx, float dy, float dz, bool compensate) {
-  qv_OffsetShape(instance->shape, centre, dx, dy, dz, compensate ? &instance->pos : nullptr);
-}
 
 }  // namespace
 
@@ -58,7 +53,7 @@ bool CreateLevelObjectShape(qv_Instance* instance, int32_t slotNumber, int32_t j
   if (slotNumber != gFirstLevelShapeSlot && slot.lodLevel < 1) {
     if (!coCreateObject(instance, 0, slot.box)) return false;
   }
-  offsetInstanceDots(instance, true, 0.0f, 0.0f, 0.0f, true);
+  qv_OffsetInstanceDots(instance, true, 0.0f, 0.0f, 0.0f, true);
   if (gErrorCode != 0) FatalClientError("qv_OffsetInstanceDots error");
   slot.lastPosition = instance->pos;
   qv_NewInstance(instance);
@@ -118,7 +113,7 @@ void CreateBackdropInstance(int32_t slotNumber) {
   gBackdropInstance.pos.y = 0.0f;
   qv_NewInstance(&gBackdropInstance);
   if (gErrorCode != 0) FatalClientError("Could not new segment shape.");
-  offsetInstanceDots(&gBackdropInstance, false, 0.0f, 0.0f, -slot.box[kBoxZMin], false);
+  qv_OffsetInstanceDots(&gBackdropInstance, false, 0.0f, 0.0f, -slot.box[kBoxZMin], false);
   if (gErrorCode != 0) FatalClientError("qv_OffsetInstanceDots error");
   gBackdropInstance.pos.z = 500.0f;
   if (gPreLevelFlag != 0) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/venue_info.h"
+#include "game/world/venue_info_codec.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
