@@ -36,11 +36,11 @@ using samplegen::venue::WriterEngine;
 
 constexpr const char* kVenueArchive = "LEVELS\\Bear Junction.mrg";
 
-// Common material ids (the common materials text).
+// Common material ids (the common materials text). Every polygon is drawn in a composite of one of
+// them with a texture: the common textures ("Granite", "Planks") or the venue's own.
 constexpr int32_t kSnow = 1;
 constexpr int32_t kRock = 2;
 constexpr int32_t kMarker = 4;
-constexpr int32_t kSledPaint = 10;
 constexpr int32_t kFlag = 14;
 
 // The terrain.
@@ -57,7 +57,7 @@ std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), te
 // ---- Shapes -----------------------------------------------------------------------------------------
 
 // A ring of mountains around the origin, facing inward (the backdrop travels with the camera).
-Mesh backdrop() {
+Mesh backdrop(WriterEngine& engine) {
   Mesh m;
   constexpr int kSides = 24;
   constexpr float kRadius = 30000.0f;
@@ -66,14 +66,14 @@ Mesh backdrop() {
     const double a = 2 * M_PI * i / kSides;
     const float x = kRadius * static_cast<float>(std::cos(a)), y = kRadius * static_cast<float>(std::sin(a));
     foot.push_back(m.addDot({x, y, -200.0f}));
-    const float top = 2500.0f + 1500.0f * static_cast<float>(valueNoise(i * 10, 0, 20, 3));
+    const float top = (i % 2 ? 3600.0f : 1900.0f) + 900.0f * static_cast<float>(valueNoise(i * 10, 0, 20, 3));
     peak.push_back(m.addDot({x * 0.97f, y * 0.97f, top}));
   }
   for (int i = 0; i < kSides; ++i) {
     const size_t j = static_cast<size_t>((i + 1) % kSides), k = static_cast<size_t>(i);
     const float ox = 2 * kRadius * static_cast<float>(std::cos(2 * M_PI * (i + 0.5) / kSides));
     const float oy = 2 * kRadius * static_cast<float>(std::sin(2 * M_PI * (i + 0.5) / kSides));
-    m.face(kRock, {foot[k], foot[j], peak[j], peak[k]}, {ox, oy, 1000});
+    m.face(engine.textured(kRock, "Granite"), {foot[k], foot[j], peak[j], peak[k]}, {ox, oy, 1000});
   }
   m.subObject("mountains");
   return m;
@@ -87,10 +87,11 @@ Mesh lodge(WriterEngine& engine) {
   const int32_t c = m.addDot({x + 700, y + 550, z + 700}), d = m.addDot({x - 700, y + 550, z + 700});
   const int32_t top = m.addDot({x, y, z + 1200});
   const Vec inside = {x, y, z + 800};
-  m.face(kSledPaint, {a, b, top}, inside);
-  m.face(kSledPaint, {b, c, top}, inside);
-  m.face(kSledPaint, {c, d, top}, inside);
-  m.face(kSledPaint, {d, a, top}, inside);
+  const int32_t roof = engine.textured(kSnow, "Roof");
+  m.face(roof, {a, b, top}, inside);
+  m.face(roof, {b, c, top}, inside);
+  m.face(roof, {c, d, top}, inside);
+  m.face(roof, {d, a, top}, inside);
   m.subObject("lodge");
   return m;
 }
@@ -99,7 +100,7 @@ Mesh lodge(WriterEngine& engine) {
 Mesh pine(WriterEngine& engine, int sides) {
   Mesh m;
   const float x = 7000, y = 8200, z = groundHeight(x, y);
-  m.box(kRock, {x - 40, y - 40, z}, {x + 40, y + 40, z + 200});
+  m.box(engine.textured(kRock, "Planks"), {x - 40, y - 40, z}, {x + 40, y + 40, z + 200});
   m.cone(engine.textured(kSnow, "PineNeedles"), x, y, z + 200, z + 1100, 320, sides);
   m.subObject("pine");
   return m;
@@ -108,8 +109,9 @@ Mesh pine(WriterEngine& engine, int sides) {
 Mesh billboard(WriterEngine& engine) {
   Mesh m;
   const float x = 9400, y = 8000, z = groundHeight(x, y);
-  m.box(kRock, {x - 420, y - 20, z}, {x - 380, y + 20, z + 700});
-  m.box(kRock, {x + 380, y - 20, z}, {x + 420, y + 20, z + 700});
+  const int32_t post = engine.textured(kRock, "Planks");
+  m.box(post, {x - 420, y - 20, z}, {x - 380, y + 20, z + 700});
+  m.box(post, {x + 380, y - 20, z}, {x + 420, y + 20, z + 700});
   const int32_t a = m.addDot({x - 400, y - 25, z + 300}), b = m.addDot({x + 400, y - 25, z + 300});
   const int32_t c = m.addDot({x + 400, y - 25, z + 700}), d = m.addDot({x - 400, y - 25, z + 700});
   m.face(engine.textured(kSnow, "ReklamCompany3"), {a, b, c, d}, {x, y + 100, z + 500});
@@ -118,22 +120,24 @@ Mesh billboard(WriterEngine& engine) {
 }
 
 // Two rocks in one file: two sub-objects, so two level objects.
-Mesh rocks() {
+Mesh rocks(WriterEngine& engine) {
   Mesh m;
+  const int32_t kGranite = engine.textured(kRock, "Granite");
   const float x0 = 6500, y0 = 9000, x1 = 10000, y1 = 9200;
-  m.box(kRock, {x0 - 250, y0 - 200, groundHeight(x0, y0) - 50}, {x0 + 250, y0 + 200, groundHeight(x0, y0) + 300});
+  m.box(kGranite, {x0 - 250, y0 - 200, groundHeight(x0, y0) - 50}, {x0 + 250, y0 + 200, groundHeight(x0, y0) + 300});
   m.subObject("rockWest");
-  m.box(kRock, {x1 - 200, y1 - 300, groundHeight(x1, y1) - 50}, {x1 + 200, y1 + 300, groundHeight(x1, y1) + 250});
+  m.box(kGranite, {x1 - 200, y1 - 300, groundHeight(x1, y1) - 50}, {x1 + 200, y1 + 300, groundHeight(x1, y1) + 250});
   m.subObject("rockEast");
   return m;
 }
 
 // A checkpoint gate: two posts 800 apart (local coordinates), the finish gate with a banner.
-Mesh gate(bool finish) {
+Mesh gate(WriterEngine& engine, bool finish) {
   Mesh m;
-  m.box(kMarker, {-420, -20, 0}, {-380, 20, 600});
-  m.box(kMarker, {380, -20, 0}, {420, 20, 600});
-  if (finish) m.box(kFlag, {-400, -10, 480}, {400, 10, 600});
+  const int32_t post = engine.textured(kMarker, "Snowfield");
+  m.box(post, {-420, -20, 0}, {-380, 20, 600});
+  m.box(post, {380, -20, 0}, {420, 20, 600});
+  if (finish) m.box(engine.textured(kFlag, "Snowfield"), {-400, -10, 480}, {400, 10, 600});
   m.subObject(finish ? "finish" : "gate");
   return m;
 }
@@ -273,8 +277,8 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("misc", "1.PreLevel.txt", bytesOf("# Pre-level info of Bear Junction\r\n0 0\r\n"));
   archive.addFile("misc", "3.LevelInfo.txt", bytesOf(levelInfo()));
   archive.addFile("misc", "4.Checkpoints.txt", bytesOf(checkpoints()));
-  archive.addFile("misc", "5.Gate", samplegen::venue::shapeData(gate(false), "5.Gate"));
-  archive.addFile("misc", "6.FinishGate", samplegen::venue::shapeData(gate(true), "6.FinishGate"));
+  archive.addFile("misc", "5.Gate", samplegen::venue::shapeData(gate(engine, false), "5.Gate"));
+  archive.addFile("misc", "6.FinishGate", samplegen::venue::shapeData(gate(engine, true), "6.FinishGate"));
   addVenueRecord(root, kVenueArchive, venueRecord("Bear Junction.mrg", "52", "7   12"));
   archive.addFile("misc", "55.Preview.bmp", bmp8(drawImage(128, 96, [](int x, int y) {
                     const double ridge = 40 + 12 * std::sin(x / 9.0);
@@ -282,13 +286,13 @@ SAMPLE_CONTENT(bearJunction, 40) {
                   })));
 
   // shapes: the backdrop first
-  archive.addFile("shapes", "0.Backdrop.shp", samplegen::venue::shapeData(backdrop(), "backdrop"));
+  archive.addFile("shapes", "0.Backdrop.shp", samplegen::venue::shapeData(backdrop(engine), "backdrop"));
   archive.addFile("shapes", "1.Lodge.shp", samplegen::venue::shapeData(lodge(engine), "lodge"));
   archive.addFile("shapes", "2.Pine.L0.shp", samplegen::venue::shapeData(pine(engine, 8), "pine L0"));
   archive.addFile("shapes", "3.Pine.L1.shp", samplegen::venue::shapeData(pine(engine, 5), "pine L1"));
   archive.addFile("shapes", "4.Pine.L2.shp", samplegen::venue::shapeData(pine(engine, 3), "pine L2"));
   archive.addFile("shapes", "5.Billboard.shp", samplegen::venue::shapeData(billboard(engine), "billboard"));
-  archive.addFile("shapes", "6.Rocks.shp", samplegen::venue::shapeData(rocks(), "rocks"));
+  archive.addFile("shapes", "6.Rocks.shp", samplegen::venue::shapeData(rocks(engine), "rocks"));
 
   // terrain
   archive.addFile("terrain", "1.Vertices.txt", bytesOf(vertexList()));
@@ -313,6 +317,7 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("textures", "LodgeWall.bmp", bmp8(drawImage(64, 64, [](int x, int y) {
                     return (y % 16 < 2) ? rgb(70, 40, 20) : rgb(150 + (x * 5 % 30), 95, 55);
                   })));
+  archive.addFile("textures", "Roof.bmp", bmp8(noiseTexture(32, rgb(120, 25, 20), rgb(170, 45, 35), 4, 54)));
   archive.addFile("textures", "ReklamCompany3.bmp", bmp8(drawImage(64, 32, [](int x, int y) {
                     return ((x / 8 + y / 8) % 2 == 0) ? rgb(240, 200, 30) : rgb(30, 60, 200);
                   })));

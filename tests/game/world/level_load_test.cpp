@@ -31,7 +31,7 @@ class VenueLoad : public WorldFixture {
  protected:
   void prepare() {
     mountSampleData();
-    defineCommonMaterials();
+    loadCommonAssets();
     scanLevelFolder();
     buildLevelTable();
     ASSERT_EQ(gErrorCode, 0);
@@ -57,7 +57,7 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_GE(gLevelArchiveStream, 0);
   EXPECT_STREQ(gLevelArchivePath, "Levels\\Bear Junction.mrg");
   EXPECT_EQ(qv_GetTextureIDFromName("PineNeedles"), 103);
-  EXPECT_EQ(AdPictures::getSlotTexture(3), 105);
+  EXPECT_EQ(AdPictures::getSlotTexture(3), 106);
   // Terrain generator: tiles of 16 cells of 256.
   EXPECT_EQ(gLevelHeightGen.state, 34);
   EXPECT_EQ(gLevelHeightGen.tileSpan, 4096);
@@ -70,8 +70,8 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(gBackdrop, &gBackdropInstance);
   EXPECT_EQ(gViewFrustum.valid, 1);
   EXPECT_EQ(gGameWorld.done, 1);
-  // 5 textures x 10, then 1 after the stub, 1 after the terrain and 1 after the objects.
-  EXPECT_EQ(progressBarSteps(), 53);
+  // 6 textures x 10, then 1 after the stub, 1 after the terrain and 1 after the objects.
+  EXPECT_EQ(progressBarSteps(), 63);
 }
 
 TEST_F(VenueLoad, SecondLoadReleasesThePreviousVenueFirst) {

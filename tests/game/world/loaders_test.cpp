@@ -153,23 +153,23 @@ TEST_F(LevelTextures, SampleVenueTexturesBillboardInfiniteTerrainAndSky) {
   gFirstLevelTextureId = 100;
   LoadLevelTextures();
   ASSERT_EQ(gErrorCode, 0);
-  // Folder order: Snowfield, infinite_terrain, PineNeedles, LodgeWall, ReklamCompany3.
+  // Folder order: Snowfield, infinite_terrain, PineNeedles, LodgeWall, Roof, ReklamCompany3.
   EXPECT_EQ(qv_GetTextureIDFromName("Snowfield"), 101);
   EXPECT_EQ(qv_GetTextureIDFromName("infinite_terrain"), 102);
-  EXPECT_EQ(qv_GetTextureIDFromName("ReklamCompany3"), 105);
+  EXPECT_EQ(qv_GetTextureIDFromName("ReklamCompany3"), 106);
   EXPECT_EQ(gTextureTab[101].depth, 8);
   EXPECT_EQ(gInfiniteTerrainTextureId, 102);
   EXPECT_GE(gInfiniteTerrainMaterialId, 0);
-  EXPECT_EQ(AdPictures::getSlotTexture(3), 105);
+  EXPECT_EQ(AdPictures::getSlotTexture(3), 106);
   for (int b : {0, 1, 2, 4, 5, 6, 7}) EXPECT_EQ(AdPictures::getSlotTexture(b), -1) << b;
   // Sky pictures 900 and 901 lie above the level textures.
   EXPECT_EQ(qv_GetTextureIDFromName("sky01"), 900);
   EXPECT_EQ(gSkyMaxTextureId, 901);
   EXPECT_EQ(gHighestLevelTextureId, 901);
-  EXPECT_EQ(progressBarSteps(), 50);
+  EXPECT_EQ(progressBarSteps(), 60);
   int32_t nodes = 0;
   for (auto* n = gLevelBitmapList; n != nullptr; n = n->next) ++nodes;
-  EXPECT_EQ(nodes, 5);
+  EXPECT_EQ(nodes, 6);
 
   ReleaseLevelTextures();
   EXPECT_FALSE(qv_IsTextureActive(101));

@@ -48,7 +48,7 @@ class ShapeTable : public WorldFixture {
   // The sample venue's shapes after its textures, as the race start loads them.
   void loadSampleVenueShapes(int16_t firstLevelSlot = 40) {
     mountSampleData();
-    defineCommonMaterials();
+    loadCommonAssets();
     resetLevelCatalogue();
     std::strcpy(gLevelNames[0], "Bear Junction");
     std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
@@ -154,7 +154,7 @@ TEST_F(ShapeTable, OnlyTheBackdropMakesNoLevelObjects) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(platform::readWholeFile(world_testing::sampleRoot() + "/LEVELS/Bear Junction.mrg", bytes));
   mountSampleData();
-  defineCommonMaterials();
+  loadCommonAssets();
   // The sample venue's backdrop alone, in a folder of its own.
   resetLevelCatalogue();
   std::strcpy(gLevelNames[0], "Bear Junction");
@@ -189,49 +189,58 @@ TEST_F(ShapeTable, EmptyShapesFolderStopsTheBackdrop) {
   EXPECT_EQ(fatalMessage([] { CreateBackdropInstance(gFirstLevelShapeSlot); }), "backdrop shape not loaded");
 }
 
-TEST_F(ShapeTable, CommonShapesByNumberAndTheirChecks) {
-  // Common shapes from the venue's shape data, under numbers.
+TEST_F(ShapeTable, SampleCommonShapesByNumberAndTheTableChecks) {
   mountSampleData();
-  defineCommonMaterials();
-  resetLevelCatalogue();
-  std::strcpy(gLevelNames[0], "Bear Junction");
-  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-  ASSERT_TRUE(OpenLevelArchive());
-  qvu_SetCurrentExtFolder("misc");
-  uint8_t* gate = nullptr;
+  loadCommonAssets();
+  LoadCommonShapes();
+  ASSERT_EQ(gErrorCode, 0);
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(gExtShapeSlots[n].inUse, 1) << n;
+    EXPECT_GE(gExtShapeSlots[n].splitCount, 1) << n;
+  }
+  EXPECT_EQ(gExtShapeSlots[0].inUse, 0);
+  EXPECT_STREQ(gExtShapeSlots[5].name, "5.Sled");
+  EXPECT_EQ(gFirstLevelShapeSlot, 6);
+  qvu_SetCurrentExtFolder(gFolderCommonShapes);
+  uint8_t* box = nullptr;
   int32_t length = 0;
-  ASSERT_TRUE(qvu_LoadExtFileDataFromID(5, &gate, &length));
-  const std::vector<uint8_t> gateData(gate, gate + length);
-  std::free(gate);
+  ASSERT_TRUE(qvu_LoadExtFileDataFromID(1, &box, &length));
+  const std::vector<uint8_t> boxData(box, box + length);
+  std::free(box);
+  UnloadCommonShapes();
+  EXPECT_EQ(gExtShapeSlots[1].inUse, 0);
 
   tools::MergedArchiveWriter archive;
-  archive.addFile("testshapes", "12.Gate", gateData);
-  archive.addFile("testshapes", "Unnumbered", gateData);
-  archive.addFile("testshapes", "39.Sled", gateData);
+  archive.addFile("testshapes", "12.Box", boxData);
+  archive.addFile("testshapes", "Unnumbered", boxData);  // skipped
+  archive.addFile("testshapes", "39.Box", boxData);
   mountArchive(archive);
   std::strcpy(gFolderCommonShapes, "testshapes");
   LoadCommonShapes();
   ASSERT_EQ(gErrorCode, 0);
   EXPECT_EQ(gExtShapeSlots[12].inUse, 1);
   EXPECT_EQ(gExtShapeSlots[39].inUse, 1);
-  EXPECT_STREQ(gExtShapeSlots[39].name, "39.Sled");
   EXPECT_EQ(gFirstLevelShapeSlot, 40);
   UnloadCommonShapes();
-  EXPECT_EQ(gExtShapeSlots[12].inUse, 0);
 
   tools::MergedArchiveWriter twice;
-  twice.addFile("twice", "7.A", gateData);
-  twice.addFile("twice", "07.B", gateData);
+  twice.addFile("twice", "7.A", boxData);
+  twice.addFile("twice", "07.B", boxData);
   mountArchive(twice);
   std::strcpy(gFolderCommonShapes, "twice");
   EXPECT_EQ(fatalMessage([] { LoadCommonShapes(); }), "ExtShape already loaded");
   UnloadShapeSlots(0, kMaxExtShapes - 1);
 
   tools::MergedArchiveWriter big;
-  big.addFile("big", "1500.TooFar", gateData);
+  big.addFile("big", "1500.TooFar", boxData);
   mountArchive(big);
   std::strcpy(gFolderCommonShapes, "big");
   EXPECT_EQ(fatalMessage([] { LoadCommonShapes(); }), "MaxExtShapes Hupp-overflow");
+}
+
+TEST_F(ShapeTable, VenueShapesPastTheTableStop) {
+  const std::string message = fatalMessage([this] { loadSampleVenueShapes(1495); });
+  EXPECT_EQ(message, "MaxExtShapes Hupp-overflow");
 }
 
 // The racer's copy carries the class word of the slot it copies (as written, the copy's own slot,

@@ -27,6 +27,7 @@
 #include "game/world/picture_loader.h"
 #include "game/world/picture_loader_common.h"
 #include "game/world/shape_table.h"
+#include "game/world/sprite_loader.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"
 #include "tests/support/test_paths.h"
@@ -50,7 +51,14 @@ void WorldFixture::SetUp() {
   qv_AppPrefs.maxMaterials = 60000;
   qv_AppPrefs.maxShapeDots = 30000;
   qv_AppPrefs.maxShapePrims = 10000;
+  qv_AppPrefs.procPrimBufferSize = 2048000;
+  qv_AppPrefs.maxProjDots = 40000;
+  qv_AppPrefs.maxVisShapes = 10000;
+  qv_AppPrefs.maxProjPrims = 15000;
+  qv_AppPrefs.collisionBufferSize = 0;
   qv_AppPrefs.rendererKind = rendererKind();
+  const qv_AppPrefsRecord prefs = qv_AppPrefs;
+  ASSERT_TRUE(qv_SetAppPrefs(&prefs));  // derives the non-flat primitive count
   if (!realBackEnd()) {
     qv_UseTestBackEnd(qv_kRendererSoftware);
     qv_UseTestBackEnd(qv_kRendererOpenGL);
@@ -109,6 +117,13 @@ void WorldFixture::mountSampleData() {
 void WorldFixture::defineCommonMaterials() {
   ASSERT_TRUE(qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1));
   ASSERT_EQ(gErrorCode, 0);
+}
+
+void WorldFixture::loadCommonAssets() {
+  LoadCommonTextures();
+  LoadCommonSprites(false);
+  ASSERT_EQ(gErrorCode, 0);
+  defineCommonMaterials();
 }
 
 int32_t WorldFixture::mountArchive(const tools::MergedArchiveWriter& archive) {

@@ -28,6 +28,9 @@ class WorldFixture : public ::testing::Test {
   void mountSampleData();
   // Defines the common materials (what the start-up does before the common shapes).
   void defineCommonMaterials();
+  // The common textures and sprites, then the common materials, as the start-up loads them (the
+  // venue's shapes name common textures).
+  void loadCommonAssets();
   // Mounts an archive built in memory (kept alive by the fixture); returns its stream.
   int32_t mountArchive(const tools::MergedArchiveWriter& archive);
   // A fresh scratch folder made the game root, with an empty "LEVELS" folder.
