@@ -1,5 +1,6 @@
 #include "game/world/shape_table.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,8 +75,9 @@ bool fillSlot(ExtShapeSlot& slot, uint8_t* data, int32_t length, bool levelShape
 }
 
 void copyName(ExtShapeSlot& slot, const char* name) {
-  std::strncpy(slot.name, name, sizeof slot.name - 1);
-  slot.name[sizeof slot.name - 1] = '\0';
+  const size_t length = strnlen(name, sizeof slot.name - 1);
+  std::memmove(slot.name, name, length);
+  slot.name[length] = '\0';
 }
 
 void releaseSlot(ExtShapeSlot& slot) {
