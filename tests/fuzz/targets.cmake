@@ -37,3 +37,5 @@ racing_fuzz_target(shape_data SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/shape_dat
 racing_fuzz_target(lmanim SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_fuzz.cpp
   LIBS ${RACING_ENGINE_TEST_LINK} game_shell tools_pictures
   SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_seeds ${RACING_SAMPLE_ROOT}/data/lmanim/Rider.lmanim CASES 600)
+racing_fuzz_target(venue_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/venue_info_fuzz.cpp
+  LIBS ${RACING_GAME_LINK} SEEDS ${RACING_SAMPLE_ROOT}/../levelfixtures/LEVELS CASES 500)

@@ -204,8 +204,10 @@ TEST_F(LevelTextures, BillboardDigitsOnlyWhereTheSlotTableHasRoom) {
   mountArchive(archive);
   std::strcpy(gFolderTextures, "textures");
   gFirstLevelTextureId = 300;
+  AdPictures::resetRefusedSlotCalls();
   LoadLevelTextures();
   ASSERT_EQ(gErrorCode, 0);
+  EXPECT_EQ(AdPictures::refusedSlotCalls(), 0);  // no slot outside the table was ever asked for
   EXPECT_EQ(AdPictures::getSlotTexture(0), 301);
   EXPECT_EQ(AdPictures::getSlotTexture(7), 302);
   // "ReklamCompanies1": the character after the thirteen-character prefix is 's': no slot.
