@@ -95,6 +95,11 @@ int32_t pictureTexture(int32_t slot) {
   return gPictureSlots[slot].texture;
 }
 
+const int32_t* commonPicture(int32_t number) {
+  if (number < 0 || number >= kPictureSlots || !gPictureSlots[number].loaded) return nullptr;
+  return &gPictureSlots[number].texture;
+}
+
 void resetPictureLoaderState() {
   for (auto& slot : gPictureSlots) slot = PictureSlot{};
   gCommonPictureCount = 0;

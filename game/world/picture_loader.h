@@ -33,5 +33,8 @@ void UnloadAllCommonPictureSlots();
 
 // The texture id of a loaded picture slot, -1 when the slot is empty or outside the table.
 int32_t pictureTexture(int32_t slot);
+// The picture reference of a loaded common picture, for the picture overlays (its first 32-bit field
+// is the texture id); null when the slot is empty or outside the table.
+const int32_t* commonPicture(int32_t number);
 
 void resetPictureLoaderState();

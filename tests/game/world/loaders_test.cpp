@@ -49,6 +49,10 @@ TEST_F(Loaders, SampleCommonPicturesBothPasses) {
   EXPECT_EQ(gTextureTab[gPictureSlots[10].texture].width, 253);
   EXPECT_EQ(gPictureSlots[2].loaded, 0);
   EXPECT_EQ(gCommonPictureCount, 17);
+  ASSERT_NE(commonPicture(96), nullptr);
+  EXPECT_EQ(*commonPicture(96), gPictureSlots[96].texture);
+  EXPECT_EQ(commonPicture(2), nullptr);
+  EXPECT_EQ(commonPicture(156), nullptr);
 
   // The second pass defines every picture again under new ids.
   LoadCommonPictures(true);
