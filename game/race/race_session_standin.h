@@ -14,7 +14,8 @@ void initGameEventPools();
 void resetCurvePool();
 // The HUD text ports.
 void InitTextPortHud();
-// Releases the race world, teams and race subsystems; safe when no race was started.
+// Releases the race world, teams and race subsystems; safe when no race was started. Until the race
+// session exists it releases what the race world loaded (venue, common pictures, textures, shapes).
 void endGame();
 // One race frame (called while gRaceRunning is set).
 void runGameFrame();

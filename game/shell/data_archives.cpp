@@ -11,6 +11,7 @@
 #include "game/shell/game_settings.h"
 #include "game/shell/menu_string_table.h"
 #include "game/shell/text_utils.h"
+#include "game/world/venue_name.h"
 #include "platform/paths.h"
 
 char gFolderCommonMisc[kFolderNameSize] = {};
@@ -41,7 +42,10 @@ void setName(char (&variable)[kFolderNameSize], const char* name) {
 
 void setLevelFolderPath(std::string_view levelName) {
   std::string path = "LEVELS\\";
-  path.append(levelName.substr(0, levelName.find('\0')));
+  // A name from the configuration reaches the path only when it can name a level (the terrain cache
+  // is written below this path).
+  const std::string name(levelName.substr(0, levelName.find('\0')));
+  if (isSafeVenueName(name.c_str())) path.append(name);
   std::strncpy(gLevelFolderPath, path.c_str(), kLevelFolderPathSize - 1);
   gLevelFolderPath[kLevelFolderPathSize - 1] = '\0';
 }

@@ -36,7 +36,8 @@ void OpenDataArchives();
 bool RegisterCommonDataFolders(bool flag = false);
 // The menu texts: loadHudResources, then file 1 of "commonmisc" into the text table. True.
 bool LoadMenuStrings();
-// gLevelFolderPath = "LEVELS\" + name (cut to the buffer).
+// gLevelFolderPath = "LEVELS\" + name (cut to the buffer); only "LEVELS\" when the name could not name a
+// level (isSafeVenueName: separators, "..", drive forms, more than 16 characters).
 void setLevelFolderPath(std::string_view levelName);
 
 // Back to the state at program start (the variables emptied; the external files are not touched).

@@ -36,6 +36,11 @@
 #include "game/shell/startup_screens.h"
 #include "game/sim/physics_setup_standin.h"
 #include "game/world/common_assets_standin.h"
+#include "game/world/level_catalogue.h"
+#include "game/world/picture_loader.h"
+#include "game/world/shape_table.h"
+#include "game/world/sprite_loader.h"
+#include "game/world/texture_loader.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 

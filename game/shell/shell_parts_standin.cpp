@@ -6,8 +6,6 @@ uint8_t gHostWindowEndHostRequest = 0;
 uint8_t gHostWindowExitRequest = 0;
 uint8_t gHostWindowActivity = 0;
 
-void scanLevelFolder() {}
-void buildLevelTable() {}
 bool PlayIntroVideo() { return false; }
 void createDedicatedHostControls() {}
 void setHostControlText(int, const char*) {}

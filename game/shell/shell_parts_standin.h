@@ -1,15 +1,10 @@
-// TEMPORARY STAND-IN for three parts of the game shell that the start-up calls: the level catalogue
-// (the level folder scan and the level table), the intro video and the dedicated host's window (its
-// controls and request flags). The level catalogue, the intro video player and the dedicated-host
-// window replace this file. Until then no level is listed, the intro video is always skipped, and the
-// host window has no controls; the request flags are real: the window procedure raises them.
+// TEMPORARY STAND-IN for two parts of the game shell that the start-up calls: the intro video and the
+// dedicated host's window (its controls and request flags). The intro video player and the
+// dedicated-host window replace this file. Until then the intro video is always skipped, and the host
+// window has no controls; the request flags are real: the window procedure raises them.
 #pragma once
 
 #include <cstdint>
-
-// The level catalogue: lists the venue archives of the level folder, then builds the level table.
-void scanLevelFolder();
-void buildLevelTable();
 
 // Plays ".\intro\intro.mpg"; true when it was shown.
 bool PlayIntroVideo();

@@ -13,7 +13,7 @@
 #include "game/shell/os_tick.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/shell/startup_flags.h"
-#include "game/world/common_assets_standin.h"
+#include "game/world/picture_loader.h"
 #include "platform/clock.h"
 
 qv_TextPort gVersionTextPort = {};

@@ -1,27 +1,15 @@
-// TEMPORARY STAND-IN for the race world's start-up loaders: the common pictures, textures and sprites,
-// the common shapes, the effect quads' alpha steps, the menu graphics, and the skin sets. The picture
-// and shape loaders, the effect quads, the level selection with its front-end scene and the skins
-// replace this file. Until then nothing is loaded: no common picture exists (the start-up screens
-// show none; the first two picture textures, 1023 and 1024, are small black textures because the
-// picture overlays take 1024 as their default), texture 1 is the font made from the engine's built-in
-// one (the OpenGL text drawing needs it), and the skin sets are empty records.
+// TEMPORARY STAND-IN for the race world's start-up parts that are not built yet: the effect quads'
+// alpha steps, the menu graphics, and the skin sets. The effect quads, the level selection with its
+// front-end scene and the skins replace this file. Until then the alpha steps and menu graphics make
+// nothing (the menu graphics' texture band is empty: the first level-texture id is the highest common
+// sprite id), and the skin sets are empty records.
 #pragma once
 
 #include <cstdint>
 
-// The common pictures of "commonpictures" (the first pass clears the picture table; the second
-// completes it).
-void LoadCommonPictures(bool secondPass);
-void LoadCommonTextures();
-void LoadCommonSprites(bool flag);
-void LoadCommonShapes();
 void InitAlphaSteps();
 // The menu graphics and menus (the flag: a second set-up).
 void setUpMenuGraphics(bool again);
-
-// The picture reference of common picture `number` for the picture overlays (its first 32-bit field
-// is the texture number), null when that picture is not loaded.
-const int32_t* commonPicture(int number);
 
 // A skin set: the skins of one folder.
 class Skins {

@@ -36,9 +36,14 @@ const char* levelNameOfFolderPath() {
 }
 
 void CloseLevelArchive() {
-  if (gLevelArchiveStream < 0) return;
-  qvu_ReleaseExtFileStream(gLevelArchiveStream);
+  const int32_t stream = gLevelArchiveStream;
   gLevelArchiveStream = -1;
+  if (stream < 0 || stream >= qvu_kMaxExtFileStreams) return;
+  // Only the stream this file mounted: the external files may have been stopped and started again
+  // since (a restart of the program's start-up), and the slot may now hold another source.
+  const qvu_ExtFileStream& s = gExtFileStreamTab[stream];
+  if (!s.inUse || s.kind != qvu_kExtStreamMergedDisk || strcasecmp(s.name, gLevelArchivePath) != 0) return;
+  qvu_ReleaseExtFileStream(stream);
 }
 
 bool OpenLevelArchive() {

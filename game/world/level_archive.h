@@ -60,7 +60,8 @@ extern int32_t gLevelArchiveStream;
 //     venue is a listed level (otherwise the folder stays empty and nothing is created);
 //  7. mounts the archive (an engine error when that fails), gFolderMode 1, true.
 bool OpenLevelArchive();
-// Releases the mounted venue archive (nothing when none is mounted).
+// Releases the mounted venue archive (nothing when none is mounted, or when its stream slot no longer
+// holds it because the external files were started again).
 void CloseLevelArchive();
 
 // The level name of gLevelFolderPath (the text after its last '\').

@@ -3,14 +3,16 @@
 //  - "commonpictures": the start-up screens' pictures by number: 96-99 the splash screen's four
 //    quadrants (150-153 the other set), 10 and 5 the logo, 1 (6 after a restart), 8, 9, 4, 11 and 12
 //    the version screen. BMP, PICT and JPEG, 8 and 24 bits.
-//  - "commontextures": numbered textures 1 to 5 (a solid/alpha pair among them, a ".t" picture).
-//  - "commonsprites": numbered sprites 1 to 3 (ids 6 to 8 above the common textures).
+//  - "commontextures": numbered textures 1 to 6: 1 the text font, then a solid/alpha pair and a ".t"
+//    picture among them.
+//  - "commonsprites": numbered sprites 1 to 3 (ids 7 to 9 above the common textures).
 //  - "menupictures": two pictures for the menus.
 // Texture ids 40 to 42 belong to the common materials and are not used here.
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/core/font8x7.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
@@ -65,6 +67,28 @@ Image emblem(int width, int height, Rgb disc, uint32_t seed) {
   });
 }
 
+// The text font: the engine's built-in 8 x 7 glyphs in 8 x 8 cells of a 128 x 128 grey picture.
+std::vector<uint8_t> fontPicture() {
+  constexpr int kSide = 128;
+  pictures::IndexedImage image;
+  image.width = image.height = kSide;
+  for (int i = 0; i < 256; ++i) image.palette.push_back(Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+  image.indices.assign(static_cast<size_t>(kSide) * kSide, 0);
+  for (int32_t character = qvu_kFontFirstChar; character <= qvu_kFontLastChar; ++character) {
+    const uint8_t* glyph = qvu_GetFontGlyph(character);
+    const int32_t cell = character - qvu_kFontFirstChar;
+    const int32_t left = cell % 16 * 8, top = cell / 16 * 8;
+    for (int32_t row = 0; row < qvu_kFontGlyphHeight; ++row) {
+      for (int32_t column = 0; column < qvu_kFontGlyphWidth; ++column) {
+        if (glyph[qvu_FontPixelOffset(column, row)] != 0) {
+          image.indices[static_cast<size_t>(top + row) * kSide + left + column] = 255;
+        }
+      }
+    }
+  }
+  return pictures::writeIndexedBmp(image, 8);
+}
+
 // A small texture of value noise between two colours.
 Image noiseTexture(int size, Rgb a, Rgb b, double cell, uint32_t seed) {
   return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
@@ -110,22 +134,24 @@ SAMPLE_CONTENT(commonPictures, 15) {
   archive.addFile("commonpictures", "12.Notice.bmp",
                   pictures::writeIndexedBmp(toIndexed(banner(256, 70, rgb(120, 20, 120), rgb(220, 120, 220), 19)), 8));
 
-  // Common textures 1 to 5.
-  archive.addFile("commontextures", "1.Snowdrift.bmp",
+  // Common textures 1 to 6. Texture 1 is the font the OpenGL text drawing binds: a 16 x 16 grid of
+  // 8 x 8 cells, cell n for character 32 + n, white glyphs whose alpha is their grey level (".l").
+  archive.addFile("commontextures", "1.Font.l.bmp", fontPicture());
+  archive.addFile("commontextures", "2.Snowdrift.bmp",
                   pictures::writeIndexedBmp(toIndexed(noiseTexture(64, rgb(200, 205, 220), rgb(255, 255, 255), 8, 21)), 8));
-  archive.addFile("commontextures", "2.Granite.jpg", pictures::writeJpeg(noiseTexture(64, rgb(70, 65, 60), rgb(150, 140, 130), 4, 22), 90));
-  archive.addFile("commontextures", "3.Planks.bmp", pictures::writeBmp(drawImage(32, 32, [](int x, int y) {
+  archive.addFile("commontextures", "3.Granite.jpg", pictures::writeJpeg(noiseTexture(64, rgb(70, 65, 60), rgb(150, 140, 130), 4, 22), 90));
+  archive.addFile("commontextures", "4.Planks.bmp", pictures::writeBmp(drawImage(32, 32, [](int x, int y) {
                     return (y % 8 == 0) ? rgb(60, 35, 20) : rgb(140 + (x * 7 % 20), 90, 50);
                   }), 24));
-  archive.addFile("commontextures", "4.Rime.s.bmp",
+  archive.addFile("commontextures", "5.Rime.s.bmp",
                   pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(150, 190, 230), rgb(230, 240, 255), 6, 23)), 8));
   archive.addFile("commontextures", "Rime.a.bmp",
                   pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(60, 60, 60), rgb(255, 255, 255), 6, 24)), 8));
-  archive.addFile("commontextures", "5.Fence.t.bmp", pictures::writeIndexedBmp(toIndexed(drawImage(32, 32, [](int x, int y) {
+  archive.addFile("commontextures", "6.Fence.t.bmp", pictures::writeIndexedBmp(toIndexed(drawImage(32, 32, [](int x, int y) {
                     return (x % 8 < 2 || y % 16 < 2) ? rgb(120, 80, 40) : rgb(0, 0, 0);
                   })), 8));
 
-  // Common sprites 1 to 3 (ids 6 to 8).
+  // Common sprites 1 to 3 (ids 7 to 9).
   archive.addFile("commonsprites", "1.Snowflake.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(200, 220, 255), 31)), 8));
   archive.addFile("commonsprites", "2.Ember.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(250, 150, 40), 32)), 8));
   archive.addFile("commonsprites", "3.Arrow.pict", pictures::writePict(toIndexed(drawImage(32, 32, [](int x, int y) {

@@ -2,16 +2,16 @@
 // tests only (beside the game root, never in it), two venue archives that the level catalogue must
 // refuse: one of version 49 and one whose venue info record names another archive.
 //
-// Bear Junction: a 16384-unit square valley (grid 65 x 65, cells of 256, tiles of 16 cells) with a
-// lodge, a pine in three levels of detail, a billboard, two rocks and a ring of mountains as its
-// backdrop. Venue id 7, version 52. Its venue info record carries the byte sum of the whole archive:
-// the record's four filler bytes are chosen so that the sum, which includes the record's own bytes,
-// balances.
+// Bear Junction: a 16384-unit square valley with a lodge, a pine in three levels of detail, a
+// billboard, two rocks and a ring of mountains as its backdrop. Its "terrain" folder is written by the
+// terrain content (terrain_bear_junction.cpp). Venue id 7, version 52. Its venue info record carries
+// the byte sum of the whole archive: the record's four filler bytes are chosen so that the sum, which
+// includes the record's own bytes, balances (the terrain content's files are in by then: the sum is
+// balanced on the archive's finished bytes).
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,11 +43,7 @@ constexpr int32_t kRock = 2;
 constexpr int32_t kMarker = 4;
 constexpr int32_t kFlag = 14;
 
-// The terrain.
-constexpr int kGrid = 65;
-constexpr float kWorldSize = 16384.0f;
-constexpr float kCell = kWorldSize / (kGrid - 1);
-
+// The valley floor the objects stand on (the terrain content describes the same ground).
 float groundHeight(float x, float y) {
   return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
 }
@@ -150,43 +146,7 @@ Image noiseTexture(int size, samplegen::Rgb a, samplegen::Rgb b, double cell, ui
 
 std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
 
-// A grey 8-bit picture whose pixel (x, y) is value(x, y).
-std::vector<uint8_t> grey8(int width, int height, const std::function<int(int, int)>& value) {
-  pictures::IndexedImage image;
-  image.width = width;
-  image.height = height;
-  for (int i = 0; i < 256; ++i) {
-    image.palette.push_back(samplegen::Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
-  }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.indices.push_back(static_cast<uint8_t>(value(x, y)));
-  return pictures::writeIndexedBmp(image, 8);
-}
-
 // ---- Texts ------------------------------------------------------------------------------------------
-
-std::string terrainDescription() {
-  return "# Terrain of Bear Junction\r\n"
-         "# grid size\r\n65\r\n"
-         "# tile vertices\r\n17\r\n"
-         "# world size\r\n16384.0\r\n"
-         "# distance bins, bin range\r\n16\r\n200\r\n"
-         "# far clip at the highest and lowest view distance\r\n60000\r\n30000\r\n"
-         "# screen-space error at terrain detail 0 and 4\r\n2.5\r\n6.0\r\n";
-}
-
-std::string vertexList() {
-  std::string text = "# Height points of Bear Junction\r\nVERTEX local\r\n";
-  char line[96];
-  for (int r = 0; r < kGrid; ++r) {
-    for (int c = 0; c < kGrid; ++c) {
-      const float x = c * kCell, y = r * kCell;
-      std::snprintf(line, sizeof line, "%.1f %.1f %.1f\r\n", x, y, groundHeight(x, y));
-      text += line;
-    }
-  }
-  return text;
-}
 
 std::string levelInfo() {
   return "# Level info of Bear Junction\r\n"
@@ -293,21 +253,6 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("shapes", "4.Pine.L2.shp", samplegen::venue::shapeData(pine(engine, 3), "pine L2"));
   archive.addFile("shapes", "5.Billboard.shp", samplegen::venue::shapeData(billboard(engine), "billboard"));
   archive.addFile("shapes", "6.Rocks.shp", samplegen::venue::shapeData(rocks(engine), "rocks"));
-
-  // terrain
-  archive.addFile("terrain", "1.Vertices.txt", bytesOf(vertexList()));
-  archive.addFile("terrain", "2.ColourMap.bmp", bmp8(drawImage(256, 256, [](int x, int y) {
-                    return mix(rgb(210, 215, 230), rgb(250, 250, 255), valueNoise(x, y, 16, 41));
-                  })));
-  archive.addFile("terrain", "5.Terrain.txt", bytesOf(terrainDescription()));
-  archive.addFile("terrain", "6.Locked.bmp", grey8(kGrid - 1, kGrid - 1, [](int x, int y) {
-                    return (std::abs(x - 32) < 3 && y > 8 && y < 56) ? 1 : 0;  // smooth the track's line
-                  }));
-  archive.addFile("terrain", "7.Snow.bmp", grey8(64, 64, [](int x, int y) {
-                    if (std::abs(x - 32) < 2) return 20;                          // packed track
-                    if (valueNoise(x, y, 5, 43) > 0.85) return 5;                 // bare patches
-                    return 64 + static_cast<int>(valueNoise(x, y, 8, 44) * 60);  // deep snow
-                  }));
 
   // textures (the billboard's picture is billboard 3)
   archive.addFile("textures", "Snowfield.bmp", bmp8(noiseTexture(64, rgb(215, 220, 235), rgb(255, 255, 255), 8, 51)));

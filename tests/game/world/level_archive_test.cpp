@@ -87,6 +87,17 @@ TEST_F(LevelArchive, NamesThatAreNotListedLevelsNeverReachAPath) {
   EXPECT_EQ(findLevelName(".."), -1);
 }
 
+// The configured host venue builds the level folder path (below which the terrain cache is written):
+// a path-like name keeps only the level folder itself.
+TEST_F(LevelArchive, HostVenueBuildsTheLevelFolderPathOnlyFromAPlainName) {
+  setLevelFolderPath("Bear Junction");
+  EXPECT_STREQ(gLevelFolderPath, "LEVELS\\Bear Junction");
+  for (const char* bad : {"..\\..\\home", "../etc", "C:\\Windows", "a/b", "..", "Far Too Long A Venue Name"}) {
+    setLevelFolderPath(bad);
+    EXPECT_STREQ(gLevelFolderPath, "LEVELS\\") << bad;
+  }
+}
+
 TEST_F(LevelArchive, BestRacesFolderOnlyForAListedTrainingVenue) {
   const std::string root = useScratchRoot();
   std::vector<uint8_t> bytes;

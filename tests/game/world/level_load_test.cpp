@@ -58,13 +58,13 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_STREQ(gLevelArchivePath, "Levels\\Bear Junction.mrg");
   EXPECT_EQ(qv_GetTextureIDFromName("PineNeedles"), 103);
   EXPECT_EQ(AdPictures::getSlotTexture(3), 106);
-  // Terrain generator: tiles of 16 cells of 256.
+  // Terrain generator: tiles of 16 cells of 128.
   EXPECT_EQ(gLevelHeightGen.state, 34);
-  EXPECT_EQ(gLevelHeightGen.tileSpan, 4096);
-  EXPECT_EQ(gLevelHeightGen.width, 65);
+  EXPECT_EQ(gLevelHeightGen.tileSpan, 2048);
+  EXPECT_EQ(gLevelHeightGen.width, 129);
   EXPECT_EQ(gLevelHeightGen.firstTile, 1);
   EXPECT_EQ(gTerrainGenerator.state, kGeneratorAttached);
-  EXPECT_EQ(gTerrainGenerator.blockSize, 4096);
+  EXPECT_EQ(gTerrainGenerator.blockSize, 2048);
   EXPECT_EQ(gLastLevelShapeSlot, 46);
   EXPECT_EQ(countObjects(), 7);
   EXPECT_EQ(gBackdrop, &gBackdropInstance);

@@ -74,22 +74,25 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   mountSampleData();
   LoadCommonTextures();
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gHighestCommonTextureId, 5);
-  EXPECT_EQ(qv_GetTextureIDFromName("Snowdrift"), 1);
-  EXPECT_EQ(qv_GetTextureIDFromName("Granite"), 2);
-  EXPECT_EQ(qv_GetTextureIDFromName("Planks"), 3);
-  EXPECT_EQ(qv_GetTextureIDFromName("Rime"), 4);  // the solid half, then the alpha half into the same id
-  EXPECT_EQ(gTextureTab[4].mode, qv_TexModeSolidAlpha);
-  EXPECT_EQ(qv_GetTextureIDFromName("Fence"), 5);
-  for (int id = 1; id <= 5; ++id) EXPECT_EQ(gTextureTab[id].depth, 8) << id;  // every one reduced
+  EXPECT_EQ(gHighestCommonTextureId, 6);
+  EXPECT_EQ(qv_GetTextureIDFromName("Font"), 1);  // the text font the OpenGL text drawing binds
+  EXPECT_EQ(gTextureTab[1].width, 128);
+  EXPECT_EQ(gTextureTab[1].alpha, 1);
+  EXPECT_EQ(qv_GetTextureIDFromName("Snowdrift"), 2);
+  EXPECT_EQ(qv_GetTextureIDFromName("Granite"), 3);
+  EXPECT_EQ(qv_GetTextureIDFromName("Planks"), 4);
+  EXPECT_EQ(qv_GetTextureIDFromName("Rime"), 5);  // the solid half, then the alpha half into the same id
+  EXPECT_EQ(gTextureTab[5].mode, qv_TexModeSolidAlpha);
+  EXPECT_EQ(qv_GetTextureIDFromName("Fence"), 6);
+  for (int id = 1; id <= 6; ++id) EXPECT_EQ(gTextureTab[id].depth, 8) << id;  // every one reduced
 
   LoadCommonSprites(false);
   ASSERT_EQ(gErrorCode, 0);
   for (int n = 1; n <= 3; ++n) {
-    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 5))) << n;
-    EXPECT_EQ(gTextureTab[n + 5].sprite, 1) << n;
+    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 6))) << n;
+    EXPECT_EQ(gTextureTab[n + 6].sprite, 1) << n;
   }
-  EXPECT_EQ(gHighestSpriteId, 8);
+  EXPECT_EQ(gHighestSpriteId, 9);
   // The materials of the common folder load afterwards without a clash.
   defineCommonMaterials();
 }

@@ -282,9 +282,9 @@ TEST_F(ShapeTable, GameObjectSlotsEndAtTheTable) {
   qv_Instance racers[4]{};
   for (int i = 0; i < 3; ++i) CreateGameObjectShape(&racers[i], 1491);
   EXPECT_EQ(gGameObjectShapeSlot, 1499);
+  for (int i = 0; i < 3; ++i) deallocateGameObjectShape(&racers[i]);
   EXPECT_EQ(fatalMessage([&] { CreateGameObjectShape(&racers[3], 1491); }),
             "CreateGameObjectShape: MaxExtShapes overflow");
-  for (int i = 0; i < 3; ++i) deallocateGameObjectShape(&racers[i]);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/race/race_world_standin.h"
 #include "game/shell/data_archives.h"
 #include "game/shell/engine_setup.h"
+#include "game/shell/fatal_exit.h"
 #include "game/world/collision_standin.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
@@ -59,6 +60,8 @@ void WorldFixture::SetUp() {
   qv_AppPrefs.rendererKind = rendererKind();
   const qv_AppPrefsRecord prefs = qv_AppPrefs;
   ASSERT_TRUE(qv_SetAppPrefs(&prefs));  // derives the non-flat primitive count
+  savedPrefs_ = qv_AppPrefs;
+  resetFatalExitState();
   if (!realBackEnd()) {
     qv_UseTestBackEnd(qv_kRendererSoftware);
     qv_UseTestBackEnd(qv_kRendererOpenGL);
@@ -81,6 +84,22 @@ void WorldFixture::SetUp() {
   gPictureReduceToPalette = 1;
   gPictureQuantizerParam = 1;
   setLevelLogSink([this](const std::string& line) { logLines_.push_back(line); });
+}
+
+void WorldFixture::restartAfterFatalExit() {
+  resetFatalExitState();
+  gErrorProc = nullptr;
+  qv_ClearError();
+  if (qv_IsInitialized()) return;
+  qv_AppPrefs = savedPrefs_;
+  const qv_AppPrefsRecord prefs = qv_AppPrefs;
+  qv_SetAppPrefs(&prefs);
+  if (!realBackEnd()) {
+    qv_UseTestBackEnd(qv_kRendererSoftware);
+    qv_UseTestBackEnd(qv_kRendererOpenGL);
+  }
+  qv_InitQARV();
+  qv_ClearError();
 }
 
 void WorldFixture::TearDown() {

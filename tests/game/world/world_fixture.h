@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/prefs.h"
 #include "engine/core/quit.h"
 #include "tools/mrg/merged_archive_writer.h"
 
@@ -38,17 +39,22 @@ class WorldFixture : public ::testing::Test {
   // The world and main view port the venue load uses, created (world not done).
   void createGameWorld();
 
-  // Runs `body`, expecting a fatal exit; returns its message ("" when none was taken).
+  // Runs `body`, expecting a fatal exit; returns its message ("" when none was taken). The game's fatal
+  // exit stops the engine: it is started again afterwards, so that the test and its tear-down can
+  // release what was made before.
   template <typename Body>
   std::string fatalMessage(Body body) {
     try {
       body();
     } catch (const QuitProgram& quit) {
+      restartAfterFatalExit();
       return quit.message();
     }
     return "";
   }
+  void restartAfterFatalExit();
 
+  qv_AppPrefsRecord savedPrefs_{};
   std::vector<std::vector<uint8_t>> memoryArchives_;
   std::vector<std::string> logLines_;
 };
