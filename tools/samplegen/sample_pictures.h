@@ -47,13 +47,21 @@ inline uint8_t index332(const Rgb& c) {
   return static_cast<uint8_t>((r << 5) | (g << 2) | b);
 }
 
+// The 8-bit form with the 3-3-2 palette. The game defines common pictures and sprites with the value
+// of their top-left pixel as the transparent key: that pixel gets entry 0 (black), and every other
+// pixel that would take entry 0 takes the nearest dark entry 37 (36, 36, 85) instead, so that only
+// the corner is see-through.
 inline IndexedImage toIndexed(const Image& image) {
   IndexedImage out;
   out.width = image.width;
   out.height = image.height;
   out.palette = palette332();
   out.indices.reserve(image.pixels.size());
-  for (const Rgb& c : image.pixels) out.indices.push_back(index332(c));
+  for (const Rgb& c : image.pixels) {
+    const uint8_t index = index332(c);
+    out.indices.push_back(index == 0 ? 37 : index);
+  }
+  if (!out.indices.empty()) out.indices[0] = 0;
   return out;
 }
 
