@@ -16,7 +16,6 @@
 #include "game/shell/startup_flags.h"
 #include "platform/clock.h"
 #include "platform/main_window.h"
-#include "platform/process.h"
 
 float gFrameTime = 0.0f;
 uint64_t gTimerStartCount = 0;
@@ -90,7 +89,6 @@ void mainLoop() {
     if (!isHostWithoutView()) qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
     qvu_OSTick();
     ++gMainLoopPasses;
-    if (platform::takeQuitSignal()) requestQuit();
     if (gQuitAfterPasses != 0 && gMainLoopPasses >= gQuitAfterPasses) requestQuit();
   } while (!gQuitGame);
 }

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/main_window.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 
 int16_t gMouseScreenPos[2] = {0, 0};
 uint8_t gLastKeyCode = 0;
@@ -57,6 +58,8 @@ void copyCut(char (&buffer)[kMessageBoxBufferSize], const char* text) {
 }  // namespace
 
 bool qvu_OSTick() {
+  // A quit signal counts as a window close.
+  if (platform::takeQuitSignal()) requestQuit();
   if (!platform::mainWindowEventPending()) return false;
   bool more = false;
   const platform::MainWindowEvent event = platform::pollMainWindowEvent(&more);

@@ -1,7 +1,8 @@
 // The message pump and the main window's procedure, with the small window utilities around them.
 //
 // SDL's events stand in for the window messages: qvu_OSTick takes at most one pending event, hands it
-// to qvu_WindowProc and says whether another is waiting. What the procedure does with each event:
+// to qvu_WindowProc and says whether another is waiting; a quit signal (SIGTERM, SIGINT) that arrived
+// since the last pump counts as a window close. What the procedure does with each event:
 //  - window close and the system's quit request: a normal game is asked to quit as its quit page does
 //    (gQuitGame); a dedicated host gets gHostWindowExitRequest (the window is not closed here);
 //  - key down: gLastKeyCode = the key's virtual key code; the host window's activity flag;

@@ -3,10 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+
 #include "engine/core/game_hooks.h"
 #include "game/shell/config_file.h"
 #include "game/shell/game_settings.h"
 #include "game/shell/main_loop.h"
+#include "game/shell/screenshot.h"
+#include "game/shell/shell_parts_standin.h"
 #include "game/shell/startup_flags.h"
 #include "platform/input.h"
 #include "platform/input_testing.h"
@@ -178,6 +182,53 @@ TEST_F(StartupOrderTest, ARestartRequestStartsTheProgramAgainWithItsArguments) {
   EXPECT_EQ(execs_[0].path, platform::programFilePath());
   const std::vector<std::string> expected = {"racing", "/reload", "/dedicatedserver", "race1.cfg", "/old"};
   EXPECT_EQ(execs_[0].arguments, expected);
+}
+
+TEST_F(StartupOrderTest, AQuitSignalEndsTheGameAsItsQuitPageDoes) {
+  unsetenv("RACING_QUIT_AFTER_FRAMES");
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(root_ + "/config.cfg");
+    setStartupStepObserver([signal](const std::string& step) {
+      if (step == "mainLoop") std::raise(signal);
+    });
+    EXPECT_EQ(run({"/reload"}), 0);
+    EXPECT_EQ(gQuitGame, 1);
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/config.cfg"));
+  }
+}
+
+TEST_F(StartupOrderTest, AQuitSignalAsksADedicatedHostToLeave) {
+  unsetenv("RACING_QUIT_AFTER_FRAMES");
+  setStartupStepObserver([](const std::string& step) {
+    if (step == "mainLoop") std::raise(SIGTERM);
+  });
+  EXPECT_EQ(run({"/dedicatedserver"}), 0);
+  EXPECT_EQ(gHostWindowExitRequest, 1);
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/dedicated.cfg"));
+}
+
+// The running program's last presented frame, kept in the build folder as racing_screenshot.bmp.
+TEST_F(StartupOrderTest, AScreenshotOfTheRunningProgram) {
+  setStartupStepObserver([](const std::string& step) {
+    if (step == "fadeOutScreen") {
+      platform::advanceClock(1.0);
+      TakeScreenshot();
+    }
+  });
+  ASSERT_EQ(run({"/reload"}), 0);
+  const std::string shot = root_ + "/ScreenShot0.bmp";
+  ASSERT_TRUE(std::filesystem::exists(shot));
+  const std::string bytes = readFile(shot);
+  ASSERT_GT(bytes.size(), 54u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  const char* tmp = std::getenv("RACING_TEST_TMP");
+  if (tmp != nullptr) {
+    const std::filesystem::path kept = std::filesystem::path(tmp).parent_path() / "racing_screenshot.bmp";
+    std::error_code error;
+    std::filesystem::copy_file(shot, kept, std::filesystem::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << error.message();
+  }
 }
 
 }  // namespace
