@@ -16,6 +16,8 @@ void terrainAdvanceLoadingBar();
 int32_t terrainClassifyTileBox(const float minimum[3], const float maximum[3]);
 // The terrain is generated only while bit 2 of the race's object visibility mask is set.
 bool terrainInThisView();
+// The camera position of the main view port.
+void terrainCameraPosition(float position[3]);
 // The camera's vertical field of view in degrees and the configured screen height in pixels.
 float terrainCameraFov();
 int32_t terrainScreenHeight();
