@@ -5,7 +5,7 @@
 // Everything here must load without an error: the materials' own textures (layer 0) would have to
 // come from a folder loaded before this one, so the game's materials are colour materials, untextured
 // ones, sprites (which the game defines untextured) and environment maps on pictures of this folder.
-// Material ids 1 to 15 and texture ids 40 to 42 are taken here.
+// Material ids 1 to 16 and texture ids 40 to 42 are taken here.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -33,6 +33,8 @@ const char* const kMaterialsText =
     "MAT { \"Ice\", 3, 65535,65535,65535,50000, 20%,25%,30%,100%, 60%,75%,90%,100%, 80%,80%,80%,100%, 0,\r\n"
     "      ENV { reflection, \"Chrome\" } }\r\n"
     "MAT { \"Marker\", 4, 65535,32768,0,65535, 0,0,0,65535, 0,0,0,65535, 0,0,0,65535, 0, ENV { facing, \"\" } }\r\n"
+    "// 11 is the base of the terrain tiles' composite materials (and of the infinite terrain): opaque.\r\n"
+    "MAT { \"Terrain\", 11, 65535,65535,65535,65535, 12%,12%,14%,100%, 85%,85%,90%,100%, 0,0,0,65535, 0 }\r\n"
     "\r\n"
     "// Keyword blocks (8-bit components).\r\n"
     "MAT2 {\r\n"
@@ -40,7 +42,7 @@ const char* const kMaterialsText =
     "  ambient { 15%, 5%, 5%, 255 } diffuse { 80%, 10%, 10%, 255 } specular { 0xC0, 0xC0, 0xC0, 255 }\r\n"
     "  texture { 1, \"Chrome\", spherical }\r\n"
     "}\r\n"
-    "MAT2 { name { \"Glass\" } id { 11 } emission { 255, 255, 255, 96 } diffuse { 50%, 60%, 70%, 100% }\r\n"
+    "MAT2 { name { \"Glass\" } id { 16 } emission { 255, 255, 255, 96 } diffuse { 50%, 60%, 70%, 100% }\r\n"
     "       texture { 1, \"\", identity } }\r\n"
     "MAT2 { name { \"Spark\" } id { 12 } primtype { sprite } texture { 0, \"Glow\" } }\r\n"
     "MAT2 { name { \"TreeSprite\" } id { 13 } primtype { sprite } texture { 0, \"Tree\" } }\r\n"

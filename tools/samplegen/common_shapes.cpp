@@ -41,7 +41,7 @@ constexpr int32_t kRock = 2;
 constexpr int32_t kIce = 3;
 constexpr int32_t kMarker = 4;
 constexpr int32_t kSledPaint = 10;
-constexpr int32_t kGlass = 11;
+constexpr int32_t kGlass = 16;
 constexpr int32_t kTreeSprite = 13;
 constexpr int32_t kFlag = 14;
 

@@ -143,13 +143,14 @@ TEST_F(AssetListsTest, SampleCommonMaterialsLoadWithoutAnyCode) {
       {3, "Ice", 0, -1, qv_EnvMapReflection, 40, {255, 255, 255, 195}},
       {4, "Marker", 0, -1, qv_EnvMapFacing, -2, {255, 128, 0, 255}},
       {10, "SledPaint", 1, -1, qv_EnvMapSpherical, 40, {255, 255, 255, 255}},
-      {11, "Glass", 1, -1, qv_EnvMapIdentity, -2, {255, 255, 255, 96}},
+      {11, "Terrain", 0, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},
       {12, "Spark", 0, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},
       {13, "TreeSprite", 0, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},
       {14, "Flag", 1, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},
       {15, "Sheen", 1, -1, qv_EnvMapReflection, 8, {255, 255, 255, 255}},
+      {16, "Glass", 1, -1, qv_EnvMapIdentity, -2, {255, 255, 255, 96}},
   };
-  EXPECT_EQ(gHighestMaterialID, 15);
+  EXPECT_EQ(gHighestMaterialID, 16);
   for (const auto& m : materials) {
     SCOPED_TRACE(m.name);
     const qv_Material& slot = gMaterialTab[m.id];
@@ -164,9 +165,10 @@ TEST_F(AssetListsTest, SampleCommonMaterialsLoadWithoutAnyCode) {
   // Percentages and 16-bit components: 85 % of 16 bits keeps the high byte 217, 50 % of 8 bits is 128.
   EXPECT_EQ(rgba(gMaterialTab[1].diffuse), (std::vector<int>{217, 217, 230, 255}));
   EXPECT_EQ(rgba(gMaterialTab[10].diffuse), (std::vector<int>{204, 25, 25, 255}));
-  EXPECT_EQ(rgba(gMaterialTab[11].diffuse), (std::vector<int>{128, 153, 179, 255}));
+  EXPECT_EQ(rgba(gMaterialTab[16].diffuse), (std::vector<int>{128, 153, 179, 255}));
   EXPECT_EQ(gMaterialTab[3].alpha, 1);
-  EXPECT_EQ(gMaterialTab[11].alpha, 1);
+  EXPECT_EQ(gMaterialTab[16].alpha, 1);
+  EXPECT_EQ(gMaterialTab[11].alpha, 0);
 }
 
 // ---- A test-only folder with the cases that raise codes -------------------------------------------
