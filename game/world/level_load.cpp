@@ -20,8 +20,8 @@
 qvu_HeightGen gLevelHeightGen = {};
 qv_Generator gTerrainGenerator = {};
 
-void TerrainGeneratorProc(qv_Generator*) {
-  qvu_DoHeightGen(&gLevelHeightGen);
+void TerrainGeneratorProc(qv_Generator* generator) {
+  qvu_DoHeightGen(generator, &gLevelHeightGen);
   fatalOnEngineError("qvu_DoHeightGen error");
 }
 
@@ -74,7 +74,9 @@ void InitTerrainGenerator() {
 }
 
 void FreeTerrainGenerator() {
-  qvu_FreeHeightGen(&gLevelHeightGen);
+  // Only a live field is released: the first race start has none, and releasing a record that is not
+  // live is an engine error that would end the program.
+  if (gLevelHeightGen.state == kHeightGenLive) qvu_FreeHeightGen(&gLevelHeightGen);
   if (gTerrainGenerator.state == kGeneratorAttached && gGameWorld.state == 34) {
     qv_DetachGeneratorFromWorld(&gGameWorld, &gTerrainGenerator);
   }

@@ -14,7 +14,7 @@
 // loadVenueForRace runs them on gGameWorld and gGameViewPort, which the caller has created.
 #pragma once
 
-#include "game/world/terrain_standin.h"
+#include "game/world/terrain.h"
 
 struct qv_Generator;
 

@@ -182,6 +182,7 @@ bool defineTileTextures(qvu_HeightGen* record, int16_t* firstTexture) {
   const int32_t bytesPerPixel = depth / 8;
   const int32_t rowBytes = record->colourMapRowLength * bytesPerPixel;
   const int32_t base = terrainTileTextureBase();
+  int16_t highest = -1;
   for (int32_t q = 0; q < t; ++q) {
     for (int32_t p = 0; p < t; ++p) {
       const int32_t e = q * t + p + record->firstTile;
@@ -197,9 +198,11 @@ bool defineTileTextures(qvu_HeightGen* record, int16_t* firstTexture) {
                                record->colourMapColours, name, qv_TexModeNormal),
               false);
       QV_CALL(qv_SetTextureWrap(id, 0), false);
+      highest = id;
       terrainAdvanceLoadingBar();
     }
   }
+  terrainKeepHighestTexture(highest);
   return true;
 }
 

@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "game/race/object_visibility_standin.h"
+#include "game/race/race_world_standin.h"
 #include "game/shell/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/game_settings.h"
+#include "game/shell/vector3.h"
+#include "game/world/frustum.h"
+#include "game/world/texture_loader.h"
 
 std::string terrainLevelName() {
   const char* slash = std::strrchr(gLevelFolderPath, '\\');
@@ -24,3 +28,16 @@ float terrainCameraFov() { return gCameraFov; }
 int32_t terrainScreenHeight() { return gGameSettings.vert_game_res; }
 
 bool terrainInThisView() { return (gObjectVisibilityMask & 4) != 0; }
+
+int32_t terrainTileTextureBase() { return gHighestLevelTextureId; }
+
+void terrainKeepHighestTexture(int32_t id) {
+  if (id > gHighestLevelTextureId) gHighestLevelTextureId = static_cast<int16_t>(id);
+}
+
+void terrainAdvanceLoadingBar() { advanceProgressBar(1); }
+
+int32_t terrainClassifyTileBox(const float minimum[3], const float maximum[3]) {
+  return gViewFrustum.classifyBox(Vector3{minimum[0], minimum[1], minimum[2]},
+                                  Vector3{maximum[0], maximum[1], maximum[2]});
+}

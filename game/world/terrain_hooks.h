@@ -8,8 +8,10 @@
 
 // The level name of the selected venue: the text of the level folder path after its last '\'.
 std::string terrainLevelName();
-// The level's running texture counter: tile texture e gets id counter + e.
+// The level's running texture counter: tile texture e gets id counter + e; afterwards the counter
+// keeps the highest tile id, so that the race teardown releases the tiles with the level textures.
 int32_t terrainTileTextureBase();
+void terrainKeepHighestTexture(int32_t id);
 // One step of the race start's loading bar.
 void terrainAdvanceLoadingBar();
 // The game's view frustum against a tile's box: -1 not set up, 2 inside, 3 outside, 4 crossing.

@@ -70,8 +70,9 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(gBackdrop, &gBackdropInstance);
   EXPECT_EQ(gViewFrustum.valid, 1);
   EXPECT_EQ(gGameWorld.done, 1);
-  // 6 textures x 10, then 1 after the stub, 1 after the terrain and 1 after the objects.
-  EXPECT_EQ(progressBarSteps(), 63);
+  // 6 textures x 10, then 1 after the stub, 1 per terrain tile texture (8 x 8), 1 after the terrain
+  // and 1 after the objects.
+  EXPECT_EQ(progressBarSteps(), 127);
 }
 
 TEST_F(VenueLoad, SecondLoadReleasesThePreviousVenueFirst) {

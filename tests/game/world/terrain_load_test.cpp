@@ -25,9 +25,12 @@
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_collector.h"
 #include "engine/scene/shape.h"
+#include "engine/scene/viewport.h"
 #include "game/shell/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/fatal_exit.h"
+#include "game/world/frustum.h"
+#include "game/world/texture_loader.h"
 #include "game/world/terrain.h"
 #include "platform/paths.h"
 #include "tests/game/world/terrain_test_support.h"
@@ -115,6 +118,8 @@ class TerrainLoad : public ::testing::Test {
     scratch_ = testing_support::freshScratchFolder();
     platform::setGameRoot(scratch_);
     std::snprintf(gLevelFolderPath, sizeof gLevelFolderPath, "LEVELS\\Test Venue");
+    gHighestLevelTextureId = 100;  // the level's running texture counter
+    gViewFrustum = Frustum{};
   }
   void TearDown() override {
     qv_ClearError();
@@ -134,6 +139,22 @@ class TerrainLoad : public ::testing::Test {
     qv_ClearError();
   }
   virtual void adjustPrefs() {}
+
+  // The main view port's camera at (x, y, z) looking straight down, and the game's frustum from it.
+  static void lookDownFrom(float x, float y, float z) {
+    qv_InitViewPort(&gGameViewPort);
+    gGameViewPort.width = 1024;
+    gGameViewPort.height = 768;
+    gGameViewPort.hither = 10.0f;
+    gGameViewPort.yon = 100000.0f;
+    gGameViewPort.camera.x = x;
+    gGameViewPort.camera.y = y;
+    gGameViewPort.camera.z = z;
+    gGameViewPort.camera.angles[1] = 49152;  // pitch a quarter turn down
+    gViewFrustum = Frustum{};
+    gViewFrustum.init(gGameViewPort);
+    gViewFrustum.setFromCamera(gGameViewPort);
+  }
 
   void mount(const Venue& venue) {
     std::string error;
@@ -258,7 +279,9 @@ TEST_F(TerrainLoad, TileTexturesAreCutFromTheColourMapWithTheirNamesAndMaterials
   Venue venue;
   mount(venue);
   load(&record_);
-  // Four tiles: textures 101 .. 104 (the running counter 100 plus 1 .. 4), 32 x 32 each.
+  // Four tiles: textures 101 .. 104 (the running counter 100 plus 1 .. 4), 32 x 32 each; the counter
+  // keeps the highest, so the race teardown releases them with the level textures.
+  EXPECT_EQ(gHighestLevelTextureId, 104);
   const char* names[4] = {"terrain_tile_01", "terrain_tile_02", "terrain_tile_03", "terrain_tile_04"};
   for (int e = 1; e <= 4; ++e) {
     qv_TextureInfo info;
@@ -429,9 +452,7 @@ TEST_F(TerrainLoad, EachFrameHandsOneGeneratedShapeToTheEngine) {
   mount(venue);
   load(&record_);
   setTerrainFieldOfView(2.0f, 90.0f, 1.0f, 768);
-  gGameViewPort.camera.x = 500.0f;
-  gGameViewPort.camera.y = 300.0f;
-  gGameViewPort.camera.z = 400.0f;
+  lookDownFrom(1024.0f, 1024.0f, 3000.0f);
   Frame frame;
   qvu_DoHeightGen(&frame.generator, &record_);
   ASSERT_EQ(gErrorCode, 0);
@@ -469,8 +490,7 @@ TEST_F(TerrainLoad, AFrameOverTheTriangleBudgetReports221AndHandsNothingOver) {
   venue.archive.addFile("terrain", "2.ColourMap.bmp", bmp8(512, 512, [](int x, int) { return static_cast<uint8_t>(x); }));
   mount(venue);
   load(&record_);
-  gGameViewPort.camera.x = gGameViewPort.camera.y = 4096.0f;
-  gGameViewPort.camera.z = 1200.0f;
+  lookDownFrom(4096.0f, 4096.0f, 6000.0f);
   setTerrainFieldOfView(0.001f, 90.0f, 1.0f, 768);
   // 21 tiles (rows 0 and 1, and five of row 2): 10752 triangles, inside the work buffer but over the
   // budget: 221, and no shape is handed over.
