@@ -30,7 +30,7 @@ using world_testing::WorldFixture;
 class VenueLoad : public WorldFixture {
  protected:
   void prepare() {
-    mountSampleData();
+    mountSampleDataInScratch();
     loadCommonAssets();
     scanLevelFolder();
     buildLevelTable();

@@ -95,6 +95,7 @@ TEST_F(StartupScreens, SplashLogoAndVersionScreensShowTheSamplePictures) {
     shots[it->second] = frame;
   });
   EXPECT_EQ(run({}), 0);
+  for (const auto& box : boxes_) ADD_FAILURE() << "box: " << box.title << ": " << box.text;
   EXPECT_TRUE(loadedAtSplash);
   ASSERT_EQ(shots.size(), 3u);
 

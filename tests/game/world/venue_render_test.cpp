@@ -137,7 +137,7 @@ class VenueRender : public world_testing::WorldFixture {
 
   // The race start's venue steps on a 640 x 480 main view port, camera at (x, y, z) looking along +y.
   void loadVenue(float x, float y, float z) {
-    mountSampleData();
+    mountSampleDataInScratch();
     loadCommonAssets();
     LoadCommonShapes();
     ASSERT_EQ(gErrorCode, 0);

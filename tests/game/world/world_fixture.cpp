@@ -6,6 +6,7 @@
 #include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
 #include "engine/core/ext_files.h"
+#include "engine/core/memory.h"
 #include "engine/core/prefs.h"
 #include "engine/render/renderer_dispatch.h"
 #include "engine/render/test_back_end.h"
@@ -68,6 +69,7 @@ void WorldFixture::SetUp() {
   }
   qv_InitQARV();
   ASSERT_EQ(gErrorCode, 0);
+  if (qvu_ExtFilesInitialized()) qvu_ExitExtFiles();  // a whole-program run in this process leaves them on
   ASSERT_TRUE(qvu_InitExtFiles());
   resetDataArchiveState();
   resetLevelArchiveState();
@@ -117,6 +119,7 @@ void WorldFixture::TearDown() {
   qvu_ExitExtFiles();
   qv_ClearError();
   if (qv_IsInitialized()) qv_ExitQARV();
+  qv_ExitMem();  // started by the engine when nobody had
   qv_SetBackEndProcs(qv_kRendererSoftware, nullptr);
   qv_SetBackEndProcs(qv_kRendererOpenGL, nullptr);
   qv_ResetAppPrefs();
@@ -126,6 +129,22 @@ void WorldFixture::TearDown() {
 
 void WorldFixture::mountSampleData() {
   platform::setGameRoot(sampleRoot());
+  qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
+  ASSERT_EQ(gErrorCode, 0);
+  qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
+  ASSERT_EQ(gErrorCode, 0);
+  RegisterCommonDataFolders(false);
+}
+
+void WorldFixture::mountSampleDataInScratch() {
+  const std::string root = useScratchRoot();
+  std::error_code error;
+  std::filesystem::create_symlink(std::filesystem::path(sampleRoot()) / "data.mrg", std::filesystem::path(root) / "data.mrg",
+                                  error);
+  ASSERT_FALSE(error) << error.message();
+  std::filesystem::create_symlink(std::filesystem::path(sampleRoot()) / "LEVELS" / "Bear Junction.mrg",
+                                  std::filesystem::path(root) / "LEVELS" / "Bear Junction.mrg", error);
+  ASSERT_FALSE(error) << error.message();
   qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
   ASSERT_EQ(gErrorCode, 0);
   qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");

@@ -27,6 +27,9 @@ class WorldFixture : public ::testing::Test {
   // Game root = the sample root; mounts "data.mrg" and the directory "LEVELS"; registers the common
   // folder names.
   void mountSampleData();
+  // The same from a scratch game root whose "data.mrg" and "LEVELS\Bear Junction.mrg" link to the
+  // sample's: what a venue load writes (the terrain's height cache) stays out of the shared sample.
+  void mountSampleDataInScratch();
   // Defines the common materials (what the start-up does before the common shapes).
   void defineCommonMaterials();
   // The common textures and sprites, then the common materials, as the start-up loads them (the
