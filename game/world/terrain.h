@@ -137,6 +137,29 @@ bool isTerrainCellMarked(int32_t c, int32_t r);
 float terrainGridHeight(int32_t c, int32_t r);
 int32_t terrainGridHeightInt(int32_t c, int32_t r);
 
+// Queries nothing in the game asks yet:
+// - the height of the sample of the tile under an integer world position (tile = position / tile span,
+//   sample = the rest / integer cell size), truncated to an integer; 0 outside the tiles; and the same
+//   multiplied by the integer cell size;
+int32_t terrainHeightAtWorld(int32_t x, int32_t y);
+int32_t terrainScaledHeightAtWorld(int32_t x, int32_t y);
+// - whether the segment between two points (rounded to integers) lies below the ground at 1/5, 2/5,
+//   3/5 or 4/5 of its length (the ground from terrainHeightAtWorld);
+bool terrainSegmentBelowGround(const Vector3& start, const Vector3& end);
+// - the bilinear height of the four samples of the cell around (x, y) (missing samples count 0);
+float terrainBilinearHeight(float x, float y);
+// - terrainTriangleUnder without the 5-unit lift, false when the three corners are all marked;
+bool terrainTriangleUnderUnlifted(const Vector3& point, Vector3 corners[3]);
+// - a sample's height and type read and written without a range check of the caller's (samples that
+//   do not exist are left alone and read as 0);
+float terrainSampleHeight(int32_t c, int32_t r);
+void setTerrainSampleHeight(int32_t c, int32_t r, float height);
+uint8_t terrainSampleType(int32_t c, int32_t r);
+void setTerrainSampleType(int32_t c, int32_t r, uint8_t type);
+// - the heights of type-2 samples lying between two type-1 samples of one grid column, then of one grid
+//   row, by linear interpolation between those two.
+void fillMarkedTerrainGaps();
+
 // The snow value at (x, y) (bilinear over the snow map), a second value that is always 0, and the
 // surface class of the nearest snow-map pixel.
 void sampleSnowMap(float x, float y, float* value, float* second, int32_t* surfaceClass);

@@ -35,7 +35,9 @@ struct SampleTerrain : ::testing::Test {
     ASSERT_FALSE(archive_.empty()) << "the sample venue is missing";
     qv_ClearError();
     startedHere_ = !qvu_ExtFilesInitialized();
-    if (startedHere_) ASSERT_TRUE(qvu_InitExtFiles());
+    if (startedHere_) {
+      ASSERT_TRUE(qvu_InitExtFiles());
+    }
     stream_ = qvu_AddMergedFile(qvu_kExtStreamMergedMemory, archive_.data(), archive_.size());
     ASSERT_EQ(gErrorCode, 0);
     ASSERT_GT(qvu_SetCurrentExtFolder("terrain"), 0);

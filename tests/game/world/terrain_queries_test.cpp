@@ -146,3 +146,58 @@ TEST(TerrainQueries, WithoutAFieldEverythingIsFlatAndNothingIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueriesFixture, TheQueriesNothingAsksYet) {
+  const float cell = grid.cell;  // 64; tile span 1024
+  // Integer positions: the sample at (position mod span) / 64 of the tile, truncated; 0 outside.
+  EXPECT_EQ(terrainHeightAtWorld(3 * 64 + 10, 5 * 64 + 63), static_cast<int32_t>(fieldHeight(3, 5)));
+  EXPECT_EQ(terrainHeightAtWorld(1024 + 2 * 64, 64), static_cast<int32_t>(fieldHeight(18, 1)));
+  EXPECT_EQ(terrainScaledHeightAtWorld(64, 64), static_cast<int32_t>(fieldHeight(1, 1)) * 64);
+  EXPECT_EQ(terrainHeightAtWorld(-1, 10), 0);
+  EXPECT_EQ(terrainHeightAtWorld(2048, 10), 0);
+  // A segment through the ground, and one far above it.
+  const float ground = terrainHeightAt(500.0f, 500.0f);
+  EXPECT_TRUE(terrainSegmentBelowGround(Vector3{0.0f, 0.0f, ground - 500.0f}, Vector3{1000.0f, 1000.0f, ground - 500.0f}));
+  EXPECT_FALSE(terrainSegmentBelowGround(Vector3{0.0f, 0.0f, 5000.0f}, Vector3{1000.0f, 1000.0f, 5000.0f}));
+  // Bilinear over the cell's four samples.
+  const float h = terrainBilinearHeight(2 * cell + 16.0f, 7 * cell + 48.0f);
+  const float want = (fieldHeight(2, 7) * 0.75f + fieldHeight(3, 7) * 0.25f) * 0.25f +
+                     (fieldHeight(2, 8) * 0.75f + fieldHeight(3, 8) * 0.25f) * 0.75f;
+  EXPECT_NEAR(h, want, 1e-3f);
+  // The unlifted triangle, and its answer over marked samples.
+  Vector3 corners[3];
+  const Vector3 point{4 * cell + 40.0f, 6 * cell + 10.0f, 0.0f};
+  EXPECT_TRUE(terrainTriangleUnderUnlifted(point, corners));
+  EXPECT_FLOAT_EQ(corners[1].z, fieldHeight(5, 7));
+  setTerrainSampleType(4, 6, 1);
+  setTerrainSampleType(5, 6, 1);
+  setTerrainSampleType(5, 7, 2);
+  EXPECT_FALSE(terrainTriangleUnderUnlifted(point, corners));
+  EXPECT_EQ(terrainSampleType(5, 7), 2);
+  // Set and get, and samples that do not exist are left alone.
+  setTerrainSampleHeight(32, 32, 7.5f);
+  EXPECT_EQ(terrainSampleHeight(32, 32), 7.5f);
+  setTerrainSampleHeight(33, 0, 1.0f);
+  EXPECT_EQ(terrainSampleHeight(33, 0), 0.0f);
+}
+
+TEST_F(QueriesFixture, MarkedGapsAreFilledBetweenTypeOneSamples) {
+  // Column 10: type 1 at rows 2 and 6, type 2 between: filled. Row 20: a type-0 sample breaks the run.
+  for (int r = 2; r <= 6; ++r) setTerrainSampleType(10, r, r == 2 || r == 6 ? 1 : 2);
+  setTerrainSampleHeight(10, 2, 0.0f);
+  setTerrainSampleHeight(10, 6, 40.0f);
+  setTerrainSampleType(3, 20, 1);
+  setTerrainSampleType(4, 20, 2);
+  setTerrainSampleType(5, 20, 0);
+  setTerrainSampleType(6, 20, 1);
+  const float untouched = terrainSampleHeight(4, 20);
+  fillMarkedTerrainGaps();
+  EXPECT_EQ(terrainSampleHeight(10, 3), 10.0f);
+  EXPECT_EQ(terrainSampleHeight(10, 4), 20.0f);
+  EXPECT_EQ(terrainSampleHeight(10, 5), 30.0f);
+  EXPECT_EQ(terrainSampleHeight(4, 20), untouched);
+}
+
+}  // namespace
