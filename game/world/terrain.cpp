@@ -230,8 +230,12 @@ void qvu_InitHeightGen(qvu_HeightGen* record) {
   const std::vector<uint8_t> text =
       loadFile(kDescriptionFile, "qvu_InitHeightGen: qv_LoadExtFileData for heigth data error");
   TerrainDescriptionValues values;
-  if (!parseTerrainDescription(text.data(), text.size(), &values)) {
-    FatalClientError("qvu_InitHeightGen: Error in terrain description.");
+  std::string badLine;
+  if (!parseTerrainDescription(text.data(), text.size(), &values, &badLine)) {
+    if (badLine.size() > 60) badLine.resize(60);
+    const std::string message = "qvu_InitHeightGen: Error in terrain description. (venue \"" + terrainLevelName() +
+                                "\", the line \"" + badLine + "\" holds no number)";
+    FatalClientError(message.c_str());
   }
   TerrainGrid grid;
   std::string reason;

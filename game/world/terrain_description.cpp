@@ -22,7 +22,8 @@ std::string format(const char* text, double a, double b = 0.0) {
 
 }  // namespace
 
-bool parseTerrainDescription(const uint8_t* bytes, size_t length, TerrainDescriptionValues* out) {
+bool parseTerrainDescription(const uint8_t* bytes, size_t length, TerrainDescriptionValues* out,
+                             std::string* badLine) {
   *out = TerrainDescriptionValues{};
   std::vector<char> text(bytes, bytes + length);
   text.push_back('\0');
@@ -37,6 +38,7 @@ bool parseTerrainDescription(const uint8_t* bytes, size_t length, TerrainDescrip
       text[end] = '\0';
       double value = 0.0;
       const bool ok = scanDecimalNumber(&text[i], &value);
+      if (!ok && badLine != nullptr) *badLine = std::string(&text[i], end - i);
       text[end] = saved;
       if (!ok) return false;
       if (out->count < 9) out->values[out->count] = static_cast<float>(value);

@@ -34,8 +34,10 @@ struct TerrainDescriptionValues {
 };
 
 // Reads the description text (need not end with a zero byte; the decimal-point fix is applied to a
-// copy). False when a non-comment line does not begin with a number.
-bool parseTerrainDescription(const uint8_t* bytes, size_t length, TerrainDescriptionValues* out);
+// copy). False when a non-comment line does not begin with a number; that line's text then goes to
+// `badLine` when given.
+bool parseTerrainDescription(const uint8_t* bytes, size_t length, TerrainDescriptionValues* out,
+                             std::string* badLine = nullptr);
 
 // The grid numbers derived from a checked description.
 struct TerrainGrid {

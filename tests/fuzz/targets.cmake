@@ -39,3 +39,5 @@ racing_fuzz_target(lmanim SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_fuzz.c
   SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_seeds ${RACING_SAMPLE_ROOT}/data/lmanim/Rider.lmanim CASES 600)
 racing_fuzz_target(venue_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/venue_info_fuzz.cpp
   LIBS ${RACING_GAME_LINK} SEEDS ${RACING_SAMPLE_ROOT}/../levelfixtures/LEVELS CASES 500)
+racing_fuzz_target(terrain_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/terrain_text_fuzz.cpp
+  LIBS ${RACING_GAME_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/terrain_text CASES 1000)

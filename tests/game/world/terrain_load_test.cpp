@@ -353,7 +353,8 @@ TEST_F(TerrainLoad, FaultyFilesStopTheLoadWithAMessageNamingTheVenue) {
     const char* part;
   };
   const std::vector<Case> cases = {
-      {"letters", "5.Terrain.txt", bytesOf("33\r\nseventeen\r\n"), "qvu_InitHeightGen: Error in terrain description."},
+      {"letters", "5.Terrain.txt", bytesOf("33\r\nseventeen\r\n"),
+       "qvu_InitHeightGen: Error in terrain description. (venue \"Test Venue\", the line \"seventeen\""},
       {"tile cells", "5.Terrain.txt", bytesOf(description(33, 7)), "tile vertices 7"},
       {"world size", "5.Terrain.txt", bytesOf(description(33, 17, 0.0f)), "world size"},
       {"locked map small", "6.Locked.bmp", bmp8(31, 31, [](int, int) { return 0; }), "locked map"},
@@ -368,9 +369,7 @@ TEST_F(TerrainLoad, FaultyFilesStopTheLoadWithAMessageNamingTheVenue) {
     mount(venue);
     const std::string message = fatalMessage([&] { load(&record_); });
     EXPECT_NE(message.find(c.part), std::string::npos) << c.name << ": " << message;
-    if (std::string(c.part).find("qvu_InitHeightGen:") == std::string::npos) {
-      EXPECT_NE(message.find("\"Test Venue\""), std::string::npos) << c.name << ": " << message;
-    }
+    EXPECT_NE(message.find("\"Test Venue\""), std::string::npos) << c.name << ": " << message;
   }
 }
 
