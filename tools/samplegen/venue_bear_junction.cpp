@@ -19,7 +19,7 @@
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
-#include "tools/samplegen/venue_mesh.h"
+#include "tools/samplegen/sample_mesh.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ using samplegen::mix;
 using samplegen::rgb;
 using samplegen::toIndexed;
 using samplegen::valueNoise;
-using samplegen::venue::Mesh;
-using samplegen::venue::Vec;
-using samplegen::venue::WriterEngine;
+using samplegen::mesh::Mesh;
+using samplegen::mesh::Vec;
+using samplegen::mesh::WriterEngine;
 
 constexpr const char* kVenueArchive = "LEVELS\\Bear Junction.mrg";
 
@@ -191,7 +191,7 @@ VenueInfo venueRecord(const char* name, const char* version, const char* venueId
 void balanceByteSum(std::vector<uint8_t>& bytes, const VenueInfo& info) {
   const auto placeholder = encodeVenueInfo(info, {0, 0, 0, 0});
   auto found = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
-  if (found == bytes.end()) samplegen::venue::fail("venue info record not found in the archive");
+  if (found == bytes.end()) samplegen::mesh::fail("venue info record not found in the archive");
   const uint32_t base = sumBytes(bytes.data(), bytes.size());
   for (uint32_t k = 0; k < 4096; ++k) {
     const uint32_t sum = base + k;
@@ -207,10 +207,10 @@ void balanceByteSum(std::vector<uint8_t>& bytes, const VenueInfo& info) {
     balanced.byteSum = sum;
     const auto record = encodeVenueInfo(balanced, fillers);
     std::copy(record.begin(), record.end(), found);
-    if (sumBytes(bytes.data(), bytes.size()) != sum) samplegen::venue::fail("byte sum does not balance");
+    if (sumBytes(bytes.data(), bytes.size()) != sum) samplegen::mesh::fail("byte sum does not balance");
     return;
   }
-  samplegen::venue::fail("no balancing byte sum found");
+  samplegen::mesh::fail("no balancing byte sum found");
 }
 
 void addVenueRecord(samplegen::SampleRoot& root, const std::string& archivePath, const VenueInfo& info) {
@@ -237,8 +237,8 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("misc", "1.PreLevel.txt", bytesOf("# Pre-level info of Bear Junction\r\n0 0\r\n"));
   archive.addFile("misc", "3.LevelInfo.txt", bytesOf(levelInfo()));
   archive.addFile("misc", "4.Checkpoints.txt", bytesOf(checkpoints()));
-  archive.addFile("misc", "5.Gate", samplegen::venue::shapeData(gate(engine, false), "5.Gate"));
-  archive.addFile("misc", "6.FinishGate", samplegen::venue::shapeData(gate(engine, true), "6.FinishGate"));
+  archive.addFile("misc", "5.Gate", samplegen::mesh::shapeData(gate(engine, false), "5.Gate"));
+  archive.addFile("misc", "6.FinishGate", samplegen::mesh::shapeData(gate(engine, true), "6.FinishGate"));
   addVenueRecord(root, kVenueArchive, venueRecord("Bear Junction.mrg", "52", "7   12"));
   archive.addFile("misc", "55.Preview.bmp", bmp8(drawImage(128, 96, [](int x, int y) {
                     const double ridge = 40 + 12 * std::sin(x / 9.0);
@@ -246,13 +246,13 @@ SAMPLE_CONTENT(bearJunction, 40) {
                   })));
 
   // shapes: the backdrop first
-  archive.addFile("shapes", "0.Backdrop.shp", samplegen::venue::shapeData(backdrop(engine), "backdrop"));
-  archive.addFile("shapes", "1.Lodge.shp", samplegen::venue::shapeData(lodge(engine), "lodge"));
-  archive.addFile("shapes", "2.Pine.L0.shp", samplegen::venue::shapeData(pine(engine, 8), "pine L0"));
-  archive.addFile("shapes", "3.Pine.L1.shp", samplegen::venue::shapeData(pine(engine, 5), "pine L1"));
-  archive.addFile("shapes", "4.Pine.L2.shp", samplegen::venue::shapeData(pine(engine, 3), "pine L2"));
-  archive.addFile("shapes", "5.Billboard.shp", samplegen::venue::shapeData(billboard(engine), "billboard"));
-  archive.addFile("shapes", "6.Rocks.shp", samplegen::venue::shapeData(rocks(engine), "rocks"));
+  archive.addFile("shapes", "0.Backdrop.shp", samplegen::mesh::shapeData(backdrop(engine), "backdrop"));
+  archive.addFile("shapes", "1.Lodge.shp", samplegen::mesh::shapeData(lodge(engine), "lodge"));
+  archive.addFile("shapes", "2.Pine.L0.shp", samplegen::mesh::shapeData(pine(engine, 8), "pine L0"));
+  archive.addFile("shapes", "3.Pine.L1.shp", samplegen::mesh::shapeData(pine(engine, 5), "pine L1"));
+  archive.addFile("shapes", "4.Pine.L2.shp", samplegen::mesh::shapeData(pine(engine, 3), "pine L2"));
+  archive.addFile("shapes", "5.Billboard.shp", samplegen::mesh::shapeData(billboard(engine), "billboard"));
+  archive.addFile("shapes", "6.Rocks.shp", samplegen::mesh::shapeData(rocks(engine), "rocks"));
 
   // textures (the billboard's picture is billboard 3)
   archive.addFile("textures", "Snowfield.bmp", bmp8(noiseTexture(64, rgb(215, 220, 235), rgb(255, 255, 255), 8, 51)));

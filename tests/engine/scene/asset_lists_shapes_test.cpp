@@ -4,8 +4,10 @@
 #include <string>
 
 #include "engine/core/ext_files.h"
+#include "engine/core/material_table.h"
 #include "engine/scene/asset_lists.h"
 #include "engine/scene/asset_lists_shapes.h"
+#include "engine/scene/prim.h"
 #include "engine/scene/shape_ops.h"
 #include "tests/engine/scene/shape_data_fixture.h"
 #include "tests/support/test_paths.h"
@@ -54,6 +56,8 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
   const std::string archive = testing_support::sampleRoot() + "/data.mrg";
   qvu_AddMergedFile(qvu_kExtStreamMergedDisk, archive.c_str());
   ASSERT_EQ(gErrorCode, 0);
+  // The shapes' polygons name common textures: the textures first, as the game loads them.
+  ASSERT_TRUE(qvu_DefineTextures("commontextures")) << gErrorCode;
   ASSERT_TRUE(qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1)) << gErrorCode;
   ASSERT_TRUE(qvu_DefineShapes("commonshapes", 20)) << gErrorCode;
   EXPECT_EQ(gExtShapeCount, 5);
@@ -94,6 +98,20 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
   EXPECT_EQ(material.first, 13);
   EXPECT_EQ(material.second, qv_GetTextureIDFromName("Tree"));
   EXPECT_GT(tree.radius, 5.0f);
+  // Every polygon draws a common texture through a composite material (the renderer refuses colour
+  // materials on polygons).
+  for (int32_t n = 1; n <= 5; ++n) {
+    const qvu_ExtShape& slot = gExtShapeTab[n];
+    for (int32_t i = 0; i < slot.splitCount; ++i) {
+      qv_Prim* prim = slot.splitShapes[i].shape.prims;
+      for (int32_t p = 0; *prim != kPrimStreamEnd; ++p) {
+        const qv_Material& material = gMaterialTab[qv_GetPrimMaterial(prim)];
+        EXPECT_TRUE(material.textured) << slot.name << " " << slot.splitShapes[i].name << " " << p;
+        EXPECT_GE(material.texture, 0) << slot.name << " " << slot.splitShapes[i].name << " " << p;
+        qv_NextPrim(&prim);
+      }
+    }
+  }
   // The ground patch is flat, 32 units on a side.
   float box[6];
   qv_Shape& ground = gExtShapeTab[4].splitShapes[0].shape;

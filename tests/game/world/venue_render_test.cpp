@@ -1,31 +1,20 @@
 // The sample venue loaded as the race start loads it and drawn through the render entry and the
 // OpenGL back end (headless on Mesa): the lodge, the pine and the billboard in front of the backdrop's
 // mountains, read back and kept as a PNG under the build folder.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine_start.h"
 #include "engine/core/errors.h"
 #include "engine/core/prefs.h"
-#include "engine/render/gl_state.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/resolution.h"
-#include "engine/render/video_driver.h"
-#include "engine/scene/color_port.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/visibility.h"
 #include "engine/scene/world.h"
-#include "engine/soft/soft_color_port.h"
 #include "game/shell/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
@@ -35,106 +24,21 @@
 #include "game/world/lod.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/world/render_fixture.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+using world_testing::drawnIn;
+using world_testing::Rgb;
 
-// Stops the video at the end of the program.
-class VideoEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    if (gVideoDriver == 4) qvu_ExitVRAM();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gVideoEnvironment =
-    ::testing::AddGlobalTestEnvironment(new VideoEnvironment);
+constexpr int kWidth = world_testing::kRenderWidth;
+constexpr int kHeight = world_testing::kRenderHeight;
 
-std::vector<uint8_t> readWindow() {
-  std::vector<uint8_t> bottomUp(static_cast<size_t>(kWidth) * kHeight * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  std::vector<uint8_t> rows(bottomUp.size());
-  const size_t rowBytes = static_cast<size_t>(kWidth) * 4;
-  for (int y = 0; y < kHeight; ++y) {
-    std::copy_n(bottomUp.data() + (kHeight - 1 - y) * rowBytes, rowBytes, rows.data() + y * rowBytes);
-  }
-  return rows;
-}
+Rgb at(const std::vector<uint8_t>& image, int x, int y) { return world_testing::pixelAt(image, x, y); }
+bool same(Rgb a, Rgb b) { return world_testing::sameColour(a, b); }
 
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kHeight; ++y) png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * kWidth * 4));
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return ok;
-}
-
-struct Rgb {
-  int r, g, b;
-};
-Rgb at(const std::vector<uint8_t>& image, int x, int y) {
-  const uint8_t* p = &image[(static_cast<size_t>(y) * kWidth + x) * 4];
-  return {p[0], p[1], p[2]};
-}
-bool same(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
-
-// Pixels of the rectangle that differ from the clear colour.
-int drawnIn(const std::vector<uint8_t>& image, Rgb clear, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += same(at(image, x, y), clear) ? 0 : 1;
-  return n;
-}
-
-class VenueRender : public world_testing::WorldFixture {
+class VenueRender : public world_testing::RenderFixture {
  protected:
-  int16_t rendererKind() const override { return qv_kRendererOpenGL; }
-  bool realBackEnd() const override { return true; }
-
-  void SetUp() override {
-    qv_ResetAppPrefs();
-    if (!(gVideoDriver == 4 && gOGL.videoStarted)) {
-      qvu_VideoMode mode{};
-      qv_OGL_SetResolutionEntry(&mode, 0, kWidth, kHeight, 32);
-      mode.exclusive = 0;
-      qvu_InitVRAM(&mode);
-      ASSERT_EQ(gErrorCode, 0) << "video start";
-      ASSERT_EQ(gVideoDriver, 4);
-    }
-    WorldFixture::SetUp();
-    if (HasFatalFailure()) return;
-    qv_InitColorPort(&colorPort_);
-    ASSERT_TRUE(qv_NewColorPort(&colorPort_));
-    qv_SetColorPort(&colorPort_);
-    ASSERT_EQ(gErrorCode, 0);
-  }
-  void TearDown() override {
-    qv_ClearError();
-    gVisibleInstances.items = nullptr;
-    gVisibleInstances.capacity = 0;
-    if (gGameViewPort.state == kViewPortCreated) qv_ReleaseViewPort(&gGameViewPort);
-    qv_ClearError();
-    WorldFixture::TearDown();
-    qv_DisposeColorPort(&colorPort_);
-    qv_ClearError();
-  }
-
   // The race start's venue steps on a 640 x 480 main view port, camera at (x, y, z) looking along +y.
   void loadVenue(float x, float y, float z) {
     mountSampleDataInScratch();
@@ -174,10 +78,8 @@ class VenueRender : public world_testing::WorldFixture {
     gViewFrustum.setFromCamera(gGameViewPort);
     qv_RenderViewPort(&gGameViewPort);
     EXPECT_EQ(gErrorCode, 0);
-    return readWindow();
+    return world_testing::readWindow();
   }
-
-  qv_ColorPort colorPort_{};
 };
 
 TEST_F(VenueRender, LevelObjectsAndBackdropThroughOpenGL) {
@@ -185,9 +87,7 @@ TEST_F(VenueRender, LevelObjectsAndBackdropThroughOpenGL) {
   if (HasFatalFailure()) return;
   const int callsBefore = gVisibleInstanceCalls;
   const std::vector<uint8_t> image = renderFrame();
-  const std::string folder = std::filesystem::path(world_testing::sampleRoot()).parent_path().string() + "/screenshots";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(writePng(folder + "/venue_bear_junction.png", image));
+  EXPECT_TRUE(world_testing::writePng(world_testing::screenshotFolder() + "/venue_bear_junction.png", image));
   EXPECT_GT(gVisibleInstanceCalls, callsBefore);
 
   const Rgb clear{20, 30, 60};

@@ -1,0 +1,119 @@
+// The common shapes of the sample "data.mrg", loaded as the start-up loads them and drawn one by one
+// through the render entry and the OpenGL back end: every sub-object of every shape must pass the
+// pipeline's checks (a polygon in a colour material is refused with 705) and show on the frame. The
+// frames are kept as PNGs under the build folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/errors.h"
+#include "engine/scene/instance.h"
+#include "engine/scene/loaded_shape.h"
+#include "engine/scene/render_entry.h"
+#include "engine/scene/viewport.h"
+#include "engine/scene/world.h"
+#include "game/shell/engine_setup.h"
+#include "game/world/frustum.h"
+#include "game/world/shape_table.h"
+#include "tests/game/world/render_fixture.h"
+
+namespace {
+
+using namespace world_testing;
+
+class CommonShapesRender : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (HasFatalFailure()) return;
+    mountSampleData();
+    loadCommonAssets();
+    LoadCommonShapes();
+    ASSERT_EQ(gErrorCode, 0);
+    createGameWorld();
+    gGameWorld.ambientPercent = 100;
+    gGameViewPort.width = kRenderWidth;
+    gGameViewPort.height = kRenderHeight;
+    gGameViewPort.rowBytes = kRenderWidth * 2;
+    gGameViewPort.hither = 0.5f;
+    gGameViewPort.yon = 1000.0f;
+    gGameViewPort.backColor[0] = kClear.r;
+    gGameViewPort.backColor[1] = kClear.g;
+    gGameViewPort.backColor[2] = kClear.b;
+    qv_NewViewPort(&gGameViewPort);
+    ASSERT_EQ(gErrorCode, 0);
+  }
+  void TearDown() override {
+    removeInstances();
+    RenderFixture::TearDown();
+  }
+
+  // Every sub-object of the slot's shape placed where the shape was built (its origin on the ground at
+  // the world origin).
+  void placeShape(int32_t slotNumber) {
+    const ExtShapeSlot& slot = gExtShapeSlots[slotNumber];
+    instances_.assign(static_cast<size_t>(slot.splitCount), qv_Instance{});
+    for (int32_t j = 0; j < slot.splitCount; ++j) {
+      qv_Instance& instance = instances_[static_cast<size_t>(j)];
+      qv_InitInstance(&instance);
+      instance.shape = &slot.splitRecords[j].shape;
+      instance.pos = slot.splitRecords[j].pos;
+      instance.pos.angles[0] = instance.pos.angles[1] = instance.pos.angles[2] = 0;
+      qv_NewInstance(&instance);
+      qv_AttachInstanceToWorld(&gGameWorld, &instance);
+      ASSERT_EQ(gErrorCode, 0) << slot.name << " " << slot.splitRecords[j].name;
+    }
+  }
+  void removeInstances() {
+    for (qv_Instance& instance : instances_) {
+      if (instance.state == kInstanceAttached) qv_DetachInstanceFromWorld(&gGameWorld, &instance);
+      if (instance.state != kInstanceReleased) qv_ReleaseInstance(&instance);
+    }
+    instances_.clear();
+    qv_ClearError();
+  }
+  // The camera `distance` in front of the origin (looking along +y) at `height`.
+  std::vector<uint8_t> renderFrom(float distance, float height) {
+    gGameViewPort.camera.x = 0.0f;
+    gGameViewPort.camera.y = -distance;
+    gGameViewPort.camera.z = height;
+    gViewFrustum.setFromCamera(gGameViewPort);
+    qv_RenderViewPort(&gGameViewPort);
+    return readWindow();
+  }
+
+  static constexpr Rgb kClear{20, 30, 60};
+  std::vector<qv_Instance> instances_;
+};
+
+TEST_F(CommonShapesRender, EveryShapeDrawsThroughThePipeline) {
+  // Camera distance and height per shape; at a 90 degree opening an object of size s at distance d
+  // spans 320 s / d pixels.
+  struct Case {
+    int32_t slot;
+    float distance, height;
+    int minimumPixels;
+  } cases[] = {
+      {1, 8.0f, 1.0f, 4000},   // box, 2 units: 80 pixels on a side
+      {2, 8.0f, 1.5f, 1500},   // gate post, 3 high, and its flag
+      {3, 12.0f, 3.0f, 3000},  // tree sprite, 3 x 6
+      {4, 30.0f, 8.0f, 8000},  // ground patch, 32 x 32, seen from above
+      {5, 5.0f, 0.6f, 4000},   // sled, 3 long
+  };
+  for (const Case& c : cases) {
+    const ExtShapeSlot& slot = gExtShapeSlots[c.slot];
+    ASSERT_TRUE(slot.inUse) << c.slot;
+    SCOPED_TRACE(slot.name);
+    placeShape(c.slot);
+    if (HasFatalFailure()) return;
+    const std::vector<uint8_t> image = renderFrom(c.distance, c.height);
+    EXPECT_EQ(gErrorCode, 0);
+    qv_ClearError();
+    EXPECT_TRUE(writePng(screenshotFolder() + "/common_shape_" + slot.name + ".png", image));
+    EXPECT_GT(drawnIn(image, kClear, 0, 0, kRenderWidth - 1, kRenderHeight - 1), c.minimumPixels);
+    removeInstances();
+  }
+}
+
+}  // namespace
