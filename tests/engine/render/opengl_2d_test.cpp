@@ -42,7 +42,9 @@ TEST_F(OpenGL2DTest, RectanglesFillFromTheTopLeft) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   GLboolean doubleBuffered = GL_FALSE;
   glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-  if (doubleBuffered) EXPECT_EQ(pixel(105, 105), kBlack);
+  if (doubleBuffered) {
+    EXPECT_EQ(pixel(105, 105), kBlack);
+  }
   EXPECT_EQ(gErrorCode, 0);
 }
 

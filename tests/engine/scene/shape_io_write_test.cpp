@@ -25,8 +25,12 @@ class ShapeDataWriteTest : public ShapeDataTest {
       for (int k = 0; k < 3; ++k) EXPECT_EQ(a->rotKeys[i].angles[k], b->rotKeys[i].angles[k]);
     }
     // The reader closes every track it fills with one more key at time -5.
-    if (b->posCount) EXPECT_EQ(b->posKeys[b->posCount].time, kKeyFrameClosingTime);
-    if (b->rotCount) EXPECT_EQ(b->rotKeys[b->rotCount].time, kKeyFrameClosingTime);
+    if (b->posCount) {
+      EXPECT_EQ(b->posKeys[b->posCount].time, kKeyFrameClosingTime);
+    }
+    if (b->rotCount) {
+      EXPECT_EQ(b->rotKeys[b->rotCount].time, kKeyFrameClosingTime);
+    }
   }
 
   // Everything but the dots.
