@@ -208,7 +208,7 @@ TEST_F(StartupOrderTest, AQuitSignalAsksADedicatedHostToLeave) {
   EXPECT_TRUE(std::filesystem::exists(root_ + "/dedicated.cfg"));
 }
 
-// The running program's last presented frame, kept in the build folder as racing_screenshot.bmp.
+// The running program's last presented frame, kept in the build folder as screenshots/racing_running.bmp.
 TEST_F(StartupOrderTest, AScreenshotOfTheRunningProgram) {
   setStartupStepObserver([](const std::string& step) {
     if (step == "fadeOutScreen") {
@@ -222,13 +222,12 @@ TEST_F(StartupOrderTest, AScreenshotOfTheRunningProgram) {
   const std::string bytes = readFile(shot);
   ASSERT_GT(bytes.size(), 54u);
   EXPECT_EQ(bytes.substr(0, 2), "BM");
-  const char* tmp = std::getenv("RACING_TEST_TMP");
-  if (tmp != nullptr) {
-    const std::filesystem::path kept = std::filesystem::path(tmp).parent_path() / "racing_screenshot.bmp";
-    std::error_code error;
-    std::filesystem::copy_file(shot, kept, std::filesystem::copy_options::overwrite_existing, error);
-    EXPECT_FALSE(error) << error.message();
-  }
+  const std::filesystem::path folder = std::filesystem::path(testing_support::sampleRoot()).parent_path() / "screenshots";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::filesystem::copy_file(shot, folder / "racing_running.bmp", std::filesystem::copy_options::overwrite_existing,
+                             error);
+  EXPECT_FALSE(error) << error.message();
 }
 
 }  // namespace
