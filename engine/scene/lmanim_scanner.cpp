@@ -180,7 +180,7 @@ Token Scanner::next() {
       if (c == '.') {
         token.kind = TokenKind::Punct;
         token.punct = c;
-        token.text = ".";
+        token.text.assign(1, c);
         ++position_;
         return token;
       }

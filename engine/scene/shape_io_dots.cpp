@@ -94,7 +94,7 @@ bool DecrunchDots(const uint8_t** cursor, const uint8_t* end, qv_Dot* dots, int3
   for (float& v : offset) in.f32(&v);
   for (float& v : scale) in.f32(&v);
   for (int32_t i = 0; i < count; ++i) {
-    int16_t x, y, z;
+    int16_t x = 0, y = 0, z = 0;  // the length check above guarantees the reads
     in.i16(&x);
     in.i16(&y);
     in.i16(&z);
