@@ -2,15 +2,11 @@
 // Mesa): for several cameras the boundary between sky (the clear colour) and ground in every sampled
 // column lies where a ray cast through the height field from the same camera puts it. The frames are
 // kept as PNGs under the build folder.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,17 +14,12 @@
 #include "engine/core/errors.h"
 #include "engine/core/math_tables.h"
 #include "engine/core/prefs.h"
-#include "engine/render/gl_state.h"
-#include "engine/render/resolution.h"
-#include "engine/render/video_driver.h"
-#include "engine/scene/color_port.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/visibility.h"
 #include "engine/scene/world.h"
-#include "engine/soft/soft_color_port.h"
 #include "game/shell/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
@@ -37,58 +28,16 @@
 #include "game/world/level_load.h"
 #include "game/world/terrain.h"
 #include "game/world/texture_loader.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/world/render_fixture.h"
 #include "tools/samplegen/bear_junction_terrain.h"
 
 namespace {
 
 namespace bj = samplegen::bear_junction;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = world_testing::kRenderWidth;
+constexpr int kHeight = world_testing::kRenderHeight;
 constexpr uint8_t kSky[3] = {20, 30, 60};
-
-class VideoEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    if (gVideoDriver == 4) qvu_ExitVRAM();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gVideoEnvironment =
-    ::testing::AddGlobalTestEnvironment(new VideoEnvironment);
-
-std::vector<uint8_t> readWindow() {
-  std::vector<uint8_t> bottomUp(static_cast<size_t>(kWidth) * kHeight * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  std::vector<uint8_t> rows(bottomUp.size());
-  const size_t rowBytes = static_cast<size_t>(kWidth) * 4;
-  for (int y = 0; y < kHeight; ++y) {
-    std::copy_n(bottomUp.data() + (kHeight - 1 - y) * rowBytes, rowBytes, rows.data() + y * rowBytes);
-  }
-  return rows;
-}
-
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kHeight; ++y) png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * kWidth * 4));
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return ok;
-}
 
 bool isSky(const std::vector<uint8_t>& image, int x, int y) {
   const uint8_t* p = &image[(static_cast<size_t>(y) * kWidth + x) * 4];
@@ -105,39 +54,8 @@ struct Camera {
   uint16_t heading, pitch;
 };
 
-class TerrainRender : public world_testing::WorldFixture {
+class TerrainRender : public world_testing::RenderFixture {
  protected:
-  int16_t rendererKind() const override { return qv_kRendererOpenGL; }
-  bool realBackEnd() const override { return true; }
-
-  void SetUp() override {
-    qv_ResetAppPrefs();
-    if (!(gVideoDriver == 4 && gOGL.videoStarted)) {
-      qvu_VideoMode mode{};
-      qv_OGL_SetResolutionEntry(&mode, 0, kWidth, kHeight, 32);
-      mode.exclusive = 0;
-      qvu_InitVRAM(&mode);
-      ASSERT_EQ(gErrorCode, 0) << "video start";
-      ASSERT_EQ(gVideoDriver, 4);
-    }
-    WorldFixture::SetUp();
-    if (HasFatalFailure()) return;
-    qv_InitColorPort(&colorPort_);
-    ASSERT_TRUE(qv_NewColorPort(&colorPort_));
-    qv_SetColorPort(&colorPort_);
-    ASSERT_EQ(gErrorCode, 0);
-  }
-  void TearDown() override {
-    qv_ClearError();
-    gVisibleInstances.items = nullptr;
-    gVisibleInstances.capacity = 0;
-    if (gGameViewPort.state == kViewPortCreated) qv_ReleaseViewPort(&gGameViewPort);
-    qv_ClearError();
-    WorldFixture::TearDown();
-    qv_DisposeColorPort(&colorPort_);
-    qv_ClearError();
-  }
-
   // Only the venue's terrain: the common materials, the venue archive, the terrain generator.
   void loadTerrain() {
     mountSampleData();
@@ -175,7 +93,7 @@ class TerrainRender : public world_testing::WorldFixture {
     gViewFrustum.setFromCamera(gGameViewPort);
     qv_RenderViewPort(&gGameViewPort);
     EXPECT_EQ(gErrorCode, 0);
-    return readWindow();
+    return world_testing::readWindow();
   }
 
   // Whether the ray through the centre of pixel (sx, sy) meets the ground: the camera transform of the
@@ -266,8 +184,6 @@ class TerrainRender : public world_testing::WorldFixture {
     }
     return top;
   }
-
-  qv_ColorPort colorPort_{};
 };
 
 TEST_F(TerrainRender, SkyAndGroundSplitWhereTheCameraSays) {
@@ -279,12 +195,11 @@ TEST_F(TerrainRender, SkyAndGroundSplitWhereTheCameraSays) {
       {"over_the_ridge", 15000.0f, 15000.0f, 4500.0f, 24576, 65536 - 2500},
       {"low_at_the_edge", 300.0f, 300.0f, bj::groundHeight(300.0f, 300.0f) + 300.0f, 57344, 0},
   };
-  const std::string folder = std::filesystem::path(world_testing::sampleRoot()).parent_path().string() + "/screenshots";
-  std::filesystem::create_directories(folder);
+  const std::string folder = world_testing::screenshotFolder();
   for (const Camera& camera : cameras) {
     SCOPED_TRACE(camera.name);
     const std::vector<uint8_t> image = render(camera);
-    EXPECT_TRUE(writePng(folder + "/terrain_" + camera.name + ".png", image));
+    EXPECT_TRUE(world_testing::writePng(folder + "/terrain_" + camera.name + ".png", image));
     const std::vector<float> mesh = meshSplit(camera);
     int columns = 0, onMesh = 0, meshWorst = 0, onGround = 0, groundWorst = 0, sky = 0, ground = 0;
     for (int x = 2; x < kWidth; x += 8) {
