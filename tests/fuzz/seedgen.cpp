@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/seed_file.h"
 #include "tools/mrg/merged_archive_writer.h"
 #include "tools/pictures/picture_writers.h"
 
 namespace pw = tools::pictures;
-
-namespace {
-
-bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -62,7 +52,7 @@ int main(int argc, char** argv) {
   files.push_back({archives + "/folders.mrg", archive});
 
   for (const auto& [path, bytes] : files) {
-    if (!write(path, bytes)) {
+    if (!fuzz_seeds::writeSeedFile(path, bytes)) {
       std::fprintf(stderr, "fuzz_seedgen: cannot write %s\n", path.c_str());
       return 1;
     }
