@@ -39,6 +39,29 @@ State& state() {
   return s;
 }
 
+// The caller's active texture unit and its 2D texture, kept while the present texture is bound.
+struct SavedTextureBinding {
+  GLint activeUnit = kGlTexture0;
+  GLint bound = 0;
+};
+
+// Unit 0 made active with the present texture bound to it; what was there before is returned.
+SavedTextureBinding bindPresentTexture(const State& s) {
+  SavedTextureBinding saved;
+  if (s.activeTexture != nullptr) {
+    glGetIntegerv(kGlActiveTexture, &saved.activeUnit);
+    s.activeTexture(kGlTexture0);
+  }
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved.bound);
+  glBindTexture(GL_TEXTURE_2D, kPresentTextureName);
+  return saved;
+}
+
+void restoreTextureBinding(const State& s, const SavedTextureBinding& saved) {
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved.bound));
+  if (s.activeTexture != nullptr) s.activeTexture(static_cast<GLenum>(saved.activeUnit));
+}
+
 // Draws the kept frame scaled over the whole drawable, with every state it needs set here and the
 // caller's state saved around it.
 void drawScaledFrame(int drawableWidth, int drawableHeight, int frameWidth, int frameHeight) {
@@ -245,14 +268,7 @@ bool presentMainGLFrame() {
   if (frameWidth > 0 && frameHeight > 0) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    GLint activeUnit = kGlTexture0;
-    if (s.activeTexture != nullptr) {
-      glGetIntegerv(kGlActiveTexture, &activeUnit);
-      s.activeTexture(kGlTexture0);
-    }
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, kPresentTextureName);
+    const SavedTextureBinding saved = bindPresentTexture(s);
     if (!s.textureMade || s.textureWidth != frameWidth || s.textureHeight != frameHeight) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, frameWidth, frameHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -270,8 +286,7 @@ bool presentMainGLFrame() {
     if (frameWidth != drawableWidth || frameHeight != drawableHeight) {
       drawScaledFrame(drawableWidth, drawableHeight, frameWidth, frameHeight);
     }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (s.activeTexture != nullptr) s.activeTexture(static_cast<GLenum>(activeUnit));
+    restoreTextureBinding(s, saved);
     glPopClientAttrib();
     glPopAttrib();
     while (glGetError() != GL_NO_ERROR) {
@@ -288,14 +303,7 @@ bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows) 
   bgrRows->assign(rowBytes * static_cast<size_t>(s.presentedHeight), 0);
   glPushAttrib(GL_TEXTURE_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  GLint activeUnit = kGlTexture0;
-  if (s.activeTexture != nullptr) {
-    glGetIntegerv(kGlActiveTexture, &activeUnit);
-    s.activeTexture(kGlTexture0);
-  }
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  glBindTexture(GL_TEXTURE_2D, kPresentTextureName);
+  const SavedTextureBinding saved = bindPresentTexture(s);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
@@ -303,8 +311,7 @@ bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows) 
   if (s.textureWidth == s.presentedWidth && s.textureHeight == s.presentedHeight) {
     glGetTexImage(GL_TEXTURE_2D, 0, kGlBgr, GL_UNSIGNED_BYTE, bgrRows->data());
   }
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-  if (s.activeTexture != nullptr) s.activeTexture(static_cast<GLenum>(activeUnit));
+  restoreTextureBinding(s, saved);
   glPopClientAttrib();
   glPopAttrib();
   const bool ok = glGetError() == GL_NO_ERROR;
