@@ -1,7 +1,6 @@
 #include "tests/engine/render/ogl_fixture.h"
 
 #include <GL/gl.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "engine/soft/soft_color_port.h"
 #include "engine/soft/vram.h"
 #include "tests/doubles/game_doubles.h"
+#include "tests/support/gl_frame.h"
 
 namespace ogl_testing {
 
@@ -53,18 +53,7 @@ std::array<uint8_t, 4> pixel(int x, int y) {
   return colour;
 }
 
-std::vector<uint8_t> readWindow() {
-  std::vector<uint8_t> bottomUp(static_cast<size_t>(kWidth) * kHeight * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  std::vector<uint8_t> rows(bottomUp.size());
-  const size_t rowBytes = static_cast<size_t>(kWidth) * 4;
-  for (int y = 0; y < kHeight; ++y) {
-    std::copy_n(bottomUp.data() + (kHeight - 1 - y) * rowBytes, rowBytes, rows.data() + y * rowBytes);
-  }
-  return rows;
-}
+std::vector<uint8_t> readWindow() { return test_support::readBackBuffer(kWidth, kHeight); }
 
 bool near(const std::array<uint8_t, 4>& a, const std::array<uint8_t, 4>& b, int tolerance) {
   for (int i = 0; i < 4; ++i) {
@@ -80,26 +69,7 @@ std::string describe(const std::array<uint8_t, 4>& colour) {
 }
 
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * width * 4));
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return ok;
+  return test_support::writeRgbaPng(path, rgba, width, height);
 }
 
 void OpenGLTest::SetUp() {

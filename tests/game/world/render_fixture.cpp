@@ -1,7 +1,6 @@
 #include "tests/game/world/render_fixture.h"
 
 #include <GL/gl.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "engine/scene/visibility.h"
 #include "engine/soft/soft_color_port.h"
 #include "game/shell/engine_setup.h"
+#include "tests/support/gl_frame.h"
 
 namespace world_testing {
 
@@ -36,39 +36,10 @@ class VideoEnvironment : public ::testing::Environment {
 
 }  // namespace
 
-std::vector<uint8_t> readWindow() {
-  std::vector<uint8_t> bottomUp(static_cast<size_t>(kRenderWidth) * kRenderHeight * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kRenderWidth, kRenderHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  std::vector<uint8_t> rows(bottomUp.size());
-  const size_t rowBytes = static_cast<size_t>(kRenderWidth) * 4;
-  for (int y = 0; y < kRenderHeight; ++y) {
-    std::copy_n(bottomUp.data() + (kRenderHeight - 1 - y) * rowBytes, rowBytes, rows.data() + y * rowBytes);
-  }
-  return rows;
-}
+std::vector<uint8_t> readWindow() { return test_support::readBackBuffer(kRenderWidth, kRenderHeight); }
 
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgba) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kRenderWidth, kRenderHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kRenderHeight; ++y) {
-      png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * kRenderWidth * 4));
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return ok;
+  return test_support::writeRgbaPng(path, rgba, kRenderWidth, kRenderHeight);
 }
 
 std::string screenshotFolder() {
