@@ -4,7 +4,8 @@
 //
 // What it leaves behind in texture slots is what a real back end leaves (test_back_end_textures.cpp:
 // size, depth, mode, size class, alpha flag, merged solid/alpha halves, unused after a release), so
-// tests of the texture table see the same slots. Shapes: nothing yet (it only records).
+// tests of the texture table see the same slots. Shapes are created by the shape code of the kind it
+// stands in for (software or OpenGL), so they come out as that back end leaves them.
 #pragma once
 
 #include <cstdint>
