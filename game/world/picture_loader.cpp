@@ -1,7 +1,5 @@
 #include "game/world/picture_loader.h"
 
-#include <cstdlib>
-
 #include "engine/core/errors.h"
 #include "engine/core/ext_files.h"
 #include "engine/core/game_hooks.h"
@@ -24,19 +22,13 @@ void loadPictureFolder(const char* folder, int32_t slotOffset, int32_t* fileCoun
   if (fileCount != nullptr) *fileCount = count;
   for (int32_t position = 0; position < count; ++position) {
     char name[qvu_kExtFileNameMax + 1] = {};
-    qvu_GetExtFileName(position, name);
-    fatalOnEngineError("qvu_GetExtFileName error");
-    const int32_t number = qvu_GetExtFileID(position);
-    fatalOnEngineError("qvu_IsExtFileIndexed error");
+    const int32_t number = readLoaderEntry(position, name);
     const int64_t slotNumber = static_cast<int64_t>(number) + slotOffset;
     if (number < 0 || slotNumber < 0 || slotNumber >= kPictureSlots) continue;
     uint8_t* data = nullptr;
     int32_t length = 0;
     qvu_LoadExtFileDataFromID(number, &data, &length);
-    if (gErrorCode != 0) {
-      std::free(data);
-      FatalClientError("qv_LoadExtFileData for texture error");
-    }
+    fatalOnLoadError(data);
     LoaderPicture picture;
     decodeLoaderPicture(data, length, &picture);
     if (gPictureReduceToPalette && !reduceLoaderPicture(&picture)) return;

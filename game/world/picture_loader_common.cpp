@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/errors.h"
+#include "engine/core/ext_files.h"
 #include "engine/core/game_hooks.h"
 #include "engine/core/jpeg.h"
 #include "engine/core/picture_decode.h"
@@ -14,6 +15,20 @@ uint8_t gPictureQuantizerParam = 1;
 
 void fatalOnEngineError(const char* text) {
   if (gErrorCode != 0) FatalClientError(text);
+}
+
+int32_t readLoaderEntry(int32_t position, char* name) {
+  qvu_GetExtFileName(position, name);
+  fatalOnEngineError("qvu_GetExtFileName error");
+  const int32_t number = qvu_GetExtFileID(position);
+  fatalOnEngineError("qvu_IsExtFileIndexed error");
+  return number;
+}
+
+void fatalOnLoadError(uint8_t* data) {
+  if (gErrorCode == 0) return;
+  std::free(data);
+  FatalClientError("qv_LoadExtFileData for texture error");
 }
 
 void decodeLoaderPicture(uint8_t* data, int32_t length, LoaderPicture* picture) {

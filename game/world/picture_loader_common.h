@@ -22,6 +22,12 @@ struct LoaderPicture {
   uint8_t firstPixel() const { return decoded.bitmap != nullptr ? decoded.bitmap[0] : 0; }
 };
 
+// The name of the current folder's file at the position (fatal "qvu_GetExtFileName error") and its
+// index number, negative when it has none (fatal "qvu_IsExtFileIndexed error").
+int32_t readLoaderEntry(int32_t position, char* name);
+// After loading a file's bytes: when an engine error is pending, the bytes are freed and the exit is
+// fatal "qv_LoadExtFileData for texture error".
+void fatalOnLoadError(uint8_t* data);
 // Decodes the bytes (type guessed) and frees them; fatal "qv_DepackPict error" on an engine error.
 void decodeLoaderPicture(uint8_t* data, int32_t length, LoaderPicture* picture);
 // Reduces a picture that is not 8 bits deep to 8 bits; false when the reduction failed.

@@ -1,7 +1,6 @@
 #include "game/world/sprite_loader.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/core/errors.h"
 #include "engine/core/ext_files.h"
@@ -18,10 +17,7 @@ void LoadCommonSprites(bool flag) {
   fatalOnEngineError("qv_SetCurrentExtFolder error");
   for (int32_t position = 0; position < count; ++position) {
     char name[qvu_kExtFileNameMax + 1] = {};
-    qvu_GetExtFileName(position, name);
-    fatalOnEngineError("qvu_GetExtFileName error");
-    const int32_t number = qvu_GetExtFileID(position);
-    fatalOnEngineError("qvu_IsExtFileIndexed error");
+    const int32_t number = readLoaderEntry(position, name);
     uint8_t* data = nullptr;
     int32_t length = 0;
     if (number >= 0) {
@@ -29,10 +25,7 @@ void LoadCommonSprites(bool flag) {
     } else {
       qvu_LoadExtFileData(position, &data, &length);
     }
-    if (gErrorCode != 0) {
-      std::free(data);
-      FatalClientError("qv_LoadExtFileData for texture error");
-    }
+    fatalOnLoadError(data);
     LoaderPicture picture;
     decodeLoaderPicture(data, length, &picture);
     if (gPictureReduceToPalette && !reduceLoaderPicture(&picture)) return;

@@ -1,7 +1,6 @@
 #include "game/world/texture_loader.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/errors.h"
@@ -67,17 +66,11 @@ void LoadCommonTextures() {
   fatalOnEngineError("qv_SetCurrentExtFolder error");
   for (int32_t position = 0; position < count; ++position) {
     char name[qvu_kExtFileNameMax + 1] = {};
-    qvu_GetExtFileName(position, name);
-    fatalOnEngineError("qvu_GetExtFileName error");
-    const int32_t number = qvu_GetExtFileID(position);
-    fatalOnEngineError("qvu_IsExtFileIndexed error");
+    const int32_t number = readLoaderEntry(position, name);
     uint8_t* data = nullptr;
     int32_t length = 0;
     qvu_LoadExtFileData(position, &data, &length);
-    if (gErrorCode != 0) {
-      std::free(data);
-      FatalClientError("qv_LoadExtFileData for texture error");
-    }
+    fatalOnLoadError(data);
     LoaderPicture picture;
     decodeLoaderPicture(data, length, &picture);
     // Every common texture is reduced, whatever the setting says for pictures.
@@ -138,10 +131,7 @@ void LoadLevelTextures() {
     uint8_t* data = nullptr;
     int32_t length = 0;
     qvu_LoadExtFileData(position, &data, &length);
-    if (gErrorCode != 0) {
-      std::free(data);
-      FatalClientError("qv_LoadExtFileData for texture error");
-    }
+    fatalOnLoadError(data);
     LevelBitmapNode* node = appendLevelBitmap();
     LoaderPicture picture;
     decodeLoaderPicture(data, length, &picture);
