@@ -97,6 +97,13 @@ class Parser {
   void floats(float* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = floatValue();
   }
+  // A keyword and the number and name it refers to (keyword, integer, string); the number.
+  int32_t reference(K keyword) {
+    expect(keyword);
+    const int32_t number = intValue();
+    stringValue();
+    return number;
+  }
   std::string stringValue() {
     if (token_.kind != TokenKind::String) throw SyntaxError{};
     std::string value = std::move(token_.text);
@@ -181,9 +188,7 @@ class Parser {
   }
 
   void skeleton() {
-    expect(K::SKELETON);
-    const int32_t number = intValue();
-    stringValue();
+    const int32_t number = reference(K::SKELETON);
     expect(K::NUMBONES);
     action::skeletonHead(number, intValue());
     list([this] { return isKeyword(K::BONE); }, [this] { bone(); });
@@ -195,25 +200,22 @@ class Parser {
     const int32_t number = intValue();
     expect(K::NAME);
     const std::string name = stringValue();
-    expect(K::PARENT);
-    const int32_t parent = intValue();
-    stringValue();
+    const int32_t parent = reference(K::PARENT);
     float position[3] = {0.0f, 0.0f, 0.0f};
     float rotation[3];
     float scale[3];
     float interpolate = 0.0f;
-    if (isKeyword(K::POS)) {
+    // Either a position first, or an interpolation weight last.
+    const bool hasPosition = isKeyword(K::POS);
+    if (hasPosition) {
       advance();
       floats(position, 3);
-      expect(K::ROT);
-      floats(rotation, 3);
-      expect(K::SCALE);
-      floats(scale, 3);
-    } else {
-      expect(K::ROT);
-      floats(rotation, 3);
-      expect(K::SCALE);
-      floats(scale, 3);
+    }
+    expect(K::ROT);
+    floats(rotation, 3);
+    expect(K::SCALE);
+    floats(scale, 3);
+    if (!hasPosition) {
       expect(K::INTERPOLATE);
       interpolate = floatValue();
     }
@@ -225,9 +227,7 @@ class Parser {
     const int32_t number = intValue();
     expect(K::NAME);
     const std::string name = stringValue();
-    expect(K::SKELETON);
-    const int32_t skeleton = intValue();
-    stringValue();
+    const int32_t skeleton = reference(K::SKELETON);
     expect(K::NUMVERTICES);
     const int32_t vertexCount = intValue();
     expect(K::NUMPRIMITIVES);
@@ -263,9 +263,7 @@ class Parser {
     if (isKeyword(K::ID)) {
       advance();
       intValue();
-      expect(K::BONE);
-      const int32_t bone = intValue();
-      stringValue();
+      const int32_t bone = reference(K::BONE);
       expect(K::POS);
       floats(p, 3);
       if (isKeyword(K::NORMAL)) {
@@ -276,9 +274,7 @@ class Parser {
       action::vertex(p[0], p[1], p[2], bone);
     } else if (isKeyword(K::DEFAULT)) {
       advance();
-      expect(K::BONE);
-      const int32_t bone = intValue();
-      stringValue();
+      const int32_t bone = reference(K::BONE);
       action::defaultBone(bone);
     } else {
       floats(p, 3);
@@ -323,12 +319,8 @@ class Parser {
     int32_t uvs[3];
     if (isKeyword(K::TEXTRIANGLE)) {
       advance();
-      expect(K::MATERIAL);
-      const int32_t material = intValue();
-      stringValue();
-      expect(K::TEXTURE);
-      const int32_t texture = intValue();
-      stringValue();
+      const int32_t material = reference(K::MATERIAL);
+      const int32_t texture = reference(K::TEXTURE);
       expect(K::VERTICES);
       three(vertices);
       expect(K::UV);
@@ -360,12 +352,8 @@ class Parser {
       three(vertices);
     } else {
       expect(K::DEFAULT);
-      expect(K::MATERIAL);
-      const int32_t material = intValue();
-      stringValue();
-      expect(K::TEXTURE);
-      const int32_t texture = intValue();
-      stringValue();
+      const int32_t material = reference(K::MATERIAL);
+      const int32_t texture = reference(K::TEXTURE);
       action::defaultMaterial(material, texture);
     }
   }
@@ -373,9 +361,7 @@ class Parser {
   void poses() {
     expect(K::POSES);
     const int32_t count = intValue();
-    expect(K::SKELETON);
-    const int32_t skeleton = intValue();
-    stringValue();
+    const int32_t skeleton = reference(K::SKELETON);
     action::posesHead(count, skeleton);
     list([this] { return isKeyword(K::POSE); }, [this] { pose(); });
   }
@@ -391,9 +377,7 @@ class Parser {
   }
 
   void poseBone() {
-    expect(K::BONE);
-    const int32_t bone = intValue();
-    stringValue();
+    const int32_t bone = reference(K::BONE);
     float position[3];
     float rotation[3];
     float ignored[3];
