@@ -4,6 +4,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/fast_math.h"
 #include "engine/core/matrix.h"
+#include "engine/scene/box_grow.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_internal.h"
 #include "engine/scene/prim.h"
@@ -23,20 +24,12 @@ void mergeBox(float box[6], const float other[6]) { qv_MergeBBox(box, other); }
 
 namespace {
 
+using qv_scene::growBox;
 using qv_scene::mergeBox;
 
 bool validBoxState(const qv_Instance* instance) {
   return instance->state == kInstanceInitialised || instance->state == kInstanceCreated ||
          instance->state == kInstanceAttached;
-}
-
-void growBox(float box[6], float x, float y, float z) {
-  if (x < box[kBoxXMin]) box[kBoxXMin] = x;
-  if (x > box[kBoxXMax]) box[kBoxXMax] = x;
-  if (z < box[kBoxZMin]) box[kBoxZMin] = z;
-  if (z > box[kBoxZMax]) box[kBoxZMax] = z;
-  if (y < box[kBoxYMin]) box[kBoxYMin] = y;
-  if (y > box[kBoxYMax]) box[kBoxYMax] = y;
 }
 
 // The box of one instance (GetOneInstanceBBox).

@@ -1,6 +1,7 @@
 // Walking, copying and editing primitive streams; bounding boxes of vertex lists.
 #include <cstring>
 
+#include "engine/scene/box_grow.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_env.h"
 
@@ -129,12 +130,7 @@ void qv_CalcPrimBBox(const qv_Dot* dots, const qv_Prim* vertexList, float box[6]
   qv_SetEmptyBBox(box);
   for (const qv_Prim* p = vertexList; *p != kPrimListEnd; ++p) {
     const qv_Dot& d = dots[*p];
-    if (d.x < box[kBoxXMin]) box[kBoxXMin] = d.x;
-    if (d.x > box[kBoxXMax]) box[kBoxXMax] = d.x;
-    if (d.z < box[kBoxZMin]) box[kBoxZMin] = d.z;
-    if (d.z > box[kBoxZMax]) box[kBoxZMax] = d.z;
-    if (d.y < box[kBoxYMin]) box[kBoxYMin] = d.y;
-    if (d.y > box[kBoxYMax]) box[kBoxYMax] = d.y;
+    qv_scene::growBox(box, d.x, d.y, d.z);
   }
 }
 

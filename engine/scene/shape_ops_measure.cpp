@@ -1,6 +1,7 @@
 // Measuring, checking and texture-coordinate normalising of shapes.
 #include <cstring>
 
+#include "engine/scene/box_grow.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
@@ -26,12 +27,7 @@ void qv_CalcShapeRadiusAndBBox(qv_Shape* shape) {
   }
   float farSq = far[0] * far[0] + far[1] * far[1] + far[2] * far[2];
   for (const qv_Dot* d = dots; d->x != kDotEndMarkerX; ++d) {
-    if (d->x < box[kBoxXMin]) box[kBoxXMin] = d->x;
-    if (d->x > box[kBoxXMax]) box[kBoxXMax] = d->x;
-    if (d->z < box[kBoxZMin]) box[kBoxZMin] = d->z;
-    if (d->z > box[kBoxZMax]) box[kBoxZMax] = d->z;
-    if (d->y < box[kBoxYMin]) box[kBoxYMin] = d->y;
-    if (d->y > box[kBoxYMax]) box[kBoxYMax] = d->y;
+    qv_scene::growBox(box, d->x, d->y, d->z);
     const float sq = d->x * d->x + d->y * d->y + d->z * d->z;
     if (sq > farSq) {
       farSq = sq;

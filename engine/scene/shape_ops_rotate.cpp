@@ -1,6 +1,7 @@
 // Turning vectors and dot arrays by the engine's angles; dot boxes; rotating and scaling shapes.
 #include <cstring>
 
+#include "engine/scene/box_grow.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
@@ -110,12 +111,7 @@ void qv_CalcDotsBBox(const qv_Dot* dots, float box[6]) {
     return;
   }
   for (const qv_Dot* d = dots; d->x != kDotEndMarkerX; ++d) {
-    if (d->x < box[kBoxXMin]) box[kBoxXMin] = d->x;
-    if (d->x > box[kBoxXMax]) box[kBoxXMax] = d->x;
-    if (d->z < box[kBoxZMin]) box[kBoxZMin] = d->z;
-    if (d->z > box[kBoxZMax]) box[kBoxZMax] = d->z;
-    if (d->y < box[kBoxYMin]) box[kBoxYMin] = d->y;
-    if (d->y > box[kBoxYMax]) box[kBoxYMax] = d->y;
+    qv_scene::growBox(box, d->x, d->y, d->z);
   }
 }
 
