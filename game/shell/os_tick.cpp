@@ -55,6 +55,20 @@ void copyCut(char (&buffer)[kMessageBoxBufferSize], const char* text) {
   buffer[kMessageBoxBufferSize - 1] = '\0';
 }
 
+// Pumps the pending events, shows the cursor and shows the box with both texts cut to the box
+// buffers; the main window is restored after it.
+platform::MessageBoxAnswer showCutMessageBox(const char* title, const char* text, platform::MessageBoxButtons buttons) {
+  pumpUntilEmpty();
+  qvu_ShowCursor();
+  char caption[kMessageBoxBufferSize];
+  char body[kMessageBoxBufferSize];
+  copyCut(caption, title);
+  copyCut(body, text);
+  const platform::MessageBoxAnswer answer = platform::showMessageBox(caption, body, buttons);
+  platform::restoreMainWindow();
+  return answer;
+}
+
 }  // namespace
 
 bool qvu_OSTick() {
@@ -99,14 +113,7 @@ void qvu_WindowProc(const platform::MainWindowEvent& event) {
 
 bool qvu_Alert(const char* title, const char* text) {
   if (title == nullptr || text == nullptr) return qv_Error(qv_NILPointerInParameter);
-  pumpUntilEmpty();
-  qvu_ShowCursor();
-  char caption[kMessageBoxBufferSize];
-  char body[kMessageBoxBufferSize];
-  copyCut(caption, title);
-  copyCut(body, text);
-  platform::showMessageBox(caption, body);
-  platform::restoreMainWindow();
+  showCutMessageBox(title, text, platform::MessageBoxButtons::Ok);
   pumpUntilEmpty();
   return false;
 }
@@ -116,15 +123,7 @@ int32_t qvu_AskOkCancel(const char* title, const char* text) {
     qv_Error(qv_NILPointerInParameter);
     return 0;
   }
-  pumpUntilEmpty();
-  qvu_ShowCursor();
-  char caption[kMessageBoxBufferSize];
-  char body[kMessageBoxBufferSize];
-  copyCut(caption, title);
-  copyCut(body, text);
-  const platform::MessageBoxAnswer answer =
-      platform::showMessageBox(caption, body, platform::MessageBoxButtons::OkCancel);
-  platform::restoreMainWindow();
+  const platform::MessageBoxAnswer answer = showCutMessageBox(title, text, platform::MessageBoxButtons::OkCancel);
   return answer == platform::MessageBoxAnswer::Ok ? qvu_kAnswerOk : qvu_kAnswerCancel;
 }
 
