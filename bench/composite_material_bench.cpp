@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
-#include "engine/core/texture_table.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
+#include "engine/data/texture_table.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
-#include "engine/core/quit.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
+#include "engine/base/quit.h"
 #include "engine/scene/anim_instance.h"
 #include "engine/scene/prim.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
 #include "platform/paths.h"
 #include "tools/mrg/merged_archive_writer.h"
 

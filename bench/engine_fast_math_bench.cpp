@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/fast_math.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
+#include "engine/base/fast_math.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
 #include "platform/random.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include <jpeglib.h>
 
-#include "engine/core/errors.h"
-#include "engine/core/jpeg.h"
-#include "engine/core/picture_decode.h"
+#include "engine/base/errors.h"
+#include "engine/data/jpeg.h"
+#include "engine/data/picture_decode.h"
 #include "tools/pictures/picture_writers.h"
 
 namespace {

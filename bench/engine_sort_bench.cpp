@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/memory.h"
-#include "engine/scene/sort.h"
+#include "engine/base/memory.h"
+#include "engine/base/sort.h"
 #include "platform/random.h"
 
 namespace {

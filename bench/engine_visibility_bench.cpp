@@ -17,11 +17,11 @@
 #include <deque>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
-#include "engine/render/test_back_end.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
+#include "engine/testkit/test_back_end.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/prefs.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/test_back_end.h"
-#include "engine/scene/asset_lists.h"
-#include "game/shell/data_archives.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/prefs.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "engine/testkit/test_back_end.h"
+#include "engine/data/asset_lists.h"
+#include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/shape_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/menu_string_table.h"
+#include "game/settings/menu_string_table.h"
 
 namespace {
 

@@ -1,10 +1,21 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# racing_subsystem(<target> [DEPS <targets>...])
+# racing_subsystem(<target> [DEPS <targets>...] [FORCE_LINK <files>...])
 # One static library per folder, made of every .cpp file in it (new files are picked up on reconfigure).
+# DEPS are the layers or rooms below it; the libraries link in that order, never as a rescanned group.
+# FORCE_LINK names the folder's files that define what a lower layer declares and calls (the engine's
+# calls into the game, game_hooks.h): they are built as an object library whose objects stand on every
+# consumer's link line before all libraries, so those definitions are there whatever the link order.
 function(racing_subsystem target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FORCE_LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(forced)
+  foreach(file ${ARG_FORCE_LINK})
+    list(APPEND forced ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  if(forced)
+    list(REMOVE_ITEM sources ${forced})
+  endif()
   if(NOT sources)
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
     if(NOT EXISTS ${placeholder})
@@ -15,6 +26,13 @@ function(racing_subsystem target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(forced)
+    add_library(${target}_forced OBJECT ${forced})
+    target_include_directories(${target}_forced PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_forced PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_forced>)
+    add_dependencies(${target} ${target}_forced)
+  endif()
 endfunction()
 
 # racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>...)

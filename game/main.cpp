@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/winmain.h"
+#include "game/app/winmain.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);

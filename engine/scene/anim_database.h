@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "game/shell/oriented_object.h"
+#include "engine/base/oriented_object.h"
 
 // Longest bone name; longer names are cut to this many characters.
 inline constexpr int anim_kBoneNameMax = 81;

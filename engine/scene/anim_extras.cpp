@@ -2,12 +2,12 @@
 // primitive texture coordinates into dots, and aiming bones at a target.
 #include <cmath>
 
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
 #include "engine/scene/anim_instance.h"
 #include "engine/scene/anim_orient.h"
 #include "engine/scene/prim.h"
-#include "game/shell/vector3.h"
+#include "engine/base/vector3.h"
 
 namespace {
 

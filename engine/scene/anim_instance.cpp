@@ -7,7 +7,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/anim_log.h"
 #include "engine/scene/anim_orient.h"
 

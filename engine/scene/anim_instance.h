@@ -11,7 +11,7 @@
 #include "engine/scene/anim_database.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
-#include "game/shell/oriented_object.h"
+#include "engine/base/oriented_object.h"
 
 // Rotation modes of a bone instance.
 enum : int32_t {

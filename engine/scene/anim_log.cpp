@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/game_hooks.h"
+#include "engine/base/game_hooks.h"
 #include "platform/paths.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // two-segment limb solver.
 #pragma once
 
-#include "game/shell/oriented_object.h"
+#include "engine/base/oriented_object.h"
 
 // Sets the orientation's angles from a rotation basis (nine floats m0..m8, rows of three), inverting
 // OrientedObject's matrix: a2 = asin(m7 clamped to -1..1), a1 = atan2(-m1, m4), a3 = atan2(-m6, m8).

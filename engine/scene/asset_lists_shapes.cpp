@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/memory.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/memory.h"
 #include "engine/scene/shape_io.h"
 
 qvu_ExtShape* gExtShapeTab = nullptr;

@@ -1,13 +1,14 @@
 // The colour port: defaults, the current port and the palette operations. Creation and the tables
-// derived from the pixel format belong to the software renderer's colour code (engine/soft).
+// derived from the pixel format belong to the software renderer's colour code (engine/soft); the
+// palette operations reach its 8-bit tables through gSoftRendererHooks.
 #include "engine/scene/color_port.h"
 
 #include <cstring>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
-#include "engine/soft/soft_color_port.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/scene/soft_renderer_hooks.h"
 
 qv_ColorPort* DaColorPort = nullptr;
 
@@ -149,8 +150,10 @@ void qv_RealizeColorPort() {
   qv_ColorPort* port = currentPort();
   if (port == nullptr || port->depth != 8) return;
   qv_ApplyWholePaletteRule(port);
-  QV_CALL(qv_Soft_BuildColorReductionTab(), );
-  qv_CalcLumNFogs(port);
+  if (gSoftRendererHooks.buildColorReductionTab != nullptr) {
+    QV_CALL(gSoftRendererHooks.buildColorReductionTab(), );
+  }
+  if (gSoftRendererHooks.calcLumNFogs != nullptr) gSoftRendererHooks.calcLumNFogs(port);
 }
 
 void qv_MakeFogPalette() {

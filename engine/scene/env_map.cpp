@@ -1,6 +1,6 @@
 #include "engine/scene/env_map.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/proc_prim.h"
 #include "engine/scene/shape_lighting.h"

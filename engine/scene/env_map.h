@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/pos.h"
+#include "engine/base/pos.h"
 #include "engine/scene/shape.h"
 
 // Environment modes of a material.

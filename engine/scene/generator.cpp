@@ -1,8 +1,8 @@
 // Generators: records, the world's list and the emission of generated instances.
 #include "engine/scene/generator.h"
 
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_collector.h"
 #include "engine/scene/world.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/memory.h"
+#include "engine/base/errors.h"
+#include "engine/base/memory.h"
 #include "engine/scene/instance_internal.h"
 #include "engine/scene/shape.h"
 

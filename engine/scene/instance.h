@@ -10,14 +10,14 @@
 // qv_ProcessDirtyInstances (run first by every render) brings it and its subtree up to date, each
 // instance at most once per pass (processStamp against gInstancePass).
 //
-// Errors are engine codes (engine/core/errors.h); every operation returns at once on error (false,
+// Errors are engine codes (engine/base/errors.h); every operation returns at once on error (false,
 // null or the documented failure value). Movement errors carry clientRef (cut to 32 bits) as their
 // integer argument.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/scene/pos.h"
+#include "engine/base/pos.h"
 
 struct qv_Shape;
 struct qv_KeyFrameSequence;

@@ -1,9 +1,9 @@
 // Bounding data of instances: the cached radius, boxes in shape and world space, the height.
 #include <cmath>
 
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
-#include "engine/core/matrix.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
+#include "engine/base/matrix.h"
 #include "engine/scene/box_grow.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_internal.h"

@@ -1,7 +1,7 @@
 // Instance collectors: copies of instance records with a cursor.
 #include "engine/scene/instance_collector.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/instance.h"
 
 void qv_ResetCollector(qv_InstanceCollector* collector, int16_t overflowError) {

@@ -1,6 +1,6 @@
 // The key-frame step of instance processing.
-#include "engine/core/errors.h"
-#include "engine/core/matrix.h"
+#include "engine/base/errors.h"
+#include "engine/base/matrix.h"
 #include "engine/scene/instance_internal.h"
 #include "engine/scene/keyframe.h"
 

@@ -1,9 +1,9 @@
 #include "engine/scene/instance_ops.h"
 
-#include "engine/core/engine_distance.h"
-#include "engine/core/errors.h"
-#include "engine/core/geometry.h"
-#include "engine/core/matrix.h"
+#include "engine/base/engine_distance.h"
+#include "engine/base/errors.h"
+#include "engine/base/geometry.h"
+#include "engine/base/matrix.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/keyframe.h"
 #include "engine/scene/shape.h"

@@ -2,8 +2,8 @@
 // table.
 #include <cmath>
 
-#include "engine/core/errors.h"
-#include "engine/core/matrix.h"
+#include "engine/base/errors.h"
+#include "engine/base/matrix.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_internal.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/matrix.h"
-#include "engine/core/memory.h"
+#include "engine/base/errors.h"
+#include "engine/base/matrix.h"
+#include "engine/base/memory.h"
 
 namespace {
 

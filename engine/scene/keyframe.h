@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "engine/core/quaternion.h"
+#include "engine/base/quaternion.h"
 
 // Position and scale key: the time, then x, y, z (a position or three scale factors).
 struct qv_PosKeyFrame {

@@ -1,8 +1,8 @@
 // Light sources: records and the world's list.
 #include "engine/scene/light.h"
 
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/world.h"
 
 void qv_InitLightSource(qv_LightSource* light) {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/file_io.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/material_table.h"
-#include "engine/core/picture_decode.h"
-#include "engine/core/texture_table.h"
+#include "engine/base/file_io.h"
+#include "engine/base/game_hooks.h"
+#include "engine/data/material_table.h"
+#include "engine/data/picture_decode.h"
+#include "engine/data/texture_table.h"
 #include "engine/scene/anim_log.h"
 #include "engine/scene/lmanim_actions.h"
 #include "engine/scene/shape.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/memory.h"
+#include "engine/base/errors.h"
+#include "engine/base/memory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "engine/scene/keyframe.h"
-#include "engine/scene/pos.h"
+#include "engine/base/pos.h"
 #include "engine/scene/shape.h"
 
 inline constexpr int kSubObjNameSize = 64;  // 63 characters and the terminator

@@ -1,9 +1,9 @@
 // Per-vertex texture coordinates of a loaded shape: dots are shared only within a sub-object.
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/geometry.h"
-#include "engine/core/memory.h"
+#include "engine/base/errors.h"
+#include "engine/base/geometry.h"
+#include "engine/base/memory.h"
 #include "engine/scene/loaded_shape.h"
 #include "engine/scene/optimised_shape.h"
 #include "engine/scene/poly_jump.h"

@@ -16,7 +16,7 @@ struct qv_DotPrimNode {
 // The engine start allocates the tables these operations share: gDotToPrimListTab (per dot the
 // first node of its primitive list, -1 none), gDotToPrimNodes (the nodes, grown by 1.3) and
 // gDotTwinTab (one int32 per dot: the first dot that stands for it, itself when it has none).
-#include "engine/core/engine_start.h"
+#include "engine/scene/pipeline_buffers.h"
 
 inline constexpr int32_t kDotPartitionBuckets = 512;
 

@@ -1,12 +1,12 @@
 // The pipeline's view set-up, the frame, the two world paths and one instance.
 #include "engine/scene/pipeline.h"
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/math_tables.h"
-#include "engine/core/matrix.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
+#include "engine/scene/pipeline_buffers.h"
+#include "engine/base/errors.h"
+#include "engine/base/math_tables.h"
+#include "engine/base/matrix.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_collector.h"
@@ -14,11 +14,11 @@
 #include "engine/scene/proc_prim_writer.h"
 #include "engine/scene/shape_lighting.h"
 #include "engine/scene/shape_ops.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/visibility.h"
 #include "engine/scene/world.h"
-#include "engine/soft/soft_mesh_standin.h"
+#include "engine/scene/soft_renderer_hooks.h"
 
 namespace {
 
@@ -298,5 +298,7 @@ void RenderShape(qv_Shape* shape, const qv_Pos* pos, const float scale[3], bool 
     if (!qv_CheckProcPrimTag()) return;
     QV_CALL(CalcShapeLighting(shape, pos, radius), );
   }
-  if (softwareRenderer()) QV_CALL(qv_Soft_RasterizeMesh(node, clipOr), );
+  if (softwareRenderer() && gSoftRendererHooks.rasterizeMesh != nullptr) {
+    QV_CALL(gSoftRendererHooks.rasterizeMesh(node, clipOr), );
+  }
 }

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/pos.h"
+#include "engine/base/pos.h"
 #include "engine/scene/proc_prim.h"
 
 struct qv_ViewPort;

@@ -1,16 +1,16 @@
 // Primitive generation: one shape's sprites or polygons into 'MDIF' and 'UPRI' nodes.
 #include <cstring>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
+#include "engine/scene/pipeline_buffers.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/pipeline.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/proc_prim_writer.h"
 #include "engine/scene/shape_ops.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Transform and projection of a shape's dots, and the projection queries.
 #include <climits>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/math_tables.h"
-#include "engine/core/prefs.h"
+#include "engine/scene/pipeline_buffers.h"
+#include "engine/base/errors.h"
+#include "engine/base/math_tables.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/pipeline.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/viewport.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
+#include "engine/scene/pipeline_buffers.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/proc_prim_writer.h"
 
 qv_PipelineState gPipelineState = {};

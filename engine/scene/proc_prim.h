@@ -4,7 +4,7 @@
 //
 // ==== Buffer layout (binding for every reader) ======================================================
 //
-// gProcPrimBuffer (engine/core/engine_start.h) holds a singly linked list of nodes laid out one after
+// gProcPrimBuffer (engine/system/engine_start.h) holds a singly linked list of nodes laid out one after
 // another from the buffer's start. Every node starts with
 //     offset 0   uint32  tag
 //     offset 4   uint32  spare (padding; not written)
@@ -45,12 +45,12 @@
 // 'END ' qv_ProcEndNode (16 bytes).
 //
 // Material chains: chain m holds the 'MDIF' nodes of material m in flat shapes, chain M + 1 + m those of
-// material m in smooth shapes, M being gHighestMaterialID (engine/core/material_table.h) at the start
+// material m in smooth shapes, M being gHighestMaterialID (engine/data/material_table.h) at the start
 // of the frame; chain 2 M + 2 stays empty. qv_MeshDiffChainHead(c) is the first 'MDIF' of chain c
 // (null when empty), following qv_MeshDiffNode::nextInChain; the nodes of a run follow 'next' from the
 // 'MDIF' for as long as the tag is 'UPRI'.
 //
-// Per-frame id tables (engine/core/engine_start.h), filled as each 'UPRI' is written:
+// Per-frame id tables (engine/system/engine_start.h), filled as each 'UPRI' is written:
 //   non-flat primitive (a sprite, or a polygon whose material has a texture) with non-flat index k
 //   (16 up): gIDtoComplexIDnPixelTab[id] = kComplexIDFlag | k, gNonFlatIDtoProcPrimPtr[k] = its node,
 //   its translucent flag in gIDtoAlphaFlagTab[id] and gNonFlatIDtoAlphaFlagTab[k];
@@ -178,7 +178,7 @@ inline constexpr uint8_t kClipBottom = 0x10;  // y >= height
 inline constexpr uint8_t kClipTop = 0x20;     // y < 0
 inline constexpr uint8_t kClipAll = 0x3F;
 
-// gProjDotsBuff (engine/core/engine_start.h) as projected dots, and its usable end (20 before the end).
+// gProjDotsBuff (engine/system/engine_start.h) as projected dots, and its usable end (20 before the end).
 inline qv_ProjectedDot* qv_ProjDotsBuffer();
 inline qv_ProjectedDot* qv_ProjDotsUsableEnd();
 
@@ -231,7 +231,7 @@ qv_MaterialRun* qv_MaterialBatches();
 inline qv_ProcUniPrim*& qv_LocalProcPrim(int32_t i);
 
 // ---- Definitions of the inline accessors ---------------------------------------------------------------
-#include "engine/core/engine_start.h"
+#include "engine/scene/pipeline_buffers.h"
 
 inline qv_ProjectedDot* qv_ProjDotsBuffer() { return reinterpret_cast<qv_ProjectedDot*>(gProjDotsBuff); }
 inline qv_ProjectedDot* qv_ProjDotsUsableEnd() { return reinterpret_cast<qv_ProjectedDot*>(gProjDotsLimit); }

@@ -1,13 +1,13 @@
 #include "engine/scene/render_entry.h"
 
-#include "engine/core/errors.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/memory.h"
-#include "engine/render/renderer_dispatch.h"
+#include "engine/base/errors.h"
+#include "engine/base/game_hooks.h"
+#include "engine/base/memory.h"
+#include "engine/scene/renderer_dispatch.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/pipeline.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/visibility.h"
 

@@ -6,7 +6,7 @@
 // renderer dispatch). With passMode 2 it renders twice: the backdrop pass, then the scene pass.
 //
 // The recoverable work-buffer overflows (401, 402, 403) stay pending after a render; the game then
-// calls qv_RecoverBufferOverflow (engine/render/buffer_overflow.h) so that the next frame has room.
+// calls qv_RecoverBufferOverflow (engine/scene/buffer_overflow.h) so that the next frame has room.
 #pragma once
 
 #include <cstdint>

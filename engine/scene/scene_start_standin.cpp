@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN: see scene_start_standin.h.
 #include "engine/scene/scene_start_standin.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace {
 uint8_t gExplosionsStarted = 0;

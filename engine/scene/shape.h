@@ -20,14 +20,7 @@
 
 #include <cstdint>
 
-// One vertex: position and per-vertex texture coordinates (in 1/256 of the texture).
-struct qv_Dot {
-  float x;
-  float y;
-  float z;
-  float u;
-  float v;
-};
+#include "engine/base/mesh_records.h"
 
 // x of the dot that ends every dot array (bit pattern 0x7F076ABD).
 inline constexpr float kDotEndMarkerX = 1.8e38f;
@@ -60,16 +53,6 @@ inline constexpr int32_t qv_TexPolyTex = 0x780D;        // w3 texture, w4..6 u, 
 
 // Header length in words of a primitive whose type word is `type`.
 inline constexpr int32_t primHeaderLength(int32_t type) { return type & 0xFF; }
-
-// Per-primitive plane: anchor dot (the primitive's second vertex), unit normal and offset,
-// n . p + d = 0 for the points p of the plane. Sprites get an all-zero record.
-struct qv_PolyPlane {
-  int32_t index;
-  float nx;
-  float ny;
-  float nz;
-  float d;
-};
 
 // Per-dot smooth normal.
 struct qv_SmoothNormal {

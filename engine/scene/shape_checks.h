@@ -1,7 +1,7 @@
 // The opening check of the shape operations that stop on a missing shape or a missing array.
 #pragma once
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/shape.h"
 
 // The arrays an operation works on.

@@ -5,19 +5,19 @@
 
 #include <cstdint>
 
-#include "engine/core/errors.h"
-#include "engine/core/math_tables.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/errors.h"
+#include "engine/base/math_tables.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
+#include "engine/base/statistics.h"
 
-#include "engine/core/engine_start.h"
-#include "engine/core/fast_math.h"
-#include "engine/core/geometry.h"
-#include "engine/core/material_table.h"
-#include "engine/core/matrix.h"
-#include "engine/core/texture_table.h"
-#include "engine/render/renderer_dispatch.h"
+#include "engine/scene/pipeline_buffers.h"
+#include "engine/base/fast_math.h"
+#include "engine/base/geometry.h"
+#include "engine/data/material_table.h"
+#include "engine/base/matrix.h"
+#include "engine/data/texture_table.h"
+#include "engine/scene/renderer_dispatch.h"
 
 struct qv_DotPrimNode;
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/shape_io.h"
 #include "engine/scene/shape_io_internal.h"
 

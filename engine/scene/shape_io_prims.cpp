@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
-#include "engine/core/texture_table.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
+#include "engine/data/texture_table.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_io.h"
 #include "engine/scene/shape_io_internal.h"

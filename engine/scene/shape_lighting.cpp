@@ -3,20 +3,20 @@
 
 #include <cmath>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
-#include "engine/core/geometry.h"
-#include "engine/core/material_table.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
+#include "engine/scene/pipeline_buffers.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
+#include "engine/base/geometry.h"
+#include "engine/data/material_table.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/env_map.h"
 #include "engine/scene/light.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/proc_prim.h"
 #include "engine/scene/shape_ops.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/world.h"
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/pos.h"
+#include "engine/base/pos.h"
 #include "engine/scene/shape.h"
 
 struct qv_World;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/base/geometry.h"
 #include "engine/scene/shape.h"
 
 // ---- Vectors -----------------------------------------------------------------------------------
@@ -66,3 +67,6 @@ void qv_MovePosRelative(qv_Pos* pos, float dx, float dy, float dz);
 void qv_OffsetShape(qv_Shape* shape, bool centre, float dx, float dy, float dz, qv_Pos* pos);
 // True when every dot lies within 4 units of the plane through the first three dots.
 bool qv_IsShapePlanar(qv_Shape* shape);
+
+// Between the normals of planes i and j of a shape. 106 for a null shape or a shape without planes.
+qv_Angle qv_GetAngleBetweenPolys(const qv_Shape* shape, int16_t i, int16_t j);

@@ -156,3 +156,10 @@ void qv_NormalizeShapeTexCoords(qv_Shape* shape) {
     if (gErrorCode) return;
   }
 }
+
+qv_Angle qv_GetAngleBetweenPolys(const qv_Shape* shape, int16_t i, int16_t j) {
+  QV_TRACE("qv_GetAngleBetweenPolys");
+  QV_REQUIRE_PTRS(0, shape);
+  QV_REQUIRE_PTRS(0, shape->polyPlanes);
+  return qv_AngleBetweenPrimNormals(&shape->polyPlanes[i], &shape->polyPlanes[j]);
+}

@@ -1,6 +1,6 @@
 // Moving positions and shapes; the planarity test.
-#include "engine/core/geometry.h"
-#include "engine/scene/pos.h"
+#include "engine/base/geometry.h"
+#include "engine/base/pos.h"
 #include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
 #include "engine/scene/shape_ops.h"

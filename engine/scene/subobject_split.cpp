@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/memory.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/memory.h"
 #include "engine/scene/loaded_shape.h"
 #include "engine/scene/optimised_shape.h"
 #include "engine/scene/poly_jump.h"

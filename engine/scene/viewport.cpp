@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
-#include "engine/render/renderer_dispatch.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/scene/renderer_dispatch.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/world.h"
 

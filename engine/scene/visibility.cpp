@@ -5,15 +5,15 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/geometry.h"
-#include "engine/core/prefs.h"
+#include "engine/scene/pipeline_buffers.h"
+#include "engine/base/errors.h"
+#include "engine/base/geometry.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/generator.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/pipeline.h"
 #include "engine/scene/shape_ops.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_map.h"

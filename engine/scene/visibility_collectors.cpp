@@ -1,5 +1,5 @@
 // The engine's two instance collectors and the collision collector's reading interface.
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/visibility.h"
 

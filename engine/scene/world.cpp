@@ -1,11 +1,11 @@
 // Worlds: records, the instance lists and the hierarchy links.
 #include "engine/scene/world.h"
 
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include <initializer_list>
 
-#include "engine/core/strings.h"
+#include "engine/base/strings.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/world_map.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
-#include "engine/core/memory.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
+#include "engine/base/memory.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_collector.h"
 #include "engine/scene/shape.h"

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_map.h"
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/color_port.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/picture_decode.h"
-#include "engine/render/video_mode.h"
-#include "engine/soft/vram.h"
+#include "engine/base/errors.h"
+#include "engine/data/picture_decode.h"
+#include "engine/base/video_mode.h"
+#include "engine/base/vram.h"
 
 namespace {
 qvu_PaletteEntry gDisplayPalette[256] = {};

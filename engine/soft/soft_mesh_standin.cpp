@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN: see soft_mesh_standin.h.
 #include "engine/soft/soft_mesh_standin.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/proc_prim.h"
 
 qv_SoftMeshRecord gSoftMeshRecord = {};

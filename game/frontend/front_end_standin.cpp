@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN: see front_end_standin.h.
 #include "game/frontend/front_end_standin.h"
 
-#include "game/shell/main_loop.h"
+#include "game/settings/startup_flags.h"
 #include "game/shell/shell_parts_standin.h"
 
 void createMenuWidgets() {}

@@ -4,18 +4,17 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/picture_decode.h"
-#include "engine/render/opengl_setup.h"
-#include "engine/render/resolution.h"
-#include "engine/render/video_driver.h"
-#include "game/shell/config_file.h"
-#include "game/shell/data_archives.h"
+#include "engine/base/errors.h"
+#include "engine/base/game_hooks.h"
+#include "engine/data/picture_decode.h"
+#include "engine/opengl/opengl_setup.h"
+#include "engine/system/resolution.h"
+#include "engine/system/video_driver.h"
+#include "game/settings/config_file.h"
 #include "game/shell/engine_setup.h"
-#include "game/shell/game_settings.h"
-#include "game/shell/os_tick.h"
-#include "game/shell/startup_flags.h"
+#include "game/shell/shell_hooks.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
 #include "platform/display_modes.h"
 #include "platform/main_window.h"
 
@@ -173,7 +172,7 @@ void setUpDisplay() {
   // 12. No screen saver while the game runs (the fatal exit allows it again).
   platform::enableScreenSaver(false);
   // 13. The level folder.
-  setLevelFolderPath(settings.host_venue);
+  if (gShellHooks.setLevelFolderPath != nullptr) gShellHooks.setLevelFolderPath(settings.host_venue);
 }
 
 void resetDisplayState() {
@@ -185,4 +184,8 @@ void resetDisplayState() {
   gViewSize = {0, 0, 0};
   gDesktopMode = {0, 0, 0};
   gPictureFormat = {0, 0, 0, 0, 0};
+}
+
+void qvu_HideCursorIfFullScreen() {
+  if (gFullScreen) platform::showCursor(false);
 }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/render/video_mode.h"
-#include "engine/soft/vram.h"
+#include "engine/base/video_mode.h"
+#include "engine/base/vram.h"
 
 // The modes the system offers, each an OpenGL entry, ended by an entry of width 0; freed by the fatal
 // exit. gDisplayModeCount counts the entries before the end.
@@ -60,3 +60,6 @@ extern const char* const kNoHardwareText;
 
 // Back to the state at program start (frees the list).
 void resetDisplayState();
+
+// Shows the cursor; hides it when the main window is full screen.
+void qvu_HideCursorIfFullScreen();

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
-#include "engine/render/video_driver_utils.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/system/video_driver_utils.h"
 #include "engine/soft/soft_color_port.h"
-#include "engine/soft/vram.h"
+#include "engine/base/vram.h"
+#include "engine/system/driver_install.h"
 #include "game/shell/display_modes.h"
 
 qv_ColorPort gGameColorPort = {};

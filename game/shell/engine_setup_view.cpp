@@ -2,13 +2,13 @@
 // changed by the detail presets, its camera heard by the sound listener in the menus.
 #include <cmath>
 
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
-#include "game/shell/game_settings.h"
-#include "game/shell/sound_race.h"
-#include "game/shell/startup_flags.h"
+#include "game/settings/game_settings.h"
+#include "game/audio/sound_race.h"
+#include "game/settings/startup_flags.h"
 
 qv_ViewPort gGameViewPort = {};
 

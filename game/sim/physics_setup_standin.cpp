@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN: see physics_setup_standin.h.
 #include "game/sim/physics_setup_standin.h"
 
-#include "engine/core/game_hooks.h"
+#include "engine/base/game_hooks.h"
 
 void InitVehiclePhysics() {}
 void DeletePhysicalObjectList() {}

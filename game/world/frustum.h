@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "game/shell/vector3.h"
+#include "engine/base/vector3.h"
 
 struct qv_ViewPort;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/shell/text_utils.h"
+#include "game/settings/text_utils.h"
 
 namespace {
 

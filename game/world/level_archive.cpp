@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "game/shell/game_settings.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "game/settings/game_settings.h"
 #include "game/world/level_catalogue.h"
 #include "platform/paths.h"
 

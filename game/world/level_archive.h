@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "game/shell/data_archives.h"
+#include "game/world/data_archives.h"
 
 enum class LevelArchiveFileId : int32_t {
   kPreLevelInfo = 1,

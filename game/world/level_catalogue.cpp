@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/strings.h"
-#include "game/shell/data_archives.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/game_hooks.h"
+#include "engine/base/strings.h"
+#include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/venue_info.h"
 

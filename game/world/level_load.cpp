@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/game_hooks.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/game_hooks.h"
 #include "engine/scene/generator.h"
 #include "engine/scene/world.h"
-#include "game/race/race_world_standin.h"
+#include "game/world/race_world_standin.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/game_hooks.h"
+#include "engine/base/errors.h"
+#include "engine/base/game_hooks.h"
 #include "engine/scene/instance_ops.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/world.h"
-#include "game/frontend/level_selection_standin.h"
+#include "game/world/level_selection_standin.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/collision_standin.h"
 #include "game/world/shape_table.h"

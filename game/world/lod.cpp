@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/core/game_hooks.h"
-#include "engine/core/trace.h"
+#include "engine/base/game_hooks.h"
+#include "engine/base/trace.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
-#include "game/race/race_world_standin.h"
+#include "game/world/race_world_standin.h"
 #include "game/world/frustum.h"
 
 int32_t gVisibleInstanceCalls = 0;

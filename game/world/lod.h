@@ -1,5 +1,5 @@
 // The game's hook in the engine's visible-shape scan (VisibleInstanceCallback, declared in
-// engine/core/game_hooks.h) and the level-of-detail switch of the level objects.
+// engine/base/game_hooks.h) and the level-of-detail switch of the level objects.
 //
 // For every visible copy that carries an object-registry reference: the cube of its shape's radius
 // around its position is tested against gViewFrustum; outside, nothing happens. Otherwise the

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/jpeg.h"
-#include "engine/core/picture_decode.h"
-#include "engine/core/strings.h"
-#include "engine/render/texture_modes.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/game_hooks.h"
+#include "engine/data/jpeg.h"
+#include "engine/data/picture_decode.h"
+#include "engine/base/strings.h"
+#include "engine/data/texture_modes.h"
 
 uint8_t gPictureReduceToPalette = 1;
 uint8_t gPictureQuantizerParam = 1;

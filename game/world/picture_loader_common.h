@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/picture_decode_pixels.h"
+#include "engine/data/picture_decode_pixels.h"
 
 // The loaders' conversion settings: reduce pictures that are not 8 bits deep to 8 bits with a
 // palette (pictures and sprites when set; common textures always; level textures never), and the

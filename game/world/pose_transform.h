@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "game/shell/oriented_object.h"
-#include "game/shell/vector3.h"
+#include "engine/base/oriented_object.h"
+#include "engine/base/vector3.h"
 
 class PositionObject {
  public:
@@ -81,7 +81,7 @@ class AbstractCollisionObject {
   static bool link(AbstractCollisionObject* a, AbstractCollisionObject* b);
 
   // The segment-against-triangle tests (Moeller-Trumbore on the segment from start to end, floats,
-  // the same 1e-7 bounds as the game's own tests in game/shell/vector3.h). One-sided tests reject a
+  // the same 1e-7 bounds as the game's own tests in engine/base/vector3.h). One-sided tests reject a
   // determinant below 1e-7; two-sided ones only those strictly between -1e-7 and 1e-7 and report
   // whether the segment meets the front side (determinant above 0). t is stored before its range test.
   static bool segmentCrossesTriangle(const Vector3 triangle[3], const Vector3& start, const Vector3& end);

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/strings.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/game_hooks.h"
+#include "engine/base/strings.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/optimised_shape.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_io.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/world.h"
-#include "game/shell/data_archives.h"
+#include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/level_archive.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "engine/scene/loaded_shape.h"
-#include "engine/scene/pos.h"
+#include "engine/base/pos.h"
 
 struct qv_Instance;
 

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/sprite_texture.h"
-#include "engine/core/texture_table.h"
-#include "engine/render/texture_modes.h"
-#include "game/shell/data_archives.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/game_hooks.h"
+#include "engine/data/sprite_texture.h"
+#include "engine/data/texture_table.h"
+#include "engine/data/texture_modes.h"
+#include "game/world/data_archives.h"
 #include "game/world/picture_loader_common.h"
 #include "game/world/texture_loader.h"
 

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "game/shell/vector3.h"
+#include "engine/base/vector3.h"
 
 struct qvu_PaletteEntry;
 struct qv_Generator;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/shell/text_utils.h"
+#include "game/settings/text_utils.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "game/race/object_visibility_standin.h"
-#include "game/race/race_world_standin.h"
-#include "game/shell/data_archives.h"
+#include "game/world/object_visibility_standin.h"
+#include "game/world/race_world_standin.h"
+#include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
-#include "game/shell/game_settings.h"
-#include "game/shell/vector3.h"
+#include "game/settings/game_settings.h"
+#include "engine/base/vector3.h"
 #include "game/world/frustum.h"
 #include "game/world/texture_loader.h"
 

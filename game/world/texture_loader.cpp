@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/material_table.h"
-#include "engine/core/texture_table.h"
-#include "engine/render/texture_modes.h"
-#include "engine/scene/asset_lists.h"
-#include "game/net/ad_pictures_standin.h"
-#include "game/race/race_world_standin.h"
-#include "game/shell/data_archives.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/game_hooks.h"
+#include "engine/data/material_table.h"
+#include "engine/data/texture_table.h"
+#include "engine/data/texture_modes.h"
+#include "engine/data/asset_lists.h"
+#include "game/world/ad_pictures_standin.h"
+#include "game/world/race_world_standin.h"
+#include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/picture_loader_common.h"
 

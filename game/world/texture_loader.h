@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "engine/core/picture_decode_pixels.h"
+#include "engine/data/picture_decode_pixels.h"
 
 extern int16_t gHighestCommonTextureId;
 extern int16_t gHighestSpriteId;

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/game_hooks.h"
-#include "engine/core/picture_decode.h"
-#include "engine/core/texture_table.h"
-#include "engine/render/texture_modes.h"
-#include "engine/core/strings.h"
-#include "game/net/ad_pictures_standin.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/base/game_hooks.h"
+#include "engine/data/picture_decode.h"
+#include "engine/data/texture_table.h"
+#include "engine/data/texture_modes.h"
+#include "engine/base/strings.h"
+#include "game/world/ad_pictures_standin.h"
 #include "game/world/picture_loader_common.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "game/race/race_world_standin.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "game/world/race_world_standin.h"
 #include "game/world/level_archive.h"
 #include "game/world/venue_name.h"
 #include "platform/paths.h"

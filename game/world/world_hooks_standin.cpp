@@ -1,8 +1,8 @@
-// TEMPORARY STAND-IN for the race world's vector division (engine/core/game_hooks.h), which only an
+// TEMPORARY STAND-IN for the race world's vector division (engine/base/game_hooks.h), which only an
 // animation solver that nothing calls uses. The snowfall code replaces this file. Until then the
 // division divides.
-#include "engine/core/game_hooks.h"
-#include "game/shell/vector3.h"
+#include "engine/base/game_hooks.h"
+#include "engine/base/vector3.h"
 
 void vectorDivide(Vector3* vector, float divisor) {
   if (vector == nullptr) return;

@@ -4,11 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
-#include "engine/core/quit.h"
-#include "engine/soft/vram.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/base/quit.h"
+#include "engine/base/vram.h"
+#include "engine/system/driver_install.h"
 #include "platform/os_error.h"
 
 int32_t gFogSetting = 0;

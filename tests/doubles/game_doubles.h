@@ -1,4 +1,4 @@
-// Doubles of what the game defines for the engine (engine/core/game_hooks.h), for engine tests.
+// Doubles of what the game defines for the engine (engine/base/game_hooks.h), for engine tests.
 // SetupEnginePrefs and StartGameEngine do what the game's do, with the game's limits; the renderer
 // kind, which the game takes from its configuration, is State::rendererKind.
 // Each records what the engine asked of it; tests set the answers and read the records, and call
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/game_hooks.h"
+#include "engine/base/game_hooks.h"
 
 namespace game_doubles {
 

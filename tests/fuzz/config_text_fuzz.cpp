@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "game/frontend/tuning_presets.h"
-#include "game/shell/config_file.h"
-#include "game/shell/config_keys.h"
-#include "game/shell/config_log.h"
-#include "game/shell/game_settings.h"
-#include "game/shell/key_bindings.h"
-#include "game/shell/menu_string_table.h"
+#include "game/settings/tuning_presets.h"
+#include "game/settings/config_file.h"
+#include "game/settings/config_keys.h"
+#include "game/settings/config_log.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/key_bindings.h"
+#include "game/settings/menu_string_table.h"
 #include "tools/samplegen/text_table.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
-#include "engine/core/quit.h"
-#include "engine/core/texture_table.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/test_back_end.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
+#include "engine/base/quit.h"
+#include "engine/data/texture_table.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "engine/testkit/test_back_end.h"
 #include "engine/scene/anim_instance.h"
 #include "engine/scene/lmanim_loader.h"
 #include "platform/paths.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/materials_text.h"
+#include "engine/base/errors.h"
+#include "engine/data/materials_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gErrorProc = nullptr;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "game/shell/menu_string_table.h"
+#include "game/settings/menu_string_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MenuStringTable table;

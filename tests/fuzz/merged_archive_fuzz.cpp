@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!qvu_ExtFilesInitialized()) qvu_InitExtFiles();

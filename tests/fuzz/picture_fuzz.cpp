@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "engine/core/errors.h"
-#include "engine/core/jpeg.h"
-#include "engine/core/picture_decode.h"
+#include "engine/base/errors.h"
+#include "engine/data/jpeg.h"
+#include "engine/data/picture_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/memory.h"
-#include "engine/core/picture_decode.h"
-#include "engine/core/prefs.h"
-#include "engine/core/texture_table.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/test_back_end.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/memory.h"
+#include "engine/data/picture_decode.h"
+#include "engine/base/prefs.h"
+#include "engine/data/texture_table.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "engine/testkit/test_back_end.h"
 #include "engine/scene/loaded_shape.h"
 #include "engine/scene/shape_io.h"
 

@@ -5,9 +5,9 @@ racing_fuzz_target(materials_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/mater
   LIBS ${RACING_ENGINE_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/materials_text)
 racing_fuzz_target(wav SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/wav_fuzz.cpp LIBS platform SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/wav)
 racing_fuzz_target(config_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/config_text_fuzz.cpp
-  LIBS ${RACING_GAME_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/config_text CASES 1000)
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/config_text CASES 1000)
 racing_fuzz_target(menu_strings SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/menu_strings_fuzz.cpp
-  LIBS ${RACING_GAME_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/menu_strings)
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/menu_strings)
 
 # Seeds of the picture and archive readers, made by the picture and archive writers at build time.
 add_executable(fuzz_seedgen ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seedgen.cpp)
@@ -35,9 +35,9 @@ add_custom_target(fuzz_shape_data_seeds ALL DEPENDS ${RACING_SHAPE_DATA_SEEDS}/.
 racing_fuzz_target(shape_data SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/shape_data_fuzz.cpp LIBS ${RACING_ENGINE_TEST_LINK}
   SEEDS ${RACING_SHAPE_DATA_SEEDS})
 racing_fuzz_target(lmanim SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_fuzz.cpp
-  LIBS ${RACING_ENGINE_TEST_LINK} game_shell tools_pictures
+  LIBS ${RACING_ENGINE_TEST_LINK} tools_pictures
   SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lmanim_seeds ${RACING_SAMPLE_ROOT}/data/lmanim/Rider.lmanim CASES 600)
 racing_fuzz_target(venue_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/venue_info_fuzz.cpp
-  LIBS ${RACING_GAME_LINK} SEEDS ${RACING_SAMPLE_ROOT}/../levelfixtures/LEVELS CASES 500)
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${RACING_SAMPLE_ROOT}/../levelfixtures/LEVELS CASES 500)
 racing_fuzz_target(terrain_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/terrain_text_fuzz.cpp
-  LIBS ${RACING_GAME_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/terrain_text CASES 1000)
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/terrain_text CASES 1000)

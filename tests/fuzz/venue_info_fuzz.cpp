@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
 #include "game/world/venue_info.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/font8x7.h"
+#include "engine/draw2d/font8x7.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/materials_text.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
-#include "engine/core/texture_table.h"
-#include "engine/scene/asset_lists.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/data/materials_text.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
+#include "engine/data/texture_table.h"
+#include "engine/data/asset_lists.h"
 #include "engine/scene/prim.h"
 
 namespace samplegen::mesh {

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/engine_start.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/test_back_end.h"
-#include "engine/core/quit.h"
+#include "engine/base/errors.h"
+#include "engine/system/engine_start.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "engine/testkit/test_back_end.h"
+#include "engine/base/quit.h"
 #include "engine/scene/anim_instance.h"
 #include "engine/scene/lmanim_loader.h"
 #include "engine/scene/world.h"
 #include "tests/doubles/game_doubles.h"
-#include "tests/engine/scene/anim_fixture.h"
+#include "tests/engine/support/anim_fixture.h"
 
 namespace anim_test {
 namespace {

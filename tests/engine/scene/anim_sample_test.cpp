@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/test_back_end.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "engine/testkit/test_back_end.h"
 #include "engine/scene/anim_instance.h"
 #include "engine/scene/lmanim_loader.h"
 #include "platform/paths.h"

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "engine/core/ext_files.h"
-#include "engine/core/material_table.h"
-#include "engine/scene/asset_lists.h"
+#include "engine/data/ext_files.h"
+#include "engine/data/material_table.h"
+#include "engine/data/asset_lists.h"
 #include "engine/scene/asset_lists_shapes.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_ops.h"
-#include "tests/engine/scene/shape_data_fixture.h"
+#include "tests/engine/support/shape_data_fixture.h"
 #include "tests/support/test_paths.h"
 #include "tools/mrg/merged_archive_writer.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <deque>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/memory.h"
-#include "engine/core/prefs.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/color_port.h"
 #include "engine/soft/soft_color_port.h"
 #include "tests/doubles/game_doubles.h"

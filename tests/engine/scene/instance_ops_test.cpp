@@ -5,15 +5,15 @@
 
 #include <cmath>
 
-#include "engine/core/errors.h"
-#include "engine/core/geometry.h"
-#include "engine/core/matrix.h"
+#include "engine/base/errors.h"
+#include "engine/base/geometry.h"
+#include "engine/base/matrix.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/keyframe.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/world.h"
-#include "tests/engine/scene/scene_fixture.h"
+#include "tests/engine/support/scene_fixture.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/fast_math.h"
-#include "engine/core/matrix.h"
-#include "engine/core/prefs.h"
+#include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
+#include "engine/base/matrix.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/keyframe.h"
 #include "engine/scene/world.h"
-#include "tests/engine/scene/scene_fixture.h"
+#include "tests/engine/support/scene_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/core/matrix.h"
-#include "tests/engine/core/math_fixture.h"
+#include "engine/base/matrix.h"
+#include "tests/engine/support/math_fixture.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/texture_table.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/data/texture_table.h"
 #include "engine/scene/anim_log.h"
 #include "engine/scene/lmanim_loader.h"
 #include "engine/scene/lmanim_scanner.h"
 #include "engine/scene/shape.h"
 #include "platform/paths.h"
 #include "tests/doubles/game_doubles.h"
-#include "tests/engine/scene/anim_fixture.h"
+#include "tests/engine/support/anim_fixture.h"
 
 namespace anim_test {
 namespace {

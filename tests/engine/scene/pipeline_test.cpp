@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
 #include "engine/scene/pipeline.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/visibility.h"
 #include "engine/soft/soft_mesh_standin.h"
-#include "tests/engine/scene/render_fixture.h"
+#include "tests/engine/support/render_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/prim.h"
-#include "tests/engine/scene/shape_fixture.h"
+#include "tests/engine/support/shape_fixture.h"
 
 namespace {
 

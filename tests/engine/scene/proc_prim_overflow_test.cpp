@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
-#include "engine/render/buffer_overflow.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/scene/buffer_overflow.h"
 #include "engine/scene/pipeline.h"
-#include "tests/engine/scene/render_fixture.h"
+#include "tests/engine/support/render_fixture.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
-#include "engine/render/buffer_overflow.h"
-#include "engine/render/test_back_end.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/scene/buffer_overflow.h"
+#include "engine/testkit/test_back_end.h"
 #include "engine/scene/pipeline.h"
 #include "engine/scene/render_entry.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/visibility.h"
 #include "engine/soft/soft_mesh_standin.h"
 #include "tests/doubles/game_doubles.h"
-#include "tests/engine/scene/render_fixture.h"
+#include "tests/engine/support/render_fixture.h"
 
 namespace {
 

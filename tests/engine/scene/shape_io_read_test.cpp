@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/engine/scene/shape_data_fixture.h"
+#include "tests/engine/support/shape_data_fixture.h"
 #include "tests/fuzz/shape_data_samples.h"
 
 namespace {

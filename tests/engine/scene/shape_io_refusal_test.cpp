@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/engine/scene/shape_data_fixture.h"
+#include "tests/engine/support/shape_data_fixture.h"
 #include "tests/fuzz/shape_data_samples.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/engine/scene/shape_data_fixture.h"
+#include "tests/engine/support/shape_data_fixture.h"
 
 namespace {
 

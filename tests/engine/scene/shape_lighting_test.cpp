@@ -6,12 +6,12 @@
 #include <array>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
 #include "engine/scene/env_map.h"
 #include "engine/scene/pipeline.h"
 #include "engine/soft/soft_mesh_standin.h"
-#include "tests/engine/scene/render_fixture.h"
+#include "tests/engine/support/render_fixture.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/scene/pos.h"
+#include "engine/base/errors.h"
+#include "engine/base/pos.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_ops.h"
-#include "tests/engine/scene/shape_fixture.h"
+#include "tests/engine/support/shape_fixture.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/optimised_shape.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/smoothing.h"
-#include "tests/engine/scene/shape_fixture.h"
+#include "tests/engine/support/shape_fixture.h"
 
 namespace {
 

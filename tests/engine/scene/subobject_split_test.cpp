@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/engine/scene/shape_data_fixture.h"
+#include "tests/engine/support/shape_data_fixture.h"
 
 namespace {
 

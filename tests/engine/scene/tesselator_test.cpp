@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/scene/statistics.h"
+#include "engine/base/errors.h"
+#include "engine/base/statistics.h"
 #include "engine/scene/tesselator.h"
-#include "tests/engine/scene/shape_fixture.h"
+#include "tests/engine/support/shape_fixture.h"
 
 namespace {
 

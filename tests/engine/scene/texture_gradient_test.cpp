@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/texture_gradient.h"
-#include "tests/engine/scene/shape_fixture.h"
+#include "tests/engine/support/shape_fixture.h"
 
 namespace {
 

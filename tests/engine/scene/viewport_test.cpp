@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/render/test_back_end.h"
+#include "engine/base/errors.h"
+#include "engine/testkit/test_back_end.h"
 #include "engine/scene/pipeline.h"
-#include "tests/engine/scene/render_fixture.h"
+#include "tests/engine/support/render_fixture.h"
 
 namespace {
 

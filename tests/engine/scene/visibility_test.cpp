@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/material_table.h"
-#include "engine/core/prefs.h"
-#include "engine/core/texture_table.h"
-#include "engine/render/renderer_dispatch.h"
-#include "engine/render/test_back_end.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/data/material_table.h"
+#include "engine/base/prefs.h"
+#include "engine/data/texture_table.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "engine/testkit/test_back_end.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/generator.h"
 #include "engine/scene/instance.h"
@@ -30,7 +30,7 @@
 #include "engine/scene/world_map.h"
 #include "engine/soft/soft_color_port.h"
 #include "tests/doubles/game_doubles.h"
-#include "tests/engine/scene/shape_fixture.h"
+#include "tests/engine/support/shape_fixture.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_collector.h"
 #include "engine/scene/visibility.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_map.h"
-#include "tests/engine/scene/scene_fixture.h"
+#include "tests/engine/support/scene_fixture.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/generator.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/instance_collector.h"
 #include "engine/scene/light.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_map.h"
-#include "tests/engine/scene/scene_fixture.h"
+#include "tests/engine/support/scene_fixture.h"
 
 namespace {
 

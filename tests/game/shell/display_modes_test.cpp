@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/errors.h"
-#include "engine/core/quit.h"
-#include "engine/render/video_driver.h"
-#include "game/shell/config_file.h"
-#include "game/shell/data_archives.h"
-#include "game/shell/game_settings.h"
-#include "game/shell/startup_flags.h"
+#include "engine/base/errors.h"
+#include "engine/base/quit.h"
+#include "engine/system/video_driver.h"
+#include "game/settings/config_file.h"
+#include "game/world/data_archives.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/shell_hooks.h"
 #include "platform/display_modes.h"
 #include "platform/gl_window.h"
 #include "platform/main_window.h"
@@ -40,6 +41,7 @@ class DisplaySetUpTest : public ::testing::Test {
     resetStartupFlags();
     resetDisplayState();
     SetConfigDefaults();
+    gShellHooks.setLevelFolderPath = setLevelFolderPath;  // as the game's start fills it
     platform::setDesktopDisplayModeForTesting(DisplayMode{1280, 1024, 32});
     platform::setMessageBoxRecorder([this](const std::string& title, const std::string& text) {
       boxes_.push_back(title + "|" + text);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/loaded_shape.h"
 #include "engine/scene/render_entry.h"
@@ -16,7 +16,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/shape_table.h"
-#include "tests/game/world/render_fixture.h"
+#include "tests/game/support/render_fixture.h"
 
 namespace {
 

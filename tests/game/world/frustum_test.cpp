@@ -6,7 +6,7 @@
 
 #include "engine/scene/viewport.h"
 #include "game/world/frustum.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/support/world_fixture.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/venue_info.h"
 #include "platform/paths.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/support/world_fixture.h"
 
 namespace {
 

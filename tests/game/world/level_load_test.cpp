@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/texture_table.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/data/texture_table.h"
 #include "engine/scene/generator.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/world.h"
-#include "game/net/ad_pictures_standin.h"
-#include "game/race/race_world_standin.h"
+#include "game/world/ad_pictures_standin.h"
+#include "game/world/race_world_standin.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
@@ -21,7 +21,7 @@
 #include "game/world/level_objects.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/support/world_fixture.h"
 
 namespace {
 

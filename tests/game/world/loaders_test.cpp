@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/texture_table.h"
-#include "game/net/ad_pictures_standin.h"
-#include "game/race/race_world_standin.h"
-#include "game/shell/data_archives.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/data/texture_table.h"
+#include "game/world/ad_pictures_standin.h"
+#include "game/world/race_world_standin.h"
+#include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/picture_loader.h"
 #include "game/world/sprite_loader.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/support/world_fixture.h"
 #include "tools/pictures/picture_writers.h"
 
 namespace {

@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "engine/core/game_hooks.h"
+#include "engine/base/game_hooks.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/viewport.h"
-#include "game/race/race_world_standin.h"
+#include "game/world/race_world_standin.h"
 #include "game/world/frustum.h"
 #include "game/world/lod.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/support/world_fixture.h"
 
 namespace {
 

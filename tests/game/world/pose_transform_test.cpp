@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/world/terrain_test_support.h"
+#include "tests/game/support/terrain_test_support.h"
 
 namespace {
 

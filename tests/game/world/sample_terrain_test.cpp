@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
-#include "engine/core/picture_decode.h"
-#include "tests/game/world/terrain_test_support.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
+#include "engine/data/picture_decode.h"
+#include "tests/game/support/terrain_test_support.h"
 #include "tests/support/test_paths.h"
 #include "tools/samplegen/bear_junction_terrain.h"
 

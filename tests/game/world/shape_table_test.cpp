@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/errors.h"
-#include "engine/core/ext_files.h"
+#include "engine/base/errors.h"
+#include "engine/data/ext_files.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/world.h"
-#include "game/shell/data_archives.h"
+#include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/collision_standin.h"
 #include "game/world/level_archive.h"
@@ -21,7 +21,7 @@
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"
-#include "tests/game/world/world_fixture.h"
+#include "tests/game/support/world_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/shape.h"
-#include "tests/game/world/terrain_test_support.h"
+#include "tests/game/support/terrain_test_support.h"
 
 namespace {
 

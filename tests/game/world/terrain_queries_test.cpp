@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/world/terrain.h"
-#include "tests/game/world/terrain_test_support.h"
+#include "tests/game/support/terrain_test_support.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/math_tables.h"
-#include "engine/core/prefs.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/math_tables.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/visibility.h"
 #include "engine/scene/world.h"
-#include "game/shell/data_archives.h"
+#include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
@@ -28,7 +28,7 @@
 #include "game/world/level_load.h"
 #include "game/world/terrain.h"
 #include "game/world/texture_loader.h"
-#include "tests/game/world/render_fixture.h"
+#include "tests/game/support/render_fixture.h"
 #include "tools/samplegen/bear_junction_terrain.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_start.h"
-#include "engine/core/errors.h"
-#include "engine/core/prefs.h"
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/visibility.h"
 #include "engine/scene/world.h"
-#include "game/shell/data_archives.h"
+#include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_catalogue.h"
@@ -24,7 +24,7 @@
 #include "game/world/lod.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
-#include "tests/game/world/render_fixture.h"
+#include "tests/game/support/render_fixture.h"
 
 namespace {
 

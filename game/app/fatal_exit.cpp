@@ -1,0 +1,122 @@
+#include "game/app/fatal_exit.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/system/engine_start.h"
+#include "engine/base/errors.h"
+#include "engine/base/game_hooks.h"
+#include "engine/base/quit.h"
+#include "engine/system/video_driver.h"
+#include "game/net/session_standin.h"
+#include "game/race/race_session_standin.h"
+#include "game/shell/display_modes.h"
+#include "game/settings/game_settings.h"
+#include "game/input/input_devices.h"
+#include "game/audio/music_player.h"
+#include "game/audio/sound.h"
+#include "game/settings/startup_flags.h"
+#include "game/app/startup_screens.h"
+#include "game/settings/text_utils.h"
+#include "game/sim/physics_setup_standin.h"
+#include "platform/main_window.h"
+
+namespace {
+
+bool gInFatalExit = false;
+int32_t gExitCode = 0;
+std::string gExitText;
+FatalExitObserver gObserver = nullptr;
+
+void step(const char* name) {
+  if (gObserver != nullptr) gObserver(name);
+}
+
+}  // namespace
+
+void gameErrorProc(qv_ErrorRecord* record) {
+  if (record == nullptr) return;
+  const int16_t code = record->code;
+  if (code == qv_PrimitiveBufferOverflow || code == qv_MainWorkBufferOverflow || code == qv_ViewPortWorkBufferOverflow) {
+    return;
+  }
+  // A release step of the fatal exit that fails ends nothing: the exit is already under way.
+  if (gInFatalExit) return;
+  gExitCode = 1;
+  qvu_KillVRAM();
+  qvu_PrintQARVError(record);
+  FatalClientError(nullptr);
+}
+
+void GameEngineErrorProc(qv_ErrorRecord* record) { gameErrorProc(record); }
+
+void releaseInputAndModeList() {
+  releaseInputDevices();
+  std::free(gDisplayModeList);
+  gDisplayModeList = nullptr;
+  gDisplayModeCount = 0;
+}
+
+void FatalClientError(const char* text) {
+  if (gInFatalExit) qvu_QuitToWinMain();
+  gInFatalExit = true;
+  if (text != nullptr) {
+    gExitCode = 1;
+    gExitText = text;
+  }
+  step("endGame");
+  endGame();
+  step("selectMusic");
+  selectMusic(kMusicStop, 1.0f);
+  step("shutdownA3dSound");
+  shutdownA3dSound();
+  step("DeletePhysicalObjectList");
+  DeletePhysicalObjectList();
+  step("CloseGameSession");
+  CloseGameSession();
+  if (gGameSettings.renderer == 4 && !isHostWithoutView()) {
+    step("restoreDesktopMode");
+    restoreDesktopMode();
+  }
+  step("releaseInputAndModeList");
+  releaseInputAndModeList();
+  if (text != nullptr) {
+    step("qvu_Alert");
+    qvu_Alert("Client code error:", text);
+  }
+  step("qv_ClearError");
+  qv_ClearError();
+  qvu_DebugHook();
+  // The picture overlays and the version screen's text port hold engine memory: released here, while
+  // the engine still runs.
+  step("releaseStartupScreens");
+  releaseStartupScreens();
+  qv_ClearError();
+  step("qvu_ExitVRAM");
+  qvu_ExitVRAM();
+  releaseInputDevices();
+  qvu_ExitVRAM();
+  step("qv_ExitQARV");
+  qv_ExitQARV();
+  step("screenSaver");
+  platform::enableScreenSaver(true);
+  step("closeLogFiles");
+  closeLogFiles();
+  qvu_QuitToWinMain();
+}
+
+void qvu_QuitToWinMain() {
+  gInFatalExit = false;
+  throw QuitProgram(gExitCode, gExitText);
+}
+
+int32_t fatalExitCode() { return gExitCode; }
+bool inFatalExit() { return gInFatalExit; }
+
+void resetFatalExitState() {
+  gInFatalExit = false;
+  gExitCode = 0;
+  gExitText.clear();
+}
+
+void setFatalExitObserver(FatalExitObserver observer) { gObserver = observer; }

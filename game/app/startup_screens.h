@@ -1,0 +1,19 @@
+// The start-up and closing screens: the splash (waits for Enter, Escape or the space bar), the logo,
+// the version screen and the closing fade. Every wait runs on the clock service.
+#pragma once
+
+#include "engine/draw2d/text_port.h"
+
+extern qv_TextPort gVersionTextPort;
+
+// The splash with picture set 1 (96 to 99) or 2 (150 to 153), then a wait for Enter, Escape or the
+// space bar (read every 30 ms; a quit request ends the wait too). Nothing for a dedicated host without
+// the race view, nor with "/host" or a valid "/join".
+void showSplashScreen(bool firstSet);
+void showLogoScreen();
+void showVersionScreen(bool withText);
+void fadeOutScreen();
+
+// The picture overlays (started by the start-up) and the version text port, released when they exist.
+void startPictOverlays();
+void releaseStartupScreens();

@@ -1,0 +1,115 @@
+#include "game/input/input_devices.h"
+
+#include <cstring>
+
+#include "game/input/force_feedback.h"
+#include "game/input/input_hooks.h"
+#include "game/input/keyboard_layouts.h"
+
+bool gKeyboardDevice = false;
+bool gMouseDevice = false;
+bool gJoystickDevice = false;
+JoystickList gJoystickList;
+uint8_t gJoystickHasForceFeedback = 0;
+uint8_t gForceFeedbackEnabled = 1;
+uint8_t gJoystickIsWheel = 0;
+int32_t gKeyboardLayout = kLayoutOther;
+
+namespace {
+
+// The buttons readMouseState saw held at its last read.
+uint8_t gMouseButtonsHeld[platform::kMouseButtons] = {};
+
+}  // namespace
+
+bool openKeyboardDevice() {
+  if (!platform::initInput()) return false;
+  gKeyboardDevice = true;
+  return true;
+}
+
+bool initMouseDevice() {
+  gMouseDevice = platform::isMousePresent();
+  std::memset(gMouseButtonsHeld, 0, sizeof gMouseButtonsHeld);
+  return gMouseDevice;
+}
+
+void listJoystickDevices() {
+  gJoystickList = JoystickList{};
+  for (const platform::JoystickInfo& info : platform::listJoysticks()) {
+    if (gJoystickList.count >= platform::kMaxJoysticks) break;
+    gJoystickList.entries[gJoystickList.count++] = info;
+  }
+}
+
+bool openJoystickDevice(int index) {
+  releaseJoystickDevice();
+  if (index < 0 || index >= gJoystickList.count) return false;
+  if (!platform::openJoystick(gJoystickList.entries[index])) return false;
+  gJoystickDevice = true;
+  gJoystickIsWheel = platform::openJoystickInfo().wheel ? 1 : 0;
+  gJoystickHasForceFeedback = attachForceFeedbackDevice() ? 1 : 0;
+  return true;
+}
+
+void releaseJoystickDevice() {
+  // The effects and their device go before the joystick they belong to.
+  releaseForceFeedbackEffects();
+  detachForceFeedbackDevice();
+  gJoystickHasForceFeedback = 0;
+  gJoystickIsWheel = 0;
+  gJoystickDevice = false;
+  platform::closeJoystick();
+}
+
+bool isWheelDevice() { return gJoystickDevice && platform::openJoystickInfo().wheel; }
+
+void releaseInputDevices() {
+  releaseJoystickDevice();
+  gMouseDevice = false;
+  gKeyboardDevice = false;
+  platform::shutdownInput();
+}
+
+bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount]) {
+  if (!gKeyboardDevice) {
+    std::memset(keys, 0, platform::kKeyStateCount);
+    return false;
+  }
+  return platform::readKeyboardState(keys);
+}
+
+bool readMouseDeviceState(platform::MouseDeviceState* state) {
+  if (!gMouseDevice) {
+    *state = platform::MouseDeviceState{};
+    return false;
+  }
+  return platform::readMouseDevice(state);
+}
+
+bool readJoystickDeviceState(platform::JoystickDeviceState* state) {
+  if (!gJoystickDevice) {
+    *state = platform::JoystickDeviceState{};
+    return false;
+  }
+  return platform::readJoystickDevice(state);
+}
+
+void readMouseState(MouseState* state) {
+  *state = MouseState{};
+  if (inputNoRaceView()) return;
+  platform::MouseDeviceState mouse;
+  if (!readMouseDeviceState(&mouse)) return;
+  state->dx = mouse.dx;
+  state->dy = mouse.dy;
+  state->dz = mouse.dz;
+  for (int i = 0; i < platform::kMouseButtons; ++i) {
+    if (mouse.buttons[i] & platform::kKeyDown) {
+      state->down[i] = 1;
+      gMouseButtonsHeld[i] = 1;
+    } else if (gMouseButtonsHeld[i]) {
+      state->released[i] = 1;
+      gMouseButtonsHeld[i] = 0;
+    }
+  }
+}

@@ -1,3 +1,0 @@
-#include "game/race/game_clock.h"
-
-float gGameClock = 0.0f;

@@ -1,3 +1,0 @@
-#include "game/race/race_lap_count.h"
-
-int16_t gRaceLapCount = 3;

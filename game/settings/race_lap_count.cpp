@@ -1,0 +1,3 @@
+#include "game/settings/race_lap_count.h"
+
+int16_t gRaceLapCount = 3;

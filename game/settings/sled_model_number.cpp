@@ -1,0 +1,3 @@
+#include "game/settings/sled_model_number.h"
+
+int32_t gSledModelNumber = 1;

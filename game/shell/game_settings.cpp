@@ -1,5 +1,0 @@
-#include "game/shell/game_settings.h"
-
-GameSettings gGameSettings;
-
-const char* gConfigFileName = "config.cfg";

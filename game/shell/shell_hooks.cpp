@@ -1,0 +1,3 @@
+#include "game/shell/shell_hooks.h"
+
+ShellHooks gShellHooks;

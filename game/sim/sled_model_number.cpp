@@ -1,3 +1,0 @@
-#include "game/sim/sled_model_number.h"
-
-int32_t gSledModelNumber = 1;

@@ -1,0 +1,3 @@
+#include "game/world/world_hooks.h"
+
+WorldHooks gWorldHooks;

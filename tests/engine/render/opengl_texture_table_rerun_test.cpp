@@ -1,6 +1,0 @@
-// The texture table's tests through the OpenGL back end (see texture_rerun_fixture.h).
-#include "tests/engine/render/texture_rerun_fixture.h"
-
-#define TextureTableStopped OpenGLRunTextureTableStopped
-#define TextureTableTest OpenGLRunTextureTableTest
-#include "tests/engine/core/texture_table_test.cpp"

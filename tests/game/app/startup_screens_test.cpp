@@ -1,0 +1,135 @@
+// The start-up screens drawn from the sample data's common pictures: the whole program runs on a copy
+// of the sample game root, Enter is pushed at the splash screen, and the frame presented by the splash,
+// the logo and the version screen is read back, checked where its pictures stand and kept as a PNG
+// under the build folder (screenshots/startup_*.png).
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/shell/display_modes.h"
+#include "game/world/picture_loader.h"
+#include "platform/input.h"
+#include "platform/input_testing.h"
+#include "platform/main_window.h"
+#include "tests/game/support/program_fixture.h"
+
+namespace {
+
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> bgr;  // rows from the top, 3 bytes a pixel
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb at(int x, int y) const {
+    const uint8_t* p = &bgr[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[2], p[1], p[0]};
+  }
+  bool black(int x, int y) const {
+    const Rgb c = at(x, y);
+    return c.r < 8 && c.g < 8 && c.b < 8;
+  }
+  // Pixels of the rectangle that are not black.
+  int lit(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += black(x, y) ? 0 : 1;
+    return n;
+  }
+};
+
+bool writePng(const std::string& path, const Frame& frame) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_bgr(png);
+    png_write_info(png, info);
+    for (int y = 0; y < frame.height; ++y) {
+      png_write_row(png, const_cast<png_bytep>(frame.bgr.data() + static_cast<size_t>(y) * frame.width * 3));
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  return ok;
+}
+
+class StartupScreens : public program_test::ProgramFixture {};
+
+TEST_F(StartupScreens, SplashLogoAndVersionScreensShowTheSamplePictures) {
+  // Each screen's frame is the one presented last before the step that follows it.
+  const std::map<std::string, std::string> shotBefore = {
+      {"buildLevelTable", "splash"}, {"PlayIntroVideo", "logo"}, {"resetCurvePool", "version"}};
+  std::map<std::string, Frame> shots;
+  bool loadedAtSplash = false;
+  setStartupStepObserver([&](const std::string& step) {
+    if (step == "showSplashScreen") {
+      loadedAtSplash = commonPicture(96) != nullptr && commonPicture(99) != nullptr;
+      platform::input_testing::pushKey(platform::scan::kEnter, true);
+    }
+    auto it = shotBefore.find(step);
+    if (it == shotBefore.end() || shots.count(it->second) != 0) return;
+    Frame frame;
+    std::vector<uint8_t> bottomUp;
+    if (!platform::readPresentedFrame(&frame.width, &frame.height, &bottomUp)) return;
+    // Rows come from the bottom up, each padded to a multiple of 4 bytes.
+    const size_t stride = (static_cast<size_t>(frame.width) * 3 + 3) / 4 * 4;
+    frame.bgr.resize(static_cast<size_t>(frame.width) * frame.height * 3);
+    for (int y = 0; y < frame.height; ++y) {
+      std::copy_n(bottomUp.data() + (frame.height - 1 - y) * stride, static_cast<size_t>(frame.width) * 3,
+                  frame.bgr.data() + static_cast<size_t>(y) * frame.width * 3);
+    }
+    shots[it->second] = frame;
+  });
+  EXPECT_EQ(run({}), 0);
+  for (const auto& box : boxes_) ADD_FAILURE() << "box: " << box.title << ": " << box.text;
+  EXPECT_TRUE(loadedAtSplash);
+  ASSERT_EQ(shots.size(), 3u);
+
+  const std::string folder =
+      (std::filesystem::path(testing_support::sampleRoot()).parent_path() / "screenshots").string();
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, frame] : shots) {
+    EXPECT_TRUE(writePng(folder + "/startup_" + name + ".png", frame)) << name;
+  }
+
+  const Frame& splash = shots["splash"];
+  const int w = splash.width / 2, h = splash.height / 2;
+  // The four quadrants of the night scene around the centre: a dark blue sky at the top, snow below.
+  const Frame::Rgb sky = splash.at(w - 200, std::max(0, h - 230));
+  EXPECT_GT(sky.b, sky.r) << sky.r << "," << sky.g << "," << sky.b;
+  const Frame::Rgb snow = splash.at(w + 100, std::min(splash.height - 1, h + 200));
+  EXPECT_GT(snow.r + snow.g + snow.b, 500) << snow.r << "," << snow.g << "," << snow.b;
+  EXPECT_GT(splash.lit(w - 250, std::max(0, h - 250), w + 250, std::min(splash.height - 1, h + 250)), 100000);
+
+  const Frame& logo = shots["logo"];
+  // Picture 10 (the red emblem) at (W/2 - 253, H/2 - 93), picture 5 (a red-to-gold banner) beside it.
+  const Frame::Rgb disc = logo.at(w - 253 + 80, h + 30);  // on the disc, between its arms
+  EXPECT_GT(disc.r, disc.g + 60) << disc.r << "," << disc.g << "," << disc.b;
+  EXPECT_GT(logo.lit(w + 10, h - 80, w + 240, h + 80), 30000);
+  EXPECT_EQ(logo.lit(0, 0, 40, 40), 0);
+
+  const Frame& version = shots["version"];
+  // Picture 1 (a blue bar, 256 x 32) at (W/2 - 128, H - 32); 8 and 9 where the logo stood; 4 in the
+  // lower right corner; 11 in the lower left.
+  const Frame::Rgb bar = version.at(w, version.height - 16);
+  EXPECT_GT(bar.b, bar.r) << bar.r << "," << bar.g << "," << bar.b;
+  EXPECT_GT(version.lit(w - 240, h - 80, w - 20, h + 80), 20000);
+  EXPECT_GT(version.lit(version.width - 150, version.height - 50, version.width - 10, version.height - 10), 4000);
+  EXPECT_GT(version.lit(10, version.height - 60, 240, version.height - 40), 3000);
+}
+
+}  // namespace

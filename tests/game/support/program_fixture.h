@@ -1,0 +1,106 @@
+// Runs the whole program in this test process: a scratch copy of the sample game root as working
+// directory, the manual clock (every wait and fade passes at once), message boxes recorded, the exec of
+// a restart recorded instead of made, and a quit request after a few main-loop passes.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/errors.h"
+#include "game/app/fatal_exit.h"
+#include "game/app/init_game.h"
+#include "game/app/winmain.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "tests/support/test_paths.h"
+
+namespace program_test {
+
+struct Box {
+  std::string title;
+  std::string text;
+};
+
+struct Exec {
+  std::string path;
+  std::vector<std::string> arguments;
+};
+
+class ProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testing_support::freshScratchFolder();
+    copySampleRoot(root_);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    oldRoot_ = platform::gameRoot();
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    platform::setGameRoot(root_);
+    platform::setManualClock(true);
+    platform::advanceClock(10.0);
+    boxes_.clear();
+    platform::setMessageBoxRecorder([this](const std::string& title, const std::string& text) {
+      boxes_.push_back({title, text});
+    });
+    execs_.clear();
+    platform::setReplaceProcessForTesting([this](const std::string& path, const std::vector<std::string>& args) {
+      execs_.push_back({path, args});
+      return std::string("recorded by the test");
+    });
+    setenv("RACING_QUIT_AFTER_FRAMES", "3", 1);
+  }
+
+  void TearDown() override {
+    // The run installed the game's engine error procedure; other tests expect the engine's default.
+    gErrorProc = nullptr;
+    gInErrorProc = 0;
+    qv_ClearError();
+    setStartupStepObserver(nullptr);
+    setFatalExitObserver(nullptr);
+    platform::setReplaceProcessForTesting(nullptr);
+    platform::setMessageBoxRecorder(nullptr);
+    platform::setManualClock(false);
+    unsetenv("RACING_QUIT_AFTER_FRAMES");
+    platform::setGameRoot(oldRoot_);
+    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+  }
+
+  static void copySampleRoot(const std::string& to) {
+    namespace fs = std::filesystem;
+    const fs::path from = testing_support::sampleRoot();
+    for (const char* name : {"data.mrg", "LEVELS"}) {
+      std::error_code error;
+      fs::copy(from / name, fs::path(to) / name, fs::copy_options::recursive, error);
+    }
+  }
+
+  // Runs the program with these options; returns its exit code.
+  int run(std::vector<std::string> options) {
+    options.insert(options.begin(), "racing");
+    return runProgram(options);
+  }
+
+  bool boxShown(const std::string& title) const {
+    for (const Box& box : boxes_) {
+      if (box.title == title) return true;
+    }
+    return false;
+  }
+
+  std::string root_;
+  std::string oldCwd_;
+  std::string oldRoot_;
+  std::vector<Box> boxes_;
+  std::vector<Exec> execs_;
+};
+
+}  // namespace program_test
