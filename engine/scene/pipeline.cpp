@@ -72,6 +72,8 @@ void renderBackdrop(qv_World* world) {
 
 }  // namespace
 
+int32_t gSpanDestRowBytes = 0;
+
 float SetVPortCenterNScale(qv_ViewPort* viewPort) {
   qv_PipelineState& p = gPipelineState;
   int32_t height = viewPort->height;
@@ -87,6 +89,7 @@ float SetVPortCenterNScale(qv_ViewPort* viewPort) {
   p.width = static_cast<int16_t>(viewPort->width);
   p.height = static_cast<int16_t>(height);
   p.rowBytes = rowBytes;
+  gSpanDestRowBytes = rowBytes;
   viewPort->halfHeight = halfHeight;
   viewPort->workAspectY = aspectY;
   // The centre's default is half the view port's own size; in the half-height modes the y centre is

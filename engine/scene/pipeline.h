@@ -27,6 +27,10 @@
 struct qv_ViewPort;
 struct qv_Instance;
 
+// The span loops' destination row stride: the view port's row bytes, doubled in software line mode 1
+// (every other row drawn). Set by SetVPortCenterNScale.
+extern int32_t gSpanDestRowBytes;
+
 // Pipeline width, height and row bytes from the view port, the software half-height modes (renderer
 // kind 1, lineMode 1 or 2), the projection centre and the projection scale (the view port's focal).
 // Returns the scale.

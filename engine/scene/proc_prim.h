@@ -31,10 +31,12 @@
 //     32 int32 primitive id (17 up, in output order)
 //     36 uint8 flags: bit 1 (kProcPrimSmooth) set for a smooth-shaded shape's polygon; nothing else is
 //        written (sprites leave the byte unwritten)
+//     38 uint16 fogLevel: written by the software rasterizer's frame (0 no fog .. 256 full fog)
 //     40 float area: twice the signed screen area of the first three vertices (>= 0), or
 //        kProcPrimNoArea when no screen-space test was made; -1.0 for a sprite
 //     44 float depth: polygons: free for the reader (the hardware draw path keeps the mean depth of a
-//        translucent primitive there); sprites: the inverse depth after the shape's depth mode
+//        translucent primitive there; the software rasterizer's mesh entry its mean 1/z, when the
+//        primitive is translucent or fog is on); sprites: the inverse depth after the shape's depth mode
 //   then by form (see the prim's type word and the flags byte):
 //     flat polygon   qv_ProcFlatPoly   (52 bytes, stride 64):  48 colour r, g, b, a bytes
 //     smooth polygon qv_ProcSmoothPoly (84 bytes, stride 96):  48 + 12 i for vertex i = 0, 1, 2:
@@ -117,7 +119,8 @@ struct qv_ProcUniPrim {
   qv_ProjectedDot* projDots;
   int32_t id;
   uint8_t flags;
-  uint8_t pad[3];
+  uint8_t pad;
+  uint16_t fogLevel;  // the software rasterizer's fog level of the primitive, 0..256
   float area;
   float depth;
 };

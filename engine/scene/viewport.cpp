@@ -91,8 +91,8 @@ void qv_InitViewPort(qv_ViewPort* viewPort) {
   viewPort->fogEnd = -1;
   viewPort->spareValue = 64;
   viewPort->frustumCulling = 1;
-  viewPort->lastSize = -1;
-  viewPort->lastMode = -1;
+  viewPort->lastWidth = viewPort->lastHeight = viewPort->lastLeft = viewPort->lastTop = -1;
+  viewPort->lastLineMode = viewPort->lastPassMode = -1;
   for (qv_Mask& mask : viewPort->masks) {
     qv_InitMask(&mask);
     QV_RETURN_IF_ERROR();

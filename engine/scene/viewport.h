@@ -107,8 +107,14 @@ struct qv_ViewPort {
   int16_t workCenterY;
   uint32_t clearPixel;      // backColor in the current colour port's 16-bit format
   float projScale;          // the larger of the horizontal and vertical projection scales
-  int32_t lastSize;         // change detection of the software rasterizer; -1 initially
-  int16_t lastMode;
+  // Change detection of the software rasterizer (qv_Soft_CheckViewPortChanged): the width, height,
+  // position, line mode and pass mode it last saw; -1 initially.
+  int32_t lastWidth;
+  int32_t lastHeight;
+  int32_t lastLeft;
+  int32_t lastTop;
+  int16_t lastLineMode;
+  int16_t lastPassMode;
   uint8_t halfHeight;       // lineMode 1 or 2 in force under renderer kind 1
   float depthScale;         // 65530 / yon
   int16_t maskValue3Dfx;    // the Glide back end's mask toggle; default 0

@@ -13,7 +13,7 @@
 #include "engine/scene/pipeline.h"
 #include "engine/base/statistics.h"
 #include "engine/scene/visibility.h"
-#include "engine/soft/soft_mesh_standin.h"
+#include "tests/engine/support/mesh_recorder.h"
 #include "tests/engine/support/render_fixture.h"
 
 namespace {
@@ -374,7 +374,7 @@ TEST_F(SoftPipelineTest, SoftwarePathKeepsListOrderAndPlacesTheBackdropByPass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pass);
     viewPort_.pass = c.pass;
-    qv_ResetSoftMeshRecord();
+    test_support::resetMeshRecorder();
     qv_ProcNode* list = generate();
     ASSERT_EQ(gErrorCode, 0);
     std::vector<qv_Shape*> shapes;
@@ -382,7 +382,7 @@ TEST_F(SoftPipelineTest, SoftwarePathKeepsListOrderAndPlacesTheBackdropByPass) {
       if (n->tag == kProcTagShape) shapes.push_back(reinterpret_cast<qv_ProcShapeNode*>(n)->shape);
     }
     EXPECT_EQ(shapes, c.shapes);
-    EXPECT_EQ(gSoftMeshRecord.calls, static_cast<int32_t>(c.shapes.size()));
+    EXPECT_EQ(test_support::gMeshRecord.calls, static_cast<int32_t>(c.shapes.size()));
   }
   EXPECT_EQ(sky->depthMode, 1);
   EXPECT_EQ(sky->depthValue, 0xFFFE);

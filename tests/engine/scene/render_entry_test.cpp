@@ -15,7 +15,7 @@
 #include "engine/scene/render_entry.h"
 #include "engine/base/statistics.h"
 #include "engine/scene/visibility.h"
-#include "engine/soft/soft_mesh_standin.h"
+#include "tests/engine/support/mesh_recorder.h"
 #include "tests/doubles/game_doubles.h"
 #include "tests/engine/support/render_fixture.h"
 
@@ -103,14 +103,14 @@ TEST_F(SoftRenderEntryTest, TwoPassesDrawTheBackdropThenTheUpdatedScene) {
   // Moved before the next frame: the scene pass brings the child to its new place.
   qv_SetInstancePos(child, 30, 0, 0);
   qv_ResetTestBackEnd();
-  qv_ResetSoftMeshRecord();
+  test_support::resetMeshRecorder();
   qv_RenderViewPort(&viewPort_);
   ASSERT_EQ(gErrorCode, 0);
   const std::vector<Op> expected = {Op::CheckViewPortChanged, Op::InitRasterizer, Op::RasterizePrimitives,
                                     Op::CheckViewPortChanged, Op::InitRasterizer, Op::RasterizePrimitives};
   EXPECT_EQ(qv_TestBackEnd().calls, expected);
   EXPECT_EQ(viewPort_.pass, kRenderPassScene);
-  EXPECT_EQ(gSoftMeshRecord.calls, 3);  // the backdrop, then the two squares
+  EXPECT_EQ(test_support::gMeshRecord.calls, 3);  // the backdrop, then the two squares
   std::vector<qv_Shape*> drawn;
   std::vector<float> xs;
   for (qv_ProcNode* n : render_test::walk(reinterpret_cast<qv_ProcNode*>(gProcPrimBuffer))) {

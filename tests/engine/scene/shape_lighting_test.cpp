@@ -10,7 +10,7 @@
 #include "engine/data/material_table.h"
 #include "engine/scene/env_map.h"
 #include "engine/scene/pipeline.h"
-#include "engine/soft/soft_mesh_standin.h"
+#include "tests/engine/support/mesh_recorder.h"
 #include "tests/engine/support/render_fixture.h"
 
 namespace {
@@ -212,9 +212,9 @@ TEST_F(SoftLightingTest, TheSoftwarePathHalvesColoursAndPacksPixels) {
   EXPECT_EQ(gIDtoComplexIDnPixelTab[p[0]->id], 0x7FFF);
   EXPECT_EQ(gIDtoComplexIDnPixelTab[p[1]->id], 0x7FFF);
   // The mesh entry got the shape's nodes right after they were lit.
-  EXPECT_EQ(gSoftMeshRecord.calls, 1);
-  EXPECT_EQ(gSoftMeshRecord.primitives, 2);
-  EXPECT_EQ(gSoftMeshRecord.lastShapeNode, reinterpret_cast<qv_ProcShapeNode*>(gProcPrimBuffer));
+  EXPECT_EQ(test_support::gMeshRecord.calls, 1);
+  EXPECT_EQ(test_support::gMeshRecord.primitives, 2);
+  EXPECT_EQ(test_support::gMeshRecord.lastShapeNode, reinterpret_cast<qv_ProcShapeNode*>(gProcPrimBuffer));
 
   // Lights are halved too: a full white directional light adds 127.
   material(2, -1, kBlack, kBlack, kWhite);

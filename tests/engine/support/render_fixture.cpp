@@ -12,7 +12,7 @@
 #include "engine/scene/pipeline.h"
 #include "engine/scene/visibility.h"
 #include "engine/soft/soft_color_port.h"
-#include "engine/soft/soft_mesh_standin.h"
+#include "tests/engine/support/mesh_recorder.h"
 #include "tests/doubles/game_doubles.h"
 
 namespace render_test {
@@ -21,7 +21,6 @@ void RenderTest::SetUp() {
   game_doubles::resetGameDoubles();
   qv_ClearError();
   qv_UseTestBackEnd(rendererKind());
-  qv_ResetSoftMeshRecord();
   qv_AppPrefsRecord prefs;
   prefs.rendererKind = rendererKind();
   prefs.procPrimBufferSize = 2048000;
@@ -37,6 +36,7 @@ void RenderTest::SetUp() {
   ASSERT_TRUE(qv_SetAppPrefs(&prefs));
   qv_InitQARV();
   ASSERT_EQ(gErrorCode, 0);
+  test_support::resetMeshRecorder();  // the test back end has no rasterizer buffers
   qv_ReleaseAllMaterials();
   qv_ReleaseAllTextures();
 
