@@ -34,7 +34,7 @@
 #include "engine/base/prefs.h"
 #include "engine/data/texture_table.h"
 #include "engine/opengl/gl_state.h"
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 #include "engine/opengl/opengl_mesh.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "engine/system/resolution.h"

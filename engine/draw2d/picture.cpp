@@ -7,6 +7,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/memory.h"
 #include "engine/base/prefs.h"
+#include "engine/glide/glide.h"
 #include "engine/opengl/opengl_2d.h"
 #include "engine/data/direct3d_stubs.h"
 #include "engine/scene/color_port.h"
@@ -37,10 +38,17 @@ bool SoftNewPict(qvu_Pict* pict) {
   return true;
 }
 
-bool GlideNewPict(qvu_Pict*) {
-  // The Glide back end, which would make the picture's 32-bit colour table, is not part of this
-  // program's renderers.
-  return qv_Error(qv_NotImplemented);
+// The Glide back end's table of 32-bit colours takes the palette's place.
+bool fx_NewPict(qvu_Pict* pict) {
+  pict->privatePalette = qv_3Dfx_MakePaletteTable(pict->palette, pict->colorCount);
+  if (pict->privatePalette == nullptr) return false;
+  FreePalette(pict);
+  return true;
+}
+
+bool fx_DrawPict(const qvu_Pict* pict, int32_t x, int32_t y, int32_t mode) {
+  return qv_3Dfx_BlitPict(pict->bitmap, static_cast<uint32_t*>(pict->privatePalette), pict->width, pict->height,
+                          pict->rowBytes, TransparentIndex(pict), x, y, mode);
 }
 
 bool OpenGLNewPict(qvu_Pict* pict) {
@@ -136,7 +144,7 @@ bool qvu_NewPict(qvu_Pict* pict) {
   bool ok = true;
   switch (qv_AppPrefs.rendererKind) {
     case qv_kRendererSoftware: ok = SoftNewPict(pict); break;
-    case qv_kRendererGlide: ok = GlideNewPict(pict); break;
+    case qv_kRendererGlide: ok = fx_NewPict(pict); break;
     case qv_kRendererOpenGL: ok = OpenGLNewPict(pict); break;
     case qv_kRendererDirect3D: ok = Direct3DNewPict(pict); break;
     default: break;
@@ -154,7 +162,7 @@ bool qvu_DrawPict(qvu_Pict* pict, int32_t x, int32_t y, qvu_VRAMRecord* vram, in
   QV_REQUIRE(pict->transparent == 0 || pict->transparentIndex != -1, qvu_MissingPictTranspaColor, false);
   switch (qv_AppPrefs.rendererKind) {
     case qv_kRendererSoftware: return SoftDrawPict(pict, x, y, vram, mode);
-    case qv_kRendererGlide: return qv_Error(qv_NotImplemented);
+    case qv_kRendererGlide: return fx_DrawPict(pict, x, y, mode);
     case qv_kRendererOpenGL:
       return qv_OGL_BlitPict(pict->bitmap, static_cast<const qvu_PaletteEntry*>(pict->privatePalette), pict->colorCount,
                              pict->width, pict->height, pict->rowBytes, TransparentIndex(pict), x, y, mode);

@@ -12,7 +12,9 @@
 //  - OpenGL (kind 4): the transparent entry's alpha becomes 0 and the palette itself serves as the
 //    private palette; drawing goes through the back end's picture blit.
 //  - Direct3D (kind 8): the video driver's Direct3D entry points (no table; drawing reports 1605).
-//  - Glide (kind 2): not built; preparing and drawing report 115.
+//  - Glide (kind 2): the private palette becomes the back end's table of 256 32-bit colours and the
+//    palette is freed; drawing goes through the back end's tiled picture blit (a transparent entry
+//    is masked to 0xFCFCFC in that table and keyed out).
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 
 struct qv_ViewPort;
 

@@ -10,7 +10,7 @@
 #include "engine/data/texture_table.h"
 #include "engine/opengl/card_class.h"
 #include "engine/opengl/gl_state.h"
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 #include "engine/scene/color_port.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/base/math_tables.h"
 #include "engine/base/prefs.h"
 #include "engine/data/texture_table.h"
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "engine/base/driver_procs.h"
 #include "engine/scene/poly_jump.h"

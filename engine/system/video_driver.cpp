@@ -6,7 +6,7 @@
 #include "engine/system/back_end_install.h"
 #include "engine/base/prefs.h"
 #include "engine/base/strings.h"
-#include "engine/glide/glide_video_standin.h"
+#include "engine/glide/glide.h"
 #include "engine/opengl/opengl_setup.h"
 #include "engine/system/resolution.h"
 #include "engine/soft/soft_layer_standin.h"

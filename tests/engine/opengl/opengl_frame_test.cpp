@@ -13,7 +13,7 @@
 #include "engine/scene/buffer_overflow.h"
 #include "engine/opengl/card_class.h"
 #include "engine/opengl/gl_state.h"
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 #include "engine/opengl/opengl_mesh.h"
 #include "engine/base/statistics.h"
 #include "tests/engine/support/ogl_scene.h"

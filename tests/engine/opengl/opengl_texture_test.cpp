@@ -10,7 +10,7 @@
 #include "engine/data/sprite_texture.h"
 #include "engine/data/texture_table.h"
 #include "engine/opengl/gl_state.h"
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 #include "engine/opengl/opengl_textures.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "tests/engine/support/ogl_fixture.h"

@@ -1,6 +1,6 @@
 // The hardware draw path's alpha list and the scale-palette conversion; the two passes are in
 // hardware_draw_passes.cpp.
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 
 #include "engine/base/errors.h"
 #include "engine/data/picture_decode.h"

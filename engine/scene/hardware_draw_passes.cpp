@@ -3,7 +3,7 @@
 #include "engine/data/material_table.h"
 #include "engine/data/texture_table.h"
 #include "engine/scene/pipeline_buffers.h"
-#include "engine/opengl/hardware_draw_path.h"
+#include "engine/scene/hardware_draw_path.h"
 #include "engine/scene/proc_prim.h"
 #include "engine/base/sort.h"
 #include "engine/base/statistics.h"
