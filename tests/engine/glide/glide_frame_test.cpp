@@ -261,4 +261,89 @@ TEST_F(GlideFrameTest, TexturedTrianglesTakeTheirCoordinatesTimesScaleAndW) {
   EXPECT_FLOAT_EQ(t[2].tmu[0].tow, 256.0f * 0.5f * 0.25f);  // t scale 1/2 for a 2:1 texture
 }
 
+TEST_F(GlideFrameTest, SwapClearAndTheTwoPasses) {
+  const int32_t frame = gFx.frame;
+  qv_AppPrefs.vblSync = 1;
+  qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(board().last("grBufferSwap"), (std::vector<int64_t>{1}));
+  qv_AppPrefs.vblSync = 0;
+  qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(board().last("grBufferSwap"), (std::vector<int64_t>{0}));
+  EXPECT_EQ(gFx.frame, frame + 2);
+  board().calls.clear();
+  qv_ClearViewPort(&viewPort_);
+  EXPECT_EQ(board().names({"grRenderBuffer", "grBufferClear", "grClipWindow"}),
+            (std::vector<std::string>{"grClipWindow", "grRenderBuffer", "grBufferClear", "grRenderBuffer",
+                                      "grBufferClear", "grRenderBuffer"}));
+  EXPECT_EQ(board().last("grBufferClear"), (std::vector<int64_t>{0xFF0A141E, 0, 0xFFFF}));
+  // An empty frame: depth writes go off for the translucent pass and come back, the clip window
+  // becomes the whole screen.
+  ASSERT_TRUE(qv_InitRasterizer(&viewPort_));
+  board().calls.clear();
+  qv_RasterizePrimitives(&viewPort_);
+  EXPECT_EQ(board().names({"grDepthMask"}), (std::vector<std::string>{"grDepthMask", "grDepthMask"}));
+  EXPECT_EQ(board().last("grDepthMask"), (std::vector<int64_t>{1}));
+  EXPECT_EQ(board().last("grClipWindow"), (std::vector<int64_t>{0, 0, 640, 480}));
+}
+
+TEST_F(GlideFrameTest, SpritesAreScreenQuadsLimitedToTheScreen) {
+  Picture picture = solid(32, 16, 1, 2, 3);
+  const int16_t texture = define(picture, 0, true);
+  const uint8_t colour[4] = {255, 255, 255, 255};
+  ASSERT_TRUE(qv_NewMaterial(6));
+  ASSERT_TRUE(qv_DefineMaterial(6, texture, colour, colour, colour, colour, "sprite"));
+  ASSERT_TRUE(qv_InitRasterizer(&viewPort_));
+  mesh({{2, 100, 0.5f}});
+  prims_.push_back({qv_Sprite, 1, 6, 0, 0, 0, kPrimListEnd});
+  qv_ProcSprite node{};
+  node.head.prim = prims_.back().data();
+  node.head.projDots = dots_.data();
+  node.color[0] = node.color[1] = node.color[2] = node.color[3] = 128;
+  node.width = 40;
+  node.height = 20;
+  qv_3Dfx_DrawSprite(&node.head);
+  ASSERT_EQ(gErrorCode, 0);
+  fx_FlushTriangles();
+  ASSERT_EQ(board().triangles.size(), 2u);
+  const GlideVertex& topLeft = board().triangles[0][0];
+  const GlideVertex& bottomRight = board().triangles[0][2];
+  EXPECT_FLOAT_EQ(topLeft.x, 0.0f);  // 8 + 2 - 20, limited to the screen
+  EXPECT_FLOAT_EQ(topLeft.y, 104.0f - 10.0f);
+  EXPECT_FLOAT_EQ(bottomRight.x, 30.0f);
+  EXPECT_FLOAT_EQ(bottomRight.tmu[0].sow, 32.0f * gFx.texSlots[texture].sScale * 0.5f);
+  EXPECT_FLOAT_EQ(topLeft.r, 255.0f);
+}
+
+class GlideTwoUnitFrameTest : public GlideFrameTest {
+ protected:
+  void adjust() override { board().textureUnits = 2; }
+};
+
+TEST_F(GlideTwoUnitFrameTest, ASecondTextureIsDrawnOnTheSecondUnit) {
+  Picture base = solid(16, 16, 1, 2, 3);
+  Picture second = solid(16, 16, 4, 5, 6);
+  const int16_t a = define(base), b = define(second);
+  const uint8_t colour[4] = {255, 255, 255, 255};
+  ASSERT_TRUE(qv_NewMaterial(7));
+  ASSERT_TRUE(qv_DefineMaterial(7, a, colour, colour, colour, colour, "dual"));
+  gMaterialTab[7].envMapTexture = b;
+  gMaterialTab[7].envMapMode = 101;
+  ASSERT_TRUE(qv_InitRasterizer(&viewPort_));
+  mesh({{0, 0, 1}, {10, 0, 1}, {10, 10, 1}});
+  prims_.push_back({qv_TexTri, 3, 7, 0, 256, 256, 0, 0, 256, 0, 1, 2, kPrimListEnd});
+  qv_ProcSmoothPoly node{};
+  node.head.prim = prims_.back().data();
+  node.head.projDots = dots_.data();
+  node.head.flags = kProcPrimSmooth;
+  node.vertex[1].envU = 512;
+  DrawSmoothTexPoly(&node.head);
+  ASSERT_EQ(gErrorCode, 0);
+  EXPECT_EQ(gFx.selected[0], a);
+  EXPECT_EQ(gFx.selected[1], b);
+  fx_FlushTriangles();
+  ASSERT_EQ(board().triangles.size(), 1u);
+  EXPECT_FLOAT_EQ(board().triangles[0][1].tmu[0].sow, 256.0f);
+  EXPECT_FLOAT_EQ(board().triangles[0][1].tmu[1].sow, 2.0f);
+}
+
 }  // namespace

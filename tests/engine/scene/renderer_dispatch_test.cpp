@@ -117,9 +117,11 @@ TEST_F(RendererDispatchTest, KindsWithoutAnOperationDoNothing) {
   uint8_t colour[4] = {9, 9, 9, 9};
   EXPECT_FALSE(qv_GetTexel(5, 1, 1, colour));
   EXPECT_EQ(colour[0] | colour[1] | colour[2] | colour[3], 0);
-  qv_AppPrefs.rendererKind = 2;
+  qv_AppPrefs.rendererKind = 2;  // the Glide back end, not set up: 1505, the colour stays zero
   EXPECT_FALSE(qv_GetTexel(5, 1, 1, colour));
+  EXPECT_EQ(gErrorCode, qv_3DfxWasntInitialized);
   EXPECT_EQ(colour[3], 0);
+  qv_ClearError();
   qv_AppPrefs.rendererKind = 3;  // no renderer kind: every operation does nothing
   qv_ClearViewPort(&viewPort);
   qv_RasterizePrimitives(&viewPort);
