@@ -21,3 +21,8 @@ struct qvu_VideoMode {
   int32_t maxTextureHeight;
   int32_t textureUnits;
 };
+
+// A list grown for more entries: the entries of `list` before its end entry (at most `count`)
+// copied into a new zeroed list with room for `room` more, the old list freed (standard allocator).
+// `kept` gets the number copied. Null with 153 when there is no memory; the old list then stays.
+qvu_VideoMode* qvu_GrowVideoModeList(qvu_VideoMode* list, int32_t count, int32_t room, int32_t* kept);

@@ -64,6 +64,16 @@ struct SourceMap {
   }
 };
 
+// The stored size of a Glide form: the larger side from its largest level, the other from the aspect.
+void storedSize(const qv_3Dfx_TexSlot& fx, int32_t& width, int32_t& height) {
+  const int32_t larger = 256 >> fx.info.largeLod;
+  width = height = larger;
+  if (fx.info.aspect < kGlideAspect1x1) height = larger >> (kGlideAspect1x1 - fx.info.aspect);
+  if (fx.info.aspect > kGlideAspect1x1) width = larger >> (fx.info.aspect - kGlideAspect1x1);
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+}
+
 uint16_t read16(const uint8_t* row, int32_t x) {
   uint16_t value;
   std::memcpy(&value, row + 2 * x, 2);
@@ -262,15 +272,8 @@ bool redefineHalf(int16_t id, const qv_TextureInfo* info) {
   QV_REQUIRE_INT(fx.sliced == 0 && fx.toSlice == 0, qv_OverlayAlreadySliced, id, false);
   QV_REQUIRE_INT(info->depth == 8, qv_SolidAlphaTextureNeeds8BitColor, id, false);
   QV_REQUIRE_PTRS(false, info->palette);
-  const int32_t width = 256 >> fx.info.largeLod;
-  const int32_t largeSide = width;
-  // The stored size: the larger side from the level, the other from the aspect.
-  const int32_t ratioCode = fx.info.aspect;  // 0 (8:1) .. 6 (1:8)
-  int32_t storedW = largeSide, storedH = largeSide;
-  if (ratioCode < kGlideAspect1x1) storedH = largeSide >> (kGlideAspect1x1 - ratioCode);
-  if (ratioCode > kGlideAspect1x1) storedW = largeSide >> (ratioCode - kGlideAspect1x1);
-  if (storedW < 1) storedW = 1;
-  if (storedH < 1) storedH = 1;
+  int32_t storedW, storedH;
+  storedSize(fx, storedW, storedH);
   SourceMap map{info->width, info->height, static_cast<uint32_t>((static_cast<int64_t>(info->width) << 16) / storedW),
                 static_cast<uint32_t>((static_cast<int64_t>(info->height) << 16) / storedH)};
   if (info->sprite != 0) map.stepX = map.stepY = 65536;
@@ -469,10 +472,8 @@ bool qv_3Dfx_BitmapToTexture_LL(int16_t id, void* bitmap, int32_t width, int32_t
   if (fx == nullptr) return false;
   QV_REQUIRE_INT(depth == 16, qv_UnsupportedBitmapToTextureDepth, depth, false);
   if (fx->info.data == nullptr || fx->info.format != kGlideTexARGB1555) return true;
-  const int32_t larger = 256 >> fx->info.largeLod;
-  int32_t storedW = larger, storedH = larger;
-  if (fx->info.aspect < kGlideAspect1x1) storedH = larger >> (kGlideAspect1x1 - fx->info.aspect);
-  if (fx->info.aspect > kGlideAspect1x1) storedW = larger >> (fx->info.aspect - kGlideAspect1x1);
+  int32_t storedW, storedH;
+  storedSize(*fx, storedW, storedH);
   if (copyWidth > storedW) copyWidth = storedW;
   if (copyHeight > storedH) copyHeight = storedH;
   if (copyWidth < 1 || copyHeight < 1 || width < 1 || height < 1) return true;
@@ -505,10 +506,8 @@ bool qv_3Dfx_GetTexel(int16_t id, int32_t x, int32_t y, uint8_t colour[4]) {
     return qv_3Dfx_GetTexel(slice, x % kFxMaxSide, y % kFxMaxSide, colour);
   }
   if (fx->info.data == nullptr) return false;
-  const int32_t larger = 256 >> fx->info.largeLod;
-  int32_t storedW = larger, storedH = larger;
-  if (fx->info.aspect < kGlideAspect1x1) storedH = larger >> (kGlideAspect1x1 - fx->info.aspect);
-  if (fx->info.aspect > kGlideAspect1x1) storedW = larger >> (fx->info.aspect - kGlideAspect1x1);
+  int32_t storedW, storedH;
+  storedSize(*fx, storedW, storedH);
   x &= storedW - 1;
   y &= storedH - 1;
   const size_t at = static_cast<size_t>(y) * storedW + x;

@@ -1,7 +1,6 @@
 // The Glide back end's board: presence, the modes it adds to a resolution list, opening and
 // shutting the board, closing and reopening its window around a task switch, the back end's buffers
 // and the render-state defaults.
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/errors.h"
@@ -84,17 +83,9 @@ void qv_3Dfx_GetResolutions(qvu_VideoMode** list, int32_t* count) {
   QV_TRACE("qv_3Dfx_GetResolutions");
   QV_REQUIRE_PTRS(, list, count);
   if (!qv_3Dfx_Has3Dfx()) return;
-  const int32_t oldCount = *count < 0 ? 0 : *count;
-  auto* fresh = static_cast<qvu_VideoMode*>(std::calloc(static_cast<size_t>(oldCount) + 5, sizeof(qvu_VideoMode)));
-  QV_REQUIRE(fresh != nullptr, qv_OutOfMemory, );
   int32_t kept = 0;
-  if (*list != nullptr) {
-    while (kept < oldCount && (*list)[kept].width != 0) {
-      fresh[kept] = (*list)[kept];
-      ++kept;
-    }
-  }
-  std::free(*list);
+  qvu_VideoMode* fresh = qvu_GrowVideoModeList(*list, *count, 5, &kept);
+  if (fresh == nullptr) return;
   const int16_t sizes[4][2] = {{512, 384}, {640, 400}, {640, 480}, {800, 600}};
   for (const auto& size : sizes) appendMode(fresh[kept++], size[0], size[1]);
   fresh[kept] = qvu_VideoMode{};

@@ -1,6 +1,5 @@
 #include "engine/system/resolution.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/errors.h"
@@ -86,17 +85,9 @@ void qv_OGL_GetResolutions(qvu_VideoMode** list, int32_t* count) {
   QV_TRACE("qv_OGL_GetResolutions");
   QV_REQUIRE_PTRS(, list, count);
   if (!qv_OGL_HasOpenGL()) return;
-  const int32_t oldCount = *count < 0 ? 0 : *count;
-  auto* fresh = static_cast<qvu_VideoMode*>(std::calloc(static_cast<size_t>(oldCount) + 3, sizeof(qvu_VideoMode)));
-  QV_REQUIRE(fresh != nullptr, qv_OutOfMemory, );
   int32_t kept = 0;
-  if (*list != nullptr) {
-    while (kept < oldCount && (*list)[kept].width != 0) {
-      fresh[kept] = (*list)[kept];
-      ++kept;
-    }
-  }
-  std::free(*list);
+  qvu_VideoMode* fresh = qvu_GrowVideoModeList(*list, *count, 3, &kept);
+  if (fresh == nullptr) return;
   qv_OGL_SetResolutionEntry(fresh, kept, 640, 480, 16);
   qv_OGL_SetResolutionEntry(fresh, kept + 1, 640, 480, 32);
   fresh[kept + 2] = qvu_VideoMode{};
