@@ -1,5 +1,5 @@
 // The Glide back end's draw procedures, installed into the hardware draw path's table
-// (engine/render/hardware_draw_path.h): mesh-dot formatting, the mesh restore, flat, textured and
+// (engine/scene/hardware_draw_path.h): mesh-dot formatting, the mesh restore, flat, textured and
 // smooth polygons, sprites and the flush of the queued triangles.
 #pragma once
 
