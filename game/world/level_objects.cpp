@@ -10,7 +10,7 @@
 #include "engine/scene/world.h"
 #include "game/world/level_selection_standin.h"
 #include "game/shell/engine_setup.h"
-#include "game/world/collision_standin.h"
+#include "game/world/collision_mesh.h"
 #include "game/world/shape_table.h"
 
 LevelObject* gLevelObjects = nullptr;
@@ -51,7 +51,7 @@ bool CreateLevelObjectShape(qv_Instance* instance, int32_t slotNumber, int32_t j
     instance->flags |= kInstanceRotatable;
   }
   if (slotNumber != gFirstLevelShapeSlot && slot.lodLevel < 1) {
-    if (!coCreateObject(instance, 0, slot.box)) return false;
+    if (!coCreateObject(instance, kCollisionKindLevelObject, slot.box)) return false;
   }
   qv_OffsetInstanceDots(instance, true, 0.0f, 0.0f, 0.0f, true);
   if (gErrorCode != 0) FatalClientError("qv_OffsetInstanceDots error");

@@ -6,6 +6,7 @@
 #include "engine/base/trace.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
+#include "game/racer/game_object.h"
 #include "game/world/race_world_standin.h"
 #include "game/world/frustum.h"
 

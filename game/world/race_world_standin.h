@@ -1,7 +1,6 @@
 // TEMPORARY STAND-IN for the race session's records and operations that the venue load, the level
 // objects and the venue check use: the level-object record and its list operations, the object
-// registry, the loading bar, the race parameters' venue version and the racer record's two
-// visibility flags. The race session (race start, race step, teardown, racer records, HUD) replaces
+// registry, the loading bar and the race parameters' venue version. The race session (race start, race step, teardown, racer records, HUD) replaces
 // this file. Until then each does the least its callers rely on: the loading bar only counts.
 #pragma once
 
@@ -40,12 +39,6 @@ void initLevelObject(LevelObject* object);
 // Puts the object first in the list; unlinks it.
 void insertLevelObject(LevelObject** head, LevelObject* object);
 void removeLevelObject(LevelObject** head, LevelObject* object);
-
-// The racer record as far as the visibility hook reads it.
-struct GameObject {
-  uint8_t seenThisFrame;
-  uint8_t seenLastFrame;
-};
 
 // The loading bar: adds steps to its count (the level textures 10 each).
 void advanceProgressBar(int32_t steps);

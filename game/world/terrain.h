@@ -124,6 +124,8 @@ TerrainDetailValues terrainDetailValues();
 // fy > fx (its offsets inside the cell) lies in the triangle (c, r), (c + 1, r + 1), (c, r + 1), any
 // other (on the diagonal too) in (c, r), (c + 1, r), (c + 1, r + 1). The height is that triangle's plane.
 
+// The distance between neighbouring grid samples (world size / (G - 1)); 0 without a height field.
+float terrainCellSize();
 // Height under (point.x, point.y); -100000 when the three corners of the triangle are all marked.
 float terrainHeightUnder(const Vector3& point);
 // The same from two floats, without the marked test (c from x times the reciprocal of the cell size).

@@ -145,6 +145,8 @@ void sampleSnowMap(float x, float y, float* value, float* second, int32_t* surfa
   if (surfaceClass) *surfaceClass = surface;
 }
 
+float terrainCellSize() { return gTerrain.built ? gTerrain.grid.cell : 0.0f; }
+
 float snowMapValueAt(float x, float y) {
   return gTerrain.snow.pixels ? snowMapSample(gTerrain.snow, x, y, nullptr) : 0.0f;
 }

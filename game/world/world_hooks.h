@@ -3,8 +3,35 @@
 // answer its comment states, so the race world runs on its own in tests and before those parts exist.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/base/vector3.h"
+
+class DynamicOrientedPositionObject;
+struct ContactRecord;
+struct GameObject;
+
 struct WorldHooks {
   void (*loadHudResources)() = nullptr;  // the race session's HUD resources, loaded with the menu texts; empty: nothing
+
+  // The collision queries' calls (collision_hooks.h says what an empty hook does):
+  // the body whose hull point is touched records the contact (PhysicalObject::markHullContacts): the
+  // triangle and its unit normal in the frame of the tree it came from, the other body or none, the
+  // kind (0 object, 1 ground, 2 racer), whether the point is the body's own (1) or the other's (0),
+  // and the point's index;
+  void (*markHullContacts)(DynamicOrientedPositionObject* body, const ContactRecord* contact,
+                           DynamicOrientedPositionObject* other, int32_t kind, int32_t ownPoint,
+                           int32_t hullPoint) = nullptr;
+  // the sled's response to a push (ApplySledCollisionImpulse): normal (world) and contact offset from
+  // the body's position;
+  void (*applySledCollisionImpulse)(GameObject* racer, const Vector3* normal, const Vector3* offset) = nullptr;
+  // the racer's rider is down (FSMRider::isInStates6to9);
+  bool (*riderInStates6to9)(GameObject* racer) = nullptr;
+  // the racer's body velocity (world);
+  Vector3 (*bodyVelocity)(GameObject* racer) = nullptr;
+  // the level objects drawn for layer A, for layer B (markObjectsByMaskA, markObjectsByMaskB).
+  void (*markObjectsByMaskA)() = nullptr;
+  void (*markObjectsByMaskB)() = nullptr;
 };
 
 extern WorldHooks gWorldHooks;

@@ -41,3 +41,5 @@ racing_fuzz_target(venue_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/venue_inf
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${RACING_SAMPLE_ROOT}/../levelfixtures/LEVELS CASES 500)
 racing_fuzz_target(terrain_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/terrain_text_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/terrain_text CASES 1000)
+racing_fuzz_target(collision_mesh SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/collision_mesh_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/collision_mesh CASES 1000)

@@ -10,7 +10,8 @@
 // composites are made with texture slots named like those textures, so the shape data carries the
 // names and the game resolves them to its own textures.
 //
-// Files: 1.Box, 2.GatePost, 3.Tree, 4.GroundPatch, 5.Sled.
+// Files: 1.Box, 2.GatePost, 3.Tree, 4.GroundPatch, 5.Sled, 39.RacerSled (the racers' sled, whose
+// triangles also make each racer's collision mesh).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -106,6 +107,38 @@ Mesh sled(WriterEngine& engine) {
   return m;
 }
 
+// The racers' sled (file 39): the sled body's own frame in world units (100 to the metre; x to the
+// right, y forward, z up), made only of triangles, so that the race world builds each racer's
+// collision mesh from it. A tub with a wedge hood, a seat, a windshield and two skis, about 3.2
+// long and 1.2 wide.
+Mesh racerSled(WriterEngine& engine) {
+  Mesh m;
+  m.trianglesOnly(true);
+  const int32_t paint = engine.textured(kSledPaint, "Snowdrift");
+  m.box(paint, {-45, -140, -20}, {45, 90, 40}, 0x3F & ~(1 << 3));
+  const Vec tubCentre = {0, 0, 10};
+  const int32_t nose = m.addDot({0, 150, 0});
+  const int32_t tl = m.addDot({-45, 90, 40}), tr = m.addDot({45, 90, 40});
+  const int32_t br = m.addDot({45, 90, -20}), bl = m.addDot({-45, 90, -20});
+  m.face(paint, {tl, tr, nose}, tubCentre);
+  m.face(paint, {tr, br, nose}, tubCentre);
+  m.face(paint, {br, bl, nose}, tubCentre);
+  m.face(paint, {bl, tl, nose}, tubCentre);
+  m.subObject("hull", -1);
+  m.box(engine.textured(kRock, "Planks"), {-35, -130, 40}, {35, -30, 65}, 0x3F & ~(1 << 4));
+  m.subObject("seat", 0);
+  const int32_t w0 = m.addDot({-40, 80, 40}), w1 = m.addDot({40, 80, 40});
+  const int32_t w2 = m.addDot({35, 60, 80}), w3 = m.addDot({-35, 60, 80});
+  m.twoSided(engine.textured(kGlass, "Snowdrift"), {w0, w1, w2, w3});
+  m.subObject("windshield", 0);
+  const int32_t ice = engine.textured(kIce, "Snowdrift");
+  m.box(ice, {-60, -40, -35}, {-42, 170, -29});
+  m.subObject("skiLeft", 0);
+  m.box(ice, {42, -40, -35}, {60, 170, -29});
+  m.subObject("skiRight", 0);
+  return m;
+}
+
 }  // namespace
 
 SAMPLE_CONTENT(commonShapes, 25) {
@@ -117,4 +150,5 @@ SAMPLE_CONTENT(commonShapes, 25) {
   archive.addFile(kFolder, "3.Tree", shapeData(tree(engine), "3.Tree", 0));
   archive.addFile(kFolder, "4.GroundPatch", shapeData(groundPatch(engine), "4.GroundPatch", 0));
   archive.addFile(kFolder, "5.Sled", shapeData(sled(engine), "5.Sled"));
+  archive.addFile(kFolder, "39.RacerSled", shapeData(racerSled(engine), "39.RacerSled"));
 }

@@ -42,6 +42,17 @@ void Mesh::face(int32_t material, std::vector<int32_t> v, Vec away, int32_t grou
   const Vec n = cross(c - b, a - b);
   const Vec centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
   if (dot(n, centre - away) < 0) std::vector<int32_t>(v.rbegin(), v.rend()).swap(v);
+  if (trianglesOnly_ && v.size() > 3) {
+    // Each corner keeps the texture corner it would have in a quad: (0, 0), (256, 0), (256, 256), (0, 256).
+    static constexpr int32_t kU[4] = {0, 256, 256, 0}, kV[4] = {0, 0, 256, 256};
+    for (size_t k = 1; k + 1 < v.size(); ++k) {
+      const size_t b = k % 4, c = (k + 1) % 4;
+      words_.insert(words_.end(), {qv_TexTri, 3, material, kU[0], kU[b], kU[c], kV[0], kV[b], kV[c]});
+      words_.insert(words_.end(), {v[0], v[k], v[k + 1], kPrimListEnd});
+      groups_.push_back(group);
+    }
+    return;
+  }
   if (v.size() == 3) {
     words_.insert(words_.end(), {qv_TexTri, 3, material, 0, 256, 256, 0, 0, 256});
   } else {
@@ -103,7 +114,7 @@ void Mesh::subObject(const char* name, int32_t parent) { subs_.push_back({name, 
 void Mesh::into(qv_OldShape& shape) const {
   shape = qv_OldShape{};
   qv_InitOldShape(&shape);
-  shape.group = 0;  // the class word: an ordinary object
+  shape.group = classWord_;  // the class word
   shape.dots = static_cast<qv_Dot*>(std::calloc(dots_.size() + 1, sizeof(qv_Dot)));
   for (size_t i = 0; i < dots_.size(); ++i) shape.dots[i] = qv_Dot{dots_[i].x, dots_[i].y, dots_[i].z, 0, 0};
   shape.dots[dots_.size()].x = kDotEndMarkerX;

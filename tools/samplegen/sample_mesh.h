@@ -52,6 +52,11 @@ class Mesh {
   void box(int32_t material, Vec low, Vec high, int faces = 0x3F);
   // A cone of `sides` faces around (x, y) from z0 (radius r) to its tip at z1, closed below.
   void cone(int32_t material, float x, float y, float z0, float z1, float r, int sides);
+  // From now on polygons are written as triangles (a fan from their first corner), as the game's
+  // collision meshes need them.
+  void trianglesOnly(bool on) { trianglesOnly_ = on; }
+  // The shape's class word (0 by default: an ordinary object; 4 puts it into the race's layer B).
+  void classWord(uint32_t word) { classWord_ = word; }
   // A sprite of width x height on dot d.
   void sprite(int32_t material, int32_t d, float width, float height);
   // Ends a sub-object: it holds the primitives made since the previous one.
@@ -72,6 +77,8 @@ class Mesh {
   std::vector<qv_Prim> words_;
   std::vector<int32_t> groups_;
   std::vector<Sub> subs_;
+  bool trianglesOnly_ = false;
+  uint32_t classWord_ = 0;
 };
 
 // The shape data of a mesh, written by the engine (compressed dots by default; float dots where the

@@ -52,6 +52,13 @@ std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), te
 
 // ---- Shapes -----------------------------------------------------------------------------------------
 
+// The level objects that racers collide with: layer B of the race (class word 4) and made of
+// triangles only, at most 997 each, as the game's collision meshes take them.
+void solidObject(Mesh& m) {
+  m.trianglesOnly(true);
+  m.classWord(4);
+}
+
 // A ring of mountains around the origin, facing inward (the backdrop travels with the camera).
 Mesh backdrop(WriterEngine& engine) {
   Mesh m;
@@ -77,6 +84,7 @@ Mesh backdrop(WriterEngine& engine) {
 
 Mesh lodge(WriterEngine& engine) {
   Mesh m;
+  solidObject(m);
   const float x = 8192, y = 9500, z = groundHeight(x, y);
   m.box(engine.textured(kSnow, "LodgeWall"), {x - 600, y - 450, z}, {x + 600, y + 450, z + 700});
   const int32_t a = m.addDot({x - 700, y - 550, z + 700}), b = m.addDot({x + 700, y - 550, z + 700});
@@ -95,6 +103,7 @@ Mesh lodge(WriterEngine& engine) {
 // The same pine in three levels of detail: 8, 5 and 3 sides.
 Mesh pine(WriterEngine& engine, int sides) {
   Mesh m;
+  solidObject(m);
   const float x = 7000, y = 8200, z = groundHeight(x, y);
   m.box(engine.textured(kRock, "Planks"), {x - 40, y - 40, z}, {x + 40, y + 40, z + 200});
   m.cone(engine.textured(kSnow, "PineNeedles"), x, y, z + 200, z + 1100, 320, sides);
@@ -104,6 +113,7 @@ Mesh pine(WriterEngine& engine, int sides) {
 
 Mesh billboard(WriterEngine& engine) {
   Mesh m;
+  solidObject(m);
   const float x = 9400, y = 8000, z = groundHeight(x, y);
   const int32_t post = engine.textured(kRock, "Planks");
   m.box(post, {x - 420, y - 20, z}, {x - 380, y + 20, z + 700});
@@ -118,6 +128,7 @@ Mesh billboard(WriterEngine& engine) {
 // Two rocks in one file: two sub-objects, so two level objects.
 Mesh rocks(WriterEngine& engine) {
   Mesh m;
+  solidObject(m);
   const int32_t kGranite = engine.textured(kRock, "Granite");
   const float x0 = 6500, y0 = 9000, x1 = 10000, y1 = 9200;
   m.box(kGranite, {x0 - 250, y0 - 200, groundHeight(x0, y0) - 50}, {x0 + 250, y0 + 200, groundHeight(x0, y0) + 300});

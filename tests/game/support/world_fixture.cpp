@@ -18,7 +18,10 @@
 #include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/app/fatal_exit.h"
-#include "game/world/collision_standin.h"
+#include "game/world/collision_ground.h"
+#include "game/world/collision_grid.h"
+#include "game/world/collision_mesh.h"
+#include "game/world/collision_tree.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
@@ -78,7 +81,7 @@ void WorldFixture::SetUp() {
   resetTextureLoaderState();
   resetPictureLoaderState();
   resetProgressBar();
-  resetCollisionStandIn();
+  releaseCollisionObjects();
   clearObjectRegistry();
   for (int b = 0; b < kBillboardSlots; ++b) AdPictures::setSlotTexture(b, -1);
   gViewFrustum = Frustum{};
@@ -86,6 +89,16 @@ void WorldFixture::SetUp() {
   gPictureReduceToPalette = 1;
   gPictureQuantizerParam = 1;
   setLevelLogSink([this](const std::string& line) { logLines_.push_back(line); });
+}
+
+// The collision objects that level objects and racers got, with their trees, the ground patches and
+// the grid, freed in the race teardown's order.
+void WorldFixture::releaseCollisionObjects() {
+  delete gCollisionGrid;
+  gCollisionGrid = nullptr;
+  coFreeAllObjects();
+  coRemoveRecursiveBoundingBoxes();
+  coFreeContactBuffers();
 }
 
 void WorldFixture::restartAfterFatalExit() {
@@ -109,6 +122,7 @@ void WorldFixture::TearDown() {
   gErrorProc = nullptr;
   FreeTerrainGenerator();
   FreeLevelObjects();
+  releaseCollisionObjects();
   UnloadShapeSlots(0, kMaxExtShapes - 1);
   resetTextureLoaderState();
   qv_ClearError();

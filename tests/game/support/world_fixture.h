@@ -56,6 +56,8 @@ class WorldFixture : public ::testing::Test {
     return "";
   }
   void restartAfterFatalExit();
+  // Frees the collision objects, trees, ground patches and grid (the race teardown's part).
+  static void releaseCollisionObjects();
 
   qv_AppPrefsRecord savedPrefs_{};
   std::vector<std::vector<uint8_t>> memoryArchives_;

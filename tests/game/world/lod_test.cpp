@@ -9,9 +9,10 @@
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/viewport.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/game_object.h"
 #include "game/world/frustum.h"
 #include "game/world/lod.h"
+#include "game/world/race_world_standin.h"
 #include "tests/game/support/world_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/scene/world.h"
 #include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
-#include "game/world/collision_standin.h"
+#include "game/world/collision_mesh.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/level_objects.h"
@@ -99,13 +99,19 @@ TEST_F(ShapeTable, SampleVenueShapesFillTheirSlots) {
 TEST_F(ShapeTable, LevelObjectsCollisionMainObjectAndBackdrop) {
   loadSampleVenueShapes();
   createGameWorld();
-  resetCollisionStandIn();
   CreateLevelObjects();
   ASSERT_EQ(gErrorCode, 0);
   // Lodge, three pines, billboard, two rocks.
   EXPECT_EQ(countObjects(), 7);
-  // Collision objects for everything but the backdrop and the LOD levels above 0.
-  EXPECT_EQ(coCreateObjectCalls(), 5);
+  // Collision objects for everything but the backdrop and the LOD levels above 0, all of layer B.
+  int32_t meshes = 0;
+  for (const CollisionObject* c = gCollisionObjects; c != nullptr; c = c->next) {
+    ++meshes;
+    EXPECT_EQ(c->classFlags, CO_LAYER_B);
+    EXPECT_EQ(c->buildKind, kCollisionKindLevelObject);
+    EXPECT_GT(c->triangleCount, 0);
+  }
+  EXPECT_EQ(meshes, 5);
   ASSERT_NE(gVenueMainInstance, nullptr);
   EXPECT_EQ(gVenueMainInstance->shape, &gExtShapeSlots[41].splitRecords[0].shape);
   EXPECT_NE(gVenueMainInstance->flags & kInstanceRotatable, 0);
@@ -200,7 +206,8 @@ TEST_F(ShapeTable, SampleCommonShapesByNumberAndTheTableChecks) {
   }
   EXPECT_EQ(gExtShapeSlots[0].inUse, 0);
   EXPECT_STREQ(gExtShapeSlots[5].name, "5.Sled");
-  EXPECT_EQ(gFirstLevelShapeSlot, 6);
+  EXPECT_STREQ(gExtShapeSlots[39].name, "39.RacerSled");
+  EXPECT_EQ(gFirstLevelShapeSlot, 40);
   qvu_SetCurrentExtFolder(gFolderCommonShapes);
   uint8_t* box = nullptr;
   int32_t length = 0;

@@ -1,0 +1,60 @@
+#include "game/world/collision_hooks.h"
+
+#include <cstring>
+
+#include "game/world/collision_hull.h"
+
+CollisionHookRecord gCollisionHookRecord;
+
+uint8_t gNetworkGame = 0;
+GameObject* gViewedRacer = nullptr;
+uint8_t snow_map = 1;
+float snow_depth = 0.0f;
+
+void clearCollisionHookRecord() { gCollisionHookRecord = CollisionHookRecord{}; }
+
+void hookMarkHullContacts(DynamicOrientedPositionObject* body, const ContactRecord* contact,
+                          DynamicOrientedPositionObject* other, int32_t kind, int32_t ownPoint, int32_t hullPoint) {
+  if (gWorldHooks.markHullContacts != nullptr) {
+    gWorldHooks.markHullContacts(body, contact, other, kind, ownPoint, hullPoint);
+    return;
+  }
+  CollisionHookContact record{body, other, kind, ownPoint, hullPoint, {}, {}};
+  if (contact != nullptr) {
+    std::memcpy(record.triangle, contact->triangle, sizeof record.triangle);
+    record.normal = contact->normal;
+  }
+  gCollisionHookRecord.contacts.push_back(record);
+}
+
+void hookApplySledCollisionImpulse(GameObject* racer, const Vector3* normal, const Vector3* offset) {
+  if (gWorldHooks.applySledCollisionImpulse != nullptr) {
+    gWorldHooks.applySledCollisionImpulse(racer, normal, offset);
+    return;
+  }
+  gCollisionHookRecord.impulses.push_back(CollisionHookImpulse{racer, normal ? *normal : Vector3{}, offset ? *offset : Vector3{}});
+}
+
+bool hookRiderInStates6to9(GameObject* racer) {
+  return gWorldHooks.riderInStates6to9 != nullptr && gWorldHooks.riderInStates6to9(racer);
+}
+
+Vector3 hookBodyVelocity(GameObject* racer) {
+  return gWorldHooks.bodyVelocity != nullptr ? gWorldHooks.bodyVelocity(racer) : Vector3{};
+}
+
+void hookMarkObjectsByMaskA() {
+  if (gWorldHooks.markObjectsByMaskA != nullptr) {
+    gWorldHooks.markObjectsByMaskA();
+  } else {
+    ++gCollisionHookRecord.markedA;
+  }
+}
+
+void hookMarkObjectsByMaskB() {
+  if (gWorldHooks.markObjectsByMaskB != nullptr) {
+    gWorldHooks.markObjectsByMaskB();
+  } else {
+    ++gCollisionHookRecord.markedB;
+  }
+}
