@@ -59,9 +59,9 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
   // The shapes' polygons name common textures: the textures first, as the game loads them.
   ASSERT_TRUE(qvu_DefineTextures("commontextures")) << gErrorCode;
   ASSERT_TRUE(qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1)) << gErrorCode;
-  ASSERT_TRUE(qvu_DefineShapes("commonshapes", 20)) << gErrorCode;
-  EXPECT_EQ(gExtShapeCount, 5);
-  EXPECT_EQ(gExtShapeTabSize, 21);
+  ASSERT_TRUE(qvu_DefineShapes("commonshapes", 40)) << gErrorCode;
+  EXPECT_EQ(gExtShapeCount, 6);
+  EXPECT_EQ(gExtShapeTabSize, 41);
   struct Expected {
     int32_t slot;
     const char* file;
@@ -72,6 +72,7 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
       {3, "3.Tree", {"<atomic>"}},
       {4, "4.GroundPatch", {"ground"}},
       {5, "5.Sled", {"hull.flat", "hull.smoo", "seat", "windshield", "skiLeft", "skiRight"}},
+      {39, "39.RacerSled", {"hull", "seat", "windshield", "skiLeft", "skiRight"}},
   };
   for (const Expected& e : expected) {
     const qvu_ExtShape& slot = gExtShapeTab[e.slot];
