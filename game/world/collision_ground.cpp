@@ -118,7 +118,11 @@ void coFreeContactBuffers() {
   }
 }
 
-void coBuildGroundPatch(const float box[6], int32_t slot) {
+namespace {
+
+// The slot's patch over the box's cells with `margin` more on every side; `snow`: the contact surface
+// under the snow (patchCornerHeight), else the plain grid heights. Empty without a height field.
+void buildPatch(const float box[6], int32_t slot, int32_t margin, bool snow) {
   CollisionObject* patch = patchOf(slot);
   if (patch == nullptr || patch->triangles == nullptr) return;
   const float cell = terrainCellSize();
@@ -126,9 +130,14 @@ void coBuildGroundPatch(const float box[6], int32_t slot) {
     fillPatch(patch, box, CellRange{0, -1, 0, -1}, 1.0f, [](int32_t, int32_t) { return 0.0f; });
     return;
   }
-  fillPatch(patch, box, cellsUnder(box, cell, 0), cell,
-            [cell](int32_t x, int32_t y) { return patchCornerHeight(x, y, cell); });
+  fillPatch(patch, box, cellsUnder(box, cell, margin), cell, [cell, snow](int32_t x, int32_t y) {
+    return snow ? patchCornerHeight(x, y, cell) : terrainGridHeight(x, y);
+  });
 }
+
+}  // namespace
+
+void coBuildGroundPatch(const float box[6], int32_t slot) { buildPatch(box, slot, 0, true); }
 
 bool coBoxTouchesGround(const float box[6]) {
   const float cell = terrainCellSize();
@@ -177,16 +186,7 @@ bool coCollideHullWithGround(GameObject* racer, Vector3* outNormal, int32_t* out
   return improved;
 }
 
-void coBuildGroundPatchOld(const float box[6], int32_t slot) {
-  CollisionObject* patch = patchOf(slot);
-  if (patch == nullptr || patch->triangles == nullptr) return;
-  const float cell = terrainCellSize();
-  if (!(cell > 0.0f)) {
-    fillPatch(patch, box, CellRange{0, -1, 0, -1}, 1.0f, [](int32_t, int32_t) { return 0.0f; });
-    return;
-  }
-  fillPatch(patch, box, cellsUnder(box, cell, 2), cell, [](int32_t x, int32_t y) { return terrainGridHeight(x, y); });
-}
+void coBuildGroundPatchOld(const float box[6], int32_t slot) { buildPatch(box, slot, 2, false); }
 
 bool coCollideHullPointsWithGroundOld(GameObject* racer, Vector3* outNormal, int32_t* outPointIndex,
                                       float* outFraction) {

@@ -183,14 +183,19 @@ bool coCollideHullWithTree(CollisionBoxNode* node, HullQuery* query) {
   return improved;
 }
 
-bool coCollideHullWithRacerTree(CollisionBoxNode* node, HullQuery* query) {
+namespace {
+
+// The sled-against-sled walk of one hull point's pair segment: `ownTree` false walks the other racer's
+// tree with this racer's point; true walks this racer's tree with the other's point, whose normal is
+// turned round. Normals go to world space by the orientation of the tree's owner.
+bool collidePairWithTree(CollisionBoxNode* node, HullQuery* query, bool ownTree) {
   GameObject* racer = query->racer;
   GameObject* other = query->other;
-  const HullPoint& point = racer->sim.hullPoints[query->pointTested];
+  const HullPoint& point = (ownTree ? other : racer)->sim.hullPoints[query->pointTested];
   if (!isLeaf(node)) {
     bool improved = false;
     for (CollisionBoxNode* child : {node->upper, node->straddling, node->lower}) {
-      if (child != nullptr && coBoxesOverlap(child->box, point.pairBox) && coCollideHullWithRacerTree(child, query)) {
+      if (child != nullptr && coBoxesOverlap(child->box, point.pairBox) && collidePairWithTree(child, query, ownTree)) {
         improved = true;
       }
     }
@@ -207,52 +212,27 @@ bool coCollideHullWithRacerTree(CollisionBoxNode* node, HullQuery* query) {
         fraction > query->nearest) {
       continue;
     }
-    Vector3 world = normal;
-    other->body->toWorld(world);
+    Vector3 world = ownTree ? Vector3{-normal.x, -normal.y, -normal.z} : normal;
+    (ownTree ? racer : other)->body->toWorld(world);
     query->normal = world;
     query->nearest = fraction;
     query->pointIndex = query->pointTested;
     improved = true;
     const ContactRecord record = contactOf(t, normal);
-    hookMarkHullContacts(racer->body, &record, other->body, kContactRacer, 1, query->pointTested);
+    hookMarkHullContacts(racer->body, &record, ownTree ? racer->body : other->body, kContactRacer, ownTree ? 0 : 1,
+                         query->pointTested);
   }
   return improved;
 }
 
+}  // namespace
+
+bool coCollideHullWithRacerTree(CollisionBoxNode* node, HullQuery* query) {
+  return collidePairWithTree(node, query, false);
+}
+
 bool coCollideRacerHullWithOwnTree(CollisionBoxNode* node, HullQuery* query) {
-  GameObject* racer = query->racer;
-  GameObject* other = query->other;
-  const HullPoint& point = other->sim.hullPoints[query->pointTested];
-  if (!isLeaf(node)) {
-    bool improved = false;
-    for (CollisionBoxNode* child : {node->upper, node->straddling, node->lower}) {
-      if (child != nullptr && coBoxesOverlap(child->box, point.pairBox) && coCollideRacerHullWithOwnTree(child, query)) {
-        improved = true;
-      }
-    }
-    return improved;
-  }
-  bool improved = false;
-  for (int32_t k = 0; k < node->triangleCount; ++k) {
-    const CollisionTriangle& t = *node->triangles[k];
-    Vector3 normal;
-    float fraction = 0.0f;
-    bool near = false;
-    if (!coSegmentCrossesTriangle(point.pairPrevious, point.pairCurrent, triangleCorner(t, 0), triangleCorner(t, 1),
-                                  triangleCorner(t, 2), &normal, &fraction, &near) ||
-        fraction > query->nearest) {
-      continue;
-    }
-    Vector3 world{-normal.x, -normal.y, -normal.z};
-    racer->body->toWorld(world);
-    query->normal = world;
-    query->nearest = fraction;
-    query->pointIndex = query->pointTested;
-    improved = true;
-    const ContactRecord record = contactOf(t, normal);
-    hookMarkHullContacts(racer->body, &record, racer->body, kContactRacer, 0, query->pointTested);
-  }
-  return improved;
+  return collidePairWithTree(node, query, true);
 }
 
 bool CollideRacerHull(GameObject* racer, Vector3* outNormal, int32_t* outPointIndex, uint8_t* outNear,
