@@ -112,8 +112,9 @@ struct Scene {
     if (port.state == 34) qv_ReleaseOverlayPort(&port);
     qv_ReleaseAllTextures();
     qv_ClearError();
+    if (qv_IsInitialized() && colorPort.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort);
+    qv_ClearError();
     if (qv_IsInitialized()) qv_ExitQARV();
-    qv_DisposeColorPort(&colorPort);
     qv_ClearError();
   }
   Scene(const Scene&) = delete;

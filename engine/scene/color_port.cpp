@@ -70,7 +70,7 @@ void qv_InitColorPort(qv_ColorPort* port) {
   if (qv_AppPrefs.clearClientPointers != 0) port->clientData = 0;
   port->spareFlag = 0;
   port->realTimeLumNFog = 0;
-  port->lumNFogCacheReady = 0;
+  port->lumNFogCacheDirty = 0;
   port->spareValue = -1;
   port->bytesPerPixel = 1;
   port->colorReductionBits = 12;
@@ -88,6 +88,7 @@ void qv_InitColorPort(qv_ColorPort* port) {
   port->channelBits[0] = port->channelBits[1] = port->channelBits[2] = 5;
   port->halfMask = 0x7BDF;
   port->splitMask = 0;
+  port->packedGuardBits = 0;
   std::memset(port->topMasks, 0, sizeof port->topMasks);
   std::memset(port->topShifts, 0, sizeof port->topShifts);
   port->byteMask = 248;
@@ -151,7 +152,7 @@ void qv_RealizeColorPort() {
   if (port == nullptr || port->depth != 8) return;
   qv_ApplyWholePaletteRule(port);
   if (gSoftRendererHooks.buildColorReductionTab != nullptr) {
-    QV_CALL(gSoftRendererHooks.buildColorReductionTab(), );
+    QV_CALL(gSoftRendererHooks.buildColorReductionTab(port), );
   }
   if (gSoftRendererHooks.calcLumNFogs != nullptr) gSoftRendererHooks.calcLumNFogs(port);
 }

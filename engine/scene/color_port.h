@@ -38,8 +38,10 @@ struct qv_ColorPort {
   uintptr_t clientData;           // the owner's; never read by the engine (a pointer-size word here)
   uint8_t spareFlag;              // cleared by qv_InitColorPort; nothing reads it
   uint8_t realTimeLumNFog;        // creation also allocates lumNFogCache and lumNFogCacheTexID
-  uint8_t lumNFogCacheReady;      // set by creation once that cache exists
-  int16_t spareValue;             // default -1; nothing reads it
+  uint8_t lumNFogCacheDirty;      // the cache must be reset before the next frame (set by creation and by
+                                  // texture definition and release, cleared by the frame's reset)
+  int16_t spareValue;             // colour matching of the 8-bit luminance-and-fog tables; default -1:
+                                  // as colorReductionMode
   int32_t bytesPerPixel;          // 1 for depths 1, 2 and 8; 2 for depth 16
   int16_t colorReductionBits;     // 12 or 15
   int16_t lumShift;               // log2(lumSteps)
@@ -48,7 +50,7 @@ struct qv_ColorPort {
   uint8_t* lumNFogTabs;           // 8-bit port: (lumSteps + 1) x (fogSteps + 1) x 256 x bytesPerPixel
   uint8_t* colorReductionTab;     // 2^colorReductionBits palette indices (8-bit port)
   uint8_t* lumNFogCache;          // (lumSteps + 1) x (fogSteps + 1) x 512 bytes
-  uint8_t* lumNFogCacheTexID;     // (lumSteps + 1) x (fogSteps + 1) x 4 bytes
+  int32_t* lumNFogCacheTexID;     // per cache row, the texture id whose row it holds (-1 empty)
   void* sparePointer;             // cleared by qv_InitColorPort; nothing reads it
   uint8_t* ditherTab;             // ordered dither of a 1-bit (2048 bytes) or 2-bit (4096 bytes) port
   // For red, green, blue: [2c] = 16 minus the channel's width (the right shift that reduces a 16-bit
@@ -58,11 +60,12 @@ struct qv_ColorPort {
   uint32_t halfMask;              // every channel bit but the lowest of green and of red; 0x7BDF
   // Packing constants of the software renderer's blending (derived by creation for depth 16):
   uint32_t splitMask;             // greenMask << 16 | redMask | blueMask
-  uint32_t topMasks[3];           // red, green, blue masks moved so their top bit is bit 31, 23, 15
-  int16_t topShifts[3];           // the left shifts that did so
+  uint32_t packedGuardBits;       // the bits above each channel of the split form
+  uint32_t topMasks[3];           // red, green, blue channel bits at the top of bits 31, 23 and 15
+  int16_t topShifts[3];           // the right shifts that bring them from there to the pixel
   int16_t byteMask;               // 248
   int16_t byteShift;              // 3
-  qv_ColorReductionProc colorReductionProc;  // chosen by colorReductionMode
+  qv_ColorReductionProc colorReductionProc;  // chosen by colorReductionMode (null for 2)
 };
 
 inline constexpr uint8_t kColorPortReleased = 0;

@@ -9,8 +9,8 @@ struct qv_ColorPort;
 struct qv_ProcShapeNode;
 
 struct qv_SoftRendererHooks {
-  void (*buildColorReductionTab)();              // for the current 8-bit port
-  void (*calcLumNFogs)(qv_ColorPort* port);      // the port's luminosity and fog tables
+  void (*buildColorReductionTab)(qv_ColorPort* port);  // a palette port's colour reduction table
+  bool (*calcLumNFogs)(qv_ColorPort* port);            // the port's luminosity and fog tables
   void (*rasterizeMesh)(qv_ProcShapeNode* shapeNode, uint8_t clipOr);
 };
 extern qv_SoftRendererHooks gSoftRendererHooks;

@@ -1,43 +1,60 @@
-// The software renderer's colour-port code: creation of a colour port (the tables derived from its
-// pixel format), pixel packing and unpacking for the current port, and the 8-bit tables.
+// The software renderer's colour-port code: creation of a colour port (the packing fields and tables
+// derived from its pixel format), pixel packing and unpacking for the current port, the nearest
+// palette colour, the colour-reduction table of palette ports and the release of a port.
 //
 // Tables a created port holds (all from the engine memory manager, named after the field):
-//  - ditherTab (depths 1 and 2): an ordered 8 x 8 dither; entry [level x 64 + (y & 7) x 8 + (x & 7)]
-//    is the pixel value for grey `level` (0 .. levels - 1, levels = 32 at depth 1 and 64 at depth 2)
-//    at screen position (x, y).
-//  - colorReductionTab (8-bit ports): for each colour reduced to 4 (mode 0) or 5 (mode 1) bits per
-//    channel (red highest), the index of the nearest palette entry.
-//  - lumNFogTabs (8-bit ports): for luminosity step l (0 .. lumSteps), fog step f (0 .. fogSteps) and
-//    palette index c, at ((l x (fogSteps + 1)) + f) x 256 + c, the palette index of colour c scaled by
-//    l / lumSteps and blended toward backColor by f / fogSteps.
+//  - ditherTab (depths 1 and 2): ordered-dither patterns from the 8 x 8 matrix below, one pattern
+//    per grey level 0..255. Depth 1: 8 bytes a level, byte r (row r) has bit j set when the level is
+//    above M[r][j]. Depth 2: 16 bytes a level, one 16-bit word per row holding eight 2-bit values
+//    (value j at bits 2j): (3 x level) >> 8, plus 1 when the level's remainder ((3 x level) & 255)
+//    is above M[r][j].
+//  - lumNFogCache / lumNFogCacheTexID (16-bit ports with realTimeLumNFog): (lumSteps + 1) x
+//    (fogSteps + 1) rows of 256 pixels, and per row the texture id it holds (-1 empty).
+//  - colorReductionTab (palette ports): for each colour reduced to 4 (mode 0) or 5 (mode 1) bits per
+//    channel (red highest), the index of the nearest palette colour.
 #pragma once
 
 #include <cstdint>
 
 struct qv_ColorPort;
 
-// Creates an initialised port (state 17, else 500): lumSteps (507) and fogSteps (508) non-negative
-// powers of two, colorReductionMode 0 or 1 (503); with a renderer kind other than 1 the masks are
-// forced to 5-5-5 and the depth to 16. Depth 1 and 2 get a dither table, 8 is refused (511), 16 needs
-// three non-zero masks (506 with 0) and derives the channel shifts, widths, halfMask and packing
-// constants, any other depth is 505. Depths below 16 get a palette of 2^depth entries. With
-// realTimeLumNFog the cache and its texture ids are allocated. State 34; false on any error, the port
-// then stays in state 17 with nothing allocated by this call.
-bool qv_NewColorPort(qv_ColorPort* port);
-// Frees what creation (and the 8-bit table builders) allocated and sets the state to 0; the port
-// stops being current. Nothing for null.
-void qv_DisposeColorPort(qv_ColorPort* port);
+// The 8 x 8 ordered-dither matrix (values 0 to 252 in steps of 4).
+extern const uint8_t qv_kDitherMatrix[8][8];
 
-// The current 16-bit port's pixel for a colour: each argument's low 8 bits cut to the channel's
-// width and moved to its place. 100 engine not started, 502 no port, 501 not created; another depth
-// reports 115 and gives 0.
+// Creates an initialised port (state 17, else 500): 100 engine not started, 106 null, lumSteps (507)
+// and fogSteps (508) non-negative powers of two (0 passes); with a renderer kind other than 1 the
+// masks become 5:5:5 and the depth 16. Depth 1 and 2 get a dither table and a palette, 8 is refused
+// (511), 16 needs three non-zero masks (506 with 0) and derives the channel shifts and widths,
+// halfMask, splitMask, packedGuardBits and the 32-bit masks and shifts; any other depth is 505. With
+// realTimeLumNFog the cache and its texture ids are allocated and lumNFogCacheDirty set. State 34;
+// false on any error, the port then stays in state 17 with nothing allocated by this call.
+bool qv_NewColorPort(qv_ColorPort* port);
+// 100 engine not started, 106 null, 501 not created. Frees the palette, the reduction table, the
+// dither table, the luminance-and-fog tables and the cache; state 0. A port that was current stops
+// being current.
+bool qv_Soft_ReleaseColorPort(qv_ColorPort* port);
+
+// The current 16-bit port's pixel for a colour: each channel byte c becomes (c >> (8 - bits)) <<
+// lowBit. 100 engine not started, 502 no port, 501 not created; another depth reports 115 and gives 0.
 uint32_t qv_Soft_RGBToPixel(uint32_t red, uint32_t green, uint32_t blue);
-// A pixel of the current 16-bit port as red, green, blue and alpha (255) bytes; each channel is
-// widened to 8 bits with its high bits repeated below. Same checks as qv_Soft_RGBToPixel.
+// A pixel of the current 16-bit port as red, green, blue (the channel's bits at the top of the byte,
+// the low bits zero) and alpha 255. 502, 501; another depth reports 505 with the depth.
 void qv_Soft_PixelToRGBA(uint16_t pixel, uint8_t colour[4]);
 
-// For the current port (depth 8 with a palette): fills colorReductionTab, allocating it when needed.
-void qv_Soft_BuildColorReductionTab();
-// For an 8-bit port with a palette: fills lumNFogTabs (allocating it and the reduction table when
-// needed).
-void qv_CalcLumNFogs(qv_ColorPort* port);
+// The index of the current port's palette colour nearest to a colour of 16-bit channels: channels
+// compared at 8 bits, sum of squared differences, the lower index wins a tie. 502, 501; 106 when the
+// port has no palette (0 then).
+int32_t qv_Soft_NearestPaletteIndex(uint16_t red, uint16_t green, uint16_t blue);
+// Fills a palette port's colorReductionTab (allocated when missing): reductionMode 2 builds nothing,
+// 0 and 1 the 12- and 15-bit tables, another mode 503. Without a palette: 106, the table holds 0.
+void qv_Soft_BuildColorReductionTab(qv_ColorPort* port);
+// The reductions of a colour of 16-bit channels to a colorReductionTab index: 4 bits a channel
+// (red << 8 | green << 4 | blue) and 5 bits a channel (red << 10 | green << 5 | blue).
+int32_t qv_Soft_ReduceColor12(uint16_t red, uint16_t green, uint16_t blue);
+int32_t qv_Soft_ReduceColor15(uint16_t red, uint16_t green, uint16_t blue);
+
+// The nearest palette colour of `entries` palette colours (no checks), shared by the search above
+// and the luminance-and-fog tables.
+struct qv_PaletteEntry;
+int32_t qv_Soft_NearestIndexIn(const qv_PaletteEntry* palette, int32_t entries, uint16_t red, uint16_t green,
+                               uint16_t blue);

@@ -7,6 +7,7 @@
 #include "engine/scene/soft_renderer_hooks.h"
 #include "engine/soft/soft_back_end.h"
 #include "engine/soft/soft_color_port.h"
+#include "engine/soft/soft_lum_fog.h"
 #include "engine/soft/soft_mesh.h"
 
 void qv_InstallBuiltInBackEnds() {

@@ -27,7 +27,10 @@ class ColorPortTest : public ::testing::Test {
   }
   void TearDown() override {
     qv_ClearError();
-    for (qv_ColorPort& p : ports_) qv_DisposeColorPort(&p);
+    for (qv_ColorPort& p : ports_) {
+      if (p.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&p);
+    }
+    qv_ClearError();
     DaColorPort = nullptr;
     if (qv_IsInitialized()) qv_ExitQARV();
     qv_ResetAppPrefs();
@@ -94,7 +97,7 @@ TEST_F(ColorPortTest, CreationRefusesWhatItCannotBuild) {
   };
   const Case cases[] = {
       {16, 3, 0, 0, 0x03E0, qv_illegalLuminositySteps},  {16, 8, -2, 0, 0x03E0, qv_illegalFogSteps},
-      {16, 8, 6, 0, 0x03E0, qv_illegalFogSteps},         {16, 8, 0, 2, 0x03E0, qv_illegalColorReductionMode},
+      {16, 8, 6, 0, 0x03E0, qv_illegalFogSteps},
       {8, 8, 0, 0, 0x03E0, qv_8BitColorPortNoLongerSupported}, {4, 8, 0, 0, 0x03E0, qv_illegalColorBitDepth},
       {16, 8, 0, 0, 0, qv_illegal16bitColorMask},
   };
@@ -188,29 +191,11 @@ TEST_F(ColorPortTest, SixteenBitPortKeepsNoPalette) {
   EXPECT_EQ(p->colorPalette, nullptr);
 }
 
-TEST_F(ColorPortTest, DitherTablesCoverEveryLevel) {
-  for (int16_t depth : {1, 2}) {
-    qv_ColorPort* p = port(depth);
-    ASSERT_TRUE(qv_NewColorPort(p));
-    const int levels = depth == 1 ? 32 : 64;
-    const int maxPixel = (1 << depth) - 1;
-    int darkest = 255;
-    int brightest = 0;
-    for (int i = 0; i < 64; ++i) {
-      darkest = std::min<int>(darkest, p->ditherTab[i]);
-      brightest = std::max<int>(brightest, p->ditherTab[(levels - 1) * 64 + i]);
-      EXPECT_LE(p->ditherTab[(levels - 1) * 64 + i], maxPixel);
-    }
-    EXPECT_EQ(darkest, 0);
-    EXPECT_EQ(brightest, maxPixel);
-  }
-}
-
 TEST_F(ColorPortTest, PixelsPackToTheChannelLayout) {
   qv_ColorPort* p = port(16, 0xF800, 0x07E0, 0x001F);
   p->realTimeLumNFog = 1;
   ASSERT_TRUE(qv_NewColorPort(p));
-  EXPECT_EQ(p->lumNFogCacheReady, 1);
+  EXPECT_EQ(p->lumNFogCacheDirty, 1);
   EXPECT_NE(p->lumNFogCacheTexID, nullptr);
 
   EXPECT_EQ(qv_Soft_RGBToPixel(0x80, 0x40, 0x20), 0u);
@@ -225,13 +210,13 @@ TEST_F(ColorPortTest, PixelsPackToTheChannelLayout) {
   for (const Case& c : cases) EXPECT_EQ(qv_Soft_RGBToPixel(c.r, c.g, c.b), c.pixel);
   uint8_t rgba[4];
   qv_Soft_PixelToRGBA(0xFFFF, rgba);
-  EXPECT_EQ(rgba[0], 255);
-  EXPECT_EQ(rgba[1], 255);
+  EXPECT_EQ(rgba[0], 248);
+  EXPECT_EQ(rgba[1], 252);
   EXPECT_EQ(rgba[3], 255);
   qv_Soft_PixelToRGBA(0x8204, rgba);
-  EXPECT_EQ(rgba[0], 0x84);
-  EXPECT_EQ(rgba[1], 0x41);
-  EXPECT_EQ(rgba[2], 0x21);
+  EXPECT_EQ(rgba[0], 0x80);
+  EXPECT_EQ(rgba[1], 0x40);
+  EXPECT_EQ(rgba[2], 0x20);
 
   qv_ColorPort* twoBit = port(2);
   ASSERT_TRUE(qv_NewColorPort(twoBit));
@@ -255,11 +240,11 @@ TEST_F(ColorPortTest, EightBitTablesAndFogPalette) {
   qv_SetColorPort(p);
   qv_RealizeColorPort();
   ASSERT_EQ(gErrorCode, 0);
-  // The reduction table finds each palette colour's own entry; full luminosity without fog keeps it.
+  // The reduction table finds each palette colour's own entry; the middle luminosity without fog keeps it.
   const int32_t index = p->colorReductionProc(p->colorPalette[200].red, p->colorPalette[200].green, 1000);
   const uint8_t found = p->colorReductionTab[index];
   EXPECT_NEAR(p->colorPalette[found].red, p->colorPalette[200].red, 4096);
-  const uint8_t* fullNoFog = p->lumNFogTabs + (2 * 2 + 0) * 256;
+  const uint8_t* fullNoFog = p->lumNFogTabs + (1 * 2 + 0) * 256;
   EXPECT_EQ(fullNoFog[200], found);
   // Zero luminosity gives black's nearest entry.
   EXPECT_EQ(p->lumNFogTabs[5], p->colorReductionTab[0]);

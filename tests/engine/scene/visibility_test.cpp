@@ -149,7 +149,7 @@ class VisibilityTest : public ::testing::Test {
     for (qv_Shape& s : shapes_) {
       if (s.state == kShapeCreated) qv_ReleaseShape(&s);
     }
-    qv_DisposeColorPort(&colorPort_);
+    if (colorPort_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort_);
     qv_ClearError();
     if (qv_IsInitialized()) qv_ExitQARV();
     qv_SetBackEndProcs(qv_kRendererOpenGL, nullptr);

@@ -68,7 +68,7 @@ void RenderTest::TearDown() {
   for (qv_Shape& s : shapes_) {
     if (s.state == kShapeCreated) qv_ReleaseShape(&s);
   }
-  qv_DisposeColorPort(&colorPort_);
+  if (colorPort_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort_);
   gVisibleInstances.items = nullptr;
   gVisibleInstances.capacity = 0;
   qv_ResetCollector(&gVisibleInstances, qv_MaxViewPortOrCollisionShapeOverflow);

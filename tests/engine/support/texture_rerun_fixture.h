@@ -37,8 +37,11 @@ class EngineFixture : public CoreEngineFixture {
     gErrorProc = nullptr;
     // Some cases change the kind after the start: the stop must reach the back end that started.
     qv_AppPrefs.rendererKind = rendererKind();
-    if (qv_IsInitialized()) qv_ExitQARV();
-    qv_DisposeColorPort(&colorPort_);
+    if (qv_IsInitialized()) {
+      if (colorPort_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort_);
+      qv_ClearError();
+      qv_ExitQARV();
+    }
     qv_SetBackEndProcs(qv_kRendererSoftware, nullptr);
     qv_ResetAppPrefs();
     game_doubles::resetGameDoubles();

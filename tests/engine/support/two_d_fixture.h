@@ -49,7 +49,8 @@ class TwoDTest : public texture_testing::EngineFixture {
   void TearDown() override {
     qv_ClearError();
     gErrorProc = nullptr;
-    qv_DisposeColorPort(&colorPort_);
+    if (colorPort_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort_);
+    qv_ClearError();
     EngineFixture::TearDown();
   }
 

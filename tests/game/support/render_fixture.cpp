@@ -91,8 +91,9 @@ void RenderFixture::TearDown() {
   gVisibleInstances.capacity = 0;
   if (gGameViewPort.state == kViewPortCreated) qv_ReleaseViewPort(&gGameViewPort);
   qv_ClearError();
+  if (colorPort_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort_);
+  qv_ClearError();
   WorldFixture::TearDown();
-  qv_DisposeColorPort(&colorPort_);
   qv_ClearError();
 }
 

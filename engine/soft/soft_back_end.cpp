@@ -1,8 +1,9 @@
-// TEMPORARY STAND-IN for the software renderer's back-end table (renderer kind 1), which the software
-// renderer's issue replaces with its operations. It holds shape creation, the work buffers and the
-// rasterizer; the others (textures, clears, rectangles) are absent: the dispatch does nothing for them
-// and reports nothing.
+// The software renderer's back-end table (renderer kind 1): shape creation, the work buffers, the
+// rasterizer, the view-port clear and rectangle fills. Texture operations are absent (the dispatch does
+// nothing for them) until the software renderer's texture table.
 #include "engine/soft/soft_back_end.h"
+
+#include "engine/soft/soft_draw_rect.h"
 #include "engine/soft/soft_frame.h"
 #include "engine/soft/soft_frame_setup.h"
 #include "engine/soft/soft_new_shape.h"
@@ -18,6 +19,8 @@ const qv_BackEndProcs& qv_SoftBackEnd() {
     table.checkViewPortChanged = qv_Soft_CheckViewPortChanged;
     table.initRasterizer = qv_Soft_SetupRasterizerGlobals;
     table.rasterizePrimitives = qv_Soft_RasterizePrimitives;
+    table.clearViewPort = qv_Soft_ClearViewPort;
+    table.drawRect = qv_Soft_DrawRect;
     return table;
   }();
   return procs;
