@@ -44,6 +44,16 @@ DisplayMode desktopDisplayMode() {
   return mode;
 }
 
+bool readDesktopDisplayMode(DisplayMode* mode) {
+  if (mode == nullptr) return false;
+  if (!state().desktopOverride) {
+    SDL_DisplayMode sdl{};
+    if (!initVideo() || SDL_GetDesktopDisplayMode(0, &sdl) != 0 || sdl.w <= 0 || sdl.h <= 0) return false;
+  }
+  *mode = desktopDisplayMode();
+  return true;
+}
+
 std::vector<DisplayMode> listDisplayModes() {
   if (state().listOverride) return *state().listOverride;
   const DisplayMode desktop = desktopDisplayMode();

@@ -25,6 +25,9 @@ struct DisplayMode {
 // Starts SDL's video when needed; 640 x 480 x 32 when no display mode can be read.
 DisplayMode desktopDisplayMode();
 
+// The desktop's mode as desktopDisplayMode gives it, but false when SDL cannot read one (no fallback).
+bool readDesktopDisplayMode(DisplayMode* mode);
+
 // Every mode the program may use (see above).
 std::vector<DisplayMode> listDisplayModes();
 

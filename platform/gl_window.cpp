@@ -24,6 +24,16 @@ void shutdownVideo() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+std::string videoDriverName() {
+  const char* name = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  return name != nullptr ? name : "";
+}
+
+std::string displayName(int index) {
+  const char* name = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetDisplayName(index) : nullptr;
+  return name != nullptr ? name : "";
+}
+
 bool openGLLibraryPresent() {
   for (const char* name : {"libGL.so.1", "libOpenGL.so.0", "libGL.so"}) {
     if (void* library = dlopen(name, RTLD_LAZY | RTLD_LOCAL)) {

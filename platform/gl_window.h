@@ -51,6 +51,10 @@ class GLWindow {
 bool initVideo(std::string* error = nullptr);
 // Closes SDL's video subsystem (and SDL itself when nothing else of it runs).
 void shutdownVideo();
+// The name of SDL's video driver in use ("x11", "offscreen" ...) and of a display; empty before the
+// video starts or for a display that does not exist.
+std::string videoDriverName();
+std::string displayName(int index);
 
 // ---- What the engine's OpenGL system layer asks of the platform -------------------------------------
 // True when the system's OpenGL library can be loaded (it is loaded and released again).

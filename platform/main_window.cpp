@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/display_modes.h"
 #include "platform/gl_window.h"
@@ -17,7 +18,9 @@ constexpr GLuint kPresentTextureName = 0x40000000u;
 constexpr GLenum kGlTexture0 = 0x84C0;  // GL_TEXTURE0
 constexpr GLenum kGlActiveTexture = 0x84E0;
 constexpr GLenum kGlMaxTextureUnits = 0x84E2;
-constexpr GLenum kGlBgr = 0x80E0;
+constexpr GLenum kGlBgr = 0x80E0;  // GL_BGR; GL_BGRA is the next value
+constexpr GLenum kGlUnsignedShort565 = 0x8363;
+constexpr GLenum kGlUnsignedShort1555Rev = 0x8366;
 
 using ActiveTextureProc = void (*)(GLenum);
 
@@ -32,6 +35,16 @@ struct State {
   int textureHeight = 0;
   int presentedWidth = 0;
   int presentedHeight = 0;
+  GLenum textureInternal = 0;          // internal format of the present texture
+  bool contextForMemoryFrames = false;  // prepareMainMemoryFrames made the context
+  // The last memory frame presented, when it was presented last: rows top first, tightly packed.
+  bool keptMemoryFrame = false;
+  std::vector<uint8_t> keptPixels;
+  int keptWidth = 0;
+  int keptHeight = 0;
+  MemoryFrameFormat keptFormat = MemoryFrameFormat::Rgb565;
+  uint8_t keptPalette[256 * 4] = {};
+  std::vector<uint8_t> expanded;  // an 8-bit frame as blue, green, red, alpha
 };
 
 State& state() {
@@ -64,7 +77,7 @@ void restoreTextureBinding(const State& s, const SavedTextureBinding& saved) {
 
 // Draws the kept frame scaled over the whole drawable, with every state it needs set here and the
 // caller's state saved around it.
-void drawScaledFrame(int drawableWidth, int drawableHeight, int frameWidth, int frameHeight) {
+void drawScaledFrame(int drawableWidth, int drawableHeight, int frameWidth, int frameHeight, bool topDown = false) {
   State& s = state();
   if (s.activeTexture != nullptr) {
     for (int unit = s.textureUnits - 1; unit >= 1; --unit) {
@@ -98,15 +111,18 @@ void drawScaledFrame(int drawableWidth, int drawableHeight, int frameWidth, int 
   glLoadIdentity();
   const float u = static_cast<float>(frameWidth) / static_cast<float>(s.textureWidth);
   const float v = static_cast<float>(frameHeight) / static_cast<float>(s.textureHeight);
+  // A frame read back from the framebuffer has its bottom row first; a memory frame its top row.
+  const float bottom = topDown ? v : 0.0f;
+  const float top = topDown ? 0.0f : v;
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
+  glTexCoord2f(0.0f, bottom);
   glVertex2f(-1.0f, -1.0f);
-  glTexCoord2f(u, 0.0f);
+  glTexCoord2f(u, bottom);
   glVertex2f(1.0f, -1.0f);
-  glTexCoord2f(u, v);
+  glTexCoord2f(u, top);
   glVertex2f(1.0f, 1.0f);
-  glTexCoord2f(0.0f, v);
+  glTexCoord2f(0.0f, top);
   glVertex2f(-1.0f, 1.0f);
   glEnd();
   glMatrixMode(GL_MODELVIEW);
@@ -115,6 +131,97 @@ void drawScaledFrame(int drawableWidth, int drawableHeight, int frameWidth, int 
   glPopMatrix();
   glMatrixMode(GL_TEXTURE);
   glPopMatrix();
+}
+
+int frameBytesPerPixel(MemoryFrameFormat format) { return format == MemoryFrameFormat::Indexed8 ? 1 : 2; }
+
+// A pixel of the kept memory frame as blue, green and red bytes (each channel's bits repeated below).
+void keptPixelToBgr(const State& s, const uint8_t* p, uint8_t* bgr) {
+  if (s.keptFormat == MemoryFrameFormat::Indexed8) {
+    const uint8_t* entry = s.keptPalette + 4 * p[0];
+    bgr[0] = entry[2];
+    bgr[1] = entry[1];
+    bgr[2] = entry[0];
+    return;
+  }
+  uint16_t v = 0;
+  std::memcpy(&v, p, 2);
+  const bool wide = s.keptFormat == MemoryFrameFormat::Rgb565;
+  const uint32_t r = wide ? (v >> 11) & 31 : (v >> 10) & 31;
+  const uint32_t g = wide ? (v >> 5) & 63 : (v >> 5) & 31;
+  const uint32_t b = v & 31;
+  bgr[0] = static_cast<uint8_t>((b << 3) | (b >> 2));
+  bgr[1] = static_cast<uint8_t>(wide ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2));
+  bgr[2] = static_cast<uint8_t>((r << 3) | (r >> 2));
+}
+
+bool readKeptMemoryFrame(int* width, int* height, std::vector<uint8_t>* bgrRows) {
+  const State& s = state();
+  const size_t rowBytes = (static_cast<size_t>(s.keptWidth) * 3 + 3) & ~size_t{3};
+  const size_t sourceRow = static_cast<size_t>(s.keptWidth) * static_cast<size_t>(frameBytesPerPixel(s.keptFormat));
+  bgrRows->assign(rowBytes * static_cast<size_t>(s.keptHeight), 0);
+  for (int y = 0; y < s.keptHeight; ++y) {
+    const uint8_t* source = s.keptPixels.data() + static_cast<size_t>(y) * sourceRow;
+    uint8_t* target = bgrRows->data() + static_cast<size_t>(s.keptHeight - 1 - y) * rowBytes;
+    for (int x = 0; x < s.keptWidth; ++x) {
+      keptPixelToBgr(s, source + static_cast<size_t>(x) * static_cast<size_t>(frameBytesPerPixel(s.keptFormat)),
+                     target + static_cast<size_t>(x) * 3);
+    }
+  }
+  if (width) *width = s.keptWidth;
+  if (height) *height = s.keptHeight;
+  return true;
+}
+
+// Uploads a memory frame into the present texture (recreated at the frame's size and format).
+void uploadMemoryFrame(State& s, const MemoryFrame& frame) {
+  GLenum internal = GL_RGB8;
+  if (frame.format == MemoryFrameFormat::Rgb565) internal = GL_RGB5;
+  if (frame.format == MemoryFrameFormat::Rgb555) internal = GL_RGB5_A1;
+  if (!s.textureMade || s.textureWidth != frame.width || s.textureHeight != frame.height ||
+      s.textureInternal != internal) {
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), frame.width, frame.height, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    s.textureMade = true;
+    s.textureWidth = frame.width;
+    s.textureHeight = frame.height;
+    s.textureInternal = internal;
+  }
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+  if (frame.format == MemoryFrameFormat::Indexed8) {
+    s.expanded.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
+    uint8_t* out = s.expanded.data();
+    for (int y = 0; y < frame.height; ++y) {
+      const uint8_t* row = frame.pixels + static_cast<ptrdiff_t>(y) * frame.rowBytes;
+      for (int x = 0; x < frame.width; ++x, out += 4) {
+        const uint8_t* entry = frame.palette + 4 * row[x];
+        out[0] = entry[2];
+        out[1] = entry[1];
+        out[2] = entry[0];
+        out[3] = 255;
+      }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, kGlBgr + 1, GL_UNSIGNED_BYTE,
+                    s.expanded.data());
+    return;
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, frame.rowBytes / 2);
+  if (frame.format == MemoryFrameFormat::Rgb565) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGB, kGlUnsignedShort565, frame.pixels);
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, kGlBgr + 1, kGlUnsignedShort1555Rev,
+                    frame.pixels);
+  }
 }
 
 }  // namespace
@@ -252,6 +359,7 @@ void destroyMainGLContext() {
   s.textureMade = false;
   s.textureWidth = s.textureHeight = 0;
   s.presentedWidth = s.presentedHeight = 0;
+  s.contextForMemoryFrames = false;
 }
 
 bool presentMainGLFrame() {
@@ -269,8 +377,10 @@ bool presentMainGLFrame() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     const SavedTextureBinding saved = bindPresentTexture(s);
-    if (!s.textureMade || s.textureWidth != frameWidth || s.textureHeight != frameHeight) {
+    if (!s.textureMade || s.textureWidth != frameWidth || s.textureHeight != frameHeight ||
+        s.textureInternal != GL_RGB8) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, frameWidth, frameHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+      s.textureInternal = GL_RGB8;
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -281,6 +391,7 @@ bool presentMainGLFrame() {
     }
     glReadBuffer(GL_BACK);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, frameWidth, frameHeight);
+    s.keptMemoryFrame = false;
     s.presentedWidth = frameWidth;
     s.presentedHeight = frameHeight;
     if (frameWidth != drawableWidth || frameHeight != drawableHeight) {
@@ -298,6 +409,7 @@ bool presentMainGLFrame() {
 
 bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows) {
   State& s = state();
+  if (s.keptMemoryFrame && bgrRows != nullptr) return readKeptMemoryFrame(width, height, bgrRows);
   if (s.context == nullptr || s.presentedWidth <= 0 || s.presentedHeight <= 0 || bgrRows == nullptr) return false;
   const size_t rowBytes = (static_cast<size_t>(s.presentedWidth) * 3 + 3) & ~size_t{3};
   bgrRows->assign(rowBytes * static_cast<size_t>(s.presentedHeight), 0);
@@ -322,6 +434,76 @@ bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows) 
   if (height) *height = s.presentedHeight;
   return true;
 }
+
+bool prepareMainMemoryFrames(std::string* error) {
+  State& s = state();
+  if (s.window == nullptr) {
+    if (error) *error = "there is no main window";
+    return false;
+  }
+  if (s.context != nullptr) return true;
+  if (!createMainGLContext(32, error)) return false;
+  s.contextForMemoryFrames = true;
+  return true;
+}
+
+void releaseMainMemoryFrames() {
+  if (state().contextForMemoryFrames) destroyMainGLContext();
+}
+
+bool presentMainMemoryFrame(const MemoryFrame& frame, std::string* error) {
+  State& s = state();
+  if (s.window == nullptr || s.context == nullptr) {
+    if (error) *error = "the main window is not prepared for memory frames";
+    return false;
+  }
+  const int bytesPerPixel = frameBytesPerPixel(frame.format);
+  if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 || frame.rowBytes < frame.width * bytesPerPixel ||
+      frame.rowBytes % bytesPerPixel != 0 || (frame.format == MemoryFrameFormat::Indexed8 && frame.palette == nullptr)) {
+    if (error) *error = "the frame is empty or malformed";
+    return false;
+  }
+  // The copy kept for screenshots.
+  const size_t rowLength = static_cast<size_t>(frame.width) * static_cast<size_t>(bytesPerPixel);
+  s.keptPixels.resize(rowLength * static_cast<size_t>(frame.height));
+  for (int y = 0; y < frame.height; ++y) {
+    std::memcpy(s.keptPixels.data() + static_cast<size_t>(y) * rowLength,
+                frame.pixels + static_cast<ptrdiff_t>(y) * frame.rowBytes, rowLength);
+  }
+  if (frame.palette != nullptr) std::memcpy(s.keptPalette, frame.palette, sizeof s.keptPalette);
+  s.keptWidth = frame.width;
+  s.keptHeight = frame.height;
+  s.keptFormat = frame.format;
+  s.keptMemoryFrame = true;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  mainWindowDrawableSize(&drawableWidth, &drawableHeight);
+  if (drawableWidth > 0 && drawableHeight > 0) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    const SavedTextureBinding saved = bindPresentTexture(s);
+    uploadMemoryFrame(s, frame);
+    drawScaledFrame(drawableWidth, drawableHeight, frame.width, frame.height, true);
+    restoreTextureBinding(s, saved);
+    glPopClientAttrib();
+    glPopAttrib();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+  SDL_GL_SwapWindow(s.window);
+  return true;
+}
+
+bool setMainWindowFullScreen(bool fullScreen) {
+  State& s = state();
+  if (s.window == nullptr) return false;
+  if (s.fullScreen == fullScreen) return true;
+  if (SDL_SetWindowFullscreen(s.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  s.fullScreen = fullScreen;
+  return true;
+}
+
+bool isMainWindowFullScreen() { return state().window != nullptr && state().fullScreen; }
 
 const char* glVendor() {
   if (state().context == nullptr) return nullptr;

@@ -62,6 +62,34 @@ bool readPresentedFrame(int* width, int* height, std::vector<uint8_t>* bgrRows);
 // The OpenGL vendor text of the current context; null without a context or when it has none.
 const char* glVendor();
 
+// ---- Frames drawn in memory ------------------------------------------------------------------------------
+// A renderer that draws into memory (the software renderer) shows its frames through these: the frame
+// is drawn scaled over the whole drawable, as the OpenGL present does, and a copy is kept as the last
+// presented frame (readPresentedFrame). The window's OpenGL context does the drawing; preparing makes
+// one when the window has none, and releasing destroys only a context that preparing made.
+
+enum class MemoryFrameFormat { Indexed8, Rgb555, Rgb565 };
+
+struct MemoryFrame {
+  const uint8_t* pixels = nullptr;  // the top row first; 16-bit pixels in the machine's byte order
+  int width = 0;
+  int height = 0;
+  int rowBytes = 0;
+  MemoryFrameFormat format = MemoryFrameFormat::Rgb565;
+  const uint8_t* palette = nullptr;  // Indexed8: 256 entries of red, green, blue and a spare byte
+};
+
+// False with a reason when there is no window or no context can be made.
+bool prepareMainMemoryFrames(std::string* error = nullptr);
+void releaseMainMemoryFrames();
+// False with a reason when the window is not prepared or the frame is empty or malformed.
+bool presentMainMemoryFrame(const MemoryFrame& frame, std::string* error = nullptr);
+
+// Makes the main window cover the desktop, or a normal window again (the size it had before). False
+// without a window or when the system refuses.
+bool setMainWindowFullScreen(bool fullScreen);
+bool isMainWindowFullScreen();
+
 // ---- Cursor and screen saver ----------------------------------------------------------------------------
 
 void showCursor(bool shown);

@@ -27,20 +27,31 @@ void qvu_InitVRAMDefaults(const qvu_VideoMode* mode) {
   QV_TRACE("qvu_InitVRAMDefaults");
   QV_REQUIRE_PTRS(, mode);
   if (mode->driver == qv_kRendererSoftware) return;
+  qvu_VRAM.baseAddress = nullptr;
+  qvu_VRAM.rowBytes = 0;
   qvu_VRAM.width = mode->width;
   qvu_VRAM.height = mode->height;
   qvu_VRAM.depth = mode->depth;
   qvu_VRAM.redMask = 0x7C00;
   qvu_VRAM.greenMask = 0x03E0;
   qvu_VRAM.blueMask = 0x001F;
+  qvu_VRAM.paletteOK = 1;
   QV_CALL(qvu_CalcVRAMColorBits(&qvu_VRAM), );
   qvu_VRAM.offscreen = mode->offscreen;
-  qvu_VRAM.offscreenWidth = mode->offscreen ? mode->width : int16_t{0};
-  qvu_VRAM.offscreenHeight = mode->offscreen ? mode->height : int16_t{0};
+  qvu_VRAM.offscreenWidth = 0;
+  qvu_VRAM.offscreenHeight = 0;
   qvu_VRAM.valid = 1;
 }
 
-void qvu_ExitSoftwareVRAM() {
-  // No software video layer runs yet: nothing to put back or release.
-  QV_TRACE("qvu_ExitSoftwareVRAM");
+void qvu_GetVRAM(qvu_VRAMRecord* destination) {
+  QV_TRACE("qvu_GetVRAM");
+  QV_REQUIRE_PTRS(, destination);
+  QV_REQUIRE(qvu_VRAM.valid != 0, qvu_VRAMWasntInitialized, );
+  *destination = qvu_VRAM;
+}
+
+bool qvu_CheckVRAMSize(const qvu_VRAMRecord* record) {
+  QV_TRACE("qvu_CheckVRAMSize");
+  QV_REQUIRE_PTRS(false, record);
+  return false;
 }

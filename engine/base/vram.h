@@ -29,6 +29,7 @@ struct qvu_VRAMRecord {
   uint8_t offscreen;           // the driver draws into a back buffer
   int16_t offscreenWidth;
   int16_t offscreenHeight;
+  uint8_t paletteOK;           // 1 once a driver set the record up
 };
 
 extern qvu_VRAMRecord qvu_VRAM;
@@ -36,14 +37,15 @@ extern qvu_VRAMRecord qvu_VRAM;
 // The record as at program start: nothing valid, sizes unknown, driver "[not set]".
 void qvu_ResetVRAMRecord();
 
-// For a mode whose driver is not the software layer (1): fills qvu_VRAM from the mode (width,
-// height, depth; masks 0x7C00, 0x03E0, 0x001F with their bit counts; the offscreen flag, and the
-// offscreen size as the mode's size when that flag is set, else 0) and marks it valid. Nothing for
+// For a mode whose driver is not the software layer (1): fills qvu_VRAM from the mode (no frame
+// buffer: base and row bytes 0; width, height, depth; masks 0x7C00, 0x03E0, 0x001F with their bit
+// counts; paletteOK; the offscreen flag, offscreen size 0 x 0) and marks it valid. Nothing for
 // driver 1; 106 for a null mode.
 void qvu_InitVRAMDefaults(const qvu_VideoMode* mode);
 
-// Puts the display back and releases the software layer's surfaces; it is called after every
-// driver's own exit, so it does nothing when the layer never started (as here: there is no
-// software video layer yet).
-void qvu_ExitSoftwareVRAM();
+// Copies qvu_VRAM to `destination`: 106 for null, 10002 while no driver set the record up.
+void qvu_GetVRAM(qvu_VRAMRecord* destination);
+
+// The race step's per-frame check of a display record: 106 for null; otherwise nothing to do, false.
+bool qvu_CheckVRAMSize(const qvu_VRAMRecord* record);
 

@@ -9,7 +9,7 @@
 #include "engine/glide/glide.h"
 #include "engine/opengl/opengl_setup.h"
 #include "engine/system/resolution.h"
-#include "engine/soft/soft_layer_standin.h"
+#include "engine/soft/soft_video.h"
 #include "engine/base/vram.h"
 
 int16_t gVideoDriver = qv_kRendererSoftware;

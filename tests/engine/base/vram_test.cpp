@@ -59,14 +59,29 @@ TEST_F(VRAMTest, DefaultsForAnotherDriver) {
   EXPECT_EQ(qvu_VRAM.redBits, 5);
   EXPECT_EQ(qvu_VRAM.greenBits, 5);
   EXPECT_EQ(qvu_VRAM.blueBits, 5);
+  EXPECT_EQ(qvu_VRAM.paletteOK, 1);
+  EXPECT_EQ(qvu_VRAM.baseAddress, nullptr);
   EXPECT_EQ(qvu_VRAM.offscreen, 1);
-  EXPECT_EQ(qvu_VRAM.offscreenWidth, 800);
-  EXPECT_EQ(qvu_VRAM.offscreenHeight, 600);
-
-  qvu_VideoMode noBack = mode(qv_kRendererOpenGL, 640, 480, 0);
-  qvu_InitVRAMDefaults(&noBack);
   EXPECT_EQ(qvu_VRAM.offscreenWidth, 0);
   EXPECT_EQ(qvu_VRAM.offscreenHeight, 0);
+}
+
+TEST_F(VRAMTest, GetVRAMAnswersOnceADriverSetTheRecord) {
+  qvu_VRAMRecord copy{};
+  qvu_GetVRAM(&copy);
+  EXPECT_EQ(gErrorCode, qvu_VRAMWasntInitialized);
+  qv_ClearError();
+  qvu_VideoMode openGL = mode(qv_kRendererOpenGL, 800, 600, 0);
+  qvu_InitVRAMDefaults(&openGL);
+  qvu_GetVRAM(&copy);
+  EXPECT_EQ(gErrorCode, 0);
+  EXPECT_EQ(copy.width, 800);
+  EXPECT_EQ(copy.valid, 1);
+  qvu_GetVRAM(nullptr);
+  EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
+  qv_ClearError();
+  EXPECT_FALSE(qvu_CheckVRAMSize(&copy));
+  EXPECT_EQ(gErrorCode, 0);
 }
 
 TEST_F(VRAMTest, NothingForTheSoftwareDriverAnd106ForNull) {
@@ -76,7 +91,6 @@ TEST_F(VRAMTest, NothingForTheSoftwareDriverAnd106ForNull) {
   EXPECT_EQ(qvu_VRAM.width, 0);
   qvu_InitVRAMDefaults(nullptr);
   EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
-  qvu_ExitSoftwareVRAM();  // harmless without a started layer
 }
 
 TEST_F(VRAMTest, InstallDriverProcsBySoftwareOrNot) {

@@ -9,6 +9,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/prefs.h"
 #include "engine/scene/key_utils.h"
+#include "engine/base/blit_rect.h"
 #include "engine/system/video_driver_utils.h"
 #include "tests/doubles/game_doubles.h"
 

@@ -19,7 +19,8 @@
 #include "engine/system/video_driver_utils.h"
 #include "engine/scene/color_port.h"
 #include "engine/soft/soft_color_port.h"
-#include "engine/soft/soft_layer_standin.h"
+#include "engine/soft/soft_video.h"
+#include "platform/main_window.h"
 #include "engine/base/vram.h"
 #include "platform/message_box.h"
 #include "tests/doubles/game_doubles.h"
@@ -39,6 +40,11 @@ class VideoDriverTest : public ::testing::Test {
     if (gVideoDriver != 1) qvu_ExitVRAM();
     game_doubles::resetGameDoubles();
     qvu_ResetVRAMRecord();
+  }
+  static platform::MainWindowSpec windowed() {
+    platform::MainWindowSpec spec;
+    spec.fullScreen = false;
+    return spec;
   }
   static qvu_VideoMode mode(int16_t driver, int16_t depth = 16, const char* name = "") {
     qvu_VideoMode m{};
@@ -148,8 +154,13 @@ TEST_F(VideoDriverTest, OtherDriversAndTheStop) {
   EXPECT_EQ(gVideoDriver, 16);
   qvu_ExitVRAM();
   EXPECT_EQ(gVideoDriver, 1);
-  // The software layer (for now without surfaces) takes its mode.
+  // The software layer needs the main window to show its surfaces on.
   qvu_VideoMode soft = mode(1, 8, "Software");
+  qvu_InitVRAM(&soft);
+  EXPECT_EQ(gErrorCode, qvu_DDCreateSurfaceError);
+  qv_ClearError();
+  qvu_ExitVRAM();
+  ASSERT_TRUE(platform::openMainWindow(windowed()));
   qvu_InitVRAM(&soft);
   EXPECT_EQ(gErrorCode, 0);
   EXPECT_EQ(gVideoDriver, 1);
@@ -163,6 +174,9 @@ TEST_F(VideoDriverTest, OtherDriversAndTheStop) {
   EXPECT_STREQ(qvu_VRAM.driverName, "Software");
   qv_ClearError();
   gVideoDriver = 1;
+  qvu_ExitVRAM();
+  EXPECT_FALSE(qvu_IsSoftwareVRAMActive());
+  platform::closeMainWindow();
 }
 
 TEST_F(VideoDriverTest, PaletteBrightnessReachesTheDisplayPalette) {
@@ -175,8 +189,10 @@ TEST_F(VideoDriverTest, PaletteBrightnessReachesTheDisplayPalette) {
   qv_ClearError();
   qv_InitQARV();
   ASSERT_EQ(gErrorCode, 0);
+  ASSERT_TRUE(platform::openMainWindow(windowed()));
   qvu_VideoMode soft = mode(1, 8);
   qvu_InitVRAM(&soft);
+  ASSERT_EQ(gErrorCode, 0);
   // Creation refuses 8-bit ports, so the record is made by hand: only depth and palette are read.
   std::vector<qv_PaletteEntry> colours(256, qv_PaletteEntry{0x8000, 0x4000, 0xFFFF, 0});
   port.state = kColorPortCreated;
@@ -184,13 +200,14 @@ TEST_F(VideoDriverTest, PaletteBrightnessReachesTheDisplayPalette) {
   port.colorPalette = colours.data();
   qvu_SetPaletteBrightness(&port, 50);
   ASSERT_EQ(gErrorCode, 0);
-  const qvu_PaletteEntry* display = qvu_DisplayPalette();
-  EXPECT_EQ(display[7].red, 0x4000);
-  EXPECT_EQ(display[7].green, 0x2000);
-  EXPECT_EQ(display[7].blue, 0x7FFF);
+  // The layer keeps each channel as a byte.
+  const uint8_t* display = qvu_SoftPaletteEntries();
+  EXPECT_EQ(display[7 * 4 + 0], 0x40);
+  EXPECT_EQ(display[7 * 4 + 1], 0x20);
+  EXPECT_EQ(display[7 * 4 + 2], 0x80);
   qvu_SetBlackPaletteWhiteFirst();
-  EXPECT_EQ(display[0].red, 0xFFFF);
-  EXPECT_EQ(display[7].red, 0);
+  EXPECT_EQ(display[0], 0xFF);
+  EXPECT_EQ(display[7 * 4], 0);
   qvu_SetPaletteBrightness(null, 100);
   EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
   qv_ClearError();
@@ -198,8 +215,10 @@ TEST_F(VideoDriverTest, PaletteBrightnessReachesTheDisplayPalette) {
   port.depth = 16;
   qvu_SetBlackPalette();
   qvu_SetPaletteBrightness(&port, 100);
-  EXPECT_EQ(display[7].red, 0);
+  EXPECT_EQ(display[7 * 4], 0);
   EXPECT_EQ(gErrorCode, 0);
+  qvu_ExitVRAM();
+  platform::closeMainWindow();
   qv_ExitQARV();
   qv_ResetAppPrefs();
 }
