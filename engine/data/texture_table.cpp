@@ -101,7 +101,10 @@ void qv_InitTextureTab(int32_t count) {
 void qv_ExitTextureTab() {
   QV_TRACE("qv_ExitTextureTab");
   if (gTextureTab) {
-    for (int32_t id = 0; id < gTextureCount; ++id) qv_FreeSpriteSpanMask(static_cast<int16_t>(id));
+    for (int32_t id = 0; id < gTextureCount; ++id) {
+      qv_FreeSpriteSpanMask(static_cast<int16_t>(id));
+      qv_ReleaseBufferField(gTextureTab[id].lumNFogTabs, "gTextureTab[TexID].lumNFogTabs");
+    }
   }
   gTextureTab = nullptr;
   gTextureCount = 0;
@@ -115,8 +118,9 @@ void qv_InitTextureSlot(int16_t id) {
     return;
   }
   qv_TextureSlot& slot = gTextureTab[id];
-  // A span mask belongs to the slot: never lose it to a reset.
+  // A span mask and a luminance-and-fog table belong to the slot: never lose them to a reset.
   qv_FreeSpriteSpanMask(id);
+  qv_ReleaseBufferField(slot.lumNFogTabs, "gTextureTab[TexID].lumNFogTabs");
   slot = qv_TextureSlot{};
   slot.depth = 8;
   slot.renderShortA = 256;

@@ -103,7 +103,7 @@ int32_t qv_GetTextureCount();
 // bump nipple none.
 void qv_InitTextureTab(int32_t count);
 // Called by the engine stop before the table's memory goes: frees what the slots own here (sprite
-// span masks) and forgets the table.
+// span masks, the software renderer's luminance-and-fog tables) and forgets the table.
 void qv_ExitTextureTab();
 
 // ---- Claiming and releasing -------------------------------------------------------------------------

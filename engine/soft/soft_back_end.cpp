@@ -1,12 +1,13 @@
 // The software renderer's back-end table (renderer kind 1): shape creation, the work buffers, the
-// rasterizer, the view-port clear and rectangle fills. Texture operations are absent (the dispatch does
-// nothing for them) until the software renderer's texture table.
+// rasterizer, the view-port clear, rectangle fills and (a stand-in) texture definition and release.
+// The operations still absent (sprites, texel reads) do nothing through the dispatch.
 #include "engine/soft/soft_back_end.h"
 
 #include "engine/soft/soft_draw_rect.h"
 #include "engine/soft/soft_frame.h"
 #include "engine/soft/soft_frame_setup.h"
 #include "engine/soft/soft_new_shape.h"
+#include "engine/soft/soft_texture_standin.h"
 #include "engine/soft/soft_work_buffers.h"
 
 const qv_BackEndProcs& qv_SoftBackEnd() {
@@ -21,6 +22,8 @@ const qv_BackEndProcs& qv_SoftBackEnd() {
     table.rasterizePrimitives = qv_Soft_RasterizePrimitives;
     table.clearViewPort = qv_Soft_ClearViewPort;
     table.drawRect = qv_Soft_DrawRect;
+    table.defineTexture = qv_Soft_DefineTexture_LL;
+    table.releaseTexture = qv_Soft_ReleaseTexture_LL;
     return table;
   }();
   return procs;

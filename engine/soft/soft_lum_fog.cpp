@@ -98,11 +98,12 @@ void qv_Soft_CalcTextureLumNFogs(int16_t id, const qvu_PaletteEntry* colours) {
   const int32_t count = slot.colorCount;
   QV_REQUIRE_INT(count >= 1, qv_illegalTextureNumColors, count, );
   const size_t entries = rowCount(port) * static_cast<size_t>(count);
-  uint16_t* table = static_cast<uint16_t*>(slot.lumNFogTabs);
-  if (table == nullptr) {
-    QV_CALL(qv_NewBuffer(table, entries * sizeof(uint16_t), "gTextureTab[TexID].lumNFogTabs"), );
-    slot.lumNFogTabs = table;
-  }
+  // The slot does not say how many colours an existing table was made for: a table is always made
+  // anew at this definition's size.
+  qv_ReleaseBufferField(slot.lumNFogTabs, "gTextureTab[TexID].lumNFogTabs");
+  uint16_t* table = nullptr;
+  QV_CALL(qv_NewBuffer(table, entries * sizeof(uint16_t), "gTextureTab[TexID].lumNFogTabs"), );
+  slot.lumNFogTabs = table;
   buildRows(port, colours, std::min<int32_t>(count, 256), [&](size_t at, uint32_t r, uint32_t g, uint32_t b) {
     table[at] = qv_Soft_PackColor16(port, r, g, b);
   });

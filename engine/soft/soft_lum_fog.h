@@ -28,8 +28,9 @@ int32_t qv_Soft_LumRampShift(int32_t lumSteps);
 uint16_t qv_Soft_PackColor16(const qv_ColorPort* port, uint32_t red, uint32_t green, uint32_t blue);
 
 // Builds texture `id`'s table from `colours` (its palette): 16-bit pixels of the current port,
-// (lumSteps + 1) x (fogSteps + 1) rows of the texture's colorCount entries, allocated on first use
-// as "gTextureTab[TexID].lumNFogTabs" and rebuilt in place later. Nothing when the current port uses
+// (lumSteps + 1) x (fogSteps + 1) rows of the texture's colorCount entries, allocated as
+// "gTextureTab[TexID].lumNFogTabs" (a table of an earlier definition is freed first: its size may
+// differ). Nothing when the current port uses
 // the real-time cache or is not 16-bit, or the texture is not 8-bit. 502/501 for the current port,
 // 800 with the id for an id outside the table, 106 null colours, 813 with the count for fewer than 1 colour.
 void qv_Soft_CalcTextureLumNFogs(int16_t id, const qvu_PaletteEntry* colours);

@@ -7,7 +7,9 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "engine/data/picture_decode.h"
+#include "engine/base/vram.h"
 #include "engine/opengl/opengl_setup.h"
+#include "engine/soft/soft_video.h"
 #include "engine/system/resolution.h"
 #include "engine/system/video_driver.h"
 #include "game/settings/config_file.h"
@@ -31,8 +33,17 @@ const char* const kNoHardwareText =
 
 void enumerateDisplayModes(qvu_VideoMode** list, int32_t* count) {
   const std::vector<platform::DisplayMode> modes = platform::listDisplayModes();
-  auto* entries = static_cast<qvu_VideoMode*>(std::calloc(modes.size() + 1, sizeof(qvu_VideoMode)));
+  // The renderer setting's bit 1 allows the software driver: its 16-bit modes follow the OpenGL ones.
+  qvu_VideoMode* software = nullptr;
+  int32_t softwareCount = 0;
+  if ((gGameSettings.renderer & 1) != 0) {
+    qvu_GetQARVSoftResolutions(&software, &softwareCount);
+    if (software == nullptr) softwareCount = 0;
+  }
+  const size_t total = modes.size() + static_cast<size_t>(softwareCount);
+  auto* entries = static_cast<qvu_VideoMode*>(std::calloc(total + 1, sizeof(qvu_VideoMode)));
   if (entries == nullptr) {
+    std::free(software);
     *list = nullptr;
     *count = 0;
     return;
@@ -41,9 +52,11 @@ void enumerateDisplayModes(qvu_VideoMode** list, int32_t* count) {
     qv_OGL_SetResolutionEntry(entries, static_cast<int32_t>(i), static_cast<int16_t>(modes[i].width),
                               static_cast<int16_t>(modes[i].height), static_cast<int16_t>(modes[i].bitsPerPixel));
   }
-  entries[modes.size()].width = 0;
+  for (int32_t i = 0; i < softwareCount; ++i) entries[modes.size() + static_cast<size_t>(i)] = software[i];
+  std::free(software);
+  entries[total].width = 0;
   *list = entries;
-  *count = static_cast<int32_t>(modes.size());
+  *count = static_cast<int32_t>(total);
 }
 
 int32_t findDisplayMode(const qvu_VideoMode* list, int16_t width, int16_t height, int16_t depth, int32_t driverFlags) {
@@ -52,6 +65,9 @@ int32_t findDisplayMode(const qvu_VideoMode* list, int16_t width, int16_t height
   }
   if ((driverFlags & 4) != 0 && qvu_HasResolution(list, width, height, depth, 4)) {
     return qvu_FindResolution(list, width, height, depth, 4);
+  }
+  if ((driverFlags & 1) != 0 && qvu_HasResolution(list, width, height, depth, 1)) {
+    return qvu_FindResolution(list, width, height, depth, 1);
   }
   return -1;
 }
@@ -158,7 +174,8 @@ void setUpDisplay() {
   if (gErrorCode != 0) return;
   if (settings.renderer == 4) qv_OGL_SetupFog(&gGameViewPort);
   // 10. The video record and the view size.
-  gScreen = qvu_VRAM;
+  qvu_GetVRAM(&gScreen);
+  if (gErrorCode != 0) return;
   gViewSize.width = std::min<int32_t>(gCurrentDisplayMode.width, gScreen.width);
   gViewSize.height = std::min<int32_t>(gCurrentDisplayMode.height, gScreen.height);
   gViewSize.verticalMargin = gScreen.height - gViewSize.height;

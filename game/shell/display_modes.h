@@ -6,8 +6,9 @@
 #include "engine/base/video_mode.h"
 #include "engine/base/vram.h"
 
-// The modes the system offers, each an OpenGL entry, ended by an entry of width 0; freed by the fatal
-// exit. gDisplayModeCount counts the entries before the end.
+// The modes the system offers, OpenGL entries and, when the renderer setting allows the software
+// driver (bit value 1), the software layer's 16-bit entries after them, ended by an entry of width 0;
+// freed by the fatal exit. gDisplayModeCount counts the entries before the end.
 extern qvu_VideoMode* gDisplayModeList;
 extern int32_t gDisplayModeCount;
 // The entry chosen at start-up, handed to the video start.
@@ -38,9 +39,10 @@ struct PictureFormat {
 };
 extern PictureFormat gPictureFormat;
 
-// The modes of the system as a new list (malloc; free with std::free) and its count.
+// The modes of the system as a new list (malloc; free with std::free) and its count (see above).
 void enumerateDisplayModes(qvu_VideoMode** list, int32_t* count);
-// With flag 2 a Glide entry of that size and depth, else with flag 4 an OpenGL one; -1 when none.
+// With flag 2 a Glide entry of that size and depth, else with flag 4 an OpenGL one, else with flag 1 a
+// software one; -1 when none.
 int32_t findDisplayMode(const qvu_VideoMode* list, int16_t width, int16_t height, int16_t depth, int32_t driverFlags);
 // Switches to the exact mode and returns true. When the system has no such mode: the settings become
 // 640 x 480 x 16 with the OpenGL renderer, the configuration file is written, 640 x 480 x 16 is set and
