@@ -8,6 +8,7 @@
 #include "engine/base/prefs.h"
 #include "engine/system/resolution.h"
 #include "engine/system/video_driver.h"
+#include "platform/display_modes.h"
 #include "tests/doubles/game_doubles.h"
 
 namespace {
@@ -118,15 +119,20 @@ TEST_F(ResolutionTest, OpenGLEntriesAreAppended) {
   EXPECT_EQ(qvu_ChooseDefaultResolution(modes, 6), 3);
   std::free(modes);
 
-  // The switch's builder: the software layer's list (empty for now) and the OpenGL entries.
+  // The switch's builder: the software layer's list (the platform's 16-bit modes) and the OpenGL entries.
+  platform::setDisplayModeListForTesting(std::vector<platform::DisplayMode>{{800, 600, 16}, {800, 600, 32}});
   modes = nullptr;
   count = -1;
   qvu_GetResolutions(&modes, &count);
+  platform::setDisplayModeListForTesting(std::nullopt);
   ASSERT_EQ(gErrorCode, 0);
   ASSERT_NE(modes, nullptr);
-  EXPECT_EQ(count, 2);
-  EXPECT_EQ(modes[0].driver, 4);
-  EXPECT_EQ(modes[2].width, 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(modes[0].driver, 1);
+  EXPECT_EQ(modes[0].width, 800);
+  EXPECT_STREQ(modes[0].driverName, "QARV Software");
+  EXPECT_EQ(modes[1].driver, 4);
+  EXPECT_EQ(modes[3].width, 0);
   std::free(modes);
 
   qvu_GetResolutions(nullptr, &count);
