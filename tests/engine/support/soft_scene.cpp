@@ -72,9 +72,10 @@ void SoftSceneTest::TearDown() {
   if (qv_IsInitialized()) {
     qv_ReleaseAllTextures();
     qv_ClearError();
+    if (colorPort_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort_);
+    qv_ClearError();
     qv_ExitQARV();
   }
-  qv_DisposeColorPort(&colorPort_);
   qv_ClearError();
   qv_ResetAppPrefs();
   game_doubles::resetGameDoubles();
