@@ -27,9 +27,6 @@ bool qv_Soft_DefineTexture_LL(int16_t id, qv_TextureInfo* info) {
   slot.width = static_cast<int16_t>(info->width);
   slot.height = static_cast<int16_t>(info->height);
   slot.mode = info->mode;
-  QV_CALL(qv_CalcTextureSizeClass(id), false);
-  QV_CALL(qv_FlagIfAlphaTexture(id, info->palette, 1, info->mode), false);
-  slot.alpha = static_cast<uint8_t>(slot.alpha | info->sprite);
   if (info->depth == 8 && info->palette != nullptr) QV_CALL(qv_Soft_CalcTextureLumNFogs(id, info->palette), false);
   markCacheDirty();
   return true;

@@ -1,8 +1,8 @@
 // TEMPORARY STAND-IN for the software renderer's texture table (defining and releasing textures under
 // renderer kind 1), which the textured-spans issue replaces with the copies of the bitmaps, palettes
-// and mipmaps the span loops read. Until then defining keeps only what the engine reads back from a
-// slot (size, depth, colour count, mode, size class, alpha flag) and an 8-bit texture's
-// luminance-and-fog table; releasing frees that table and marks the slot unused.
+// and mipmaps the span loops read. Until then defining keeps only the slot's size, depth, colour count
+// and mode (what the engine's own checks read back) and an 8-bit texture's luminance-and-fog table;
+// releasing frees that table and marks the slot unused.
 #pragma once
 
 #include <cstdint>
