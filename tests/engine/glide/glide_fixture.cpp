@@ -59,9 +59,10 @@ void GlideTest::TearDown() {
   if (qv_IsInitialized()) {
     qv_ReleaseAllTextures();
     qv_ClearError();
+    if (colorPort_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&colorPort_);
+    qv_ClearError();
     qv_ExitQARV();
   }
-  qv_DisposeColorPort(&colorPort_);
   qv_ClearError();
   qvu_ExitVRAM();
   qv_ClearError();
