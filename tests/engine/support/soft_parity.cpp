@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <filesystem>
 
@@ -79,8 +80,8 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
   vp.passMode = kind == qv_kRendererSoftware ? scene.visibilityMode : 0;
   qv_NewViewPort(&vp);
 
-  std::vector<qv_Shape> shapes(scene.polygons.size());
-  std::vector<qv_Instance> instances(scene.polygons.size());
+  std::deque<qv_Shape> shapes;
+  std::deque<qv_Instance> instances;
   const uint8_t black[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < scene.polygons.size() && gErrorCode == 0; ++i) {
     const Polygon& poly = scene.polygons[i];
@@ -91,27 +92,9 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
     qv_DefineMaterial(m, -1, e, black, black, black, "parity");
     std::vector<qv_Dot> dots;
     for (const auto& p : poly.points) dots.push_back(qv_Dot{p.x, p.y, p.z, 0, 0});
-    dots.push_back(qv_Dot{kDotEndMarkerX, 0, 0, 0, 0});
-    const int32_t n = static_cast<int32_t>(poly.points.size());
-    std::vector<qv_Prim> prims = n == 3 ? std::vector<qv_Prim>{qv_TexTri, 3, m, 0, 256, 256, 0, 0, 256}
-                                        : std::vector<qv_Prim>{qv_TexPoly, n, m, 0, 256, 256, 0, 0, 256, 0, 1, 2};
-    for (int32_t k = 0; k < n; ++k) prims.push_back(k);
-    prims.push_back(kPrimListEnd);
-    prims.push_back(kPrimStreamEnd);
-    qv_Shape& s = shapes[i];
-    std::memset(&s, 0, sizeof s);
-    qv_InitShape(&s);
-    s.dots = dots.data();
-    s.prims = prims.data();
-    s.flags = 0;
-    qv_NewShapeExt(&s);
-    qv_Instance& in = instances[i];
-    std::memset(&in, 0, sizeof in);
-    qv_InitInstance(&in);
-    in.shape = &s;
-    in.flags |= kInstanceDisplaceable;
-    qv_NewInstance(&in);
-    qv_AttachInstanceToWorld(&world, &in);
+    soft_testing::addShapeInstance(&world, shapes, instances, dots,
+                                   soft_testing::polygonPrims(m, static_cast<int32_t>(poly.points.size())),
+                                   soft_testing::WorldPoint{0, 0, 0}, 0);
   }
   if (gErrorCode == 0) {
     qv_WorldDone(&world);
