@@ -60,8 +60,8 @@ void RasterizeSprite(qv_ProcUniPrim* node) {
   int64_t iStart = -int64_t{half};
   int64_t iEnd = half;
   if (firstRow >= static_cast<float>(iEnd) || lastRow <= static_cast<float>(iStart)) return;
-  if (firstRow > static_cast<float>(iStart)) iStart = static_cast<int64_t>(firstRow);
-  if (lastRow < static_cast<float>(iEnd)) iEnd = static_cast<int64_t>(lastRow);
+  if (firstRow > static_cast<float>(iStart)) iStart = qv_SoftTrunc(firstRow);
+  if (lastRow < static_cast<float>(iEnd)) iEnd = qv_SoftTrunc(lastRow);
   const int32_t key0 = node->id;
   for (int64_t i = iStart; i < iEnd; ++i) {
     const int64_t row = ((i + half) * vStep) >> 16;

@@ -18,6 +18,41 @@ uint16_t pixel565(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+std::vector<qv_Prim> polygonPrims(int32_t m, int32_t n) {
+  std::vector<qv_Prim> prims = n == 3 ? std::vector<qv_Prim>{qv_TexTri, 3, m, 0, 256, 256, 0, 0, 256}
+                                      : std::vector<qv_Prim>{qv_TexPoly, n, m, 0, 256, 256, 0, 0, 256, 0, 1, 2};
+  for (int32_t i = 0; i < n; ++i) prims.push_back(i);
+  prims.push_back(kPrimListEnd);
+  prims.push_back(kPrimStreamEnd);
+  return prims;
+}
+
+qv_Instance* addShapeInstance(qv_World* world, std::deque<qv_Shape>& shapes, std::deque<qv_Instance>& instances,
+                              std::vector<qv_Dot> dots, std::vector<qv_Prim> prims, WorldPoint pos, uint8_t flags) {
+  dots.push_back(qv_Dot{kDotEndMarkerX, 0, 0, 0, 0});
+  shapes.emplace_back();
+  qv_Shape* s = &shapes.back();
+  std::memset(s, 0, sizeof *s);
+  qv_InitShape(s);
+  s->dots = dots.data();
+  s->prims = prims.data();
+  s->flags = flags;
+  EXPECT_TRUE(qv_NewShapeExt(s)) << gErrorCode;
+  instances.emplace_back();
+  qv_Instance* i = &instances.back();
+  std::memset(i, 0, sizeof *i);
+  qv_InitInstance(i);
+  i->shape = s;
+  i->pos.x = pos.x;
+  i->pos.y = pos.y;
+  i->pos.z = pos.z;
+  i->flags |= kInstanceDisplaceable;
+  EXPECT_TRUE(qv_NewInstance(i));
+  qv_AttachInstanceToWorld(world, i);
+  EXPECT_EQ(gErrorCode, 0);
+  return i;
+}
+
 void SoftSceneTest::SetUp() {
   game_doubles::resetGameDoubles();
   qv_ClearError();
@@ -107,36 +142,8 @@ qv_Instance* SoftSceneTest::polygon(int32_t m, const std::vector<ScreenPoint>& p
 qv_Instance* SoftSceneTest::polygonAt(int32_t m, const std::vector<WorldPoint>& points) {
   std::vector<qv_Dot> dots;
   for (const WorldPoint& p : points) dots.push_back(qv_Dot{p.x, p.y, p.z, 0, 0});
-  dots.push_back(qv_Dot{kDotEndMarkerX, 0, 0, 0, 0});
-  const int32_t n = static_cast<int32_t>(points.size());
-  std::vector<qv_Prim> prims;
-  if (n == 3) {
-    prims = {qv_TexTri, 3, m, 0, 256, 256, 0, 0, 256};
-  } else {
-    prims = {qv_TexPoly, n, m, 0, 256, 256, 0, 0, 256, 0, 1, 2};
-  }
-  for (int32_t i = 0; i < n; ++i) prims.push_back(i);
-  prims.push_back(kPrimListEnd);
-  prims.push_back(kPrimStreamEnd);
-
-  shapes_.emplace_back();
-  qv_Shape* s = &shapes_.back();
-  std::memset(s, 0, sizeof *s);
-  qv_InitShape(s);
-  s->dots = dots.data();
-  s->prims = prims.data();
-  s->flags = 0;
-  EXPECT_TRUE(qv_NewShapeExt(s)) << gErrorCode;
-  instances_.emplace_back();
-  qv_Instance* i = &instances_.back();
-  std::memset(i, 0, sizeof *i);
-  qv_InitInstance(i);
-  i->shape = s;
-  i->flags |= kInstanceDisplaceable;
-  EXPECT_TRUE(qv_NewInstance(i));
-  qv_AttachInstanceToWorld(&world_, i);
-  EXPECT_EQ(gErrorCode, 0);
-  return i;
+  return addShapeInstance(&world_, shapes_, instances_, dots, polygonPrims(m, static_cast<int32_t>(points.size())),
+                          WorldPoint{0, 0, 0}, 0);
 }
 
 int16_t SoftSceneTest::spriteTexture(const std::vector<const char*>& rows) {
@@ -164,31 +171,11 @@ int16_t SoftSceneTest::spriteTexture(const std::vector<const char*>& rows) {
 }
 
 qv_Instance* SoftSceneTest::sprite(int32_t m, float sx, float sy, float depth, float w, float h) {
-  std::vector<qv_Dot> dots = {{0, 0, 0, 0, 0}, {kDotEndMarkerX, 0, 0, 0, 0}};
   qv_Prim pw, ph;
   std::memcpy(&pw, &w, sizeof pw);
   std::memcpy(&ph, &h, sizeof ph);
-  std::vector<qv_Prim> prims = {qv_Sprite, 1, m, pw, ph, 0, kPrimListEnd, kPrimStreamEnd};
-  shapes_.emplace_back();
-  qv_Shape* s = &shapes_.back();
-  std::memset(s, 0, sizeof *s);
-  qv_InitShape(s);
-  s->dots = dots.data();
-  s->prims = prims.data();
-  EXPECT_TRUE(qv_NewShapeExt(s)) << gErrorCode;
-  instances_.emplace_back();
-  qv_Instance* i = &instances_.back();
-  std::memset(i, 0, sizeof *i);
-  qv_InitInstance(i);
-  i->shape = s;
-  const WorldPoint p = at(sx, sy, depth);
-  i->pos.x = p.x;
-  i->pos.y = p.y;
-  i->pos.z = p.z;
-  i->flags |= kInstanceDisplaceable;
-  EXPECT_TRUE(qv_NewInstance(i));
-  qv_AttachInstanceToWorld(&world_, i);
-  return i;
+  return addShapeInstance(&world_, shapes_, instances_, {{0, 0, 0, 0, 0}},
+                          {qv_Sprite, 1, m, pw, ph, 0, kPrimListEnd, kPrimStreamEnd}, at(sx, sy, depth), kShapeCull);
 }
 
 void SoftSceneTest::render() {

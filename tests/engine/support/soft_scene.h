@@ -31,6 +31,13 @@ struct WorldPoint {
 // A 5:6:5 pixel from 8-bit channels (each cut to its width).
 uint16_t pixel565(uint8_t r, uint8_t g, uint8_t b);
 
+// The primitive stream of one polygon of material m over dots 0 .. n - 1 (a triangle for 3).
+std::vector<qv_Prim> polygonPrims(int32_t m, int32_t n);
+// A created shape on copies of the dots (the end marker added) and primitives, with the given flags,
+// and a created, displaceable instance of it at pos, attached to the world. Both stay in the deques.
+qv_Instance* addShapeInstance(qv_World* world, std::deque<qv_Shape>& shapes, std::deque<qv_Instance>& instances,
+                              std::vector<qv_Dot> dots, std::vector<qv_Prim> prims, WorldPoint pos, uint8_t flags);
+
 class SoftSceneTest : public ::testing::Test {
  protected:
   void SetUp() override;
