@@ -182,8 +182,9 @@ struct Engine {
       if (s.state == kShapeCreated) qv_ReleaseShape(&s);
     }
     qv_ClearError();
+    if (port.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&port);
+    qv_ClearError();
     qv_ExitQARV();
-    qv_DisposeColorPort(&port);
     qv_ClearError();
     qv_ResetAppPrefs();
   }

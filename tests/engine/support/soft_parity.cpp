@@ -121,8 +121,9 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
     if (s.state == kShapeCreated) qv_ReleaseShape(&s);
   }
   qv_ClearError();
+  if (port.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&port);
+  qv_ClearError();
   qv_ExitQARV();
-  qv_DisposeColorPort(&port);
   qv_ClearError();
   qv_ResetAppPrefs();
   game_doubles::resetGameDoubles();
