@@ -130,6 +130,11 @@ int32_t qv_FastAtan(float t) {
   return static_cast<int32_t>(std::atan(static_cast<double>(t)) * 57.29578 * 65536.0 * (1.0 / 360.0));
 }
 
+int32_t qv_FastAtan(float x, float y) {
+  if (y == 0.0f) return x > 0.0f ? 0x4000 : (x < 0.0f ? -0x4000 : 0);
+  return qv_FastAtan(x / y);
+}
+
 int32_t qv_MulDiv(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return 0;
   long double q = static_cast<long double>(a) * b / c;

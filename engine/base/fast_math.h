@@ -37,6 +37,9 @@ qv_Angle qv_GetfAngle(float x, float y);
 void qv_VectToAng(float x, float y, float z, qv_Pos* pos);
 // The arc tangent of t as a signed angle (from the arc-cosine table, the library beyond it).
 int32_t qv_FastAtan(float t);
+// The same with the arguments of qv_GetfAngle: qv_FastAtan(x / y); for y = 0, 0x4000 with the sign of x
+// (0 for the zero vector).
+int32_t qv_FastAtan(float x, float y);
 
 // ---- Integer helpers ---------------------------------------------------------------------------------
 // a * b / c in extended precision, truncated toward zero; results beyond 32 bits saturate. A zero

@@ -1,10 +1,13 @@
 #include "engine/base/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/base/errors.h"
+#include "engine/base/memory_internal.h"
 
 qv_MemInfo gMemInfo;
 qv_BorrowEntry* gBorrowTab = nullptr;
@@ -18,13 +21,13 @@ constexpr int32_t kMinBorrowCount = 8;
 constexpr int32_t kGroupTableEntries = 32;
 constexpr int32_t kGlobalRegistryCapacity = 512;
 
-uint8_t gMemStarted = 0;
-// The four switches: memory checking, use measuring and two more. Nothing sets them.
-uint8_t gMemCheckSwitch = 0;
+// Use measuring and the two switches nothing reads; the checking switch is qv_mem_detail's.
 uint8_t gMemMeasureSwitch = 0;
 uint8_t gMemSwitch3 = 0;
 uint8_t gMemSwitch4 = 0;
-uint8_t gCheckingPointers = 0;
+
+// The registries of the live groups, for the checking mode.
+std::vector<qv_MemInfo*> gGroupInfos;
 
 int32_t gFailCountdown = 0;
 
@@ -49,6 +52,15 @@ class PendingCodeAside {
 };
 
 }  // namespace
+
+namespace qv_mem_detail {
+uint8_t gMemStarted = 0;
+uint8_t gMemCheckSwitch = 0;
+uint8_t gCheckingPointers = 0;
+const std::vector<qv_MemInfo*>& GroupInfos() { return gGroupInfos; }
+}  // namespace qv_mem_detail
+
+using namespace qv_mem_detail;
 
 void qv_FailAllocationAfter(int32_t countdown) { gFailCountdown = countdown < 0 ? 0 : countdown; }
 
@@ -209,7 +221,10 @@ bool qv_MemInfo::remove(const void* block) {
 
 // ---- groups ----
 
-qv_MemBlock::qv_MemBlock() : info_(new qv_MemInfo) { info_->init(true, kGroupTableEntries); }
+qv_MemBlock::qv_MemBlock() : info_(new qv_MemInfo) {
+  info_->init(true, kGroupTableEntries);
+  gGroupInfos.push_back(info_);
+}
 
 qv_MemBlock::~qv_MemBlock() {
   PendingCodeAside aside;
@@ -217,26 +232,42 @@ qv_MemBlock::~qv_MemBlock() {
   for (int32_t i = 0; i < info_->count; ++i) {
     qv_MemInfoEntry& entry = info_->gBuffInfoTab[i];
     entry.inGroup = 0;
-    std::free(entry.block);
+    // A guarded block starts at its head guard.
+    std::free(entry.headGuard != nullptr ? entry.headGuard : entry.block);
     entry.block = nullptr;
   }
+  gGroupInfos.erase(std::remove(gGroupInfos.begin(), gGroupInfos.end(), info_), gGroupInfos.end());
   info_->exit();
   delete info_;
 }
 
 qv_MemInfoEntry* qv_MemBlock::newBlock(void** variable, size_t size, const char* name) {
   *variable = nullptr;
-  if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+  if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - kGuardHeadBytes - kGuardTailBytes) {
     qv_ErrorStr(qv_OutOfMemory, name);
     return nullptr;
   }
-  void* block = qv_AllocNamedBuffer(size, name);
-  if (block == nullptr) return nullptr;
+  // With memory checking on, the block sits between four head words ("HEAD" in the first and the
+  // fourth) and a tail word ("TAIL").
+  const bool guarded = gMemCheckSwitch != 0;
+  const size_t extra = guarded ? kGuardHeadBytes + kGuardTailBytes : 0;
+  auto* base = static_cast<uint8_t*>(qv_AllocNamedBuffer(size + extra, name));
+  if (base == nullptr) return nullptr;
+  uint8_t* block = guarded ? base + kGuardHeadBytes : base;
   qv_MemInfoEntry* entry = info_->add(block, static_cast<int32_t>(size), name);
   if (entry == nullptr) {
     // Not registered, so the group could never free it.
-    std::free(block);
+    std::free(base);
     return nullptr;
+  }
+  if (guarded) {
+    const uint32_t head = kGuardHead;
+    const uint32_t tail = kGuardTail;
+    std::memcpy(base, &head, sizeof head);
+    std::memcpy(base + 12, &head, sizeof head);
+    std::memcpy(block + size, &tail, sizeof tail);
+    entry->headGuard = base;
+    entry->tailGuard = block + size;
   }
   entry->inGroup = 1;
   *variable = block;
@@ -343,66 +374,13 @@ void qv_UnborrowResizeable(qv_ResizeableMem** variable) {
   *variable = nullptr;
 }
 
-// ---- queries and reports ----
-
-void qv_CheckAllPointers(bool force) {
-  if (!force && qv_HeavyCheck == 0) return;
-  if (gCheckingPointers != 0) return;
-  qv_EnsureMem();
-  if (gMemCheckSwitch == 0) {
-    if (qv_HeavyCheck != 0) qv_Error(qv_MemCheckNotEnabled);
-    return;
-  }
-}
-
-bool qv_AllPointersIntact() { return true; }
+// ---- queries and reports (the checking mode's are in memory_check.cpp) ----
 
 int32_t qv_GetMemBlockCount() {
   qv_EnsureMem();
   return gMemInfo.count;
 }
 
-int32_t qv_GetMemAllocated() {
-  qv_EnsureMem();
-  return gMemCheckSwitch != 0 ? gMemInfo.total : 0;
-}
-
 bool qv_IsMemCheckEnabled() { return gMemStarted != 0 && gMemCheckSwitch != 0; }
 
 bool qv_GetMemSwitch3() { return gMemStarted != 0 && gMemSwitch3 != 0; }
-
-int32_t qv_GetMemPtrSize(const void* block) {
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, 0);
-  QV_REQUIRE_PTRS(0, block);
-  QV_REQUIRE(gMemCheckSwitch != 0, qv_MemCheckNotEnabled, 0);
-  return 0;
-}
-
-int32_t qv_GetMemPtrUsed(const void* block) {
-  (void)block;
-  qv_EnsureMem();
-  QV_REQUIRE(gMemCheckSwitch != 0, qv_MemCheckNotEnabled, 0);
-  return 0;
-}
-
-bool qv_CheckPointer(const void* block) {
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, false);
-  QV_REQUIRE_PTRS(false, block);
-  if (gMemCheckSwitch == 0) {
-    if (qv_HeavyCheck != 0) qv_Error(qv_MemCheckNotEnabled);
-    return false;
-  }
-  return false;
-}
-
-void qv_PrintMemInfo(qv_PrintfProc print) {
-  if (print == nullptr) return;
-  if (gMemStarted == 0) {
-    print(" <Memory not initialized>\n");
-    return;
-  }
-  if (gMemCheckSwitch == 0) {
-    print(" <Memory check not enabled>\n");
-    return;
-  }
-}

@@ -4,8 +4,13 @@
 //
 // All memory comes from the standard allocator (zero-filled). Failures are engine error codes
 // (engine/base/errors.h): 153 qv_OutOfMemory with the buffer's name as text, and the codes 150..169
-// named below. The memory-checking mode (guard words around blocks) is never switched on in this
-// program: the checks are silent and the report says that checking is off.
+// named below. The memory-checking mode is for tests and diagnostics; the program never switches it on,
+// so there the checks are silent and the report says that checking is off. With it on
+// (qv_SetMemCheck), every block a group allocates sits between four head words ("HEAD" in the first
+// and the fourth) and a tail word ("TAIL"); qv_CheckAllPointers reports a damaged guard with the
+// block's name (157 the first head word, 158 the fourth, 159 the tail), the per-block queries answer
+// for the blocks of the live groups, and the report lists them. Named buffers outside groups are not
+// registered and carry no guards.
 #pragma once
 
 #include <cstddef>
@@ -187,14 +192,25 @@ void qv_UnborrowResizeable(qv_ResizeableMem** variable);
 
 // ---- Queries and reports -----------------------------------------------------------------------
 
-// With memory checking off (always here) these are silent: they report only under qv_HeavyCheck.
+// Switches the memory-checking mode on or off (151 when the manager is not started). Blocks keep
+// the form they were allocated in; the manager's stop switches the mode off.
+void qv_SetMemCheck(bool on);
+// Without force and without qv_HeavyCheck, nothing. Otherwise, with memory checking off, 160 under
+// qv_HeavyCheck only; with it on, the guards of every block of the live groups are checked and the
+// first damage is reported with the block's name (157, 158, 159).
 void qv_CheckAllPointers(bool force);
+// True unless memory checking is on and a guard is damaged (nothing is reported).
 bool qv_AllPointersIntact();
 int32_t qv_GetMemBlockCount();
+// With memory checking on, the bytes of the live groups' blocks; else 0.
 int32_t qv_GetMemAllocated();
 bool qv_IsMemCheckEnabled();
 bool qv_GetMemSwitch3();
-// Per-block answers that need memory checking: without it, 160 and 0 (size, used) or false (check).
+// Per-block answers that need memory checking: without it, 160 and 0 (size, used) or false (check,
+// reporting 160 only under qv_HeavyCheck). With it: the block's size; its used bytes (the size cut to
+// whole words, less the words at its end that hold a fill word, 0x6D546167 or 0x46726545); whether its
+// guards are intact (a damaged one reported as qv_CheckAllPointers does). 156 for a block no live group
+// holds. qv_GetMemPtrSize and qv_CheckPointer: 151 before the start, 106 for null.
 int32_t qv_GetMemPtrSize(const void* block);
 int32_t qv_GetMemPtrUsed(const void* block);
 bool qv_CheckPointer(const void* block);
@@ -202,7 +218,10 @@ bool qv_CheckPointer(const void* block);
 // A formatted-print procedure (the log's).
 using qv_PrintfProc = void (*)(const char* format, ...);
 // The memory report: " <Memory not initialized>\n" before the start, " <Memory check not enabled>\n"
-// with checking off; nothing for a null procedure.
+// with checking off; nothing for a null procedure. With checking on, the table
+// " ind   name                            allocated      start     end       used     perc\n", a row
+// per block of the live groups and per lent borrow buffer, and the line
+// " Total: <allocated> allocated, <used> used, <percent>% efficiency\n".
 void qv_PrintMemInfo(qv_PrintfProc print);
 
 // ---- Test seam ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "engine/scene/explosion.h"
 #include "engine/scene/prim.h"
 #include "engine/scene/shape_checks.h"
 #include "engine/scene/shape_env.h"
@@ -131,6 +132,8 @@ bool qv_ReleaseShape(qv_Shape* shape) {
   if (!qv_IsInitialized()) return qv_Error(qv_QARVWasntInitialized);
   if (!shape) return qv_Error(qv_NILPointerInParameter);
   if (shape->state != kShapeCreated) return qv_Error(qv_ShapeWasntNewed);
+  // A running explosion first gives the shape its own arrays back, so that nothing of it is lost.
+  ReleaseShapeExplosion_LL(shape);
   freeField(shape->dots);
   freeField(shape->prims);
   freeField(shape->smoothNormals);

@@ -82,7 +82,7 @@ inline constexpr uint8_t kShapeCreated = 34;
 // Bounding box layout used everywhere in the engine.
 enum qv_BoxIndex { kBoxXMin = 0, kBoxXMax = 1, kBoxZMin = 2, kBoxZMax = 3, kBoxYMin = 4, kBoxYMax = 5 };
 
-struct qv_ShapeExplosion;  // the running explosion of a shape (explosions)
+struct qv_ExplosionState;  // the running explosion of a shape (engine/scene/explosion.h)
 
 struct qv_Shape {
   uint8_t state;
@@ -97,7 +97,7 @@ struct qv_Shape {
   float radius;
   float bbox[6];       // x-min, x-max, z-min, z-max, y-min, y-max
   uint8_t flags;
-  qv_ShapeExplosion* explosion;
+  qv_ExplosionState* explosion;
   int32_t reservedWord1;
   uint32_t reservedWord2;
   void* extraBlock;    // freed by qv_ReleaseShape when set
@@ -123,7 +123,7 @@ bool qv_NewShapeOnArrays(qv_Shape* shape, int32_t dotCount, int32_t primCount, q
                          bool computePlanes);
 // Refreshes everything derived from the dots and primitives; clears the changed flag.
 bool qv_ShapeChanged(qv_Shape* shape);
-// Frees the shape's arrays; state 0. Errors 100, 106, 267.
+// Frees the shape's arrays (a running explosion is ended first); state 0. Errors 100, 106, 267.
 bool qv_ReleaseShape(qv_Shape* shape);
 
 // --- Counting ---------------------------------------------------------------------------------

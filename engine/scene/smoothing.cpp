@@ -82,3 +82,23 @@ bool qv_CalcShapeSmoothNormals(qv_Shape* shape, const int32_t* groups) {
   qv_CheckAllPointers(false);
   return gErrorCode == 0;
 }
+
+namespace {
+bool samePoint(const qv_Dot& a, const qv_Dot& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+}  // namespace
+
+void qv_MarkDegenerateTriangles(qv_SmoothWorkList* list) {
+  SHAPE_TRACE("qv_MarkDegenerateTriangles");
+  QV_REQUIRE_PTRS(, list);
+  QV_REQUIRE(list->dots != nullptr, qv_MissingDotsPtr, );
+  for (int32_t i = 0; i < list->triangleCount; ++i) {
+    qv_SmoothTriangle& t = list->triangles[i];
+    const qv_Dot& a = list->dots[t.corners[0]];
+    const qv_Dot& b = list->dots[t.corners[1]];
+    const qv_Dot& c = list->dots[t.corners[2]];
+    if (samePoint(a, b) || samePoint(b, c) || samePoint(a, c)) {
+      t.degenerate = 1;
+      t.usable = 0;
+    }
+  }
+}

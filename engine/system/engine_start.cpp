@@ -15,7 +15,7 @@
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/instance.h"
-#include "engine/scene/scene_start_standin.h"
+#include "engine/scene/explosion.h"
 #include "engine/scene/shape.h"
 #include "engine/base/sort.h"
 #include "engine/base/statistics.h"
