@@ -108,13 +108,16 @@ bool ParseBMPHeader(const uint8_t* bytes, uint32_t length, bool withFileHeader, 
   h->yPixelsPerMetre = static_cast<int32_t>(qvu_ReadLE32(info + 28));
   h->coloursUsed = qvu_ReadLE32(info + 32);
   h->coloursImportant = qvu_ReadLE32(info + 36);
+  // The colour table follows the info header as stored: the longer forms (108 and 124 bytes) carry
+  // masks and colour-space fields before it. Shorter sizes keep the 40-byte reading.
+  const uint32_t infoBytes = h->infoSize > kInfoHeaderSize ? h->infoSize : kInfoHeaderSize;
   if (withFileHeader) {
-    h->tablePos = kFileHeaderSize + kInfoHeaderSize;
+    h->tablePos = kFileHeaderSize + uint64_t{infoBytes};
     h->pixelPos = h->pixelOffset;
   } else {
-    h->tablePos = kInfoHeaderSize;
+    h->tablePos = infoBytes;
     if (h->bitCount < 16 && h->coloursUsed == 0) h->coloursUsed = 1u << h->bitCount;
-    h->pixelPos = kInfoHeaderSize + uint64_t{h->coloursUsed} * 4;
+    h->pixelPos = uint64_t{infoBytes} + uint64_t{h->coloursUsed} * 4;
   }
   return true;
 }

@@ -33,14 +33,29 @@ void JpegEmitMessage(j_common_ptr info, int level) {
 void JpegOutputMessage(j_common_ptr) {}
 void JpegFormatMessage(j_common_ptr, char* buffer) { buffer[0] = '\0'; }
 
+// The engine's manager with the exit every decode arms before it calls libjpeg.
 void JpegSetUpErrors(JpegErrors* errors) {
-  jpeg_std_error(&errors->manager);
+  qvu_JpegErrorDefaults(&errors->manager);
   errors->manager.error_exit = JpegErrorExitJump;
-  errors->manager.emit_message = JpegEmitMessage;
-  errors->manager.output_message = JpegOutputMessage;
-  errors->manager.format_message = JpegFormatMessage;
-  errors->manager.trace_level = 0;
 }
+
+}  // namespace
+
+void qvu_JpegErrorDefaults(jpeg_error_mgr* manager) {
+  jpeg_std_error(manager);
+  manager->error_exit = JpegDefaultErrorExit;
+  manager->emit_message = JpegEmitMessage;
+  manager->output_message = JpegOutputMessage;
+  manager->format_message = JpegFormatMessage;
+  manager->trace_level = 0;
+}
+
+void JpegDefaultErrorExit(jpeg_common_struct* info) {
+  jpeg_destroy(info);
+  qv_Error(qvu_illegalNonCustomJPEGErrProc);
+}
+
+namespace {
 
 // The source over memory. When the data runs out, libjpeg is handed a fake end-of-image marker (and
 // a warning), so it never reads past the data however it was cut.

@@ -28,6 +28,21 @@ bool DepackJPEG(const uint8_t* bytes, uint32_t length, qvu_DecodedPicture* out);
 bool qvu_QuantizePict(uint8_t** bitmap, uint16_t width, uint16_t height, uint16_t* rowBytes, uint16_t* depth,
                       qvu_PaletteEntry** palette, int16_t* colourCount, uint8_t dither);
 
+// The engine's error-manager defaults: libjpeg's standard message table, warnings and traces silent,
+// trace level 0, and JpegDefaultErrorExit as the exit. Every decode replaces that exit by a jump back
+// to itself before it calls libjpeg.
+struct jpeg_error_mgr;
+struct jpeg_common_struct;
+void qvu_JpegErrorDefaults(jpeg_error_mgr* manager);
+// The exit the defaults start with, reached only by a caller that did not arm its own: releases the
+// decompressor (jpeg_destroy) and reports 10415.
+void JpegDefaultErrorExit(jpeg_common_struct* info);
+
+// The quantiser's clamping table, laid out as libjpeg's sample range limit: the pointer addresses the
+// entry of sample 0; entries -256 to -1 are 0, 0 to 255 themselves, 256 to 639 are 255, then 384
+// zeros and 0 to 127 (the wrap-around part of the layout). Built once.
+const uint8_t* qvu_JpegPrepareRangeLimit();
+
 // True when the first "JPG" in the name (ignoring case) directly follows a '.', or else when the first
 // "JPEG" does: a.jpg, B.JPEG, x.Jpg are JPEG names; photo_jpg.bmp and photo_jpg.a.jpg are not. 106 for null.
 bool qvu_IsJPEGFileName(const char* name);

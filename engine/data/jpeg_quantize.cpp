@@ -191,6 +191,7 @@ bool reduce(const uint8_t* in, size_t inRowBytes, uint32_t width, uint32_t heigh
     }
     return cellCache[cell];
   };
+  const uint8_t* limit = qvu_JpegPrepareRangeLimit();
   const size_t errorRow = (size_t{width} + 2) * 3;
   std::vector<int> errors(errorRow * 2, 0);
   int* current = errors.data();
@@ -203,7 +204,8 @@ bool reduce(const uint8_t* in, size_t inRowBytes, uint32_t width, uint32_t heigh
       const uint32_t x = leftToRight ? step : width - 1 - step;
       const uint16_t pixel = pixelAt(x, y);
       int want[3];
-      for (int c = 0; c < 3; ++c) want[c] = std::clamp(channel(pixel, c) + (current[(x + 1) * 3 + c] + 8) / 16, 0, 255);
+      // A spread error stays within a channel's range either way, so the sum lies in -255 .. 510.
+      for (int c = 0; c < 3; ++c) want[c] = limit[channel(pixel, c) + (current[(x + 1) * 3 + c] + 8) / 16];
       const int index = lookup(want[0], want[1], want[2]);
       result[size_t{width} * y + x] = static_cast<uint8_t>(index);
       const int got[3] = {newPalette[index].red >> 8, newPalette[index].green >> 8, newPalette[index].blue >> 8};
@@ -221,6 +223,23 @@ bool reduce(const uint8_t* in, size_t inRowBytes, uint32_t width, uint32_t heigh
 }
 
 }  // namespace
+
+const uint8_t* qvu_JpegPrepareRangeLimit() {
+  // 256 zeros, 0 .. 255, 384 times 255, 384 zeros, 0 .. 127.
+  struct Table {
+    uint8_t entries[5 * 256 + 128];
+    Table() {
+      uint8_t* t = entries;
+      for (int i = 0; i < 256; ++i) *t++ = 0;
+      for (int i = 0; i < 256; ++i) *t++ = static_cast<uint8_t>(i);
+      for (int i = 0; i < 384; ++i) *t++ = 255;
+      for (int i = 0; i < 384; ++i) *t++ = 0;
+      for (int i = 0; i < 128; ++i) *t++ = static_cast<uint8_t>(i);
+    }
+  };
+  static const Table table;
+  return table.entries + 256;
+}
 
 bool qvu_QuantizePict(uint8_t** bitmap, uint16_t width, uint16_t height, uint16_t* rowBytes, uint16_t* depth,
                       qvu_PaletteEntry** palette, int16_t* colourCount, uint8_t dither) {

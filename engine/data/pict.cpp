@@ -69,11 +69,13 @@ void readColourTable(PictReader& r, qvu_PICTHeader* h) {
   r.skip(uint64_t{h->ctEntries} * 8);
 }
 
-// One PackBits row of `size` bytes into `out`. The row starts with its packed byte count (one byte
-// when the row is shorter than 251 bytes, else two); the runs must fill the row exactly from the
-// counted bytes. The reader then stands after the counted bytes.
-bool unpackBitsRow(PictReader& r, uint8_t* out, uint32_t size) {
-  const uint32_t count = size < 251 ? r.u8() : r.u16();
+// One PackBits row of `size` bytes into `out`. The row starts with its packed byte count: a word when
+// the pixmap's row bytes exceed 250, else a byte. The runs must fill the row from the counted bytes;
+// they may run `slack` bytes past it (an 8-bit row's padding byte, which `out` has room for and the
+// caller ignores). The reader then stands after the counted bytes.
+bool unpackBitsRow(PictReader& r, uint8_t* out, uint32_t size, bool wordCount, uint32_t slack) {
+  const uint32_t count = wordCount ? r.u16() : r.u8();
+  const uint32_t room = size + slack;
   if (r.failed || !r.has(count)) return false;
   const uint8_t* p = r.data + r.pos;
   const uint8_t* end = p + count;
@@ -83,12 +85,12 @@ bool unpackBitsRow(PictReader& r, uint8_t* out, uint32_t size) {
     const int flag = static_cast<int8_t>(*p++);
     if (flag <= 0) {
       const uint32_t n = static_cast<uint32_t>(1 - flag);
-      if (p >= end || n > size - filled) return false;
+      if (p >= end || n > room - filled) return false;
       std::memset(out + filled, *p++, n);
       filled += n;
     } else {
       const uint32_t n = static_cast<uint32_t>(flag) + 1;
-      if (n > static_cast<uint32_t>(end - p) || n > size - filled) return false;
+      if (n > static_cast<uint32_t>(end - p) || n > room - filled) return false;
       std::memcpy(out + filled, p, n);
       p += n;
       filled += n;
@@ -101,8 +103,8 @@ bool unpackBitsRow(PictReader& r, uint8_t* out, uint32_t size) {
 // One row of 16-bit runs (1-5-5-5 pixels): a flag of 0 or less repeats the next pixel 1 - flag times,
 // a positive flag copies flag + 1 pixels. Pixels past the width are dropped; the runs must stay inside
 // the counted bytes and give at least `width` pixels.
-bool unpackPict16Row(PictReader& r, uint16_t* out, uint32_t width) {
-  const uint32_t count = width < 126 ? r.u8() : r.u16();
+bool unpackPict16Row(PictReader& r, uint16_t* out, uint32_t width, bool wordCount) {
+  const uint32_t count = wordCount ? r.u16() : r.u8();
   if (r.failed || !r.has(count)) return false;
   const uint8_t* p = r.data + r.pos;
   const uint8_t* end = p + count;
@@ -126,6 +128,25 @@ bool unpackPict16Row(PictReader& r, uint16_t* out, uint32_t width) {
   if (filled < width) return false;
   r.pos += count;
   return true;
+}
+
+// A packed row read with the count form the format gives (a word when the pixmap's row bytes exceed
+// 250), else with the other form: some writers switch to a word at a shorter row (ImageMagick at more
+// than 200 bytes of packed data), and a row only unpacks in full with the form it was written in.
+bool unpackBitsRowEitherCount(PictReader& r, uint8_t* out, uint32_t size, bool wordCount, uint32_t slack) {
+  const uint64_t at = r.pos;
+  if (unpackBitsRow(r, out, size, wordCount, slack)) return true;
+  r.pos = at;
+  r.failed = false;
+  return unpackBitsRow(r, out, size, !wordCount, slack);
+}
+
+bool unpackPict16RowEitherCount(PictReader& r, uint16_t* out, uint32_t width, bool wordCount) {
+  const uint64_t at = r.pos;
+  if (unpackPict16Row(r, out, width, wordCount)) return true;
+  r.pos = at;
+  r.failed = false;
+  return unpackPict16Row(r, out, width, !wordCount);
 }
 
 // Spreads packed indexed pixels of 1, 2, 4 or 8 bits (most significant bits first) to one byte each.
@@ -170,15 +191,20 @@ bool decodeRows(const qvu_PICTHeader& h, const uint8_t* bytes, uint32_t length, 
     return true;
   }
 
+  // Packed rows count their bytes in a word when the pixmap's rows are longer than 250 bytes.
+  const uint32_t rowBytes = h.rowBytes & 0x3FFF;
+  const bool wordCount = rowBytes > 250;
   switch (h.packType) {
     case 0: {
       if (h.pixelSize > 8) return qv_ErrorInt(qvu_UnsupportedPICTPackingFormat, h.packType);
       const uint32_t unpacked = (width * h.pixelSize + 7) / 8;
-      if (fewestPackedBytes(height, unpacked, unpacked >= 251, 1) > available) return rowsError(0);
-      uint8_t* row = static_cast<uint8_t*>(qvu_AllocPictureBuffer(unpacked, "DepackMacPICT row"));
+      // An 8-bit row may carry one padding byte past its width (row bytes are even).
+      const uint32_t slack = h.pixelSize == 8 && rowBytes > unpacked ? 1 : 0;
+      if (fewestPackedBytes(height, unpacked, false, 1) > available) return rowsError(0);
+      uint8_t* row = static_cast<uint8_t*>(qvu_AllocPictureBuffer(unpacked + slack, "DepackMacPICT row"));
       if (!row) return false;
       for (uint32_t y = 0; y < height; ++y) {
-        if (!unpackBitsRow(r, row, unpacked)) {
+        if (!unpackBitsRowEitherCount(r, row, unpacked, wordCount, slack)) {
           std::free(row);
           return rowsError(y);
         }
@@ -189,9 +215,10 @@ bool decodeRows(const qvu_PICTHeader& h, const uint8_t* bytes, uint32_t length, 
     }
     case 3: {
       if (h.pixelSize != 16) return qv_ErrorInt(qvu_UnsupportedPICTPackingFormat, h.packType);
-      if (fewestPackedBytes(height, width, width >= 126, 2) > available) return rowsError(0);
+      if (fewestPackedBytes(height, width, false, 2) > available) return rowsError(0);
       for (uint32_t y = 0; y < height; ++y) {
-        if (!unpackPict16Row(r, reinterpret_cast<uint16_t*>(out->bitmap + size_t{out->rowBytes} * y), width)) {
+        if (!unpackPict16RowEitherCount(r, reinterpret_cast<uint16_t*>(out->bitmap + size_t{out->rowBytes} * y),
+                                        width, wordCount)) {
           return rowsError(y);
         }
       }
@@ -200,11 +227,11 @@ bool decodeRows(const qvu_PICTHeader& h, const uint8_t* bytes, uint32_t length, 
     case 4: {
       if (h.pixelSize != 32) return qv_ErrorInt(qvu_UnsupportedPICTPackingFormat, h.packType);
       const uint32_t unpacked = width * 3;
-      if (fewestPackedBytes(height, unpacked, unpacked >= 251, 1) > available) return rowsError(0);
+      if (fewestPackedBytes(height, unpacked, false, 1) > available) return rowsError(0);
       uint8_t* planes = static_cast<uint8_t*>(qvu_AllocPictureBuffer(unpacked, "DepackMacPICT row"));
       if (!planes) return false;
       for (uint32_t y = 0; y < height; ++y) {
-        if (!unpackBitsRow(r, planes, unpacked)) {
+        if (!unpackBitsRowEitherCount(r, planes, unpacked, wordCount, 0)) {
           std::free(planes);
           return rowsError(y);
         }

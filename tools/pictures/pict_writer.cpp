@@ -68,9 +68,10 @@ void putRectsAndMode(std::vector<uint8_t>& out, int width, int height) {
   putBE16(out, 0);  // source copy
 }
 
-// A packed row: its byte count (one byte when the unpacked row is shorter than 251 bytes), then the runs.
-void putPackedRow(std::vector<uint8_t>& out, const std::vector<uint8_t>& runs, size_t unpackedBytes) {
-  if (unpackedBytes < 251) {
+// A packed row: its byte count (one byte when the pixmap's row bytes are at most 250, else a word), then
+// the runs.
+void putPackedRow(std::vector<uint8_t>& out, const std::vector<uint8_t>& runs, size_t rowBytes) {
+  if (rowBytes <= 250) {
     out.push_back(static_cast<uint8_t>(runs.size()));
   } else {
     putBE16(out, static_cast<uint32_t>(runs.size()));
@@ -160,7 +161,7 @@ std::vector<uint8_t> writePict(const IndexedImage& image, int pixelSize, const P
   putRectsAndMode(out, image.width, image.height);
   std::vector<uint8_t> row;
   for (int y = 0; y < image.height; ++y) {
-    row.assign(layout.unpacked ? rowBytes : packedRow, 0);
+    row.assign(layout.unpacked || layout.packPadding ? rowBytes : packedRow, 0);
     for (int x = 0; x < image.width; ++x) {
       const uint8_t index = image.indices[static_cast<size_t>(y) * image.width + x];
       const int bit = x * pixelSize;
@@ -170,7 +171,7 @@ std::vector<uint8_t> writePict(const IndexedImage& image, int pixelSize, const P
     if (layout.unpacked) {
       out.insert(out.end(), row.begin(), row.end());
     } else {
-      putPackedRow(out, packBits(row.data(), row.size()), packedRow);
+      putPackedRow(out, packBits(row.data(), row.size()), rowBytes);
     }
   }
   return finishPicture(std::move(out), layout);
@@ -201,7 +202,7 @@ std::vector<uint8_t> writePict16(const Image& image, const PictLayout& layout) {
     if (layout.unpacked) {
       for (uint16_t v : row) putBE16(out, v);
     } else {
-      putPackedRow(out, pack16(row), row.size() * 2);
+      putPackedRow(out, pack16(row), rowBytes);
     }
   }
   return finishPicture(std::move(out), layout);
@@ -222,7 +223,7 @@ std::vector<uint8_t> writePict32(const Image& image, const PictLayout& layout) {
       planes[w + x] = image.at(x, y).g;
       planes[2 * w + x] = image.at(x, y).b;
     }
-    putPackedRow(out, packBits(planes.data(), planes.size()), planes.size());
+    putPackedRow(out, packBits(planes.data(), planes.size()), rowBytes);
   }
   return finishPicture(std::move(out), layout);
 }

@@ -57,6 +57,7 @@ struct PictLayout {
   uint32_t resolution = 0x00480000;  // both resolutions, 16.16 fixed point dots per inch
   bool unpacked = false;           // rows stored unpacked (8- and 16-bit pixels only)
   uint16_t version = 0x02FF;
+  bool packPadding = false;        // packed 8-bit rows also pack the padding byte that makes row bytes even
 };
 
 // Indexed pixels of 1, 2, 4 or 8 bits, PackBits rows (pack type 0) or unpacked rows.

@@ -143,6 +143,18 @@ TEST_F(FastMathTest, FastArcTangent) {
   EXPECT_NEAR(qv_FastAtan(1e6f), 0x4000, 2);
   EXPECT_NEAR(qv_FastAtan(-1e30f), -0x4000, 2);
   EXPECT_EQ(qv_FastAtan(std::numeric_limits<float>::quiet_NaN()), 0);
+
+  // The entry with the arguments of qv_GetfAngle: the arc tangent of x / y.
+  struct Case {
+    float x, y;
+    int32_t angle;
+  };
+  const Case cases[] = {
+      {1, 1, qv_FastAtan(1.0f)},   {-3, 2, qv_FastAtan(-1.5f)}, {2, -8, qv_FastAtan(-0.25f)},
+      {5, 0, 0x4000},              {-5, 0, -0x4000},            {0, 0, 0},
+      {0, 7, 0},                   {1e-20f, 0, 0x4000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv_FastAtan(c.x, c.y), c.angle) << c.x << "," << c.y;
 }
 
 TEST(IntegerMathTest, MulDiv) {

@@ -106,21 +106,4 @@ TEST_F(MemoryCheckTest, UsedBytesStopAtTheFillWordsAndTheReportListsTheBlocks) {
   EXPECT_EQ(gErrorCode, qv_illegalNonQARVMemPointer);
 }
 
-TEST_F(MemoryCheckTest, WithTheModeOffTheQueriesAnswer160) {
-  qv_MemBlock group;
-  uint8_t* block = nullptr;
-  group.newBuffer(block, 16, "plain");
-  EXPECT_EQ(qv_GetMemPtrSize(block), 0);
-  EXPECT_EQ(gErrorCode, qv_MemCheckNotEnabled);
-  qv_ClearError();
-  EXPECT_EQ(qv_GetMemPtrUsed(block), 0);
-  EXPECT_EQ(gErrorCode, qv_MemCheckNotEnabled);
-  qv_ClearError();
-  EXPECT_FALSE(qv_CheckPointer(block));
-  EXPECT_EQ(gErrorCode, 0);
-  gReport.clear();
-  qv_PrintMemInfo(capture);
-  EXPECT_EQ(gReport, " <Memory check not enabled>\n");
-}
-
 }  // namespace

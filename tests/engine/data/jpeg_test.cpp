@@ -382,4 +382,26 @@ TEST_F(JpegTest, JpegFileNames) {
   EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
 }
 
+TEST_F(JpegTest, TheDefaultExitReleasesTheDecompressorAndReports10415) {
+  jpeg_error_mgr manager;
+  qvu_JpegErrorDefaults(&manager);
+  EXPECT_EQ(manager.error_exit, JpegDefaultErrorExit);
+  EXPECT_EQ(manager.trace_level, 0);
+  jpeg_decompress_struct info;
+  info.err = &manager;
+  jpeg_create_decompress(&info);
+  ASSERT_NE(info.mem, nullptr);
+  JpegDefaultErrorExit(reinterpret_cast<j_common_ptr>(&info));
+  EXPECT_EQ(gErrorCode, qvu_illegalNonCustomJPEGErrProc);
+  EXPECT_EQ(info.mem, nullptr);  // released
+  EXPECT_EQ(info.global_state, 0);
+}
+
+TEST_F(JpegTest, TheRangeLimitTableClampsAndKeepsLibjpegsLayout) {
+  const uint8_t* limit = qvu_JpegPrepareRangeLimit();
+  for (int v = -256; v < 640; ++v) EXPECT_EQ(limit[v], v < 0 ? 0 : (v > 255 ? 255 : v)) << v;
+  for (int v = 640; v < 1024; ++v) EXPECT_EQ(limit[v], 0) << v;
+  for (int v = 1024; v < 1152; ++v) EXPECT_EQ(limit[v], v - 1024) << v;
+}
+
 }  // namespace

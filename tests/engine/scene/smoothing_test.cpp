@@ -140,6 +140,27 @@ TEST_F(SmoothingTest, TwinsRespectSmoothingGroups) {
   EXPECT_EQ(gErrorCode, qv_MultipleSmoothGroupsOnVertex);
 }
 
+TEST_F(SmoothingTest, DegenerateTrianglesAreMarked) {
+  const std::vector<qv_Dot> dots = shape_test::makeDots({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+  qv_SmoothTriangle triangles[] = {
+      {{0, 1, 2}, 0, 1},  // sound
+      {{0, 1, 3}, 0, 1},  // dots 1 and 3 lie at the same point
+      {{2, 2, 0}, 0, 1},  // one dot twice
+  };
+  qv_SmoothWorkList list{dots.data(), triangles, 3};
+  qv_MarkDegenerateTriangles(&list);
+  ASSERT_EQ(gErrorCode, 0);
+  EXPECT_EQ(triangles[0].degenerate, 0);
+  EXPECT_EQ(triangles[0].usable, 1);
+  for (int k : {1, 2}) {
+    EXPECT_EQ(triangles[k].degenerate, 1) << k;
+    EXPECT_EQ(triangles[k].usable, 0) << k;
+  }
+  list.dots = nullptr;
+  qv_MarkDegenerateTriangles(&list);
+  EXPECT_EQ(gErrorCode, qv_MissingDotsPtr);
+}
+
 TEST_F(SmoothingTest, TooManyDotsKeepTheOldNormals) {
   shape_test::stopEngine();
   shape_test::startEngine(4, 4, 100);
