@@ -70,6 +70,14 @@ int32_t collectorCapacity() {
   return static_cast<int32_t>(fit < wanted ? fit : wanted);
 }
 
+// The collector over the current collision buffer (emptied when it still points at another one).
+void EnsureCollector() {
+  if (gCollisionInstances.items != reinterpret_cast<qv_Instance*>(gCollisionBuffer) ||
+      gCollisionInstances.capacity != collectorCapacity()) {
+    qv_ClearCollisionShapes();
+  }
+}
+
 bool passesActiveRule(const qv_Instance& instance, int32_t mask) {
   return (mask & kMaskActiveOnly) == 0 || (instance.flags & kInstanceActive) != 0;
 }
@@ -232,6 +240,7 @@ bool TestPosCollision(qv_World* world, const float start[3], const float end[3],
   if (world->collisionMode == 0) {
     QV_CALL(FeedWorldShapes(world), false);
   } else if (world->collisionMode == 1) {
+    EnsureCollector();
     gCollisionInstances.cursor = 0;
   } else {
     qv_ErrorInt(qv_illegalWorldCollisionMode, world->collisionMode);
@@ -287,7 +296,7 @@ bool qv_FeedCollisionShape(const qv_Instance* instance) {
   QV_REQUIRE(instance->shape != nullptr && instance->shape->dots != nullptr, qv_MissingDotsPtr, false);
   QV_REQUIRE(instance->shape->prims != nullptr, qv_MissingPrimsPtr, false);
   if ((instance->flags & kNotCollidable) != 0) return true;
-  if (gCollisionInstances.items != reinterpret_cast<qv_Instance*>(gCollisionBuffer)) qv_ClearCollisionShapes();
+  EnsureCollector();
   qv_CollectInstance(&gCollisionInstances, instance);
   return gErrorCode == 0;
 }

@@ -136,23 +136,21 @@ TEST_F(ExplosionTest, AHandComputedStep) {
 }
 
 TEST_F(ExplosionTest, Refusals) {
+  using Op = void (*)(qv_Instance*);
+  const Op ops[] = {[](qv_Instance* i) { qv_StartShapeExplosion(i); },
+                    [](qv_Instance* i) { qv_RandomizeShapeExplosion(i, 80, 30, 6371); },
+                    [](qv_Instance* i) { qv_ExplodeShape(i, 200.0f); },
+                    [](qv_Instance* i) { qv_EndShapeExplosion(i); }};
   qv_Instance* plain = pair(0);
-  for (auto op : {+[](qv_Instance* i) { qv_StartShapeExplosion(i); },
-                  +[](qv_Instance* i) { qv_RandomizeShapeExplosion(i, 80, 30, 6371); },
-                  +[](qv_Instance* i) { qv_ExplodeShape(i, 200.0f); },
-                  +[](qv_Instance* i) { qv_EndShapeExplosion(i); }}) {
-    qv_ClearError();
-    op(plain);
-    EXPECT_EQ(gErrorCode, qv_ShapeIsntExplodable);
-  }
-  qv_ClearError();
   qv_Instance* inst = pair();
-  for (auto op : {+[](qv_Instance* i) { qv_RandomizeShapeExplosion(i, 80, 30, 6371); },
-                  +[](qv_Instance* i) { qv_ExplodeShape(i, 200.0f); },
-                  +[](qv_Instance* i) { qv_EndShapeExplosion(i); }}) {
+  for (size_t k = 0; k < 4; ++k) {
     qv_ClearError();
-    op(inst);
-    EXPECT_EQ(gErrorCode, qv_ShapeExplosionWasntStarted);
+    ops[k](plain);
+    EXPECT_EQ(gErrorCode, qv_ShapeIsntExplodable) << k;
+    if (k == 0) continue;  // the other three need a started explosion
+    qv_ClearError();
+    ops[k](inst);
+    EXPECT_EQ(gErrorCode, qv_ShapeExplosionWasntStarted) << k;
   }
   qv_ClearError();
   EXPECT_FALSE(qv_IsShapeExploding(nullptr));

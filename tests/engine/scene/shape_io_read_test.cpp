@@ -209,6 +209,38 @@ TEST_F(ShapeDataReadTest, CustomChunkIsReturnedAndSkinAndMorphChunksSkipped) {
   EXPECT_EQ(custom[5], 0xCD);
 }
 
+TEST_F(ShapeDataReadTest, StrictCheckingWithMemoryCheckingReportsTheMorphChunkAndUnlistedTextureWords) {
+  // Strict checking runs the guard checks, which need the memory-checking mode; with it the strict
+  // reports of the reader are reached.
+  qv_HeavyCheck = 1;
+  qv_SetMemCheck(true);
+  Bytes dots;
+  for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) dots.f32(v);
+  Bytes prims;
+  prims.i32s({qv_TexTriTexSmooth, 3, kPaint, 9, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, -1, -2});
+  Bytes names;
+  names.u16(1).u16(4).text("Bark");
+  Bytes b;
+  b.chunk("FDot", dots).chunk("Prim", prims).chunk("TxNm", names).chunk("soMO", Bytes().u32(6)).end();
+  gErrorProc = continueAll;
+  seenCodes().clear();
+  read(b.data());
+  EXPECT_EQ(gErrorCode, 0);
+  // The unlisted word, the morph chunk, then the strict composite check on the texture-less material.
+  EXPECT_EQ(seenCodes(), (std::vector<int16_t>{qv_CouldntFindLocalTexIDInResolveTab, qv_NotImplemented,
+                                               qv_ShouldntInsertFromCompositeMaterial}));
+
+  // Answered with a stop, the morph chunk ends the read.
+  qv_ClearError();
+  gErrorProc = +[](qv_ErrorRecord*) {};
+  Bytes morph;
+  morph.chunk("FDot", dots).chunk("soMO", Bytes().u32(6)).end();
+  read(morph.data());
+  EXPECT_EQ(gErrorCode, qv_NotImplemented);
+  qv_HeavyCheck = 0;
+  qv_SetMemCheck(false);
+}
+
 TEST_F(ShapeDataReadTest, SubObjectsAndKeyTracks) {
   read(shape_samples::floatDotsWithSubObjects().data());
   ASSERT_EQ(gErrorCode, 0);
