@@ -25,9 +25,9 @@ struct CollideCall {
   bool hitRacer;
 };
 
-class TestBody : public PhysicalObject {
+class SimBody : public PhysicalObject {
  public:
-  TestBody(float bodyMass = 250.0f, Vector3 bodyInertia = Vector3{100000.0f, 80000.0f, 120000.0f}, int32_t modes = 8)
+  SimBody(float bodyMass = 250.0f, Vector3 bodyInertia = Vector3{100000.0f, 80000.0f, 120000.0f}, int32_t modes = 8)
       : PhysicalObject(bodyMass, bodyInertia, 0, modes) {
     for (int32_t i = 0; i < modes; ++i) {
       setModeWeights(i, 1.0f, 1.0f, 1.0f);
@@ -68,7 +68,7 @@ class TestBody : public PhysicalObject {
 // of the eight corners of a box (half sizes x, y, z) with rings of `ringCapacity` contacts.
 struct TestRacer {
   GameObject racer;
-  TestBody body;
+  SimBody body;
   std::vector<HullPoint> hull;
 
   explicit TestRacer(uint8_t slot = 0, int32_t kind = kRacerLocal) {
