@@ -75,6 +75,7 @@ struct TestRacer {
     racer.slot = slot;
     racer.kind = kind;
     racer.body = &body;
+    racer.instance.state = kInstanceAttached;  // placed on its own: moved at once
     racer.instance.flags = kInstanceDisplaceable | kInstanceRotatable;
     body.setOwner(&racer);
   }
