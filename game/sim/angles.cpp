@@ -12,7 +12,13 @@ constexpr double kTurnRemainder = 6.2831854820251465;
 constexpr float kQuarterTurn = 1.5708f;
 constexpr float kThreeQuarterTurn = 4.71239f;
 
-float remainderOfTurn(float angle) { return static_cast<float>(std::fmod(static_cast<double>(angle), kTurnRemainder)); }
+// The remainder by a turn; an angle already inside a turn is its own remainder (fmod gives it back
+// exactly), which spares the division in the common case.
+float remainderOfTurn(float angle) {
+  const double a = static_cast<double>(angle);
+  if (a > -kTurnRemainder && a < kTurnRemainder) return angle;
+  return static_cast<float>(std::fmod(a, kTurnRemainder));
+}
 
 int32_t wrap16(int32_t angle) {
   int32_t low = angle & 0xFFFF;

@@ -50,7 +50,7 @@ void PhysicalObject::integrate(float h, bool /*afterContact*/) {
 
   Vector3 turned = localForce;
   o.toWorld(turned);
-  force = Vector3::add(force, turned);
+  force = Vector3{force.x + turned.x, force.y + turned.y, force.z + turned.z};
   lastForce = force;
 
   velocity = clampEach(Vector3{velocity.x + h * force.x / mass, velocity.y + h * force.y / mass,
@@ -65,12 +65,15 @@ void PhysicalObject::integrate(float h, bool /*afterContact*/) {
   w.z = w3 + h * ((i1 - i2) * w1 * w2 + torque.z) / i3;
   angularVelocity = clampEach(w, maxAngularSpeed);
 
-  localVelocity = velocity;
-  o.toLocal(localVelocity);
+  // The remembered contacts answer with the velocity in body axes as it now stands (without them
+  // the body-axes velocity is only needed once the turn is done).
+  if (racerCollisionsOn(owner)) {
+    localVelocity = velocity;
+    o.toLocal(localVelocity);
+    retestRememberedContacts();
+  }
 
-  if (racerCollisionsOn(owner)) retestRememberedContacts();
-
-  position = Vector3::add(position, Vector3::scale(velocity, h));
+  position = Vector3{position.x + h * velocity.x, position.y + h * velocity.y, position.z + h * velocity.z};
 
   // Euler angles from the body rates.
   if (o.dirty) o.updateMatrix();
