@@ -152,8 +152,9 @@ class PhysicalObject : public AbstractPhysicalObject, public DynamicOrientedPosi
                           GameObject* otherRacer, int32_t kind, float restitution, bool silent);
   // The collision queries report a hull point's contact with a triangle and its unit normal (in the
   // frame of the body hit, world axes for a fixed obstacle). ownPoint: this racer's hull point i
-  // touched `body` (none: a fixed obstacle); otherwise `body`'s racer's point i touched this body. An
-  // entry with the same corners and body is refreshed, else the ring's next entry takes the contact.
+  // touched `body` (none: a fixed obstacle); otherwise `body`'s racer's point i touched this body (a
+  // report naming this body itself is dropped: the other racer is unknown). An entry with the same
+  // corners and body is refreshed, else the ring's next entry takes the contact.
   void markHullContacts(const Vector3 triangle[3], const Vector3& normal, PhysicalObject* body, int32_t value,
                         bool ownPoint, int32_t hullPoint);
   // Re-tests the remembered contacts of every hull point (one segment test each) and answers a hit.

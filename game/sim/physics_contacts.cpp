@@ -158,7 +158,11 @@ void PhysicalObject::resolveBodyContact(const Vector3& p, const Vector3& q, cons
 
 void PhysicalObject::markHullContacts(const Vector3 triangle[3], const Vector3& normal, PhysicalObject* body,
                                       int32_t value, bool ownPoint, int32_t i) {
-  GameObject* racer = ownPoint ? owner : (body != nullptr ? body->owner : nullptr);
+  // Another racer's point that touched this body names that racer's body; a report that names this
+  // body itself (as the sled-against-own-sled walk gives it) leaves the other racer unknown and is not
+  // remembered.
+  if (!ownPoint && (body == nullptr || body == this)) return;
+  GameObject* racer = ownPoint ? owner : body->owner;
   PhysicalObject* hit = ownPoint ? body : this;
   if (racer == nullptr) return;
   RacerSimBlock& sim = racer->sim;

@@ -216,6 +216,9 @@ TEST_F(Contacts, EqualContactRefreshesItsEntryAndANewOneAdvancesTheRing) {
   EXPECT_EQ(other.racer.sim.hullPoints[4].contactWrite, 1);
   EXPECT_EQ(other.racer.sim.hullPoints[4].contacts[1].body, &r.body);
   r.body.markHullContacts(kWall, kWallNormal, nullptr, 0, true, 99);  // no such point: ignored
+  // A report of another racer's point that names this body itself: the racer is unknown, nothing kept.
+  r.body.markHullContacts(kGround, kUp, &r.body, 2, false, 3);
+  EXPECT_EQ(sim.hullPoints[3].contactWrite, 0);
 }
 
 TEST_F(Contacts, RememberedGroundIsReHitAndAnsweredUntilItExpires) {

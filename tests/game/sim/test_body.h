@@ -8,6 +8,8 @@
 
 #include "game/racer/game_object.h"
 #include "game/sim/physical_object.h"
+#include "game/world/collision_mesh.h"
+#include "game/world/collision_queries.h"
 
 struct ImpactCall {
   PhysicalObject* other;
@@ -23,6 +25,7 @@ struct CollideCall {
   float used;
   bool collided;
   bool hitRacer;
+  Vector3 position;  // the body's position at the call
 };
 
 class SimBody : public PhysicalObject {
@@ -43,7 +46,7 @@ class SimBody : public PhysicalObject {
   void preStep() override { ++preSteps; }
   void postStep() override { ++postSteps; }
   void collideSubStep(float used, bool collided, bool hitRacer) override {
-    collideCalls.push_back(CollideCall{used, collided, hitRacer});
+    collideCalls.push_back(CollideCall{used, collided, hitRacer, position});
   }
   void setCollisionResponse() override {
     ++responses;
@@ -75,11 +78,17 @@ struct TestRacer {
     racer.slot = slot;
     racer.kind = kind;
     racer.body = &body;
+    racer.collisionMask = static_cast<uint16_t>(CO_LAYER_B);
+    racer.sim.onTrack = 1;
+    racer.sim.trackCounters = 1;
     racer.instance.state = kInstanceAttached;  // placed on its own: moved at once
     racer.instance.flags = kInstanceDisplaceable | kInstanceRotatable;
     body.setOwner(&racer);
   }
-  ~TestRacer() { releaseContactRings(&racer); }
+  ~TestRacer() {
+    releaseContactRings(&racer);
+    releaseNearbyList(&racer);
+  }
   TestRacer(const TestRacer&) = delete;
   TestRacer& operator=(const TestRacer&) = delete;
 
