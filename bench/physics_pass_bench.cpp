@@ -5,13 +5,21 @@
 // forces and torques and the same number of sub-steps per body (the blending ones one each): one of the
 // linear motion alone, one that also turns the bodies (Euler's equations and the Euler-angle rates,
 // as a rigid body must).
+//
+// BM_PhysicsPassOnVenue: the same eight bodies with hull collision on, on the sample venue (level
+// objects, the ground patch under each sled and the sleds' own meshes), dropped onto the terrain and
+// driven forward; restarted every 600 frames.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/base/game_clock.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/memory.h"
@@ -20,7 +28,26 @@
 #include "game/sim/body_step.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sim_hooks.h"
+#include "engine/data/asset_lists.h"
+#include "engine/data/ext_files.h"
+#include "engine/scene/world.h"
+#include "engine/system/engine_start.h"
+#include "engine/testkit/test_back_end.h"
+#include "game/shell/engine_setup.h"
+#include "game/sim/hull_bounds_standin.h"
+#include "game/world/collision_ground.h"
 #include "game/world/collision_hooks.h"
+#include "game/world/collision_hull.h"
+#include "game/world/collision_mesh.h"
+#include "game/world/collision_tree.h"
+#include "game/world/data_archives.h"
+#include "game/world/level_catalogue.h"
+#include "game/world/level_load.h"
+#include "game/world/shape_table.h"
+#include "game/world/sprite_loader.h"
+#include "game/world/terrain.h"
+#include "game/world/texture_loader.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -42,9 +69,10 @@ class BenchBody : public PhysicalObject {
   }
   void preStep() override {}
   void postStep() override {}
-  void collideSubStep(float, bool, bool) override {}
+  void collideSubStep(float, bool collided, bool) override { contacts += collided ? 1 : 0; }
   void setCollisionResponse() override {}
   void handleImpact(PhysicalObject*, int32_t, const Vector3&, float, float, const Vector3&, bool) override {}
+  int64_t contacts = 0;
 };
 
 struct Race {
@@ -200,5 +228,143 @@ void BM_PlainRigidBodyLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainRigidBodyLoop);
+
+}  // namespace
+
+namespace {
+
+std::string sampleRoot() {
+  if (const char* root = std::getenv("RACING_SAMPLE_ROOT")) return root;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "gameroot").string();
+}
+
+// The engine on the test back end with the venue loaded for a race and its collision built.
+bool loadVenue() {
+  platform::setGameRoot(sampleRoot());
+  // The engine start builds its own tables and memory; what the plain passes started goes first.
+  if (qv_IsMathInitialized()) qv_ExitMath();
+  if (qv_IsMemStarted()) qv_ExitMem();
+  gErrorProc = nullptr;
+  qv_ResetAppPrefs();
+  qv_AppPrefs.maxTextures = 2050;
+  qv_AppPrefs.maxMaterials = 60000;
+  qv_AppPrefs.maxShapeDots = 30000;
+  qv_AppPrefs.maxShapePrims = 10000;
+  qv_AppPrefs.procPrimBufferSize = 2048000;
+  qv_AppPrefs.maxProjDots = 40000;
+  qv_AppPrefs.maxVisShapes = 10000;
+  qv_AppPrefs.maxProjPrims = 15000;
+  qv_AppPrefs.collisionBufferSize = 0;
+  qv_AppPrefs.rendererKind = qv_kRendererOpenGL;
+  qv_UseTestBackEnd(qv_kRendererOpenGL);
+  const qv_AppPrefsRecord prefs = qv_AppPrefs;
+  qv_SetAppPrefs(&prefs);
+  qv_InitQARV();
+  qvu_InitExtFiles();
+  qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
+  qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
+  RegisterCommonDataFolders(false);
+  LoadCommonTextures();
+  LoadCommonSprites(false);
+  qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1);
+  LoadCommonShapes();
+  scanLevelFolder();
+  buildLevelTable();
+  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
+  gFirstLevelTextureId = 100;
+  qv_InitWorld(&gGameWorld);
+  qv_NewWorld(&gGameWorld);
+  gGameWorld.mapType = kWorldMap2D;
+  gGameWorld.mapBlockSize = 2048;
+  qv_InitViewPort(&gGameViewPort);
+  gGameViewPort.width = 320;
+  gGameViewPort.height = 240;
+  gGameViewPort.world = &gGameWorld;
+  loadVenueForRace();
+  return gErrorCode == 0;
+}
+
+struct VenueRace : Race {
+  std::array<std::vector<HullPoint>, kBodies> hulls;
+
+  VenueRace() {
+    for (int i = 0; i < kBodies; ++i) {
+      GameObject& r = racers[i];
+      BenchBody& b = bodies[i];
+      r.sim.collisionsOn = 1;
+      r.collisionMask = static_cast<uint16_t>(CO_LAYER_B);
+      r.sim.onTrack = 1;
+      r.sim.trackCounters = 1;
+      r.sim.contactHoldTime = 0.1f;
+      r.sim.contactProbeDepth = 10.0f;
+      r.sim.contactRestitutionScale = 0.2f;
+      // 26 hull points around a sled-sized box.
+      std::vector<HullPoint>& hull = hulls[i];
+      hull.assign(26, HullPoint{});
+      for (int k = 0; k < 26; ++k) {
+        hull[k].local = Vector3{(k % 3 - 1) * 40.0f, ((k / 3) % 3 - 1) * 90.0f, (k / 9 - 1) * 25.0f};
+      }
+      r.sim.hullPoints = hull.data();
+      r.sim.hullPointCount = 26;
+      allocateContactRings(&r, 4);
+      const Vector3 ground{3000.0f + 150.0f * i, 3000.0f + (i < 4 ? 0.0f : 5000.0f), 0.0f};
+      b.position = Vector3{ground.x, ground.y, terrainHeightUnder(ground) + 60.0f};
+      r.sim.targetPosition = Vector3{b.position.x, b.position.y + 50.0f, b.position.z};
+      coCreateRacerObject(&r);
+      TransformHullPoints(&r);
+      SwapHullPointBuffers(&r);
+      TransformHullPoints(&r);
+      updateHullBounds(&r);
+    }
+    coClearContactTable();
+    coAllocContactBuffers();
+    coBuildRecursiveBoundingBoxes();
+    for (GameObject& r : racers) updateRacerDistances(&r);
+  }
+  ~VenueRace() {
+    coFreeAllObjects();
+    coRemoveRecursiveBoundingBoxes();
+    coFreeContactBuffers();
+    for (GameObject& r : racers) {
+      releaseContactRings(&r);
+      releaseNearbyList(&r);
+    }
+  }
+};
+
+float gBenchClock = 0.0f;
+
+void BM_PhysicsPassOnVenue(benchmark::State& state) {
+  static const bool loaded = loadVenue();
+  if (!loaded) {
+    state.SkipWithError("the sample venue did not load");
+    return;
+  }
+  installSimWorldHooks();
+  gSimHooks.frameTime = [] { return gBenchClock; };
+  auto race = std::make_unique<VenueRace>();
+  int frames = 0;
+  int64_t contacts = 0, steps = 0;
+  for (auto _ : state) {
+    gBenchClock += kFrame;
+    race->list.stepAll(kFrame);
+    gGameClock += kFrame;
+    ++steps;
+    if (++frames == 600) {
+      state.PauseTiming();
+      for (BenchBody& b : race->bodies) contacts += b.contacts;
+      race.reset();
+      race = std::make_unique<VenueRace>();
+      frames = 0;
+      state.ResumeTiming();
+    }
+  }
+  benchmark::DoNotOptimize(race->bodies[0].position);
+  for (BenchBody& b : race->bodies) contacts += b.contacts;
+  state.counters["contacts/frame"] = steps > 0 ? static_cast<double>(contacts) / static_cast<double>(steps) : 0.0;
+  race.reset();
+  gSimHooks = SimHooks{};
+}
+BENCHMARK(BM_PhysicsPassOnVenue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
