@@ -155,39 +155,9 @@ struct PlainBody {
   int subSteps = 1;
 };
 
-void BM_PlainEulerLoop(benchmark::State& state) {
-  std::array<PlainBody, kBodies> bodies{};
-  auto reset = [&]() {
-    for (int i = 0; i < kBodies; ++i) {
-      bodies[i] = PlainBody{};
-      bodies[i].position = Vector3{100.0f * i, 0.0f, 500.0f};
-      bodies[i].subSteps = i == 0 ? 4 : i < 4 ? 6 : 1;
-    }
-  };
-  reset();
-  int frames = 0;
-  for (auto _ : state) {
-    for (PlainBody& b : bodies) {
-      const float h = kFrame / static_cast<float>(b.subSteps);
-      for (int k = 0; k < b.subSteps; ++k) {
-        const Vector3 f = forceOn(b.velocity, b.mass);
-        b.velocity = Vector3{b.velocity.x + h * f.x / b.mass, b.velocity.y + h * f.y / b.mass,
-                             b.velocity.z + h * f.z / b.mass};
-        b.angularVelocity = Vector3{b.angularVelocity.x + h * 10.0f / 100000.0f, b.angularVelocity.y,
-                                    b.angularVelocity.z - h * 5.0f / 120000.0f};
-        b.position = Vector3::add(b.position, Vector3::scale(b.velocity, h));
-      }
-    }
-    if (++frames == 600) {
-      reset();
-      frames = 0;
-    }
-    benchmark::DoNotOptimize(bodies);
-  }
-}
-BENCHMARK(BM_PlainEulerLoop);
-
-void BM_PlainRigidBodyLoop(benchmark::State& state) {
+// Turning: Euler's equations for the angular velocity and the Euler-angle rates from it.
+template <bool kTurning>
+void plainLoop(benchmark::State& state) {
   std::array<PlainBody, kBodies> bodies{};
   const Vector3 inertia{100000.0f, 80000.0f, 120000.0f};
   const Vector3 torque{10.0f, 0.0f, -5.0f};
@@ -208,16 +178,22 @@ void BM_PlainRigidBodyLoop(benchmark::State& state) {
         b.velocity = Vector3{b.velocity.x + h * f.x / b.mass, b.velocity.y + h * f.y / b.mass,
                              b.velocity.z + h * f.z / b.mass};
         const Vector3 w = b.angularVelocity;
-        b.angularVelocity = Vector3{w.x + h * ((inertia.y - inertia.z) * w.y * w.z + torque.x) / inertia.x,
-                                    w.y + h * ((inertia.z - inertia.x) * w.x * w.z + torque.y) / inertia.y,
-                                    w.z + h * ((inertia.x - inertia.y) * w.x * w.y + torque.z) / inertia.z};
+        if constexpr (kTurning) {
+          b.angularVelocity = Vector3{w.x + h * ((inertia.y - inertia.z) * w.y * w.z + torque.x) / inertia.x,
+                                      w.y + h * ((inertia.z - inertia.x) * w.x * w.z + torque.y) / inertia.y,
+                                      w.z + h * ((inertia.x - inertia.y) * w.x * w.y + torque.z) / inertia.z};
+        } else {
+          b.angularVelocity = Vector3{w.x + h * torque.x / inertia.x, w.y, w.z + h * torque.z / inertia.z};
+        }
         b.position = Vector3::add(b.position, Vector3::scale(b.velocity, h));
-        const Vector3 n = b.angularVelocity;
-        Vector3& a = b.angles;
-        a.y += h * (std::cos(a.z) * n.x + std::sin(a.z) * n.z);
-        const float r0 = (std::cos(a.z) * n.z - std::sin(a.z) * n.x) / std::cos(a.y);
-        a.x += h * r0;
-        a.z += h * (n.y - std::sin(a.y) * r0);
+        if constexpr (kTurning) {
+          const Vector3 n = b.angularVelocity;
+          Vector3& a = b.angles;
+          a.y += h * (std::cos(a.z) * n.x + std::sin(a.z) * n.z);
+          const float r0 = (std::cos(a.z) * n.z - std::sin(a.z) * n.x) / std::cos(a.y);
+          a.x += h * r0;
+          a.z += h * (n.y - std::sin(a.y) * r0);
+        }
       }
     }
     if (++frames == 600) {
@@ -227,6 +203,10 @@ void BM_PlainRigidBodyLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(bodies);
   }
 }
+
+void BM_PlainEulerLoop(benchmark::State& state) { plainLoop<false>(state); }
+BENCHMARK(BM_PlainEulerLoop);
+void BM_PlainRigidBodyLoop(benchmark::State& state) { plainLoop<true>(state); }
 BENCHMARK(BM_PlainRigidBodyLoop);
 
 }  // namespace

@@ -40,10 +40,6 @@ constexpr float kPushOut = 2.0f;
 
 bool validSlot(const GameObject* racer) { return racer->slot < kRacerSlots; }
 
-PhysicalObject* bodyOf(GameObject* racer) {
-  return racer != nullptr && racer->body != nullptr ? static_cast<PhysicalObject*>(racer->body) : nullptr;
-}
-
 // Whether the collision search may move the body: always outside replay playback, else only for a
 // racer held at its start or present in the replay.
 bool movesInReplay(const GameObject* racer) {
@@ -203,10 +199,10 @@ void takeContactPoints(GameObject* racer, const Contact& contact, Vector3* point
 void setNearRacerDistanceSquared(float distanceSquared) { gNearRacerDistanceSq = distanceSquared; }
 
 void updateRacerDistances(GameObject* racer) {
-  PhysicalObject* body = bodyOf(racer);
+  PhysicalObject* body = racerBody(racer);
   if (body == nullptr || !validSlot(racer)) return;
   for (GameObject* other = gPlayerList; other != nullptr; other = other->next) {
-    PhysicalObject* otherBody = bodyOf(other);
+    PhysicalObject* otherBody = racerBody(other);
     if (other == racer || otherBody == nullptr || !validSlot(other)) continue;
     const float d = distanceSq(body->position, otherBody->position);
     gRacerDistanceSq[racer->slot][other->slot] = d;
@@ -394,7 +390,7 @@ void PhysicalObject::step(float dt) {
     }
 
     setCollisionResponse();
-    PhysicalObject* otherBody = bodyOf(other);
+    PhysicalObject* otherBody = racerBody(other);
     if (otherBody != nullptr) otherBody->setCollisionResponse();
 
     if (collided) {

@@ -36,11 +36,11 @@ Vector3 weightedArm(const Vector3& r, const Vector3& d, const Vector3& weights, 
   return Vector3{a.x * weights.x / inertia.x, a.y * weights.y / inertia.y, a.z * weights.z / inertia.z};
 }
 
-PhysicalObject* bodyOf(GameObject* racer) {
+}  // namespace
+
+PhysicalObject* racerBody(GameObject* racer) {
   return racer != nullptr && racer->body != nullptr ? static_cast<PhysicalObject*>(racer->body) : nullptr;
 }
-
-}  // namespace
 
 int32_t racerContactMode(const PhysicalObject* body) {
   return body->owner != nullptr ? body->owner->sim.contactMode : body->contactMode;
@@ -87,14 +87,14 @@ void PhysicalObject::resolveStaticContact(const Vector3& r, const Vector3& norma
 
 void PhysicalObject::resolveBodyContact(const Vector3& p, const Vector3& q, const Vector3& normal, float /*leftOver*/,
                                         GameObject* other, int32_t kind, float e, bool silent) {
-  PhysicalObject* b = bodyOf(other);
+  PhysicalObject* b = racerBody(other);
   GameObject* racer = owner;
   if (b == nullptr || racer == nullptr) return;
 
   // A computer rider that runs into someone is held back, or thrown off when it is in the air.
   if (gGhostRace == 0) {
     GameObject* concerned = p.y > q.y ? racer : other;
-    PhysicalObject* concernedBody = bodyOf(concerned);
+    PhysicalObject* concernedBody = racerBody(concerned);
     if (concerned->kind == kRacerComputer && concernedBody != nullptr) {
       const float height = concernedBody->position.z - terrainHeightUnder(concernedBody->position);
       if (height < kPenaltyHeight) {

@@ -14,3 +14,5 @@ bool bodyFrozenByReplay(const GameObject* racer);
 bool racerCollisionsOn(const GameObject* racer);
 // The racer's contact mode (the body's own copy for a body without racer).
 int32_t racerContactMode(const PhysicalObject* body);
+// The racer's rigid body; none for no racer or a racer without body.
+PhysicalObject* racerBody(GameObject* racer);
