@@ -198,6 +198,34 @@ TEST_F(BodyStep, RacerMissingFromTheReplayIsNotStepped) {
   EXPECT_EQ(present.body.postSteps, 1);
 }
 
+// A replayed racer that is not itself in the replay is placed from outside and not integrated; its
+// motion values follow how it moved, blended in over 0.3 s (velocity) and 0.1 s (body rates).
+TEST_F(BodyStep, ReplayDerivesTheMotionOfPlacedRacers) {
+  gReplayPlaying = 1;
+  gFrameStep = 0.05f;
+  TestRacer r(2, kRacerReplay);
+  r.body.preStepMove = Vector3{0.0f, 10.0f, 0.0f};  // 200 units/s
+  r.body.velocity = Vector3{0.0f, 50.0f, 0.0f};
+  r.body.step(0.05f);
+  EXPECT_FLOAT_EQ(r.body.position.y, 10.0f);  // only where the replay put it
+  EXPECT_NEAR(r.body.velocity.y, 50.0f + (200.0f - 50.0f) * (0.05f / 0.3f), 1e-3f);
+  EXPECT_FLOAT_EQ(r.body.savedVelocity.y, r.body.velocity.y);
+  EXPECT_FLOAT_EQ(r.body.localVelocity.y, r.body.velocity.y);  // not turned
+  EXPECT_NEAR(r.body.frameVelocity.y, 200.0f, 1e-3f);  // how far the replay moved it this frame
+
+  // The same derivation as an operation of its own, from its own copies.
+  SimBody b;
+  gFrameStep = 0.5f;
+  b.position = Vector3{0.0f, 0.0f, 0.0f};
+  b.deriveReplayMotion();  // takes the copies
+  b.position = Vector3{0.0f, 0.0f, 100.0f};
+  b.orientation().setAngles(0.5f, 0.0f, 0.0f);
+  b.deriveReplayMotion();
+  EXPECT_FLOAT_EQ(b.velocity.z, 200.0f);         // a long frame takes the measured speed whole
+  EXPECT_FLOAT_EQ(b.angularVelocity.z, 1.0f);    // yaw 0.5 over 0.5 s, about the body's up axis
+  EXPECT_FLOAT_EQ(b.replayPreviousPosition.z, 100.0f);
+}
+
 TEST_F(BodyStep, DistanceTableIsSymmetricAndNearnessUsesTheViewedRacersDistance) {
   TestRacer a(0), b(5), c(7), stray(9);
   link({&a, &b, &c, &stray});

@@ -43,7 +43,10 @@ class SimBody : public PhysicalObject {
     subSteps.push_back(h);
     force = Vector3::add(force, Vector3{constantForce.x, constantForce.y, constantForce.z - gravity * mass});
   }
-  void preStep() override { ++preSteps; }
+  void preStep() override {
+    ++preSteps;
+    position = Vector3::add(position, preStepMove);  // as the replay player places a body
+  }
   void postStep() override { ++postSteps; }
   void collideSubStep(float used, bool collided, bool hitRacer) override {
     collideCalls.push_back(CollideCall{used, collided, hitRacer, position});
@@ -59,6 +62,7 @@ class SimBody : public PhysicalObject {
 
   float gravity = 0.0f;
   Vector3 constantForce;
+  Vector3 preStepMove;
   std::vector<float> subSteps;
   std::vector<CollideCall> collideCalls;
   std::vector<ImpactCall> impacts;
