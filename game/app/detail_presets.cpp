@@ -6,6 +6,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/settings/game_settings.h"
 #include "game/app/main_loop.h"
+#include "game/sim/body_step.h"
 #include "game/world/detail_targets_standin.h"
 #include "game/world/terrain.h"
 

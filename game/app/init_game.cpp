@@ -38,6 +38,7 @@
 #include "game/settings/startup_flags.h"
 #include "game/app/startup_screens.h"
 #include "game/sim/physics_setup_standin.h"
+#include "game/sim/sim_hooks.h"
 #include "game/world/common_assets_standin.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/picture_loader.h"
@@ -85,6 +86,7 @@ void checkSoundStep(bool ok, const std::string& text) {
 // What the input, sound, shell and race-world code ask of the rooms above them.
 void fillHooks() {
   gWorldHooks.loadHudResources = loadHudResources;
+  installSimWorldHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
   gInputHooks.frameTime = [] { return gFrameTime; };

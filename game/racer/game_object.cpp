@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+GameObject* gPlayerList = nullptr;
+GameObject* gLocalPlayer = nullptr;
 
 bool reserveNearbyList(GameObject* racer, int32_t capacity) {
   if (racer == nullptr) return false;
@@ -19,4 +23,38 @@ void releaseNearbyList(GameObject* racer) {
   racer->nearby = nullptr;
   racer->nearbyCount = 0;
   racer->nearbyCapacity = 0;
+}
+
+bool allocateContactRings(GameObject* racer, int16_t capacity) {
+  if (racer == nullptr) return false;
+  releaseContactRings(racer);
+  if (capacity < 1 || racer->sim.hullPoints == nullptr) return false;
+  for (int32_t i = 0; i < racer->sim.hullPointCount; ++i) {
+    HullPoint& point = racer->sim.hullPoints[i];
+    point.contacts = new (std::nothrow) RememberedContact[static_cast<size_t>(capacity)];
+    if (point.contacts == nullptr) {
+      releaseContactRings(racer);
+      return false;
+    }
+    for (int16_t k = 0; k < capacity; ++k) {
+      RememberedContact& entry = point.contacts[k];
+      for (int c = 0; c < 3; ++c) {
+        const float v = static_cast<float>(c);
+        entry.triangle[c] = Vector3{v, v, v};
+      }
+    }
+    point.contactWrite = 0;
+  }
+  racer->sim.contactRingCapacity = capacity;
+  return true;
+}
+
+void releaseContactRings(GameObject* racer) {
+  if (racer == nullptr) return;
+  for (int32_t i = 0; racer->sim.hullPoints != nullptr && i < racer->sim.hullPointCount; ++i) {
+    delete[] racer->sim.hullPoints[i].contacts;
+    racer->sim.hullPoints[i].contacts = nullptr;
+    racer->sim.hullPoints[i].contactWrite = 0;
+  }
+  racer->sim.contactRingCapacity = 0;
 }

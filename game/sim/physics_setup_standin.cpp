@@ -2,9 +2,16 @@
 #include "game/sim/physics_setup_standin.h"
 
 #include "engine/base/game_hooks.h"
+#include "game/sim/physical_object.h"
 
-void InitVehiclePhysics() {}
-void DeletePhysicalObjectList() {}
+void InitVehiclePhysics() {
+  if (gPhysicalObjectList == nullptr) gPhysicalObjectList = new PhysicalObjectList;
+}
+
+void DeletePhysicalObjectList() {
+  delete gPhysicalObjectList;
+  gPhysicalObjectList = nullptr;
+}
 void SetHandlingProfileDefaults() {}
 void LoadRiderAnimation() {}
 

@@ -1,8 +1,5 @@
 #include "game/world/collision_hooks.h"
 
-#include <cstring>
-
-#include "game/world/collision_hull.h"
 
 CollisionHookRecord gCollisionHookRecord;
 
@@ -15,16 +12,7 @@ void clearCollisionHookRecord() { gCollisionHookRecord = CollisionHookRecord{}; 
 
 void hookMarkHullContacts(DynamicOrientedPositionObject* body, const ContactRecord* contact,
                           DynamicOrientedPositionObject* other, int32_t kind, int32_t ownPoint, int32_t hullPoint) {
-  if (gWorldHooks.markHullContacts != nullptr) {
-    gWorldHooks.markHullContacts(body, contact, other, kind, ownPoint, hullPoint);
-    return;
-  }
-  CollisionHookContact record{body, other, kind, ownPoint, hullPoint, {}, {}};
-  if (contact != nullptr) {
-    std::memcpy(record.triangle, contact->triangle, sizeof record.triangle);
-    record.normal = contact->normal;
-  }
-  gCollisionHookRecord.contacts.push_back(record);
+  if (gWorldHooks.markHullContacts != nullptr) gWorldHooks.markHullContacts(body, contact, other, kind, ownPoint, hullPoint);
 }
 
 void hookApplySledCollisionImpulse(GameObject* racer, const Vector3* normal, const Vector3* offset) {

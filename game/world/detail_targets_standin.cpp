@@ -4,5 +4,4 @@
 void setSnowFallEnabled(bool) {}
 void showTrackMarks(bool) {}
 void hideTrackMarks(bool) {}
-void setNearRacerDistanceSquared(float) {}
 void setSprayDetailLevel(int32_t) {}

@@ -1,7 +1,6 @@
 // TEMPORARY STAND-IN for what the graphics detail settings change in the race world and the sled
-// simulation besides the terrain: the snowfall, the track marks, the near distance of the physics and
-// the spray detail. The snowfall, the track marks, the sled physics and the spray replace this file.
-// Until then there is nothing to switch: the calls are accepted and change nothing.
+// simulation besides the terrain and the physics: the snowfall, the track marks and the spray detail.
+// The snowfall, the track marks and the spray replace this file. Until then there is nothing to switch: the calls are accepted and change nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,5 @@ void setSnowFallEnabled(bool enabled);
 // TrackSystem::showMarks / hideMarks of the race's track marks: the other sleds' or the own ones.
 void showTrackMarks(bool others);
 void hideTrackMarks(bool others);
-// The squared distance within which the physics treats another racer's body as near.
-void setNearRacerDistanceSquared(float distanceSquared);
 // SprayDetail::setLevel.
 void setSprayDetailLevel(int32_t level);

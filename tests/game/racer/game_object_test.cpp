@@ -27,3 +27,34 @@ TEST(GameObject, NearbyListGrowsKeepingItsEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameObject, ContactRingsStartExpiredAndAreReleased) {
+  GameObject racer;
+  EXPECT_FALSE(allocateContactRings(&racer, 3));  // no hull points yet
+  HullPoint points[2];
+  racer.sim.hullPoints = points;
+  racer.sim.hullPointCount = 2;
+  EXPECT_FALSE(allocateContactRings(&racer, 0));
+  ASSERT_TRUE(allocateContactRings(&racer, 3));
+  EXPECT_EQ(racer.sim.contactRingCapacity, 3);
+  for (const HullPoint& p : points) {
+    ASSERT_NE(p.contacts, nullptr);
+    EXPECT_EQ(p.contactWrite, 0);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FLOAT_EQ(p.contacts[k].expiry, -1.0f);
+      EXPECT_FLOAT_EQ(p.contacts[k].triangle[1].y, 1.0f);
+      EXPECT_FLOAT_EQ(p.contacts[k].triangle[2].z, 2.0f);
+      EXPECT_EQ(p.contacts[k].body, nullptr);
+    }
+  }
+  ASSERT_TRUE(allocateContactRings(&racer, 5));  // again: the old rings go first
+  releaseContactRings(&racer);
+  EXPECT_EQ(points[1].contacts, nullptr);
+  EXPECT_EQ(racer.sim.contactRingCapacity, 0);
+  EXPECT_EQ(racer.kind, kRacerUnassigned);
+  EXPECT_EQ(racer.sim.rememberedHitPoint, -1);
+}
+
+}  // namespace

@@ -220,7 +220,7 @@ TEST_F(CollisionQueries, HullAgainstObjectsReportsEveryContactAndTheNearest) {
   // Ties replace: the later of the two points crossing at 0.5 is the nearest's point.
   EXPECT_EQ(point, 1);
   // Every crossing was reported to the body as it was found.
-  const auto& contacts = gCollisionHookRecord.contacts;
+  const auto& contacts = reportedContacts();
   ASSERT_GE(contacts.size(), 2u);
   EXPECT_EQ(contacts[0].body, &racer.body);
   EXPECT_EQ(contacts[0].other, nullptr);
@@ -366,7 +366,7 @@ TEST_F(CollisionQueries, SoftObjectsGiveNoContactOnlyATouch) {
   float fraction;
   GameObject* other;
   EXPECT_FALSE(CollideRacerHull(racer.get(), &normal, &point, &near, &fromSelf, &fraction, &other, &kind, 1));
-  EXPECT_TRUE(gCollisionHookRecord.contacts.empty());
+  EXPECT_TRUE(reportedContacts().empty());
   EXPECT_TRUE(HullTouchesSoftObject(racer.get()));
   racer->collisionMask = static_cast<uint16_t>(CO_LAYER_A);
   EXPECT_FALSE(HullTouchesSoftObject(racer.get()));

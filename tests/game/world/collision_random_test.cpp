@@ -214,7 +214,7 @@ TEST_P(CollisionRandom, TreeQueriesEqualBruteForce) {
     b.sweep(Vector3{to.x + scene.uniform(-70, 70), to.y + scene.uniform(-70, 70), to.z}, Vector3{to.x, to.y, to.z + 10});
     a.sweep(from, to, scene.uniform(-3, 3), scene.uniform(-3, 3));
     UpdatePlayerCollisionArea(a.get());
-    clearCollisionHookRecord();
+    clearRecords();
     Vector3 normal;
     int32_t point = -1, kind = -1;
     uint8_t near = 0, fromSelf = 0;
@@ -265,13 +265,13 @@ TEST_P(CollisionRandom, TreeQueriesEqualBruteForce) {
     }
     ASSERT_EQ(hit, expected.hit) << "hull " << q;
     if (!hit) {
-      EXPECT_TRUE(gCollisionHookRecord.contacts.empty());
+      EXPECT_TRUE(reportedContacts().empty());
       continue;
     }
     ++hullHits;
     if (kind == 2) ++hullSledHits;
     EXPECT_EQ(fraction, expected.fraction) << "hull " << q;
-    EXPECT_FALSE(gCollisionHookRecord.contacts.empty());
+    EXPECT_FALSE(reportedContacts().empty());
     if (expected.ties == 1) {
       EXPECT_EQ(point, expected.point) << "hull " << q;
       EXPECT_EQ(normal.x, expected.normal.x) << "hull " << q;

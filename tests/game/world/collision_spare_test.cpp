@@ -102,7 +102,7 @@ TEST_F(CollisionSpare, OlderHullWalkKeepsTheNearestOfEachPoint) {
   EXPECT_FLOAT_EQ(nearest[1], 0.08f);  // from -2 to 23: the wall at 0
   EXPECT_FLOAT_EQ(query.nearest, 0.08f);
   EXPECT_EQ(query.pointIndex, 1);
-  EXPECT_TRUE(gCollisionHookRecord.contacts.empty());
+  EXPECT_TRUE(reportedContacts().empty());
 }
 
 TEST_F(CollisionSpare, OlderGroundPatchHasAMarginOfTwoCells) {

@@ -25,6 +25,35 @@
 
 namespace collision_testing {
 
+// The contacts the queries reported to the bodies, as the tests' hook records them.
+struct ReportedContact {
+  DynamicOrientedPositionObject* body;
+  DynamicOrientedPositionObject* other;
+  int32_t kind;
+  int32_t ownPoint;
+  int32_t hullPoint;
+  float triangle[9];
+  Vector3 normal;
+};
+inline std::vector<ReportedContact>& reportedContacts() {
+  static std::vector<ReportedContact> contacts;
+  return contacts;
+}
+inline void recordContact(DynamicOrientedPositionObject* body, const ContactRecord* contact,
+                          DynamicOrientedPositionObject* other, int32_t kind, int32_t ownPoint, int32_t hullPoint) {
+  ReportedContact record{body, other, kind, ownPoint, hullPoint, {}, {}};
+  if (contact != nullptr) {
+    for (int i = 0; i < 9; ++i) record.triangle[i] = contact->triangle[i];
+    record.normal = contact->normal;
+  }
+  reportedContacts().push_back(record);
+}
+// The hooks' records and the reported contacts emptied.
+inline void clearRecords() {
+  clearCollisionHookRecord();
+  reportedContacts().clear();
+}
+
 using Tri = CollisionTriangle;
 
 inline Tri tri(Vector3 a, Vector3 b, Vector3 c) {
@@ -184,13 +213,13 @@ inline void resetCollisionWorld() {
   gViewedRacer = nullptr;
   snow_map = 1;
   snow_depth = 0.0f;
-  gWorldHooks.markHullContacts = nullptr;
+  gWorldHooks.markHullContacts = recordContact;
   gWorldHooks.applySledCollisionImpulse = nullptr;
   gWorldHooks.riderInStates6to9 = nullptr;
   gWorldHooks.bodyVelocity = nullptr;
   gWorldHooks.markObjectsByMaskA = nullptr;
   gWorldHooks.markObjectsByMaskB = nullptr;
-  clearCollisionHookRecord();
+  clearRecords();
 }
 
 }  // namespace collision_testing

@@ -1,0 +1,437 @@
+// The per-frame step of a rigid body: the opponents' simulation mode, the blend toward the target state
+// of an opponent nobody needs simulated, and the full path of collision steps (integrate in sub-steps,
+// search the hull's contacts, roll back to the moment of contact, re-integrate, answer with an
+// impulse), the frame values derived afterwards, the distance-dependent sub-step cap and the table of
+// distances between racers.
+#include "game/sim/body_step.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/engine_distance.h"
+#include "engine/base/game_clock.h"
+#include "game/racer/game_object.h"
+#include "game/shell/engine_setup.h"
+#include "game/sim/angles.h"
+#include "game/sim/hull_bounds_standin.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/physics_state.h"
+#include "game/sim/rider_state_standin.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/collision_hull.h"
+#include "game/world/collision_queries.h"
+#include "game/world/collision_hooks.h"
+#include "game/world/terrain.h"
+
+float gRacerDistanceSq[kRacerSlots][kRacerSlots] = {};
+float gNearRacerDistanceSq = 0.0f;
+
+namespace {
+
+constexpr float kLongestFrame = 0.12f;
+constexpr float kFullSimulationHold = 1.0f;
+constexpr float kHighAboveTerrain = 180.0f;
+constexpr float kFinishedRest = 4.0f;
+constexpr float kNearSq = 1000000.0f;
+constexpr float kCollisionStepRest = 0.001f;
+constexpr float kImpactDecay = 6.0f;
+constexpr int32_t kContactStateStuck = 3;
+constexpr float kPushOut = 2.0f;
+
+bool validSlot(const GameObject* racer) { return racer->slot < kRacerSlots; }
+
+// Whether the collision search may move the body: always outside replay playback, else only for a
+// racer held at its start or present in the replay.
+bool movesInReplay(const GameObject* racer) {
+  return gReplayPlaying == 0 || racer->heldAtStart != 0 || racer->inReplay != 0;
+}
+
+float distanceSq(const Vector3& a, const Vector3& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// Body rates whose integration gives the angle change r (yaw, pitch, roll rates) at the orientation.
+Vector3 bodyRatesOf(OrientedObject& o, const Vector3& r) {
+  if (o.dirty) o.updateMatrix();
+  const float sinPitch = o.sines[1], cosPitch = o.cosines[1];
+  const float sinRoll = o.sines[2], cosRoll = o.cosines[2];
+  return Vector3{cosRoll * r.y - sinRoll * cosPitch * r.x, sinPitch * r.x + r.z, cosRoll * cosPitch * r.x + sinRoll * r.y};
+}
+
+Vector3 anglesOf(const OrientedObject& o) { return Vector3{o.yaw, o.pitch, o.roll}; }
+
+Vector3 angleRates(const Vector3& now, const Vector3& before, float step) {
+  return Vector3{angleDiffRadians(now.x, before.x) / step, angleDiffRadians(now.y, before.y) / step,
+                 angleDiffRadians(now.z, before.z) / step};
+}
+
+// A replayed racer's motion from how it moved since the given position and angles, one frame step
+// back: the velocity and the body rates move toward the measured ones (fully once the step reaches
+// 0.3 s and 0.1 s), and the roll-back copies follow.
+void blendReplayMotion(PhysicalObject& body, const Vector3& before, const Vector3& anglesBefore) {
+  OrientedObject& o = body.orientation();
+  const Vector3 v = Vector3::scale(Vector3::subtract(body.position, before), 1.0f / gFrameStep);
+  if (gFrameStep < 0.3f) {
+    body.velocity = Vector3::add(body.velocity, Vector3::scale(Vector3::subtract(v, body.velocity), gFrameStep / 0.3f));
+  } else {
+    body.velocity = v;
+  }
+  body.localVelocity = body.velocity;
+  o.toLocal(body.localVelocity);
+  const Vector3 w = bodyRatesOf(o, angleRates(anglesOf(o), anglesBefore, gFrameStep));
+  if (gFrameStep < 0.1f) {
+    body.angularVelocity =
+        Vector3::add(body.angularVelocity, Vector3::scale(Vector3::subtract(w, body.angularVelocity), gFrameStep / 0.1f));
+  } else {
+    body.angularVelocity = w;
+  }
+  body.savedVelocity = body.velocity;
+  body.savedLocalVelocity = body.localVelocity;
+  body.savedAngularVelocity = body.angularVelocity;
+}
+
+// The start of a frame's step.
+struct FrameStart {
+  Vector3 localVelocity;
+  Vector3 velocity;
+  Vector3 position;
+  OrientedObject orientation;
+};
+
+// A collision step's first contact.
+struct Contact {
+  bool hit = false;
+  Vector3 normal;
+  int32_t point = 0;
+  uint8_t resting = 0;
+  uint8_t ownPoint = 1;
+  float fraction = 0.0f;
+  GameObject* other = nullptr;
+  int32_t kind = 0;
+};
+
+Contact collideHull(GameObject* racer) {
+  Contact c;
+  c.hit = CollideRacerHull(racer, &c.normal, &c.point, &c.resting, &c.ownPoint, &c.fraction, &c.other, &c.kind, 0);
+  return c;
+}
+
+// The contact search of one collision step after its integration: each hit rolls the body back to the
+// step's start and re-integrates a shorter time (0.99, 0.69, 0.39 of the way to the first hit); the
+// third hit leaves it at the start. Keeps the stuck counter. Whether the step collided; the time it
+// used and the first contact.
+bool searchContacts(PhysicalObject& body, GameObject* racer, float h, float* used, Contact* contact) {
+  RacerSimBlock& sim = racer->sim;
+  float factor = 0.99f;
+  int32_t stuck = sim.stuckCounter;
+  bool collided = false;
+  bool first = true;
+  Contact latest;
+  do {
+    latest = collideHull(racer);
+    if (first) {
+      first = false;
+      if (latest.hit) {
+        sim.lastContact = latest.other;
+        sim.lastContactSecond = latest.other;
+        sim.contactSeen = 1;
+        if (latest.other != nullptr) {
+          latest.other->sim.lastContact = racer;
+          latest.other->sim.contactSeen = 1;
+        }
+        *contact = latest;
+      }
+      if (sim.rememberedHitPoint != -1) {
+        stuck = 2;
+      } else if (latest.hit) {
+        if (latest.resting != 0 && (sim.inContact != 0 || sim.stuckCounter != 0)) stuck = 2;
+      } else if (sim.stuckCounter > 0) {
+        stuck -= 1;
+      }
+    }
+    if (latest.hit && movesInReplay(racer)) {
+      *used = contact->fraction * factor * h;
+      collided = true;
+      body.restoreState();
+      factor -= 0.3f;
+      if (factor > 0.1f) {
+        body.integrateSubSteps(*used, true);
+      } else if (latest.other != nullptr) {
+        sim.contactState = kContactStateStuck;
+        sim.stuckTimer += gFrameStep;
+        latest.other->sim.contactState = kContactStateStuck;
+        latest.other->sim.stuckTimer += gFrameStep;
+      }
+      TransformHullPoints(racer);
+    }
+  } while (latest.hit && factor > 0.1f && movesInReplay(racer));
+
+  if (collided) {
+    GameObject* other = contact->other;
+    if (other != nullptr) PrepareRacerPairHullPoints(racer, other);
+  }
+  sim.stuckCounter = stuck;
+  return collided;
+}
+
+// The contact point on this body (body axes) and, against another racer, the matching point on the
+// other body (its axes), from the hull point that touched; then the hull is pushed 2 units out along
+// the normal (back again against a racer it still touches).
+void takeContactPoints(GameObject* racer, const Contact& contact, Vector3* point, Vector3* otherPoint) {
+  GameObject* other = contact.other;
+  const bool own = contact.ownPoint != 0 || other == nullptr;
+  const RacerSimBlock& table = own ? racer->sim : other->sim;
+  if (table.hullPoints != nullptr && contact.point >= 0 && contact.point < table.hullPointCount) {
+    const HullPoint& entry = table.hullPoints[contact.point];
+    *point = own ? entry.local : entry.pairCurrent;
+    *otherPoint = own ? entry.pairCurrent : entry.local;
+  }
+  const Vector3& n = contact.normal;
+  TranslateHullPoints(racer, kPushOut * n.x, kPushOut * n.y, kPushOut * n.z);
+  if (other != nullptr && collideHull(racer).hit) {
+    TranslateHullPoints(racer, -kPushOut * n.x, -kPushOut * n.y, -kPushOut * n.z);
+  }
+}
+
+}  // namespace
+
+void setNearRacerDistanceSquared(float distanceSquared) { gNearRacerDistanceSq = distanceSquared; }
+
+void updateRacerDistances(GameObject* racer) {
+  PhysicalObject* body = racerBody(racer);
+  if (body == nullptr || !validSlot(racer)) return;
+  for (GameObject* other = gPlayerList; other != nullptr; other = other->next) {
+    PhysicalObject* otherBody = racerBody(other);
+    if (other == racer || otherBody == nullptr || !validSlot(other)) continue;
+    const float d = distanceSq(body->position, otherBody->position);
+    gRacerDistanceSq[racer->slot][other->slot] = d;
+    gRacerDistanceSq[other->slot][racer->slot] = d;
+  }
+}
+
+bool isOtherRacerNear(GameObject* racer) {
+  if (racer == nullptr || !validSlot(racer)) return false;
+  for (GameObject* other = gPlayerList; other != nullptr; other = other->next) {
+    if (other == racer || !validSlot(other)) continue;
+    const float d = gRacerDistanceSq[racer->slot][other->slot];
+    if (d < (other == gViewedRacer ? gNearRacerDistanceSq : kNearSq)) return true;
+  }
+  return false;
+}
+
+void PhysicalObject::updateSubStepLod() {
+  if (lodEnabled == 0 || owner == nullptr) return;
+  if (owner->drawnThisFrame == 0) {
+    maxSubSteps = lodFarSubSteps;
+    return;
+  }
+  const float d = qv_PointDistance(&gGameViewPort.camera.x, &owner->instance.pos.x);
+  if (d < lodNearDistance) {
+    maxSubSteps = lodNearSubSteps;
+  } else if (d > lodFarDistance) {
+    maxSubSteps = lodFarSubSteps;
+  } else if (!(lodFarDistance > lodNearDistance)) {
+    maxSubSteps = lodNearSubSteps;  // no range to interpolate over
+  } else {
+    const float v = (d - lodNearDistance) / (lodFarDistance - lodNearDistance) *
+                        static_cast<float>(lodFarSubSteps - lodNearSubSteps) +
+                    static_cast<float>(lodNearSubSteps);
+    const float fraction = std::fmod(v, 1.0f);
+    maxSubSteps = static_cast<int32_t>(v - fraction) + (fraction >= 0.5f ? 1 : 0);
+  }
+}
+
+void PhysicalObject::deriveReplayMotion() {
+  if (gFrameStep > 0.0f) blendReplayMotion(*this, replayPreviousPosition, replayPreviousAngles);
+  replayPreviousPosition = position;
+  replayPreviousVelocity = velocity;
+  replayPreviousLocalVelocity = localVelocity;
+  replayPreviousAngles = anglesOf(orientation());
+}
+
+void PhysicalObject::step(float dt) {
+  GameObject* racer = owner;
+  if (racer == nullptr) return;
+  RacerSimBlock& sim = racer->sim;
+  OrientedObject& o = orientation();
+
+  FrameStart start;
+  start.localVelocity = localVelocity;
+  start.velocity = velocity;
+  start.position = position;
+  start.orientation.copy(o);
+  stepStartPosition = position;
+
+  if (gReplayPlaying != 0 && !simReplaySlotPresent(racer->slot)) return;
+
+  // An opponent is simulated in full while it is seen near someone, and for a while after.
+  if (racer != gLocalPlayer && gReplayPlaying == 0 && racer != gViewedRacer) {
+    sim.fullSimulationBefore = sim.fullSimulation;
+    if (racer->drawnThisFrame != 0 && isOtherRacerNear(racer)) {
+      sim.fullSimulation = 1;
+    } else if (gGameClock > sim.modeHoldTime) {
+      const bool highInView =
+          racer->drawnThisFrame != 0 && position.z - terrainHeightUnder(position) >= kHighAboveTerrain;
+      if (!highInView) sim.fullSimulation = 0;
+    }
+    if (sim.fullSimulation != sim.fullSimulationBefore) sim.modeHoldTime = gGameClock + kFullSimulationHold;
+    if (sim.fullSimulation == 0 && riderInState10(racer) && sim.nearGround != 0 &&
+        racer->lastGateTime + kFinishedRest < gGameClock) {
+      postStep();
+      return;
+    }
+    if (sim.fullSimulation != 0 && sim.fullSimulationBefore == 0 &&
+        (racer->kind != kRacerComputer || !riderInState10(racer))) {
+      velocity = sim.targetVelocity;
+    }
+  }
+
+  float collisionStep = stepLength;
+  if (dt / stepLength > static_cast<float>(maxSteps)) collisionStep = dt / static_cast<float>(maxSteps);
+  if (dt > kLongestFrame) dt = kLongestFrame;
+
+  updateSubStepLod();
+  preStep();
+
+  const bool blend = racer->heldAtStart == 0 && gReplayPlaying == 0 && sim.fullSimulation == 0 &&
+                     !riderInStates6to9(racer) && racer != gLocalPlayer &&
+                     (racer->kind != kRacerComputer || (!riderInState10(racer) && !simIsAtFirstSample(racer->runRecorder))) &&
+                     racer != gViewedRacer && (sim.collisionsOn != 0 || sim.collisionsOffStraying == 0);
+  if (blend) {
+    saveState();
+    SwapHullPointBuffers(racer);
+    float f = std::min(dt / 0.1f, 1.0f);
+    position.x += (sim.targetPosition.x - position.x) * f;
+    position.y += (sim.targetPosition.y - position.y) * f;
+    const float dz = sim.targetPosition.z - position.z;
+    f = std::fabs(dz) > 2500.0f ? std::min(dt / 0.3f, 1.0f) : std::min(dt / 0.2f, 1.0f);
+    position.z += dz * f;
+    f = std::min(dt / 0.2f, 1.0f);
+    o.yaw += angleDiffRadians(sim.targetAngles.x, o.yaw) * f;
+    o.pitch += angleDiffRadians(sim.targetAngles.y, o.pitch) * f;
+    o.roll += angleDiffRadians(sim.targetAngles.z, o.roll) * f;
+    o.dirty = 1;
+    o.wrap();
+    velocity = sim.targetVelocity;
+    localVelocity = velocity;
+    o.toLocal(localVelocity);
+    integratedOrientation.copy(o);
+    TransformHullPoints(racer);
+    collideSubStep(dt, false, false);
+    if (dt > 0.0f) angularVelocity.z = angleDiffRadians(o.yaw, previousOrientation.yaw) / dt;
+    publishPose();
+    postStep();
+    updateHullBounds(racer);
+    updateRacerDistances(racer);
+    return;
+  }
+
+  // The full path: collision steps.
+  float remaining = dt;
+  float leftOver = 0.0f;
+  UpdatePlayerCollisionArea(racer);
+  if (gReplayPlaying == 0) {
+    frameForce = force;
+    frameVelocity = velocity;
+  } else if (gFrameStep > 0.0f) {
+    frameForce = Vector3::scale(Vector3::subtract(velocity, frameVelocity), 1.0f / gFrameStep);
+    frameVelocity = Vector3::scale(Vector3::subtract(position, stepStartPosition), 1.0f / gFrameStep);
+  }
+  stepStartPosition = position;
+
+  int32_t counted = 0;
+  bool goOn = true;
+  bool collided = false;
+  do {
+    const float total = remaining + leftOver;
+    float h;
+    if (counted == 0 && total > collisionStep) {
+      h = collisionStep;
+      remaining = total - h;
+    } else {
+      h = total;
+      remaining = 0.0f;
+    }
+    float used = h;
+    collided = false;
+    Contact contact;
+    Vector3 point, otherPoint;
+
+    saveState();
+    SwapHullPointBuffers(racer);
+    integrateSubSteps(h, false);
+    TransformHullPoints(racer);
+
+    if (sim.collisionsOn != 0 && sim.collisionsSuspended == 0) {
+      collided = searchContacts(*this, racer, h, &used, &contact);
+      if (collided) takeContactPoints(racer, contact, &point, &otherPoint);
+    }
+
+    leftOver = h - used;
+    GameObject* other = collided ? contact.other : nullptr;
+    collideSubStep(used, collided, other != nullptr);
+
+    if (collided) {
+      if (!(sim.handlingMode != 0 && !riderInStates6to9(racer) && contact.kind == 1)) sim.impactLevel = 1.0f;
+      sim.inContact = 1;
+      if (other != nullptr) {
+        sim.racerImpactLevel = 1.0f;
+        other->sim.racerImpactLevel = 1.0f;
+        other->sim.impactLevel = 1.0f;
+        other->sim.impactDecayRate = kImpactDecay;
+        other->sim.inContact = 1;
+        sim.racerContact = 1;
+        other->sim.racerContact = 1;
+      } else {
+        sim.racerContact = 0;
+      }
+      sim.impactDecayRate = kImpactDecay;
+    }
+
+    setCollisionResponse();
+    PhysicalObject* otherBody = racerBody(other);
+    if (otherBody != nullptr) otherBody->setCollisionResponse();
+
+    if (collided) {
+      if (other == nullptr) {
+        resolveStaticContact(point, contact.normal, leftOver, contact.kind, 0.0f, false);
+      } else {
+        resolveBodyContact(point, otherPoint, contact.normal, leftOver, other, contact.kind, 0.5f, false);
+      }
+    } else {
+      sim.inContact = 0;
+      if (sim.impactLevel > 0.0f) {
+        sim.impactLevel -= used * sim.impactDecayRate;
+      } else {
+        sim.impactLevel = -1.0f;
+      }
+      if (sim.racerImpactLevel > 0.0f) {
+        sim.racerImpactLevel -= sim.racerContact != 0 ? used / 2.0f : used;
+      } else {
+        sim.racerImpactLevel = -1.0f;
+      }
+    }
+    sim.noFrictionBefore = sim.noFriction;
+
+    if (collided || counted > 0) ++counted;
+    if (other != nullptr) goOn = false;
+  } while ((collided || remaining > kCollisionStepRest) && counted < 3 && goOn && movesInReplay(racer));
+
+  // What the frame did, for the rider, the cameras and the sled body.
+  if (gFrameStep > 0.0f) {
+    if (gReplayPlaying != 0 && racer->inReplay == 0 && racer->heldAtStart == 0) {
+      blendReplayMotion(*this, start.position, anglesOf(start.orientation));
+    }
+    frameAngularRates = bodyRatesOf(o, angleRates(anglesOf(o), anglesOf(start.orientation), gFrameStep));
+    localAcceleration = Vector3::scale(Vector3::subtract(localVelocity, start.localVelocity), 1.0f / gFrameStep);
+    acceleration = Vector3::scale(Vector3::subtract(velocity, start.velocity), 1.0f / gFrameStep);
+  }
+  publishPose();
+  sim.bodyForce = force;
+  sim.bodyAngularVelocity = angularVelocity;
+  sim.bodyVelocity = velocity;
+  postStep();
+  updateRacerDistances(racer);
+  updateHullBounds(racer);
+}

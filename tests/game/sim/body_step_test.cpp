@@ -1,0 +1,251 @@
+// The per-frame body step without contacts: collision step lengths, the blend toward the target of an
+// unseen opponent, the opponent's simulation mode, the finished opponent's rest, the sub-step level of
+// detail, replay presence and the racer distance table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/base/game_clock.h"
+#include "engine/base/math_tables.h"
+#include "engine/base/errors.h"
+#include "engine/base/memory.h"
+#include "engine/base/prefs.h"
+#include "game/shell/engine_setup.h"
+#include "game/sim/body_step.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/rider_state_standin.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/collision_hooks.h"
+#include "tests/game/sim/test_body.h"
+
+namespace {
+
+int32_t gRiderState = 1;
+
+class BodyStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset();
+    if (!qv_IsMathInitialized()) {  // the camera distance uses the engine's square root
+      qv_ResetAppPrefs();
+      qv_EnsureMem();
+      qv_InitMath();
+    }
+    ASSERT_TRUE(qv_IsMathInitialized()) << gErrorCode;
+  }
+  void TearDown() override {
+    reset();
+    if (qv_IsMathInitialized()) qv_ExitMath();
+  }
+  static void reset() {
+    gPlayerList = nullptr;
+    gLocalPlayer = nullptr;
+    gViewedRacer = nullptr;
+    gReplayPlaying = 0;
+    gFrameStep = 0.02f;
+    gGameClock = 10.0f;
+    gNearRacerDistanceSq = 0.0f;
+    gRiderState = 1;
+    gRiderStateStandIn = nullptr;
+    gSimHooks = SimHooks{};
+    gGameViewPort.camera = qv_Pos{};
+    for (auto& row : gRacerDistanceSq) {
+      for (float& cell : row) cell = 0.0f;
+    }
+  }
+  static void link(std::initializer_list<TestRacer*> racers) {
+    GameObject* head = nullptr;
+    for (auto it = std::rbegin(racers); it != std::rend(racers); ++it) {
+      (*it)->racer.next = head;
+      head = &(*it)->racer;
+    }
+    gPlayerList = head;
+  }
+};
+
+TEST_F(BodyStep, CollisionStepLengths) {
+  struct Case {
+    float dt;
+    std::vector<float> steps;
+  };
+  const Case cases[] = {{0.5f, {0.12f}}, {0.12f, {0.1f, 0.02f}}, {0.1009f, {0.1f}}, {0.05f, {0.05f}}};
+  for (const Case& c : cases) {
+    TestRacer r;
+    gLocalPlayer = &r.racer;
+    r.body.stepLength = 0.1f;
+    r.body.maxSteps = 2;
+    r.body.subStepLength = 0.001f;
+    r.body.maxSubSteps = 4;
+    r.body.step(c.dt);
+    ASSERT_EQ(r.body.collideCalls.size(), c.steps.size()) << c.dt;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_NEAR(r.body.collideCalls[i].used, c.steps[i], 1e-6f) << c.dt;
+      EXPECT_FALSE(r.body.collideCalls[i].collided);
+    }
+    EXPECT_EQ(r.body.preSteps, 1);
+    EXPECT_EQ(r.body.postSteps, 1);
+  }
+}
+
+TEST_F(BodyStep, UnseenOpponentBlendsTowardItsTarget) {
+  struct Case {
+    float dz, dt, expectedZ;
+  };
+  const Case cases[] = {{3000.0f, 0.05f, 500.0f}, {100.0f, 0.05f, 25.0f}, {-3000.0f, 0.1f, -1000.0f}, {100.0f, 0.1f, 50.0f}};
+  for (const Case& c : cases) {
+    TestRacer r(1, kRacerNetwork);
+    RacerSimBlock& sim = r.racer.sim;
+    sim.targetPosition = Vector3{100.0f, -50.0f, c.dz};
+    sim.targetAngles = Vector3{0.4f, 0.0f, 0.0f};
+    sim.targetVelocity = Vector3{1.0f, 2.0f, 3.0f};
+    r.body.step(c.dt);
+    EXPECT_NEAR(r.body.position.z, c.expectedZ, 1e-3f) << c.dz << " " << c.dt;
+    EXPECT_NEAR(r.body.position.x, 100.0f * std::min(c.dt / 0.1f, 1.0f), 1e-3f);
+    EXPECT_NEAR(r.body.orientation().yaw, 0.4f * c.dt / 0.2f, 1e-6f);
+    EXPECT_NEAR(r.body.angularVelocity.z, 0.4f / 0.2f, 1e-4f);  // the yaw change over the frame
+    EXPECT_FLOAT_EQ(r.body.velocity.y, 2.0f);
+    EXPECT_FLOAT_EQ(r.racer.instance.pos.z, r.body.position.z);  // published
+    ASSERT_EQ(r.body.collideCalls.size(), 1u);
+    EXPECT_FLOAT_EQ(r.body.collideCalls[0].used, c.dt);
+    EXPECT_TRUE(r.body.subSteps.empty());  // nothing integrated
+    EXPECT_EQ(r.body.postSteps, 1);
+  }
+}
+
+TEST_F(BodyStep, OpponentSeenNearAnotherRacerIsSimulatedInFullForAtLeastASecond) {
+  TestRacer local(0, kRacerLocal), opponent(1, kRacerNetwork);
+  link({&opponent, &local});
+  gLocalPlayer = &local.racer;
+  local.body.position = Vector3{999.0f, 0.0f, 0.0f};
+  opponent.racer.drawnThisFrame = 1;
+  opponent.racer.sim.targetVelocity = Vector3{0.0f, 7.0f, 0.0f};
+  updateRacerDistances(&opponent.racer);
+
+  opponent.body.step(0.02f);  // near and drawn: full at once, taking the target velocity
+  EXPECT_EQ(opponent.racer.sim.fullSimulation, 1);
+  EXPECT_FLOAT_EQ(opponent.racer.sim.modeHoldTime, 11.0f);
+  EXPECT_FALSE(opponent.body.subSteps.empty());
+  EXPECT_FLOAT_EQ(opponent.body.velocity.y, 7.0f);
+
+  local.body.position = Vector3{50000.0f, 0.0f, 0.0f};  // nobody near any more
+  updateRacerDistances(&local.racer);
+  gGameClock = 10.9f;
+  opponent.body.step(0.02f);
+  EXPECT_EQ(opponent.racer.sim.fullSimulation, 1);  // held for the second
+
+  gGameClock = 11.5f;
+  opponent.body.position.z = 200.0f;  // drawn high above the terrain: kept
+  opponent.body.step(0.02f);
+  EXPECT_EQ(opponent.racer.sim.fullSimulation, 1);
+
+  opponent.body.position.z = 100.0f;
+  opponent.body.step(0.02f);
+  EXPECT_EQ(opponent.racer.sim.fullSimulation, 0);
+  EXPECT_FLOAT_EQ(opponent.racer.sim.modeHoldTime, 12.5f);
+}
+
+TEST_F(BodyStep, FinishedOpponentOnTheGroundOnlyGetsItsPostStep) {
+  gRiderStateStandIn = [](const GameObject*) { return gRiderState; };
+  for (float lastGate : {5.9f, 6.1f}) {
+    TestRacer r(2, kRacerComputer);
+    gRiderState = 10;
+    r.racer.sim.nearGround = 1;
+    r.racer.lastGateTime = lastGate;
+    r.racer.sim.targetPosition = Vector3{0.0f, 0.0f, 500.0f};
+    r.body.step(0.05f);
+    const bool resting = lastGate + 4.0f < gGameClock;
+    EXPECT_EQ(r.body.postSteps, 1);
+    EXPECT_EQ(r.body.preSteps, resting ? 0 : 1) << lastGate;
+  }
+}
+
+TEST_F(BodyStep, SubStepsFollowTheCameraDistance) {
+  struct Case {
+    float distance;
+    uint8_t drawn;
+    int32_t subSteps;
+  };
+  const Case cases[] = {{3000.0f, 1, 3},  {10000.0f, 1, 2}, {12500.0f, 1, 2}, {13000.0f, 1, 1},
+                        {20000.0f, 1, 1}, {3000.0f, 0, 1}};
+  for (const Case& c : cases) {
+    TestRacer r(1, kRacerComputer);
+    r.body.setSubStepLod(15000.0f, 5000.0f, 1, 3);
+    r.racer.drawnThisFrame = c.drawn;
+    r.racer.instance.pos.x = c.distance;
+    r.body.updateSubStepLod();
+    EXPECT_EQ(r.body.maxSubSteps, c.subSteps) << c.distance;
+  }
+  TestRacer r(1, kRacerComputer);
+  r.body.setSubStepLod(5000.0f, 5000.0f, 1, 3);  // no range: the near count at the distance itself
+  r.racer.drawnThisFrame = 1;
+  r.racer.instance.pos.y = 5000.0f;
+  r.body.updateSubStepLod();
+  EXPECT_EQ(r.body.maxSubSteps, 3);
+  r.body.disableSubStepLod();
+  r.body.maxSubSteps = 7;
+  r.body.updateSubStepLod();
+  EXPECT_EQ(r.body.maxSubSteps, 7);
+}
+
+TEST_F(BodyStep, RacerMissingFromTheReplayIsNotStepped) {
+  gReplayPlaying = 1;
+  gSimHooks.replaySlotPresent = [](int32_t slot) { return slot != 3; };
+  TestRacer absent(3, kRacerReplay), present(4, kRacerReplay);
+  present.racer.inReplay = 1;
+  absent.body.step(0.02f);
+  present.body.step(0.02f);
+  EXPECT_EQ(absent.body.preSteps + absent.body.postSteps, 0);
+  EXPECT_EQ(present.body.postSteps, 1);
+}
+
+// A replayed racer that is not itself in the replay is placed from outside and not integrated; its
+// motion values follow how it moved, blended in over 0.3 s (velocity) and 0.1 s (body rates).
+TEST_F(BodyStep, ReplayDerivesTheMotionOfPlacedRacers) {
+  gReplayPlaying = 1;
+  gFrameStep = 0.05f;
+  TestRacer r(2, kRacerReplay);
+  r.body.preStepMove = Vector3{0.0f, 10.0f, 0.0f};  // 200 units/s
+  r.body.velocity = Vector3{0.0f, 50.0f, 0.0f};
+  r.body.step(0.05f);
+  EXPECT_FLOAT_EQ(r.body.position.y, 10.0f);  // only where the replay put it
+  EXPECT_NEAR(r.body.velocity.y, 50.0f + (200.0f - 50.0f) * (0.05f / 0.3f), 1e-3f);
+  EXPECT_FLOAT_EQ(r.body.savedVelocity.y, r.body.velocity.y);
+  EXPECT_FLOAT_EQ(r.body.localVelocity.y, r.body.velocity.y);  // not turned
+  EXPECT_NEAR(r.body.frameVelocity.y, 200.0f, 1e-3f);  // how far the replay moved it this frame
+
+  // The same derivation as an operation of its own, from its own copies.
+  SimBody b;
+  gFrameStep = 0.5f;
+  b.position = Vector3{0.0f, 0.0f, 0.0f};
+  b.deriveReplayMotion();  // takes the copies
+  b.position = Vector3{0.0f, 0.0f, 100.0f};
+  b.orientation().setAngles(0.5f, 0.0f, 0.0f);
+  b.deriveReplayMotion();
+  EXPECT_FLOAT_EQ(b.velocity.z, 200.0f);         // a long frame takes the measured speed whole
+  EXPECT_FLOAT_EQ(b.angularVelocity.z, 1.0f);    // yaw 0.5 over 0.5 s, about the body's up axis
+  EXPECT_FLOAT_EQ(b.replayPreviousPosition.z, 100.0f);
+}
+
+TEST_F(BodyStep, DistanceTableIsSymmetricAndNearnessUsesTheViewedRacersDistance) {
+  TestRacer a(0), b(5), c(7), stray(9);
+  link({&a, &b, &c, &stray});
+  b.body.position = Vector3{300.0f, 400.0f, 0.0f};
+  c.body.position = Vector3{0.0f, 0.0f, 2000.0f};
+  stray.body.position = Vector3{1.0f, 0.0f, 0.0f};
+  updateRacerDistances(&a.racer);
+  EXPECT_FLOAT_EQ(gRacerDistanceSq[0][5], 250000.0f);
+  EXPECT_FLOAT_EQ(gRacerDistanceSq[5][0], 250000.0f);
+  EXPECT_FLOAT_EQ(gRacerDistanceSq[7][0], 4000000.0f);
+  updateRacerDistances(&stray.racer);  // a slot outside the table is left out
+  EXPECT_TRUE(isOtherRacerNear(&a.racer));  // b within 1000
+  EXPECT_FALSE(isOtherRacerNear(&stray.racer));
+
+  gViewedRacer = &b.racer;  // the viewed racer counts only within the detail distance
+  EXPECT_FALSE(isOtherRacerNear(&a.racer));
+  setNearRacerDistanceSquared(2000.0f * 2000.0f);
+  EXPECT_TRUE(isOtherRacerNear(&a.racer));
+  gPlayerList = nullptr;
+  EXPECT_FALSE(isOtherRacerNear(&a.racer));
+}
+
+}  // namespace
