@@ -15,6 +15,7 @@
 #include "engine/soft/soft_filter.h"
 #include "engine/soft/soft_float.h"
 #include "engine/soft/soft_frame_setup.h"
+#include "engine/soft/soft_lum_fog.h"
 #include "engine/soft/soft_work_buffers.h"
 #include "engine/soft/texture_plot_standin.h"
 
@@ -185,6 +186,7 @@ void qv_Soft_RasterizePrimitives(qv_ViewPort* vp) {
   if (!qv_SoftStageChecks()) return;
   QV_CALL(YBucketToSpanBuffer(), );
   if (!qv_SoftStageChecks()) return;
+  if (DaColorPort != nullptr && DaColorPort->lumNFogCacheDirty != 0) QV_CALL(ResetLumNFogCache(DaColorPort), );
   QV_CALL(InitTexSegCnt(), );
   if (!qv_SoftStageChecks()) return;
   QV_CALL(PhilterSpans(), );

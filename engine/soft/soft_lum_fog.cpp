@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/base/errors.h"
+#include "engine/base/fast_math.h"
 #include "engine/base/memory.h"
+#include "engine/base/prefs.h"
 #include "engine/data/picture_decode.h"
 #include "engine/data/texture_table.h"
 #include "engine/scene/color_port.h"
@@ -148,4 +150,18 @@ bool qv_CalcLumNFogs(qv_ColorPort* port) {
     }
   });
   return true;
+}
+
+void ResetLumNFogCache(qv_ColorPort* port) {
+  QV_TRACE("ResetLumNFogCache");
+  QV_REQUIRE_STARTED();
+  QV_REQUIRE_PTRS(, port);
+  if (qv_AppPrefs.rendererKind != qv_kRendererSoftware || port->depth != 16 || port->realTimeLumNFog == 0) return;
+  QV_REQUIRE(port->lumSteps >= 0 && qv_IsPowerOfTwo(port->lumSteps), qv_illegalLuminositySteps, );
+  QV_REQUIRE(port->fogSteps >= 0 && qv_IsPowerOfTwo(port->fogSteps), qv_illegalFogSteps, );
+  if (port->lumNFogCacheTexID != nullptr) {
+    const int32_t rows = (port->lumSteps + 1) * (port->fogSteps + 1);
+    std::fill(port->lumNFogCacheTexID, port->lumNFogCacheTexID + rows, -1);
+  }
+  port->lumNFogCacheDirty = 0;
 }

@@ -40,3 +40,9 @@ void qv_Soft_CalcTextureLumNFogs(int16_t id, const qvu_PaletteEntry* colours);
 // the 15-bit reduction table, 2 the nearest colour, another 503; a 16-bit port's entries are pixels.
 // 100 engine not started, 106 null port or palette. False on error.
 bool qv_CalcLumNFogs(qv_ColorPort* port);
+
+// Empties the port's 16-bit real-time cache before a frame: only under renderer kind 1 for a 16-bit
+// port with the real-time cache, 507 / 508 for luminance or fog steps that are negative or not powers
+// of two, then every row's texture id set to -1 and the dirty byte cleared. Other ports keep their
+// dirty byte. 100 engine not started, 106 null port.
+void ResetLumNFogCache(qv_ColorPort* port);

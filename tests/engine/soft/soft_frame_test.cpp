@@ -29,6 +29,24 @@ TEST_F(RasterTest, AnEmptyFramesThreeBuffers) {
   EXPECT_EQ(pixel(63, 47), 0xF800);
 }
 
+TEST_F(RasterTest, AFrameEmptiesTheCacheOnlyWhenThePortMarksItDirty) {
+  int32_t rows[4] = {3, 3, 3, 3};
+  colorPort_.realTimeLumNFog = 1;
+  colorPort_.lumSteps = 1;
+  colorPort_.fogSteps = 1;
+  colorPort_.lumNFogCacheTexID = rows;
+  colorPort_.lumNFogCacheDirty = 0;
+  render();
+  EXPECT_EQ(rows[0], 3);
+  colorPort_.lumNFogCacheDirty = 1;
+  render();
+  colorPort_.lumNFogCacheTexID = nullptr;
+  colorPort_.realTimeLumNFog = 0;
+  ASSERT_EQ(gErrorCode, 0);
+  EXPECT_EQ(colorPort_.lumNFogCacheDirty, 0);
+  for (int32_t row : rows) EXPECT_EQ(row, -1);
+}
+
 TEST_F(RasterTest, EqualColumnsKeepTheOrderTheyWereMadeIn) {
   AddEdgeToXBuckets(20, 80, 0, 0.5f, 80, 16, 0.5f);
   AddEdgeToXBuckets(18, 80, 0, 0.5f, 80, 16, 0.5f);

@@ -184,3 +184,45 @@ TEST_F(SoftLumFogTest, PortTableOfAHandMadePalettePort) {
 }
 
 }  // namespace
+
+TEST_F(SoftLumFogTest, CacheResetEmptiesEveryRowOnlyForA16BitRealTimePort) {
+  port_.realTimeLumNFog = 1;
+  createPort();
+  const int32_t rows = (port_.lumSteps + 1) * (port_.fogSteps + 1);
+  for (int32_t i = 0; i < rows; ++i) port_.lumNFogCacheTexID[i] = i;
+  ResetLumNFogCache(&port_);
+  EXPECT_EQ(gErrorCode, 0);
+  EXPECT_EQ(port_.lumNFogCacheDirty, 0);
+  for (int32_t i = 0; i < rows; ++i) ASSERT_EQ(port_.lumNFogCacheTexID[i], -1) << i;
+
+  struct Case {
+    const char* what;
+    int32_t lumSteps, fogSteps;
+    uint8_t realTime;
+    int32_t code;
+    uint8_t dirtyAfter;
+  };
+  const Case cases[] = {
+      {"luminance steps not a power of two", 12, 8, 1, 507, 1},
+      {"negative fog steps", 32, -8, 1, 508, 1},
+      {"no real-time cache keeps its dirty byte", 12, 8, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port_.lumSteps = c.lumSteps;
+    port_.fogSteps = c.fogSteps;
+    port_.realTimeLumNFog = c.realTime;
+    port_.lumNFogCacheDirty = 1;
+    port_.lumNFogCacheTexID[0] = 7;
+    ResetLumNFogCache(&port_);
+    EXPECT_EQ(gErrorCode, c.code);
+    EXPECT_EQ(port_.lumNFogCacheDirty, c.dirtyAfter);
+    EXPECT_EQ(port_.lumNFogCacheTexID[0], 7);
+    qv_ClearError();
+  }
+  port_.lumSteps = 32;
+  port_.fogSteps = 8;
+  port_.realTimeLumNFog = 1;
+  ResetLumNFogCache(nullptr);
+  EXPECT_EQ(gErrorCode, 106);
+}
