@@ -17,6 +17,7 @@
 #include "engine/system/video_driver.h"
 #include "engine/data/asset_lists.h"
 #include "game/frontend/front_end_standin.h"
+#include "game/race/curve_pool.h"
 #include "game/race/race_session_standin.h"
 #include "game/settings/config_file.h"
 #include "game/world/data_archives.h"

@@ -9,7 +9,6 @@
 void loadHudResources() {}
 void InitProducerViewLabels() {}
 void initGameEventPools() {}
-void resetCurvePool() {}
 void InitTextPortHud() {}
 // What the race world loaded is released as the shutdown of the game subsystems does: the venue of the
 // last race, the common pictures and textures, the common shapes.

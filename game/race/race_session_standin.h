@@ -10,8 +10,6 @@ void loadHudResources();
 void InitProducerViewLabels();
 // The game-event pools.
 void initGameEventPools();
-// Forgets the curve pool.
-void resetCurvePool();
 // The HUD text ports.
 void InitTextPortHud();
 // Releases the race world, teams and race subsystems; safe when no race was started. Until the race

@@ -4,8 +4,17 @@
 #include <cstring>
 #include <new>
 
+GameObject* gRacerSlots = nullptr;
 GameObject* gPlayerList = nullptr;
 GameObject* gLocalPlayer = nullptr;
+GameObject gHostSpareRacer;
+GameObject* gRaceOrder = nullptr;
+GameObject* gRacersBySlot[kRacerSlotCount] = {};
+GameObject* gObjectsBySlot[kObjectsBySlotCount] = {};
+GameObject* gObjectListA = nullptr;
+GameObject* gObjectListB = nullptr;
+int32_t gRacerObjectsAllocated = 0;
+int32_t gRacerObjectsAlive = 0;
 
 bool reserveNearbyList(GameObject* racer, int32_t capacity) {
   if (racer == nullptr) return false;

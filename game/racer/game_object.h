@@ -1,8 +1,7 @@
-// The racer record, GameObject: one per racer (the same record also serves missiles). This is its
-// beginning: identity, links to the body, the rider and the run recorder, what the race world's
-// collision queries read and keep each sub-step, and the simulation block that the rigid bodies and the
-// sled body keep. Later fields (controls, network state, race progress, handling) join it as their code
-// is built.
+// The racer record, GameObject: one per racer slot (the same record also serves missiles), and the
+// containers around it: the eight slots, the racer list, the race order, the racers by slot. The race
+// session creates and links the records (game/race/racer_pool.h); the simulation, the race world, the
+// input and sound layers and the network code read and write their fields.
 //
 // The body is held through its pose base (DynamicOrientedPositionObject: position, previous position,
 // orientation, previous orientation), so that the race world reads and moves the pose without knowing
@@ -14,6 +13,8 @@
 #include "engine/base/oriented_object.h"
 #include "engine/base/vector3.h"
 #include "engine/scene/instance.h"
+#include "game/input/racer_controls.h"
+#include "game/racer/level_object.h"
 
 class DynamicOrientedPositionObject;
 struct GameObject;
@@ -21,6 +22,7 @@ class PhysicalObject;
 class RunRecorder;
 struct CollisionBoxNode;
 struct RiderData;
+struct TeamMember;
 
 // One remembered contact of a hull point: the triangle touched and its unit normal (in the frame of
 // the body that was hit, world axes for a fixed obstacle), when the memory lapses (gFrameTime seconds),
@@ -125,45 +127,114 @@ inline constexpr int32_t kRacerReplay = 3;
 inline constexpr int32_t kRacerMissile = 4;
 inline constexpr int32_t kRacerUnassigned = 5;
 
+using GameObjectCallback = void (*)(GameObject* object);
+
+// The racer's network state (kept by the network session and the remote-racer smoothing).
+struct RacerNetBlock {
+  float lastStateTime = 0.0f;  // when the last racer state arrived (gFrameTime)
+  int32_t statesReceived = 0;  // racer states received; 0 at creation
+  uint8_t silent = 0;          // no state for too long
+  float silentSince = 0.0f;    // when `silent` was raised
+};
+
+// The record of one racer slot, its fields in their declared order. The simulation block is the
+// rigid bodies' and the race world's (collision layer, hull boxes, nearby roots).
 struct GameObject {
-  GameObject* next = nullptr;  // the racer list's link
+  GameObject* next = nullptr;  // the list that holds it (gPlayerList for racers)
+  GameObject* prev = nullptr;  // null for the head
   int32_t kind = kRacerUnassigned;
+  char name[32] = {};
   uint8_t slot = 0;            // 0-7
+  int32_t firstShapeSlot = 0;  // the external shape slots loaded for the racer's models
+  int32_t lastShapeSlot = 0;
+  float engineSoundBase = 0.0f;
   qv_Instance instance{};      // the racer's engine instance
-  float lastGateTime = 0.0f;   // race time of the last gate passed (the finish time after the finish)
+  ObjectRegistryEntry* registryEntry = nullptr;
+  int32_t positionAfterStep[5] = {};   // the instance's position block after the physics step
+  int32_t positionBeforeStep[5] = {};  // and before it
+
+  // Race progress.
+  int16_t nextGate = 0;
+  int16_t laps = 0;
+  float bestLap = 0.0f;          // 99999.9: none
+  float previousBestLap = 0.0f;  // 99999.1 after a reset
+  float lapStartTime = 0.0f;
+  float lastLapTime = 0.0f;
+  float lastGateTime = 0.0f;     // race time of the last gate passed (the finish time after the finish)
+  float contestEndTime = 0.0f;   // stunt contest: when the racer's contest ended
+  int16_t energy = 0;
+  int16_t cameraValues[3] = {};
+  GameObject* targetRacer = nullptr;
+  uint8_t targetActive = 0;
+  int16_t skin = 0;              // suit and sled colour 0-7
+  GameObject* orderNext = nullptr;  // gRaceOrder, front runner first
+  GameObject* orderPrev = nullptr;
+  void* sprayEmitter = nullptr;
+
+  RacerNetBlock net;
+  uint8_t crashed = 0;
+  uint8_t crashing = 0;
   uint8_t heldAtStart = 0;     // the start sequence runs: the simulation holds the racer in place
-  uint8_t drawnThisFrame = 0;  // the racer was drawn in the frame last rendered
-  uint8_t inReplay = 0;        // present in the replay's header
-  DynamicOrientedPositionObject* body = nullptr;
-  RiderData* rider = nullptr;
-  RunRecorder* runRecorder = nullptr;
 
-  // The engine's visibility hook marks a racer seen while a frame is drawn.
-  uint8_t seenThisFrame = 0;
-  uint8_t seenLastFrame = 0;
+  // The driving controls, with the two action flags the race frame reads.
+  RacerControls controls;
+  uint8_t startControl = 0;      // ends the pre-start wait
+  uint8_t standingsControl = 0;  // toggles the standings
+  uint8_t startFlagLastFrame = 0;
+  GameObjectCallback updateCallback = nullptr;
+  GameObjectCallback auxCallback = nullptr;
+  GameObjectCallback stepCallback = nullptr;
 
-  // Collision layer (CO_LAYER_A or CO_LAYER_B) and the portal it last passed.
-  uint16_t collisionMask = 0;
-  uint8_t portalPassed = 0;
-  Vector3 portalOffset;
-
+  // Simulation block.
   RacerSimBlock sim;
-
+  uint16_t collisionMask = 0;  // collision layer (CO_LAYER_A or CO_LAYER_B)
+  uint8_t portalPassed = 0;    // the portal it last passed
+  Vector3 portalOffset;
   float hullBox[6] = {};       // bounds of the hull points' current positions
   float sweptHullBox[6] = {};  // bounds of every hull point's motion this sub-step
   float areaBox[6] = {};       // the neighbourhood the nearby list covers
-
   // The collision roots near the racer, rebuilt once per body step; grows when full.
   CollisionBoxNode** nearby = nullptr;
   int32_t nearbyCount = 0;
   int32_t nearbyCapacity = 0;
   CollisionBoxNode* collisionRoot = nullptr;  // the racer's own sled tree
+
+  uint8_t drawnThisFrame = 0;  // the engine's visibility hook saw the racer in the frame being drawn
+  uint8_t drawnLastFrame = 0;  // the same of the frame before
+  ObjectRegistryEntry* registryEntryCopy = nullptr;
+  TeamMember* teamMember = nullptr;
+  DynamicOrientedPositionObject* body = nullptr;
+  RiderData* rider = nullptr;
+  uint8_t finished = 0;
+  // The pose the rider is drawn in while the game is paused.
+  OrientedObject storedOrientation;
+  Vector3 storedPosition;
+  float storedValues[3] = {};
+  RunRecorder* runRecorder = nullptr;
+  int32_t remoteDriven = 0;    // 1 for kinds 1-3
+  uint8_t inReplay = 0;        // present in the replay's header
+  int32_t validationError = 0;  // the online service's check of the racer's user; 0 accepted
 };
 
-// The racers of the race (newest first, linked through `next`) and the racer driven on this machine;
-// both none outside a race.
+inline constexpr int kRacerSlotCount = 8;
+inline constexpr int kObjectsBySlotCount = 219;
+
+// The eight racer slots (created per race), the racers of the race (newest first) and the racer
+// driven on this machine (a dedicated host without a racer of its own uses gHostSpareRacer), the race
+// order (front runner first, through orderNext), the racers by slot number (null for empty slots), and
+// the table of the two further object lists that nothing fills.
+extern GameObject* gRacerSlots;
 extern GameObject* gPlayerList;
 extern GameObject* gLocalPlayer;
+extern GameObject gHostSpareRacer;
+extern GameObject* gRaceOrder;
+extern GameObject* gRacersBySlot[kRacerSlotCount];
+extern GameObject* gObjectsBySlot[kObjectsBySlotCount];
+extern GameObject* gObjectListA;
+extern GameObject* gObjectListB;
+// Racer records allocated one by one (the missile path) so far, and alive now.
+extern int32_t gRacerObjectsAllocated;
+extern int32_t gRacerObjectsAlive;
 
 // Room for at least `capacity` nearby roots (the list keeps its entries); false when memory is out.
 bool reserveNearbyList(GameObject* racer, int32_t capacity);

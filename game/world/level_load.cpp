@@ -7,7 +7,8 @@
 #include "engine/base/game_hooks.h"
 #include "engine/scene/generator.h"
 #include "engine/scene/world.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
+#include "game/world/world_hooks.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
@@ -97,13 +98,13 @@ void loadVenueForRace() {
   OpenLevelArchive();
   LoadLevelTextures();
   InitNewGameStub();
-  advanceProgressBar(1);
+  worldAdvanceProgressBar(6);
   InitTerrainGenerator();
-  advanceProgressBar(1);
+  worldAdvanceProgressBar(24);
   LoadLevelShapes();
   gViewFrustum.init(gGameViewPort);
   CreateLevelObjects();
-  advanceProgressBar(1);
+  worldAdvanceProgressBar(16);
   CreateBackdropInstance(gFirstLevelShapeSlot);
   qv_WorldDone(&gGameWorld);
   fatalOnEngineError("qv_WorldDone error");

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/scene/instance.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
 
 // The level objects, newest first.
 extern LevelObject* gLevelObjects;

@@ -7,7 +7,7 @@
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
 #include "game/racer/game_object.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
 #include "game/world/frustum.h"
 
 int32_t gVisibleInstanceCalls = 0;
@@ -24,13 +24,13 @@ LevelObject* chainMember(LevelObject* object, int16_t wanted) {
   LevelObject* entry = object;
   if (wanted < object->lodLevel) {
     while (entry->lodLevel > wanted) {
-      entry = entry->older;
+      entry = entry->next;
       if (entry == nullptr) return object;
     }
     return entry->lodLevel == -1 ? object : entry;
   }
   while (entry->lodLevel < wanted && entry->lodLevel != -1) {
-    entry = entry->newer;
+    entry = entry->prev;
     if (entry == nullptr) return object;
   }
   return entry->lodLevel == wanted ? entry : object;
@@ -72,7 +72,7 @@ void VisibleInstanceCallback(qv_Instance* copy) {
   ObjectRegistryEntry* entry = registryEntryOf(copy);
   if (entry->kind == kRegistryGameObject && entry->object != nullptr) {
     GameObject* racer = static_cast<GameObject*>(entry->object);
-    racer->seenLastFrame = racer->seenThisFrame;
-    racer->seenThisFrame = 1;
+    racer->drawnLastFrame = racer->drawnThisFrame;
+    racer->drawnThisFrame = 1;
   }
 }

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "game/world/object_visibility_standin.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
+#include "game/world/world_hooks.h"
 #include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/settings/game_settings.h"
@@ -35,7 +35,7 @@ void terrainKeepHighestTexture(int32_t id) {
   if (id > gHighestLevelTextureId) gHighestLevelTextureId = static_cast<int16_t>(id);
 }
 
-void terrainAdvanceLoadingBar() { advanceProgressBar(1); }
+void terrainAdvanceLoadingBar() { worldAdvanceProgressBar(1); }
 
 int32_t terrainClassifyTileBox(const float minimum[3], const float maximum[3]) {
   return gViewFrustum.classifyBox(Vector3{minimum[0], minimum[1], minimum[2]},

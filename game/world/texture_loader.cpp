@@ -11,7 +11,8 @@
 #include "engine/data/texture_modes.h"
 #include "engine/data/asset_lists.h"
 #include "game/world/ad_pictures_standin.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
+#include "game/world/world_hooks.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/picture_loader_common.h"
@@ -154,7 +155,7 @@ void LoadLevelTextures() {
     qv_DefineTexture(id, p.bitmap, p.width, p.height, p.rowBytes, static_cast<int16_t>(p.depth), p.palette,
                      p.colourCount, name, mode);
     fatalOnEngineError("qv_DefineTexture Error");
-    advanceProgressBar(10);
+    worldAdvanceProgressBar(10);
     if (id > gHighestLevelTextureId) gHighestLevelTextureId = id;
   }
   gInfiniteTerrainMaterialId = -1;

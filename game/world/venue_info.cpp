@@ -8,7 +8,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/data/ext_files.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/race_params.h"
 #include "game/world/level_archive.h"
 #include "game/world/venue_name.h"
 #include "platform/paths.h"
@@ -61,7 +61,7 @@ bool checkCurrentLevelInfo(bool checkVersion) {
   if (!loadCurrentVenueInfo(&info)) return false;
   const std::string archive = std::string("Levels\\") + info.name;
   if (strcasecmp(archive.c_str(), gLevelArchivePath) != 0) return false;
-  if (checkVersion && venueVersionOf(info) != gRaceParams.venueVersion) return false;
+  if (checkVersion && venueVersionOf(info) != gSessionRaceParams.venueId) return false;
   return true;
 }
 

@@ -13,6 +13,8 @@ struct GameObject;
 
 struct WorldHooks {
   void (*loadHudResources)() = nullptr;  // the race session's HUD resources, loaded with the menu texts; empty: nothing
+  // the race session's loading bar advances by these units (advanceProgressBar); empty: nothing.
+  void (*advanceProgressBar)(int32_t units) = nullptr;
 
   // The collision queries' calls (collision_hooks.h says what an empty hook does):
   // the body whose hull point is touched records the contact (PhysicalObject::markHullContacts): the
@@ -35,3 +37,6 @@ struct WorldHooks {
 };
 
 extern WorldHooks gWorldHooks;
+
+// The loading bar's advance through the hook (nothing when it is empty).
+void worldAdvanceProgressBar(int32_t units);

@@ -43,3 +43,5 @@ racing_fuzz_target(terrain_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/terrain
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/terrain_text CASES 1000)
 racing_fuzz_target(collision_mesh SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/collision_mesh_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/collision_mesh CASES 1000)
+racing_fuzz_target(race_params SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/race_params_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/race_params CASES 1000)

@@ -14,7 +14,8 @@
 #include "engine/scene/viewport.h"
 #include "engine/scene/world.h"
 #include "game/world/ad_pictures_standin.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
+#include "game/world/world_hooks.h"
 #include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/app/fatal_exit.h"
@@ -39,6 +40,12 @@
 #include "tools/pictures/picture_writers.h"
 
 namespace world_testing {
+
+namespace {
+int32_t gLoadingBarUnits = 0;
+}  // namespace
+
+int32_t loadingBarUnits() { return gLoadingBarUnits; }
 
 std::string sampleRoot() { return testing_support::sampleRoot(); }
 
@@ -80,7 +87,8 @@ void WorldFixture::SetUp() {
   resetShapeTableState();
   resetTextureLoaderState();
   resetPictureLoaderState();
-  resetProgressBar();
+  gLoadingBarUnits = 0;
+  gWorldHooks.advanceProgressBar = [](int32_t units) { gLoadingBarUnits += units; };
   releaseCollisionObjects();
   clearObjectRegistry();
   for (int b = 0; b < kBillboardSlots; ++b) AdPictures::setSlotTexture(b, -1);
@@ -118,6 +126,7 @@ void WorldFixture::restartAfterFatalExit() {
 }
 
 void WorldFixture::TearDown() {
+  gWorldHooks.advanceProgressBar = nullptr;
   qv_ClearError();
   gErrorProc = nullptr;
   FreeTerrainGenerator();

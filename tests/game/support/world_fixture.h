@@ -15,6 +15,9 @@
 
 namespace world_testing {
 
+// The loading bar units the race world advanced since the fixture's set-up (counted through its hook).
+int32_t loadingBarUnits();
+
 class WorldFixture : public ::testing::Test {
  protected:
   void SetUp() override;

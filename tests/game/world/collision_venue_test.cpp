@@ -73,7 +73,7 @@ TEST_F(VenueCollision, LevelObjectsAndSledsCollideAndTearDownTwice) {
     EXPECT_EQ(countObjects(0), 5);
     EXPECT_EQ(countObjects(CO_LAYER_B), 5);
     int levelObjects = 0;
-    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->older) ++levelObjects;
+    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->next) ++levelObjects;
     EXPECT_EQ(levelObjects, 7);
     TestRacer racer(0);
     coCreateRacerObject(racer.get());

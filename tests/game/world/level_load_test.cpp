@@ -12,7 +12,7 @@
 #include "engine/scene/instance.h"
 #include "engine/scene/world.h"
 #include "game/world/ad_pictures_standin.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
@@ -44,7 +44,7 @@ class VenueLoad : public WorldFixture {
   }
   int32_t countObjects() const {
     int32_t n = 0;
-    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->older) ++n;
+    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->next) ++n;
     return n;
   }
 };
@@ -70,9 +70,9 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(gBackdrop, &gBackdropInstance);
   EXPECT_EQ(gViewFrustum.valid, 1);
   EXPECT_EQ(gGameWorld.done, 1);
-  // 6 textures x 10, then 1 after the stub, 1 per terrain tile texture (8 x 8), 1 after the terrain
-  // and 1 after the objects.
-  EXPECT_EQ(progressBarSteps(), 127);
+  // 6 textures x 10, then 6 after the stub, 1 per terrain tile texture (8 x 8), 24 after the terrain
+  // and 16 after the objects.
+  EXPECT_EQ(world_testing::loadingBarUnits(), 170);
 }
 
 TEST_F(VenueLoad, SecondLoadReleasesThePreviousVenueFirst) {

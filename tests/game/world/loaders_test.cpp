@@ -11,7 +11,7 @@
 #include "engine/data/ext_files.h"
 #include "engine/data/texture_table.h"
 #include "game/world/ad_pictures_standin.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
@@ -173,7 +173,7 @@ TEST_F(LevelTextures, SampleVenueTexturesBillboardInfiniteTerrainAndSky) {
   EXPECT_EQ(qv_GetTextureIDFromName("sky01"), 900);
   EXPECT_EQ(gSkyMaxTextureId, 901);
   EXPECT_EQ(gHighestLevelTextureId, 901);
-  EXPECT_EQ(progressBarSteps(), 60);
+  EXPECT_EQ(world_testing::loadingBarUnits(), 60);
   int32_t nodes = 0;
   for (auto* n = gLevelBitmapList; n != nullptr; n = n->next) ++nodes;
   EXPECT_EQ(nodes, 6);

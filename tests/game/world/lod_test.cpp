@@ -12,7 +12,7 @@
 #include "game/racer/game_object.h"
 #include "game/world/frustum.h"
 #include "game/world/lod.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/level_object.h"
 #include "tests/game/support/world_fixture.h"
 
 namespace {
@@ -170,14 +170,14 @@ TEST_F(LodChain, HookSkipsObjectsOutsideTheFrustumAndMarksRacersSeen) {
   racerInstance.pos.y = 500;
   racerInstance.clientRef = reinterpret_cast<intptr_t>(registerObject(kRegistryGameObject, &racer));
   VisibleInstanceCallback(&racerInstance);
-  EXPECT_EQ(racer.seenThisFrame, 1);
-  EXPECT_EQ(racer.seenLastFrame, 0);
+  EXPECT_EQ(racer.drawnThisFrame, 1);
+  EXPECT_EQ(racer.drawnLastFrame, 0);
   VisibleInstanceCallback(&racerInstance);
-  EXPECT_EQ(racer.seenLastFrame, 1);
+  EXPECT_EQ(racer.drawnLastFrame, 1);
   racer = {};
   racerInstance.pos.y = -500;  // behind
   VisibleInstanceCallback(&racerInstance);
-  EXPECT_EQ(racer.seenThisFrame, 0);
+  EXPECT_EQ(racer.drawnThisFrame, 0);
 
   qv_Instance anonymous;
   qv_InitInstance(&anonymous);

@@ -62,7 +62,7 @@ class ShapeTable : public WorldFixture {
   }
   int32_t countObjects() const {
     int32_t n = 0;
-    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->older) ++n;
+    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->next) ++n;
     return n;
   }
 };
@@ -116,7 +116,7 @@ TEST_F(ShapeTable, LevelObjectsCollisionMainObjectAndBackdrop) {
   EXPECT_EQ(gVenueMainInstance->shape, &gExtShapeSlots[41].splitRecords[0].shape);
   EXPECT_NE(gVenueMainInstance->flags & kInstanceRotatable, 0);
   int32_t chained = 0;
-  for (LevelObject* o = gLevelObjects; o != nullptr; o = o->older) {
+  for (LevelObject* o = gLevelObjects; o != nullptr; o = o->next) {
     EXPECT_EQ(o->instance.state, kInstanceAttached);
     EXPECT_NE(o->instance.flags & kInstanceActive, 0);  // every LOD variant starts drawn
     EXPECT_EQ(o->instance.flags & kInstanceDisplaceable, 0);

@@ -8,7 +8,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/data/ext_files.h"
-#include "game/world/race_world_standin.h"
+#include "game/racer/race_params.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/venue_info.h"
@@ -157,9 +157,9 @@ TEST_F(VenueInfoArchive, SumOfAMissingOrUnsafeArchiveIsZero) {
 TEST_F(VenueInfoArchive, CheckCurrentLevelInfoComparesTheArchivePathAndVersion) {
   selectSampleMisc();
   EXPECT_TRUE(checkCurrentLevelInfo(false));
-  gRaceParams.venueVersion = 52;
+  gSessionRaceParams.venueId = 52;
   EXPECT_TRUE(checkCurrentLevelInfo(true));
-  gRaceParams.venueVersion = 51;
+  gSessionRaceParams.venueId = 51;
   EXPECT_FALSE(checkCurrentLevelInfo(true));
   EXPECT_TRUE(checkCurrentLevelInfo(false));
   // The record names "Bear Junction.mrg": another archive path does not match; letter case does not count.
@@ -167,7 +167,7 @@ TEST_F(VenueInfoArchive, CheckCurrentLevelInfoComparesTheArchivePathAndVersion) 
   EXPECT_TRUE(checkCurrentLevelInfo(false));
   std::strcpy(gLevelArchivePath, "Levels\\Other.mrg");
   EXPECT_FALSE(checkCurrentLevelInfo(false));
-  gRaceParams.venueVersion = 0;
+  gSessionRaceParams.venueId = 0;
 }
 
 TEST_F(VenueInfoArchive, ReadVenueVersionAndTheSecondNumber) {

@@ -110,7 +110,7 @@ TEST_F(VenueRender, LevelOfDetailSwitchesAsTheCameraMovesAway) {
   if (HasFatalFailure()) return;
   auto drawnLevels = [] {
     std::vector<int> levels;
-    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->older) {
+    for (LevelObject* o = gLevelObjects; o != nullptr; o = o->next) {
       if (o->lodLevel != -1 && (o->instance.flags & kInstanceActive) != 0) levels.push_back(o->lodLevel);
     }
     std::sort(levels.begin(), levels.end());

@@ -1,0 +1,68 @@
+// What the race session asks of the network session and the online services above it (session
+// state, player table, start synchronisation, racer states, master server, adverts). The network room
+// fills the table when the game starts; an empty hook answers as if no network game were running
+// (never a host, no session slot in use, nothing sent), so the race session runs alone in its tests.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+struct RaceParams;
+
+inline constexpr int kSessionSlotCount = 8;
+
+struct RaceNetHooks {
+  // The session and its player table.
+  void (*setSessionState)(int32_t state) = nullptr;
+  bool (*isHost)() = nullptr;
+  bool (*internetGame)() = nullptr;
+  int32_t (*localSessionSlot)() = nullptr;              // this machine's slot; empty: 0
+  bool (*slotInUse)(int32_t slot) = nullptr;
+  int32_t* (*teamIndexOf)(int32_t slot) = nullptr;      // the entry's team index; empty: none
+  const char* (*playerName)(int32_t slot) = nullptr;    // empty: ""
+  int32_t (*playerSessionState)(int32_t slot) = nullptr;
+  bool (*playerReady)(int32_t slot) = nullptr;          // reported ready in the start synchronisation
+  uint8_t (*playerSledModel)(int32_t slot) = nullptr;
+  uint8_t (*playerSkinVariant)(int32_t slot) = nullptr;
+  // Race start.
+  void (*resetMasterListRequestTime)() = nullptr;
+  void (*sendServerInfo)(int32_t code, int32_t state, const RaceParams* params, int32_t players) = nullptr;
+  void (*clearTrafficCounters)() = nullptr;
+  void (*initSendIntervals)(int32_t players) = nullptr;
+  bool (*syncNetworkGameStart)() = nullptr;             // empty: true
+  // One advert request over TCP (port 12404): the line sent with its NUL, the reply (at most
+  // `capacity` bytes) read into `reply`; its length, or -1 when the request failed.
+  int32_t (*advertRequest)(const char* line, char* reply, int32_t capacity) = nullptr;
+  void (*adParseServerList)(const char* reply, int32_t length) = nullptr;
+  void (*adStartDownload)() = nullptr;                  // from the picture endpoint, port 12403
+  void (*adInstall)() = nullptr;
+  void (*sendStartSignal)() = nullptr;
+  void (*validateSessionUsers)() = nullptr;             // sets each racer's validationError
+  // Race frame.
+  void (*startCUSession)() = nullptr;
+  bool (*cuSessionReplyArrived)() = nullptr;
+  void (*readStartCUSessionReply)() = nullptr;
+  void (*sendTimeSyncRequest)() = nullptr;
+  void (*networkFramePoll)() = nullptr;
+  void (*sendRaceStandings)() = nullptr;
+  void (*checkRacerTimeouts)() = nullptr;
+  void (*resendGameEvents)() = nullptr;
+  bool (*masterServerPending)() = nullptr;
+  void (*pollMasterServer)() = nullptr;
+  void (*performAllReceivedEvents)() = nullptr;
+  void (*sendOwnRiderState)(GameObject* racer) = nullptr;
+  bool (*hasRaceStartTime)(float* startTime) = nullptr;  // the host's start time has arrived
+  void (*sendRaceStartTime)(float startTime) = nullptr;
+  void (*showJoinFailure)(int32_t reason) = nullptr;
+  void (*leaveNetworkSession)() = nullptr;
+};
+
+extern RaceNetHooks gRaceNetHooks;
+
+// The hooks with their empty answers.
+bool raceNetIsHost();
+bool raceNetInternetGame();
+int32_t raceNetLocalSlot();
+bool raceNetSessionSlotInUse(int32_t slot);
+int32_t* raceNetTeamIndexOf(int32_t slot);
+const char* raceNetPlayerName(int32_t slot);
