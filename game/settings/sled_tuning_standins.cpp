@@ -1,5 +1,0 @@
-// TEMPORARY STAND-IN: see sled_tuning_standins.h.
-#include "game/settings/sled_tuning_standins.h"
-
-void RestoreBaseConstants() {}
-void PropagateContactConstants() {}
