@@ -34,7 +34,7 @@
 #include "engine/system/engine_start.h"
 #include "engine/testkit/test_back_end.h"
 #include "game/shell/engine_setup.h"
-#include "game/sim/hull_bounds_standin.h"
+#include "game/sim/vehicle_physics.h"
 #include "game/world/collision_ground.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/collision_hull.h"
@@ -294,7 +294,7 @@ struct VenueRace : Race {
       TransformHullPoints(&r);
       SwapHullPointBuffers(&r);
       TransformHullPoints(&r);
-      updateHullBounds(&r);
+      UpdateHullBounds(&r);
     }
     coClearContactTable();
     coAllocContactBuffers();

@@ -18,7 +18,7 @@
 #include "game/settings/startup_flags.h"
 #include "game/app/startup_screens.h"
 #include "game/settings/text_utils.h"
-#include "game/sim/physics_setup_standin.h"
+#include "game/sim/vehicle_physics.h"
 #include "platform/main_window.h"
 
 namespace {

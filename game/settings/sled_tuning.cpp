@@ -1,6 +1,6 @@
 #include "game/settings/sled_tuning.h"
 
-#include "game/settings/sled_tuning_standins.h"
+#include "game/settings/surface_contact.h"
 
 SledTuning gSledTuning;
 

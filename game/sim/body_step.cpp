@@ -13,7 +13,7 @@
 #include "game/racer/game_object.h"
 #include "game/shell/engine_setup.h"
 #include "game/sim/angles.h"
-#include "game/sim/hull_bounds_standin.h"
+#include "game/sim/vehicle_physics.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/physics_state.h"
 #include "game/sim/rider_state_standin.h"
@@ -322,7 +322,7 @@ void PhysicalObject::step(float dt) {
     if (dt > 0.0f) angularVelocity.z = angleDiffRadians(o.yaw, previousOrientation.yaw) / dt;
     publishPose();
     postStep();
-    updateHullBounds(racer);
+    UpdateHullBounds(racer);
     updateRacerDistances(racer);
     return;
   }
@@ -433,5 +433,5 @@ void PhysicalObject::step(float dt) {
   sim.bodyVelocity = velocity;
   postStep();
   updateRacerDistances(racer);
-  updateHullBounds(racer);
+  UpdateHullBounds(racer);
 }

@@ -7,7 +7,7 @@
 
 #include "engine/base/game_clock.h"
 #include "game/sim/body_step.h"
-#include "game/sim/hull_bounds_standin.h"
+#include "game/sim/vehicle_physics.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hull.h"
@@ -54,7 +54,7 @@ class StepOnMeshes : public ::testing::Test {
     r.body.maxSteps = 1;
     r.body.maxSubSteps = 10;
     TransformHullPoints(&r.racer);
-    updateHullBounds(&r.racer);
+    UpdateHullBounds(&r.racer);
   }
 };
 

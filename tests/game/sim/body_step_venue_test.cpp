@@ -20,7 +20,7 @@
 #include "engine/scene/world.h"
 #include "game/shell/engine_setup.h"
 #include "game/sim/body_step.h"
-#include "game/sim/hull_bounds_standin.h"
+#include "game/sim/vehicle_physics.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_ground.h"
@@ -103,7 +103,7 @@ class SettleOnVenue : public world_testing::WorldFixture {
     TransformHullPoints(&r.racer);
     SwapHullPointBuffers(&r.racer);
     TransformHullPoints(&r.racer);
-    updateHullBounds(&r.racer);
+    UpdateHullBounds(&r.racer);
 
     std::vector<uint32_t> trace;
     *finite = true;

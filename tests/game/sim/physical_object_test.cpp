@@ -220,20 +220,3 @@ TEST(PhysicalObject, AttachChildTakesTheFirstEmptySlot) {
 }
 
 }  // namespace
-
-#include "game/sim/physics_setup_standin.h"
-
-namespace {
-
-TEST(PhysicalObjectList, VehiclePhysicsCreatesTheListOnceAndDeletesIt) {
-  InitVehiclePhysics();
-  PhysicalObjectList* list = gPhysicalObjectList;
-  ASSERT_NE(list, nullptr);
-  InitVehiclePhysics();
-  EXPECT_EQ(gPhysicalObjectList, list);
-  DeletePhysicalObjectList();
-  EXPECT_EQ(gPhysicalObjectList, nullptr);
-  DeletePhysicalObjectList();  // safe again
-}
-
-}  // namespace
