@@ -48,6 +48,7 @@
 #include "game/world/terrain.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"
+#include "bench/sample_venue.h"
 
 namespace {
 
@@ -213,57 +214,6 @@ BENCHMARK(BM_PlainRigidBodyLoop);
 
 namespace {
 
-std::string sampleRoot() {
-  if (const char* root = std::getenv("RACING_SAMPLE_ROOT")) return root;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "gameroot").string();
-}
-
-// The engine on the test back end with the venue loaded for a race and its collision built.
-bool loadVenue() {
-  platform::setGameRoot(sampleRoot());
-  // The engine start builds its own tables and memory; what the plain passes started goes first.
-  if (qv_IsMathInitialized()) qv_ExitMath();
-  if (qv_IsMemStarted()) qv_ExitMem();
-  gErrorProc = nullptr;
-  qv_ResetAppPrefs();
-  qv_AppPrefs.maxTextures = 2050;
-  qv_AppPrefs.maxMaterials = 60000;
-  qv_AppPrefs.maxShapeDots = 30000;
-  qv_AppPrefs.maxShapePrims = 10000;
-  qv_AppPrefs.procPrimBufferSize = 2048000;
-  qv_AppPrefs.maxProjDots = 40000;
-  qv_AppPrefs.maxVisShapes = 10000;
-  qv_AppPrefs.maxProjPrims = 15000;
-  qv_AppPrefs.collisionBufferSize = 0;
-  qv_AppPrefs.rendererKind = qv_kRendererOpenGL;
-  qv_UseTestBackEnd(qv_kRendererOpenGL);
-  const qv_AppPrefsRecord prefs = qv_AppPrefs;
-  qv_SetAppPrefs(&prefs);
-  qv_InitQARV();
-  qvu_InitExtFiles();
-  qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
-  qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
-  RegisterCommonDataFolders(false);
-  LoadCommonTextures();
-  LoadCommonSprites(false);
-  qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1);
-  LoadCommonShapes();
-  scanLevelFolder();
-  buildLevelTable();
-  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-  gFirstLevelTextureId = 100;
-  qv_InitWorld(&gGameWorld);
-  qv_NewWorld(&gGameWorld);
-  gGameWorld.mapType = kWorldMap2D;
-  gGameWorld.mapBlockSize = 2048;
-  qv_InitViewPort(&gGameViewPort);
-  gGameViewPort.width = 320;
-  gGameViewPort.height = 240;
-  gGameViewPort.world = &gGameWorld;
-  loadVenueForRace();
-  return gErrorCode == 0;
-}
-
 struct VenueRace : Race {
   std::array<std::vector<HullPoint>, kBodies> hulls;
 
@@ -315,7 +265,7 @@ struct VenueRace : Race {
 float gBenchClock = 0.0f;
 
 void BM_PhysicsPassOnVenue(benchmark::State& state) {
-  static const bool loaded = loadVenue();
+  static const bool loaded = loadSampleVenue();
   if (!loaded) {
     state.SkipWithError("the sample venue did not load");
     return;

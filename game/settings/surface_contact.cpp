@@ -5,7 +5,10 @@
 SurfaceFriction gSurfaceContact[kSurfaceClassCount];
 SurfaceFriction gDeepSnowContact;
 SurfaceFriction gDefaultContact;
-BaseConstants gBaseConstants;
+// Until the first save the backup holds the tunables' start values, so that a tuning change made
+// before the vehicle physics starts restores those rather than zeros.
+BaseConstants gBaseConstants = {pow_train_fric, ski_fric, gas_acc, acc_steer_red, tip_fact, trans_fact, side_factor,
+                                top_speed};
 
 void SaveBaseConstants() {
   gBaseConstants.powTrainFric = pow_train_fric;

@@ -21,7 +21,7 @@ extern SurfaceFriction gDeepSnowContact;
 extern SurfaceFriction gDefaultContact;
 
 // The saved base values: pow_train_fric, ski_fric, gas_acc, acc_steer_red, tip_fact, trans_fact,
-// side_factor and top_speed.
+// side_factor and top_speed (their start values until the first save).
 struct BaseConstants {
   float powTrainFric = 0.0f;
   float skiFric = 0.0f;
