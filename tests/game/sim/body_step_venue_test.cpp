@@ -49,18 +49,8 @@ class SettleOnVenue : public world_testing::WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
-    mountSampleDataInScratch();
-    loadCommonAssets();
-    LoadCommonShapes();
-    scanLevelFolder();
-    buildLevelTable();
-    std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-    gFirstLevelTextureId = 100;
-    createGameWorld();
-    gGameWorld.mapType = kWorldMap2D;
-    gGameWorld.mapBlockSize = 2048;
-    loadVenueForRace();
-    ASSERT_EQ(gErrorCode, 0);
+    loadSampleVenueForRace();
+    if (HasFatalFailure()) return;
     coClearContactTable();
     coAllocContactBuffers();
     coBuildRecursiveBoundingBoxes();

@@ -3,22 +3,16 @@
 // clear of the terrain.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
 
 #include "engine/base/errors.h"
 #include "game/racer/game_object.h"
-#include "game/shell/engine_setup.h"
 #include "game/sim/ground_ray.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sled_setup.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/world/collision_tree.h"
-#include "game/world/data_archives.h"
-#include "game/world/level_catalogue.h"
-#include "game/world/level_load.h"
-#include "game/world/shape_table.h"
 #include "game/world/terrain.h"
-#include "game/world/texture_loader.h"
 #include "tests/game/support/world_fixture.h"
 #include "tests/game/world/collision_test_support.h"
 
@@ -28,18 +22,8 @@ class SledsOnVenue : public world_testing::WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
-    mountSampleDataInScratch();
-    loadCommonAssets();
-    LoadCommonShapes();
-    scanLevelFolder();
-    buildLevelTable();
-    std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-    gFirstLevelTextureId = 100;
-    createGameWorld();
-    gGameWorld.mapType = kWorldMap2D;
-    gGameWorld.mapBlockSize = 2048;
-    loadVenueForRace();
-    ASSERT_EQ(gErrorCode, 0);
+    loadSampleVenueForRace();
+    if (HasFatalFailure()) return;
     coBuildRecursiveBoundingBoxes();
     InitVehiclePhysics();
   }

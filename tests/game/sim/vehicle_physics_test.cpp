@@ -9,6 +9,7 @@
 #include "game/settings/surface_contact.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sim_hooks.h"
+#include "game/sim/sled_body.h"
 
 namespace {
 
@@ -62,8 +63,14 @@ TEST_F(VehiclePhysics, StartUpFillsTheTablesTheListTheBackupAndTheTuning) {
 
   InitVehiclePhysics();  // a second start-up keeps the list
   EXPECT_EQ(gPhysicalObjectList, list);
+  // Deleting the list leaves its bodies to their racers (the sanitizer sees a double free otherwise).
+  GameObject racer;
+  auto* body = new PhysicalKVShipObject(250.0f, Vector3{1, 1, 1}, 1, 9, &racer);
+  list->add(body);
   DeletePhysicalObjectList();
   EXPECT_EQ(gPhysicalObjectList, nullptr);
+  EXPECT_EQ(body->getOwner(), &racer);
+  delete body;
   DeletePhysicalObjectList();  // safe again
 }
 

@@ -217,6 +217,21 @@ void WorldFixture::createGameWorld() {
   ASSERT_EQ(gErrorCode, 0);
 }
 
+void WorldFixture::loadSampleVenueForRace() {
+  mountSampleDataInScratch();
+  loadCommonAssets();
+  LoadCommonShapes();
+  scanLevelFolder();
+  buildLevelTable();
+  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
+  gFirstLevelTextureId = 100;
+  createGameWorld();
+  gGameWorld.mapType = kWorldMap2D;
+  gGameWorld.mapBlockSize = 2048;
+  loadVenueForRace();
+  ASSERT_EQ(gErrorCode, 0);
+}
+
 std::vector<uint8_t> smallBmp(int width, int height, int colour) {
   tools::pictures::IndexedImage image;
   image.width = width;

@@ -44,6 +44,9 @@ class WorldFixture : public ::testing::Test {
   std::string useScratchRoot();
   // The world and main view port the venue load uses, created (world not done).
   void createGameWorld();
+  // The sample venue loaded for a race from a scratch root: the common assets and shapes, the level
+  // table, the world (2D map of 2048-unit blocks) and the venue.
+  void loadSampleVenueForRace();
 
   // Runs `body`, expecting a fatal exit; returns its message ("" when none was taken). The game's fatal
   // exit stops the engine: it is started again afterwards, so that the test and its tear-down can
