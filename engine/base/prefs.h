@@ -52,6 +52,8 @@ struct qv_AppPrefsRecord {
   uint8_t clearClientPointers = 0;       // initialisers also clear their record's clientData word
   int32_t maxNonFlatPrims = 0;           // maxProjPrims + 16, computed by qv_SetAppPrefs
   uint8_t dotPrimListOption = 0;
+  uint8_t allowTextureMaterialConflict = 0;  // the software renderer lets a material's secondary texture
+                                             // decide the mode of a texture that conflicts with it
 };
 
 // The one global record.

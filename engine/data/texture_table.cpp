@@ -84,6 +84,21 @@ int16_t findByName(const char* stripped, int length) {
   return -1;
 }
 
+// What a back end left in a slot (the software renderer's own level, palettes, tables and mip-map
+// block; the OpenGL renderer's palette copy): freed when the slot is reset or the table goes.
+void releaseBackEndBuffers(qv_TextureSlot& slot) {
+  if (slot.sizeClass < qv_kTextureSizeClasses && slot.bitmap[slot.sizeClass] != slot.texMipMapsPtr) {
+    qv_ReleaseBufferField(slot.bitmap[slot.sizeClass], "gTextureTab[TexID].bitmap[OrgTexIndex]");
+  }
+  for (void*& level : slot.bitmap) level = nullptr;
+  qv_ReleaseBufferField(slot.texMipMapsPtr, "gTextureTab[TexID].texMipMapsPtr");
+  qv_ReleaseBufferField(slot.orgPlt, "gTextureTab[TexID].orgPlt");
+  qv_ReleaseBufferField(slot.alphaPlt, "gTextureTab[TexID].alphaPlt");
+  qv_ReleaseBufferField(slot.expRGBPlt, "gTextureTab[TexID].expRGBPlt");
+  qv_ReleaseBufferField(slot.tintedPlt, "gTextureTab[TexID].tintedPlt");
+  qv_ReleaseBufferField(slot.lumNFogTabs, "gTextureTab[TexID].lumNFogTabs");
+}
+
 }  // namespace
 
 int32_t qv_GetTextureCount() { return gTextureTab ? gTextureCount : 0; }
@@ -103,7 +118,7 @@ void qv_ExitTextureTab() {
   if (gTextureTab) {
     for (int32_t id = 0; id < gTextureCount; ++id) {
       qv_FreeSpriteSpanMask(static_cast<int16_t>(id));
-      qv_ReleaseBufferField(gTextureTab[id].lumNFogTabs, "gTextureTab[TexID].lumNFogTabs");
+      releaseBackEndBuffers(gTextureTab[id]);
     }
   }
   gTextureTab = nullptr;
@@ -118,9 +133,9 @@ void qv_InitTextureSlot(int16_t id) {
     return;
   }
   qv_TextureSlot& slot = gTextureTab[id];
-  // A span mask and a luminance-and-fog table belong to the slot: never lose them to a reset.
+  // A span mask and what a back end built belong to the slot: never lose them to a reset.
   qv_FreeSpriteSpanMask(id);
-  qv_ReleaseBufferField(slot.lumNFogTabs, "gTextureTab[TexID].lumNFogTabs");
+  releaseBackEndBuffers(slot);
   slot = qv_TextureSlot{};
   slot.depth = 8;
   slot.renderShortA = 256;
@@ -193,10 +208,16 @@ bool qv_ReleaseTextureBitmap(int16_t id) {
   if (!checkSlot(id)) return false;
   qv_TextureSlot& slot = gTextureTab[id];
   if (slot.texMipMapsPtr) {
+    // The bitmap pointers that lead into the freed block go with it; a texture's own level kept
+    // apart from the block (the software renderer's) stays until the texture is released.
+    const bool ownLevelApart = slot.sizeClass < qv_kTextureSizeClasses &&
+                               slot.bitmap[slot.sizeClass] != nullptr &&
+                               slot.bitmap[slot.sizeClass] != slot.texMipMapsPtr;
+    void* own = ownLevelApart ? slot.bitmap[slot.sizeClass] : nullptr;
     std::free(slot.texMipMapsPtr);
     slot.texMipMapsPtr = nullptr;
-    // The bitmap pointers lead into the freed block.
     for (void*& level : slot.bitmap) level = nullptr;
+    if (ownLevelApart) slot.bitmap[slot.sizeClass] = own;
   }
   return true;
 }

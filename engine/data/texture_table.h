@@ -70,6 +70,8 @@ struct qv_TextureSlot {
   uint8_t tint[4];      // red, green, blue, alpha: 128, 128, 128, 255 after reset
   void* tintedPlt;
   int32_t zMapTexture;  // the paired z-map texture, -1 none
+  uint8_t filter;           // the software renderer's bilinear filtering of an 8-bit texture; 0
+  uint8_t materialConflict;  // set: a material's secondary texture may not decide the mode; 0
 };
 
 // How a texture is described to the back end and handed out to callers.

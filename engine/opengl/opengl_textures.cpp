@@ -3,9 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/errors.h"
+#include "engine/base/memory.h"
 #include "engine/data/picture_decode.h"
 #include "engine/data/texture_table.h"
 #include "engine/opengl/card_class.h"
@@ -125,6 +127,22 @@ bool mergeTextureHalf(int16_t id, const qv_TextureInfo* info, int16_t mode, bool
   return true;
 }
 
+// The slot's copy of an 8-bit texture's colours (qv_GetTextureInfo reports it): 256 entries, zeroed
+// until a colour map fills them; a pair keeps its colour map's.
+bool keepPalette(int16_t id, const qv_TextureInfo* info, int16_t mode, bool freshDefinition) {
+  qv_TextureSlot& slot = gTextureTab[id];
+  if (freshDefinition) qv_ReleaseBufferField(slot.orgPlt, "gTextureTab[TexID].orgPlt");
+  if (info->depth != 8 || info->palette == nullptr) return true;
+  if (slot.orgPlt == nullptr) {
+    QV_CALL(qv_NewBufferField(slot.orgPlt, qv_kPaletteEntries * sizeof(qvu_PaletteEntry), "gTextureTab[TexID].orgPlt"),
+            false);
+  }
+  if (mode == qv_TexModeAlphaHalf) return true;
+  const int32_t count = std::clamp<int32_t>(info->colorCount, 0, qv_kPaletteEntries);
+  std::copy(info->palette, info->palette + count, slot.orgPlt);
+  return true;
+}
+
 }  // namespace
 
 int32_t qv_OGL_NextPowerOfTwo(int32_t n) {
@@ -216,6 +234,7 @@ bool qv_OGL_DefineTexture_LL(int16_t id, qv_TextureInfo* info) {
       QV_REQUIRE_INT(entry.paddedWidth == paddedWidth, qv_IncoherentAlphaAndSolidTexWidth, id, false);
       QV_REQUIRE_INT(entry.paddedHeight == paddedHeight, qv_IncoherentAlphaAndSolidTexHeight, id, false);
       if (gOGL.videoStarted && !mergeTextureHalf(id, info, mode, true)) return false;
+      if (!keepPalette(id, info, mode, false)) return false;
       slot.mode = static_cast<int16_t>(slot.mode | mode);
       if (mipmap && gOGL.videoStarted && !mipMapTexture(id)) return false;
       return true;
@@ -234,6 +253,7 @@ bool qv_OGL_DefineTexture_LL(int16_t id, qv_TextureInfo* info) {
     palette = intensities;
   }
 
+  if (!keepPalette(id, info, mode, true)) return false;
   slot.depth = static_cast<uint8_t>(info->depth);
   slot.colorCount = static_cast<int16_t>(info->colorCount);
   slot.width = static_cast<int16_t>(info->width);
@@ -284,6 +304,7 @@ void qv_OGL_ReleaseTexture_LL(int16_t id) {
   }
   forgetReadBack(id);
   qv_OGL_InitTextureEntry(id);
+  qv_ReleaseBufferField(gTextureTab[id].orgPlt, "gTextureTab[TexID].orgPlt");
   gTextureTab[id].inUse = 0;
   if (gOGL.videoStarted) qv_OGL_CheckGLError();
 }

@@ -1,13 +1,14 @@
 // The software renderer's back-end table (renderer kind 1): shape creation, the work buffers, the
-// rasterizer, the view-port clear, rectangle fills and (a stand-in) texture definition and release.
-// The operations still absent (sprites, texel reads) do nothing through the dispatch.
+// rasterizer, the view-port clear, rectangle fills and the texture table (definition, release, palette
+// refresh, texel reads, bitmap copies). The sprite blit is still absent: it does nothing through the
+// dispatch.
 #include "engine/soft/soft_back_end.h"
 
 #include "engine/soft/soft_draw_rect.h"
 #include "engine/soft/soft_frame.h"
 #include "engine/soft/soft_frame_setup.h"
 #include "engine/soft/soft_new_shape.h"
-#include "engine/soft/soft_texture_standin.h"
+#include "engine/soft/soft_texture.h"
 #include "engine/soft/soft_work_buffers.h"
 
 const qv_BackEndProcs& qv_SoftBackEnd() {
@@ -24,6 +25,9 @@ const qv_BackEndProcs& qv_SoftBackEnd() {
     table.drawRect = qv_Soft_DrawRect;
     table.defineTexture = qv_Soft_DefineTexture_LL;
     table.releaseTexture = qv_Soft_ReleaseTexture_LL;
+    table.refreshTexturePalette = qv_Soft_RefreshTexturePalette;
+    table.getTexel = qv_Soft_GetTexel;
+    table.bitmapToTexture = qv_Soft_BitmapToTexture_LL;
     return table;
   }();
   return procs;

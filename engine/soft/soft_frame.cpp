@@ -17,7 +17,7 @@
 #include "engine/soft/soft_frame_setup.h"
 #include "engine/soft/soft_lum_fog.h"
 #include "engine/soft/soft_work_buffers.h"
-#include "engine/soft/texture_plot_standin.h"
+#include "engine/soft/soft_texture_plot.h"
 
 int32_t* gCrossBufStart = nullptr;
 int32_t* gSpanBuf = nullptr;

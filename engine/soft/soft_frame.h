@@ -1,7 +1,7 @@
 // One view port's frame of the software rasterizer, after the pipeline put every primitive into the
 // X buckets: fog levels, the background pixel, the entries redistributed by line into the crossing
 // buffer, the hidden-surface filter (soft_filter.h) into the span buffer, the delta buffer, textured
-// primitives (texture_plot_standin.h), flat runs and edge blur (soft_fill.h), translucent primitives.
+// primitives (soft_texture_plot.h), flat runs and edge blur (soft_fill.h), translucent primitives.
 //
 // Buffers, each carved from the work buffer on a 16-byte boundary:
 //   crossing buffer (gCrossBuf): per line 0 .. height - 1 its Crossing records in order of increasing
