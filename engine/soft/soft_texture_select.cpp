@@ -454,10 +454,10 @@ void PlotTexture16bitDest(int32_t nonFlatId) {
   s.mode = tex.mode;
   if (s.secondary >= 0) {
     if (!slotUsable(s.secondary, qv_UndefinedSecondaryTexture)) return;
-    if (tex.materialConflict != 0 && qv_AppPrefs.allowTextureMaterialConflict == 0) {
-      if (!qv_ErrorRecoverable(qv_TextureMaterialConflict)) return;
-    } else {
+    if (tex.materialConflict == 0) {
       s.mode = gTextureTab[s.secondary].mode;
+    } else if (qv_AppPrefs.allowTextureMaterialConflict == 0 && !qv_ErrorRecoverable(qv_TextureMaterialConflict)) {
+      return;
     }
   }
 

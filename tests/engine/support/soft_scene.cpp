@@ -164,9 +164,6 @@ int16_t SoftSceneTest::spriteTexture(const std::vector<const char*>& rows) {
   EXPECT_TRUE(qv_DefineSpriteTexture(id, bitmaps_.back().data(), w, h, w, 8, palettes_.back().data(), 256, keyX, keyY,
                                      key, "sprite", 0))
       << gErrorCode;
-  // The software back end's texture definition, which records the size, is not built yet.
-  gTextureTab[id].width = static_cast<int16_t>(w);
-  gTextureTab[id].height = static_cast<int16_t>(h);
   return id;
 }
 
