@@ -200,4 +200,40 @@ TEST_F(OpenGLTextureTest, ScalePaletteConversion) {
   qv_ClearError();
 }
 
+TEST_F(OpenGLTextureTest, EightBitTexturesKeepTheirColoursInTheSlot) {
+  // The info record reports an 8-bit texture's colours; a pair's are its colour map's, in either order.
+  Picture plain = solid(4, 4, 10, 20, 30);
+  const int16_t id = defineTexture(plain, "Plain");
+  ASSERT_GE(id, 0);
+  qv_TextureInfo info{};
+  ASSERT_TRUE(qv_GetTextureInfo(id, &info));
+  ASSERT_NE(info.palette, nullptr);
+  EXPECT_NE(info.palette, plain.palette.data());
+  EXPECT_EQ(info.palette[1].red, plain.palette[1].red);
+  for (bool coloursFirst : {true, false}) {
+    SCOPED_TRACE(coloursFirst);
+    const int16_t pair = qv_GetNewTexture();
+    Picture colours = solid(4, 4, 255, 0, 0);
+    Picture greys = solid(4, 4, 128, 128, 128);
+    const auto half = [&](bool colourMap) {
+      Picture& p = colourMap ? colours : greys;
+      return qv_DefineTexture(pair, p.pixels.data(), 4, 4, 4, 8, p.palette.data(), 256, "Pair",
+                              colourMap ? qv_TexModeSolidHalf : qv_TexModeAlphaHalf);
+    };
+    ASSERT_TRUE(half(coloursFirst));
+    ASSERT_TRUE(half(!coloursFirst));
+    ASSERT_TRUE(qv_GetTextureInfo(pair, &info));
+    ASSERT_NE(info.palette, nullptr);
+    EXPECT_EQ(info.palette[1].red, 0xFFFF);
+    EXPECT_EQ(info.palette[1].green, 0);
+    ASSERT_TRUE(qv_ReleaseTexture(pair));
+    EXPECT_EQ(gTextureTab[pair].orgPlt, nullptr);
+  }
+  // 16-bit textures have none.
+  std::vector<uint16_t> pixels(16, 0x1234);
+  const int16_t direct = qv_GetNewTexture();
+  ASSERT_TRUE(qv_DefineTexture(direct, pixels.data(), 4, 4, 8, 16, nullptr, 0, "Direct", 0));
+  EXPECT_EQ(gTextureTab[direct].orgPlt, nullptr);
+}
+
 }  // namespace
