@@ -1,5 +1,6 @@
-// Flat-shaded scenes drawn by the software renderer and by the OpenGL renderer agree: coverage maps
-// only along primitive boundaries, interior pixels within one level per channel.
+// Scenes drawn by the software renderer and by the OpenGL renderer agree: coverage maps only along
+// primitive boundaries; flat interior pixels within one level per channel; textured ones by the means
+// of interior blocks.
 #include <gtest/gtest.h>
 
 #include "tests/engine/support/soft_parity.h"
@@ -53,6 +54,73 @@ Scene clippedScene() {
   return s;
 }
 
+// A smooth ramp (red along the columns, green along the rows, up and down again so that its repeats
+// join smoothly) and coarse blocks of 16 x 16 texels in three near colours.
+soft_parity::Texture rampTexture() {
+  soft_parity::Texture t{64, 64, std::vector<uint8_t>(64 * 64), std::vector<qvu_PaletteEntry>(256, {0, 0, 0, 0xFFFF})};
+  const auto tri = [](int32_t c) { return c < 8 ? c : 15 - c; };
+  for (int32_t i = 0; i < 256; ++i) {
+    const int32_t column = tri(i & 15), row = tri(i >> 4);
+    t.palette[static_cast<size_t>(i)] = qvu_PaletteEntry{static_cast<uint16_t>(0x4000 + column * 0x1000),
+                                                         static_cast<uint16_t>(0xC000 - row * 0x0C00), 0x6000, 0xFFFF};
+  }
+  for (int32_t y = 0; y < 64; ++y) {
+    for (int32_t x = 0; x < 64; ++x) t.pixels[static_cast<size_t>(y * 64 + x)] = static_cast<uint8_t>((y / 4) * 16 + x / 4);
+  }
+  return t;
+}
+soft_parity::Texture blockTexture() {
+  soft_parity::Texture t{64, 64, std::vector<uint8_t>(64 * 64), std::vector<qvu_PaletteEntry>(256, {0, 0, 0, 0xFFFF})};
+  t.palette[0] = qvu_PaletteEntry{0xA000, 0x9000, 0x5000, 0xFFFF};
+  t.palette[1] = qvu_PaletteEntry{0x8000, 0x9800, 0x7000, 0xFFFF};
+  t.palette[2] = qvu_PaletteEntry{0x9000, 0x8000, 0x6000, 0xFFFF};
+  for (int32_t y = 0; y < 64; ++y) {
+    for (int32_t x = 0; x < 64; ++x) t.pixels[static_cast<size_t>(y * 64 + x)] = static_cast<uint8_t>((x / 16 + y / 16) % 3);
+  }
+  return t;
+}
+
+// A quad (clockwise on the screen) whose first three points get the texture coordinates (0, 0),
+// (repeat, 0), (repeat, repeat): the texture `repeat` / 256 times over it.
+soft_parity::Polygon texturedQuad(std::vector<WorldPoint> points, uint8_t light, int32_t texture, int32_t repeat) {
+  soft_parity::Polygon p{std::move(points), light, light, light};
+  p.texture = texture;
+  p.u[1] = p.u[2] = repeat;
+  p.v[2] = repeat;
+  return p;
+}
+
+// A terrain patch of 4 x 3 quads on the ground and two boxes on it, lit at four levels.
+Scene texturedScene() {
+  Scene s;
+  s.textures = {rampTexture(), blockTexture()};
+  const uint8_t lights[4] = {255, 192, 128, 64};
+  const float ground = -60.0f;
+  for (int32_t row = 0; row < 3; ++row) {
+    for (int32_t column = 0; column < 4; ++column) {
+      const float x0 = -400.0f + 200.0f * column, x1 = x0 + 200.0f;
+      const float y0 = 300.0f + 150.0f * row, y1 = y0 + 150.0f;
+      s.polygons.push_back(texturedQuad({{x0, y1, ground}, {x1, y1, ground}, {x1, y0, ground}, {x0, y0, ground}},
+                                        lights[(row + column) % 4], 0, 256 * 4));
+    }
+  }
+  // Boxes: front, top and the face towards the camera's side.
+  const auto box = [&](float x0, float x1, float y0, float y1, float top, uint8_t light) {
+    s.polygons.push_back(texturedQuad({{x0, y0, top}, {x1, y0, top}, {x1, y0, ground}, {x0, y0, ground}}, light, 1, 256 * 2));
+    s.polygons.push_back(texturedQuad({{x0, y1, top}, {x1, y1, top}, {x1, y0, top}, {x0, y0, top}}, light, 1, 256 * 2));
+    if (x0 > 0.0f) {
+      s.polygons.push_back(
+          texturedQuad({{x0, y1, top}, {x0, y0, top}, {x0, y0, ground}, {x0, y1, ground}}, light, 0, 256 * 4));
+    } else {
+      s.polygons.push_back(
+          texturedQuad({{x1, y0, top}, {x1, y1, top}, {x1, y1, ground}, {x1, y0, ground}}, light, 0, 256 * 4));
+    }
+  };
+  box(40.0f, 140.0f, 360.0f, 460.0f, -20.0f, 192);
+  box(-160.0f, -80.0f, 330.0f, 410.0f, -25.0f, 255);
+  return s;
+}
+
 void expectParity(const char* name, const Scene& scene) {
   const auto softMap = soft_parity::drawSoftware(scene, Colours::PerPrimitive);
   const auto glMap = soft_parity::drawOpenGL(scene, Colours::PerPrimitive);
@@ -85,6 +153,33 @@ TEST(SoftParity, PolygonsClippedAtAllSixPlanes) {
   expectParity("clipped_ssl", s);
   s.visibilityMode = 1;
   expectParity("clipped_buffer", s);
+}
+
+}  // namespace
+
+namespace {
+
+// Textured primitives lit at several levels, minified with mip-mapping off (both renderers take the
+// nearest texel): the means of 4 x 4 interior blocks agree.
+TEST(SoftParity, TexturedTerrainAndBoxes) {
+  const Scene scene = texturedScene();
+  const auto softMap = soft_parity::drawSoftware(scene, Colours::PerPrimitive);
+  const auto glMap = soft_parity::drawOpenGL(scene, Colours::PerPrimitive);
+  const auto soft = soft_parity::drawSoftware(scene, Colours::AsIs);
+  const auto gl = soft_parity::drawOpenGL(scene, Colours::AsIs);
+  ASSERT_FALSE(soft.pixels.empty());
+  ASSERT_FALSE(gl.pixels.empty());
+  soft_parity::keep("textured_map", softMap, glMap);
+  soft_parity::keep("textured", soft, gl);
+  const auto coverage = soft_parity::compareCoverage(softMap, glMap);
+  EXPECT_EQ(coverage.offBoundary, 0) << coverage.where;
+  const auto within = soft_parity::compareInteriorBlocks(soft, gl, softMap, glMap, 2);
+  EXPECT_GT(within.pixels, 5000);
+  EXPECT_LE(within.beyond * 20, within.pixels) << within.beyond << " of " << within.pixels << " blocks beyond 2 levels";
+  EXPECT_LE(within.mean, 1.0) << "mean difference of the blocks";
+  RecordProperty("blocks", std::to_string(within.pixels));
+  RecordProperty("blocksBeyond2", std::to_string(within.beyond));
+  RecordProperty("meanDifference", std::to_string(within.mean));
 }
 
 }  // namespace

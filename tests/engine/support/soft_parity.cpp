@@ -83,18 +83,30 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
   std::deque<qv_Shape> shapes;
   std::deque<qv_Instance> instances;
   const uint8_t black[4] = {0, 0, 0, 255};
+  std::vector<int16_t> textures;
+  std::deque<Texture> copies(scene.textures.begin(), scene.textures.end());
+  for (Texture& t : copies) {
+    const int16_t id = qv_GetNewTexture();
+    qv_DefineTexture(id, t.pixels.data(), t.width, t.height, t.width, 8, t.palette.data(), 256, "parity", 0);
+    textures.push_back(id);
+  }
   for (size_t i = 0; i < scene.polygons.size() && gErrorCode == 0; ++i) {
     const Polygon& poly = scene.polygons[i];
     uint8_t e[4] = {poly.r, poly.g, poly.b, 255};
     if (colours == Colours::PerPrimitive) mapColour(static_cast<int32_t>(i), &e[0], &e[1], &e[2]);
     const int32_t m = static_cast<int32_t>(i) + 1;
+    const bool textured = poly.texture >= 0 && colours == Colours::AsIs;
     qv_NewMaterial(m);
-    qv_DefineMaterial(m, -1, e, black, black, black, "parity");
+    qv_DefineMaterial(m, textured ? textures[static_cast<size_t>(poly.texture)] : -1, e, black, black, black,
+                      "parity");
     std::vector<qv_Dot> dots;
     for (const auto& p : poly.points) dots.push_back(qv_Dot{p.x, p.y, p.z, 0, 0});
-    soft_testing::addShapeInstance(&world, shapes, instances, dots,
-                                   soft_testing::polygonPrims(m, static_cast<int32_t>(poly.points.size())),
-                                   soft_testing::WorldPoint{0, 0, 0}, 0);
+    std::vector<qv_Prim> prims = soft_testing::polygonPrims(m, static_cast<int32_t>(poly.points.size()));
+    for (int k = 0; k < 3; ++k) {
+      prims[static_cast<size_t>(3 + k)] = poly.u[k];
+      prims[static_cast<size_t>(6 + k)] = poly.v[k];
+    }
+    soft_testing::addShapeInstance(&world, shapes, instances, dots, prims, soft_testing::WorldPoint{0, 0, 0}, 0);
   }
   if (gErrorCode == 0) {
     qv_WorldDone(&world);
@@ -120,6 +132,8 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
   for (qv_Shape& s : shapes) {
     if (s.state == kShapeCreated) qv_ReleaseShape(&s);
   }
+  qv_ClearError();
+  for (int16_t id : textures) qv_ReleaseTexture(id);
   qv_ClearError();
   if (port.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&port);
   qv_ClearError();
@@ -207,6 +221,7 @@ Interior compareInterior(const Frame& soft, const Frame& gl, const Frame& softMa
 Interior compareInteriorBlocks(const Frame& soft, const Frame& gl, const Frame& softMap, const Frame& glMap,
                                int32_t tolerance) {
   Interior r;
+  double total = 0.0;
   for (int32_t by = 0; by + 4 <= gl.height; by += 4) {
     for (int32_t bx = 0; bx + 4 <= gl.width; bx += 4) {
       bool all = true;
@@ -223,11 +238,14 @@ Interior compareInteriorBlocks(const Frame& soft, const Frame& gl, const Frame& 
       if (!all) continue;
       ++r.pixels;
       int32_t worst = 0;
-      for (int c = 0; c < 3; ++c) worst = std::max(worst, (std::abs(sum[0][c] - sum[1][c]) + 8) / 16);
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(sum[0][c] - sum[1][c]));
+      total += worst / 16.0;
+      worst = (worst + 8) / 16;
       r.largest = std::max(r.largest, worst);
       if (worst > tolerance) ++r.beyond;
     }
   }
+  r.mean = r.pixels > 0 ? total / static_cast<double>(r.pixels) : 0.0;
   return r;
 }
 

@@ -21,7 +21,17 @@ namespace soft_parity {
 
 struct Polygon {
   std::vector<soft_testing::WorldPoint> points;  // camera frame: x right, y forward, z up
-  uint8_t r, g, b;
+  uint8_t r, g, b;         // the colour, or a textured polygon's light
+  int32_t texture = -1;    // an index of Scene::textures
+  int32_t u[3] = {0, 0, 0};  // texture coordinates of the first three points, 256 a texture's side
+  int32_t v[3] = {0, 0, 0};
+};
+
+// An 8-bit texture (power-of-two sides, 256 palette colours), drawn repeated.
+struct Texture {
+  int32_t width, height;
+  std::vector<uint8_t> pixels;
+  std::vector<qvu_PaletteEntry> palette;
 };
 
 struct Scene {
@@ -29,6 +39,7 @@ struct Scene {
   int32_t height = 480;
   int16_t visibilityMode = 0;  // the software renderer's (passMode 0 or 1)
   std::vector<Polygon> polygons;
+  std::vector<Texture> textures;
 };
 
 struct Frame {
@@ -59,6 +70,7 @@ struct Interior {
   int64_t pixels = 0;        // interior pixels compared
   int64_t beyond = 0;        // of those, pixels differing by more than the tolerance in a channel
   int32_t largest = 0;       // the largest channel difference seen
+  double mean = 0.0;         // blocks: the mean of each block's largest channel difference, in levels
 };
 // Flat scenes: interior pixels pixel by pixel.
 Interior compareInterior(const Frame& soft, const Frame& gl, const Frame& softMap, const Frame& glMap, int32_t tolerance);
