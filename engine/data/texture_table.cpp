@@ -84,9 +84,11 @@ int16_t findByName(const char* stripped, int length) {
   return -1;
 }
 
-// What a back end left in a slot (the software renderer's own level, palettes, tables and mip-map
-// block; the OpenGL renderer's palette copy): freed when the slot is reset or the table goes.
-void releaseBackEndBuffers(qv_TextureSlot& slot) {
+}  // namespace
+
+int32_t qv_GetTextureCount() { return gTextureTab ? gTextureCount : 0; }
+
+void qv_ReleaseTextureBackEndBuffers(qv_TextureSlot& slot) {
   if (slot.sizeClass < qv_kTextureSizeClasses && slot.bitmap[slot.sizeClass] != slot.texMipMapsPtr) {
     qv_ReleaseBufferField(slot.bitmap[slot.sizeClass], "gTextureTab[TexID].bitmap[OrgTexIndex]");
   }
@@ -98,10 +100,6 @@ void releaseBackEndBuffers(qv_TextureSlot& slot) {
   qv_ReleaseBufferField(slot.tintedPlt, "gTextureTab[TexID].tintedPlt");
   qv_ReleaseBufferField(slot.lumNFogTabs, "gTextureTab[TexID].lumNFogTabs");
 }
-
-}  // namespace
-
-int32_t qv_GetTextureCount() { return gTextureTab ? gTextureCount : 0; }
 
 void qv_InitTextureTab(int32_t count) {
   QV_TRACE("qv_InitTextureTab");
@@ -118,7 +116,7 @@ void qv_ExitTextureTab() {
   if (gTextureTab) {
     for (int32_t id = 0; id < gTextureCount; ++id) {
       qv_FreeSpriteSpanMask(static_cast<int16_t>(id));
-      releaseBackEndBuffers(gTextureTab[id]);
+      qv_ReleaseTextureBackEndBuffers(gTextureTab[id]);
     }
   }
   gTextureTab = nullptr;
@@ -135,7 +133,7 @@ void qv_InitTextureSlot(int16_t id) {
   qv_TextureSlot& slot = gTextureTab[id];
   // A span mask and what a back end built belong to the slot: never lose them to a reset.
   qv_FreeSpriteSpanMask(id);
-  releaseBackEndBuffers(slot);
+  qv_ReleaseTextureBackEndBuffers(slot);
   slot = qv_TextureSlot{};
   slot.depth = 8;
   slot.renderShortA = 256;

@@ -104,9 +104,13 @@ int32_t qv_GetTextureCount();
 // Called by the engine start once gTextureTab holds `count` slots: every slot reset and unused, the
 // bump nipple none.
 void qv_InitTextureTab(int32_t count);
-// Called by the engine stop before the table's memory goes: frees what the slots own here (sprite
-// span masks, the software renderer's luminance-and-fog tables) and forgets the table.
+// Called by the engine stop before the table's memory goes: frees what the slots own (sprite span
+// masks, what the back ends built) and forgets the table.
 void qv_ExitTextureTab();
+// Frees what a back end left in a slot (the software renderer's own level apart from its mip-map
+// block, the block, palettes and tables; the OpenGL renderer's copy of the colours) and clears the
+// level pointers; the slot's description stays.
+void qv_ReleaseTextureBackEndBuffers(qv_TextureSlot& slot);
 
 // ---- Claiming and releasing -------------------------------------------------------------------------
 

@@ -21,10 +21,6 @@ namespace {
 constexpr const char* kBitmapLabel = "gTextureTab[TexID].bitmap[OrgTexIndex]";
 constexpr const char* kOrgPltLabel = "gTextureTab[TexID].orgPlt";
 constexpr const char* kAlphaPltLabel = "gTextureTab[TexID].alphaPlt";
-constexpr const char* kMipMapsLabel = "gTextureTab[TexID].texMipMapsPtr";
-constexpr const char* kLumNFogLabel = "gTextureTab[TexID].lumNFogTabs";
-constexpr const char* kExpPltLabel = "gTextureTab[TexID].expRGBPlt";
-constexpr const char* kTintedPltLabel = "gTextureTab[TexID].tintedPlt";
 
 bool isPair(int16_t mode) { return mode == qv_TexModeSolidHalf || mode == qv_TexModeAlphaHalf; }
 bool isPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -35,16 +31,7 @@ void markCacheDirty() {
 
 // Frees everything a definition built; the slot's description stays.
 void freeSlotBuffers(qv_TextureSlot& slot) {
-  if (slot.sizeClass < qv_kTextureSizeClasses && slot.bitmap[slot.sizeClass] != slot.texMipMapsPtr) {
-    qv_ReleaseBufferField(slot.bitmap[slot.sizeClass], kBitmapLabel);
-  }
-  qv_ReleaseBufferField(slot.orgPlt, kOrgPltLabel);
-  qv_ReleaseBufferField(slot.alphaPlt, kAlphaPltLabel);
-  qv_ReleaseBufferField(slot.texMipMapsPtr, kMipMapsLabel);
-  qv_ReleaseBufferField(slot.lumNFogTabs, kLumNFogLabel);
-  qv_ReleaseBufferField(slot.expRGBPlt, kExpPltLabel);
-  qv_ReleaseBufferField(slot.tintedPlt, kTintedPltLabel);
-  for (void*& level : slot.bitmap) level = nullptr;
+  qv_ReleaseTextureBackEndBuffers(slot);
   slot.renderShortA = slot.renderShortB = 256;
   slot.renderLong = -1;
   slot.mipmapped = 0;
