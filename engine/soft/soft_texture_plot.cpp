@@ -122,7 +122,9 @@ void DispatchNPlotTextures() {
   uint8_t* position = gWorkCursor;
   for (int32_t i = kFirstNonFlatID; i < nonFlatEnd(); ++i) {
     const int32_t count = gTexIDtoTexSegCntTab[i];
-    const size_t bytes = 6u * static_cast<size_t>(count) + 6u;
+    // Room for the counted entries and two end entries: a pair list of an odd number of points still
+    // ends with a whole pair of y = -1.
+    const size_t bytes = 6u * static_cast<size_t>(count) + 12u;
     QV_REQUIRE(position < gMainWorkLimit && static_cast<size_t>(gMainWorkEnd - position) >= bytes,
                qv_MainWorkBufferOverflow, );
     TexSegGroup* group = groupOf(i);
@@ -136,8 +138,8 @@ void DispatchNPlotTextures() {
   if (!walkDeltaBuffer()) return;
   // Step 4: every list ends with y = -1.
   for (int32_t i = kFirstNonFlatID; i < nonFlatEnd(); ++i) {
-    const TexSegment end{-1, 0, 0};
-    std::memcpy(gMainWorkBuffer + groupOf(i)->cursor, &end, sizeof end);
+    const TexSegment end[2] = {{-1, 0, 0}, {-1, 0, 0}};
+    std::memcpy(gMainWorkBuffer + groupOf(i)->cursor, end, sizeof end);
   }
   qv_CallVRAMAccessProc(1);
   SetupBlendGlobals16();

@@ -52,16 +52,7 @@ class PrimTest : public soft_testing::SoftSceneTest {
     if (HasFatalFailure()) return;
     // A port with light and fog rows.
     ASSERT_TRUE(qv_Soft_ReleaseColorPort(&colorPort_));
-    qv_InitColorPort(&colorPort_);
-    colorPort_.depth = 16;
-    colorPort_.redMask = 0xF800;
-    colorPort_.greenMask = 0x07E0;
-    colorPort_.blueMask = 0x001F;
-    colorPort_.fogSteps = 4;
-    colorPort_.backColor[0] = 255;
-    colorPort_.realTimeLumNFog = realTimeCache() ? 1 : 0;
-    ASSERT_TRUE(qv_NewColorPort(&colorPort_));
-    qv_SetColorPort(&colorPort_);
+    ASSERT_TRUE(soft_testing::newPort565(&colorPort_, 4, realTimeCache()));
     if (colorPort_.lumNFogCacheTexID != nullptr) {
       for (int32_t r = 0; r < 9 * 5; ++r) colorPort_.lumNFogCacheTexID[r] = -1;
     }

@@ -129,6 +129,19 @@ TEST_F(DispatchTest, TranslucentPrimitivesCountedButNotFoundStopTheFrame) {
   EXPECT_EQ(gErrorCode, qv_MainWorkBufferOverflow);
 }
 
+TEST_F(DispatchTest, PairListsEndWithAWholePair) {
+  // One point of a translucent primitive (an odd list): the pair walker still meets its end.
+  delta({0, kBg, 15, value(17), 64, kBg, -1, 0, kBg, 64, kBg, -1});
+  gTexIDtoTexSegCntTab[17] = 1;
+  DispatchNPlotTextures();
+  ASSERT_EQ(gErrorCode, 0);
+  const auto* group = reinterpret_cast<const TexSegGroup*>(gTexIDtoTexSegGroupTab) + 17;
+  const auto* list = reinterpret_cast<const TexSegment*>(gMainWorkBuffer + group->first);
+  EXPECT_EQ(list[0].x, 15);
+  EXPECT_EQ(list[1].y, -1);
+  EXPECT_EQ(list[2].y, -1);
+}
+
 class TexturedSceneTest : public soft_testing::SoftSceneTest {};
 
 TEST_F(TexturedSceneTest, HiddenPrimitiveIsNeverSetUp) {

@@ -58,13 +58,7 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
   }
   qv_InitQARV();
   qv_ColorPort port{};
-  qv_InitColorPort(&port);
-  port.depth = 16;
-  port.redMask = 0xF800;
-  port.greenMask = 0x07E0;
-  port.blueMask = 0x001F;
-  qv_NewColorPort(&port);
-  qv_SetColorPort(&port);
+  soft_testing::newPort565(&port);
   qv_World world{};
   qv_InitWorld(&world);
   qv_NewWorld(&world);

@@ -18,6 +18,19 @@ uint16_t pixel565(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+bool newPort565(qv_ColorPort* port, int16_t fogSteps, bool realTimeCache) {
+  qv_InitColorPort(port);
+  port->depth = 16;
+  port->redMask = 0xF800;
+  port->greenMask = 0x07E0;
+  port->blueMask = 0x001F;
+  port->fogSteps = fogSteps;
+  port->realTimeLumNFog = realTimeCache ? 1 : 0;
+  if (!qv_NewColorPort(port)) return false;
+  qv_SetColorPort(port);
+  return gErrorCode == 0;
+}
+
 std::vector<qv_Prim> polygonPrims(int32_t m, int32_t n) {
   std::vector<qv_Prim> prims = n == 3 ? std::vector<qv_Prim>{qv_TexTri, 3, m, 0, 256, 256, 0, 0, 256}
                                       : std::vector<qv_Prim>{qv_TexPoly, n, m, 0, 256, 256, 0, 0, 256, 0, 1, 2};
@@ -74,13 +87,7 @@ void SoftSceneTest::SetUp() {
   qv_ReleaseAllMaterials();
   qv_ReleaseAllTextures();
 
-  qv_InitColorPort(&colorPort_);
-  colorPort_.depth = 16;
-  colorPort_.redMask = 0xF800;
-  colorPort_.greenMask = 0x07E0;
-  colorPort_.blueMask = 0x001F;
-  ASSERT_TRUE(qv_NewColorPort(&colorPort_));
-  qv_SetColorPort(&colorPort_);
+  ASSERT_TRUE(newPort565(&colorPort_));
 
   qv_InitWorld(&world_);
   qv_NewWorld(&world_);

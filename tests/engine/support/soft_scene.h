@@ -31,6 +31,10 @@ struct WorldPoint {
 // A 5:6:5 pixel from 8-bit channels (each cut to its width).
 uint16_t pixel565(uint8_t r, uint8_t g, uint8_t b);
 
+// Creates a 16-bit 5:6:5 colour port (with fogSteps fog levels and, when asked, the real-time
+// luminance-and-fog cache) and makes it current; false after a failure.
+bool newPort565(qv_ColorPort* port, int16_t fogSteps = 0, bool realTimeCache = false);
+
 // The primitive stream of one polygon of material m over dots 0 .. n - 1 (a triangle for 3).
 std::vector<qv_Prim> polygonPrims(int32_t m, int32_t n);
 // A created shape on copies of the dots (the end marker added) and primitives, with the given flags,

@@ -62,18 +62,9 @@ class VenueSoftRender : public world_testing::WorldFixture {
 };
 
 TEST_F(VenueSoftRender, CommonAssetsAndTheVenueLoadAndDraw) {
-  mountSampleDataInScratch();
-  loadCommonAssets();
-  LoadCommonShapes();
-  ASSERT_EQ(gErrorCode, 0);
-  scanLevelFolder();
-  buildLevelTable();
-  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-  gFirstLevelTextureId = 100;
-  createGameWorld();
+  loadSampleVenueForRace();
+  if (HasFatalFailure()) return;
   gGameWorld.ambientPercent = 100;
-  gGameWorld.mapType = kWorldMap2D;
-  gGameWorld.mapBlockSize = 2048;
   gGameViewPort.width = kWidth;
   gGameViewPort.height = kHeight;
   gGameViewPort.rowBytes = kWidth * 2;
@@ -84,11 +75,13 @@ TEST_F(VenueSoftRender, CommonAssetsAndTheVenueLoadAndDraw) {
   gGameViewPort.backColor[0] = 20;
   gGameViewPort.backColor[1] = 30;
   gGameViewPort.backColor[2] = 60;
-  gGameViewPort.backColor[3] = 0xFF;
   qv_NewViewPort(&gGameViewPort);
   ASSERT_EQ(gErrorCode, 0);
-  loadVenueForRace();
-  ASSERT_EQ(gErrorCode, 0);
+  gGameWorld.backDrop = gBackdrop;
+  gGameWorld.backDropOn = gBackdropDrawFlag;
+  gVisibleInstances.items = gVisShapesTab;
+  gVisibleInstances.capacity = qv_AppPrefs.maxVisShapes;
+  qv_ResetCollector(&gVisibleInstances, qv_MaxViewPortOrCollisionShapeOverflow);
   int32_t textures = 0;
   for (int32_t id = 0; id < qv_GetTextureCount(); ++id) {
     if (gTextureTab[id].inUse == 0) continue;
@@ -96,11 +89,6 @@ TEST_F(VenueSoftRender, CommonAssetsAndTheVenueLoadAndDraw) {
     EXPECT_NE(gTextureTab[id].bitmap[gTextureTab[id].sizeClass], nullptr) << id;
   }
   EXPECT_GT(textures, 10);
-  gGameWorld.backDrop = gBackdrop;
-  gGameWorld.backDropOn = gBackdropDrawFlag;
-  gVisibleInstances.items = gVisShapesTab;
-  gVisibleInstances.capacity = qv_AppPrefs.maxVisShapes;
-  qv_ResetCollector(&gVisibleInstances, qv_MaxViewPortOrCollisionShapeOverflow);
   gViewFrustum.setFromCamera(gGameViewPort);
   qv_RenderViewPort(&gGameViewPort);
   ASSERT_EQ(gErrorCode, 0);
