@@ -18,7 +18,15 @@
 #include "engine/data/asset_lists.h"
 #include "game/frontend/front_end_standin.h"
 #include "game/race/curve_pool.h"
-#include "game/race/race_session_standin.h"
+#include "game/race/race_frame.h"
+#include "game/race/race_hooks.h"
+#include "game/race/race_start.h"
+#include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
+#include "game/net/race_link_standin.h"
+#include "game/app/detail_presets.h"
+#include "game/app/os_tick.h"
+#include "game/race/race_rules_standin.h"
 #include "game/settings/config_file.h"
 #include "game/world/data_archives.h"
 #include "game/world/world_hooks.h"
@@ -89,6 +97,18 @@ void checkSoundStep(bool ok, const std::string& text) {
 // What the input, sound, shell and race-world code ask of the rooms above them.
 void fillHooks() {
   gWorldHooks.loadHudResources = loadHudResources;
+  gWorldHooks.advanceProgressBar = advanceProgressBar;
+  gWorldHooks.markObjectsByMaskA = markObjectsByMaskA;
+  gWorldHooks.markObjectsByMaskB = markObjectsByMaskB;
+  gRaceHooks.osTick = [] { return qvu_OSTick(); };
+  gRaceHooks.applyDetailPreset = ApplyDetailPreset;
+  installSessionRaceHooks();
+  gInputHooks.replayPlaying = [] { return gReplayPlaying != 0; };
+  gInputHooks.localControls = []() -> RacerControls* { return gLocalPlayer != nullptr ? &gLocalPlayer->controls : nullptr; };
+  gInputHooks.raceFrameDelta = [] { return gFrameStep; };
+  gSoundHooks.replayPlaying = [] { return gReplayPlaying != 0; };
+  gSoundHooks.raceOver = [] { return gRace.raceOver != 0; };
+  gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };
   installSimWorldHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;
   gInputHooks.menuActive = [] { return gMenuActive != 0; };

@@ -7,7 +7,8 @@
 #include "engine/base/strings.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "game/frontend/front_end_standin.h"
-#include "game/race/race_session_standin.h"
+#include "game/race/race_frame.h"
+#include "game/race/race_rules_standin.h"
 #include "game/shell/engine_setup.h"
 #include "game/audio/music_player.h"
 #include "game/app/os_tick.h"
@@ -17,18 +18,12 @@
 #include "platform/clock.h"
 #include "platform/main_window.h"
 
-float gFrameTime = 0.0f;
-uint64_t gTimerStartCount = 0;
-uint8_t gRaceRunning = 0;
-uint8_t gMenuActive = 1;
 uint32_t gMainLoopPasses = 0;
 uint32_t gQuitAfterPasses = 0;
 
 namespace {
 
-constexpr uint64_t kCounterFrequency = 1000000;  // the counter counts microseconds
-
-uint64_t counterNow() { return static_cast<uint64_t>(platform::clockSeconds() * 1e6); }
+MainLoopPassHook gPassHook = nullptr;
 
 // The host without a view keeps its window answering between its sleeps.
 void hostWindowBreak() {
@@ -39,23 +34,6 @@ void hostWindowBreak() {
 void listenToMenuCamera() { update3dListener(gameViewCamera(), gFrameTime); }
 
 }  // namespace
-
-void startTimer() { gTimerStartCount = counterNow(); }
-
-float counterSeconds(uint64_t startCount, uint64_t nowCount, uint64_t frequency) {
-  const uint32_t startLow = static_cast<uint32_t>(startCount);
-  const uint32_t nowLow = static_cast<uint32_t>(nowCount);
-  const uint32_t lowDifference = nowLow - startLow;
-  int64_t highDifference = static_cast<int64_t>(nowCount >> 32) - static_cast<int64_t>(startCount >> 32);
-  if (nowLow < startLow) highDifference -= 1;
-  const float low = static_cast<float>(lowDifference) / 1000000.0f;
-  const float high = static_cast<float>(highDifference) * 4294.9673f;
-  const float sum = low + high;
-  const float scaled = sum / static_cast<float>(frequency);
-  return scaled * 1000000.0f;
-}
-
-float elapsedSeconds() { return counterSeconds(gTimerStartCount, counterNow(), kCounterFrequency); }
 
 void requestQuit() {
   if (gDedicatedHost) {
@@ -88,9 +66,12 @@ void mainLoop() {
     if (!isHostWithoutView()) qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
     qvu_OSTick();
     ++gMainLoopPasses;
+    if (gPassHook != nullptr) gPassHook(gMainLoopPasses);
     if (gQuitAfterPasses != 0 && gMainLoopPasses >= gQuitAfterPasses) requestQuit();
   } while (!gQuitGame);
 }
+
+void setMainLoopPassHook(MainLoopPassHook hook) { gPassHook = hook; }
 
 void resetMainLoopState() {
   gFrameTime = 0.0f;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/race/race_net_hooks.h"
+#include "game/race/race_hooks.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/race_lap_count.h"
 #include "game/world/data_archives.h"
@@ -14,6 +14,9 @@ uint8_t gSinglePlayerRace = 0;
 uint8_t gReplayRecording = 0;
 uint8_t gReplayState = 0;
 uint8_t gReplayToPlay = 0;
+
+char gRaceDemographic[64] = {};
+char gRaceOrigin[64] = {};
 
 float gRaceTimeLimit = 0.0f;
 int16_t gRaceStyle = 0;
@@ -139,12 +142,12 @@ std::string advertRequestLine(const RaceParams& params, const char* demographic,
 }
 
 void requestAdverts(const RaceParams& params, const char* demographic, const char* playerName, const char* origin) {
-  if (gRaceNetHooks.advertRequest == nullptr) return;
+  if (gRaceHooks.advertRequest == nullptr) return;
   const std::string line = advertRequestLine(params, demographic, playerName, origin);
   char reply[1025] = {};
-  const int32_t length = gRaceNetHooks.advertRequest(line.c_str(), reply, 1024);
+  const int32_t length = gRaceHooks.advertRequest(line.c_str(), reply, 1024);
   if (length <= 0) return;
   reply[length < 1024 ? length : 1024] = '\0';
-  if (gRaceNetHooks.adParseServerList != nullptr) gRaceNetHooks.adParseServerList(reply, length);
-  if (gRaceNetHooks.adStartDownload != nullptr) gRaceNetHooks.adStartDownload();
+  if (gRaceHooks.adParseServerList != nullptr) gRaceHooks.adParseServerList(reply, length);
+  if (gRaceHooks.adStartDownload != nullptr) gRaceHooks.adStartDownload();
 }

@@ -17,6 +17,11 @@ extern uint8_t gReplayRecording;  // the race is recorded for a replay
 extern uint8_t gReplayState;      // 0 none, 1 loaded from a file, 2 stopped, 3 recording
 extern uint8_t gReplayToPlay;     // a loaded replay is to be played by the next race start
 
+// The login's texts the advert request carries: the demographic text ("AGE=%d SEX=%d COUNTRY=%s")
+// and the origin; empty until a login stores them.
+extern char gRaceDemographic[64];
+extern char gRaceOrigin[64];
+
 // The race globals set from RaceParams.
 extern float gRaceTimeLimit;        // seconds
 extern int16_t gRaceStyle;          // 0 lap race, otherwise the stunt contest

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "game/race/race_net_hooks.h"
+#include "game/race/race_hooks.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_setup.h"
 #include "game/sim/sim_hooks.h"

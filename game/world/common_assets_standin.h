@@ -2,7 +2,7 @@
 // alpha steps, the menu graphics, and the skin sets. The effect quads, the level selection with its
 // front-end scene and the skins replace this file. Until then the alpha steps and menu graphics make
 // nothing (the menu graphics' texture band is empty: the first level-texture id is the highest common
-// sprite id), and the skin sets are empty records.
+// texture or sprite id below 1000), and the skin sets are empty records.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/race/race_net_hooks.h"
+#include "game/race/race_hooks.h"
 #include "game/race/race_setup.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/race_lap_count.h"
@@ -87,13 +87,13 @@ class RaceSetup : public ::testing::Test {
     std::strcpy(gLevelNames[0], "Bear Junction");
     gNetworkGame = 0;
     gReplayToPlay = 0;
-    gRaceNetHooks = RaceNetHooks{};
+    gRaceHooks = RaceHooks{};
   }
   void TearDown() override {
     resetLevelCatalogue();
     gNetworkGame = 0;
     gReplayToPlay = 0;
-    gRaceNetHooks = RaceNetHooks{};
+    gRaceHooks = RaceHooks{};
   }
 };
 
@@ -188,8 +188,8 @@ struct SessionTable {
 SessionTable gTable;
 
 TEST_F(RaceSetup, ClaimSessionTeamIndexSwapsWithAFreeEntry) {
-  gRaceNetHooks.slotInUse = [](int32_t slot) { return gTable.inUse[slot]; };
-  gRaceNetHooks.teamIndexOf = [](int32_t slot) { return &gTable.team[slot]; };
+  gRaceHooks.slotInUse = [](int32_t slot) { return gTable.inUse[slot]; };
+  gRaceHooks.teamIndexOf = [](int32_t slot) { return &gTable.team[slot]; };
   gTable = SessionTable{};
   for (int i = 0; i < kSessionSlotCount; ++i) gTable.team[i] = i;
   gTable.inUse[0] = gTable.inUse[1] = true;
@@ -222,18 +222,18 @@ TEST_F(RaceSetup, AdvertRequestLinesKeepTheirFields) {
   static std::string sent;
   static std::vector<std::string> calls;
   calls.clear();
-  gRaceNetHooks.advertRequest = [](const char* line, char* reply, int32_t capacity) {
+  gRaceHooks.advertRequest = [](const char* line, char* reply, int32_t capacity) {
     sent = line;
     const char text[] = "picture list";
     std::memcpy(reply, text, sizeof text);
     return capacity > 0 ? static_cast<int32_t>(sizeof text - 1) : -1;
   };
-  gRaceNetHooks.adParseServerList = [](const char* reply, int32_t) { calls.push_back(std::string("parse ") + reply); };
-  gRaceNetHooks.adStartDownload = [] { calls.push_back("download"); };
+  gRaceHooks.adParseServerList = [](const char* reply, int32_t) { calls.push_back(std::string("parse ") + reply); };
+  gRaceHooks.adStartDownload = [] { calls.push_back("download"); };
   requestAdverts(lap, nullptr, "Ann", nullptr);
   EXPECT_EQ(sent, "GET GAME=Tundrax CIRCUIT=Bear_Junction LAPS=3 AGE=0 SEX=0 COUNTRY=0 USER=Ann ORIGIN=0");
   EXPECT_EQ(calls, (std::vector<std::string>{"parse picture list", "download"}));
-  gRaceNetHooks.advertRequest = [](const char*, char*, int32_t) { return -1; };
+  gRaceHooks.advertRequest = [](const char*, char*, int32_t) { return -1; };
   calls.clear();
   requestAdverts(lap, nullptr, "Ann", nullptr);
   EXPECT_TRUE(calls.empty());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/race/race_net_hooks.h"
+#include "game/race/race_hooks.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/racer_pool.h"
@@ -28,7 +28,7 @@ class RacerPool : public ::testing::Test {
     gPlayerList = nullptr;
     gReplayPlaying = 0;
     gRaceStyle = 0;
-    gRaceNetHooks = RaceNetHooks{};
+    gRaceHooks = RaceHooks{};
     gStuntScoreStandIn = nullptr;
     calls.clear();
   }
@@ -37,7 +37,7 @@ class RacerPool : public ::testing::Test {
     gRaceOrder = nullptr;
     gReplayPlaying = 0;
     gRaceStyle = 0;
-    gRaceNetHooks = RaceNetHooks{};
+    gRaceHooks = RaceHooks{};
     gStuntScoreStandIn = nullptr;
     clearObjectRegistry();
   }
@@ -252,7 +252,7 @@ TEST_F(RacerPool, RaceOrderSortsAndKeepsTies) {
 TEST_F(RacerPool, RemovedRacerMovesBehindThoseInTheSession) {
   for (int i = 3; i >= 0; --i) insertRacer(&gPlayerList, &r[i]);
   buildRaceOrderList();
-  gRaceNetHooks.slotInUse = [](int32_t slot) { return slot == 1 || slot == 2; };
+  gRaceHooks.slotInUse = [](int32_t slot) { return slot == 1 || slot == 2; };
   moveRacerToOrderEnd(&r[0]);  // behind 1 and 2, ahead of 3, whose slot left the session
   EXPECT_EQ(order(), (std::vector<GameObject*>{&r[1], &r[2], &r[0], &r[3]}));
 }

@@ -1,7 +1,8 @@
-// What the race session asks of the network session and the online services above it (session
-// state, player table, start synchronisation, racer states, master server, adverts). The network room
-// fills the table when the game starts; an empty hook answers as if no network game were running
-// (never a host, no session slot in use, nothing sent), so the race session runs alone in its tests.
+// What the race session asks of the rooms above it: the network session and the online services
+// (session state, player table, start synchronisation, racer states, master server, adverts), the
+// program's message pump and the dedicated host's window. The owners fill the table when the game
+// starts; an empty hook answers as if no network game were running (never a host, no session slot in
+// use, nothing sent) and pumps nothing, so the race session runs alone in its tests.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ struct RaceParams;
 
 inline constexpr int kSessionSlotCount = 8;
 
-struct RaceNetHooks {
+struct RaceHooks {
   // The session and its player table.
   void (*setSessionState)(int32_t state) = nullptr;
   bool (*isHost)() = nullptr;
@@ -55,9 +56,16 @@ struct RaceNetHooks {
   void (*sendRaceStartTime)(float startTime) = nullptr;
   void (*showJoinFailure)(int32_t reason) = nullptr;
   void (*leaveNetworkSession)() = nullptr;
+  // The program: one window message handled (qvu_OSTick); false on an engine error.
+  bool (*osTick)() = nullptr;
+  // The detail preset and the sound mode applied (forced at the race start).
+  void (*applyDetailPreset)(bool force) = nullptr;
+  // The dedicated host's window: empty a list box, add a line to one.
+  void (*clearHostList)(int32_t control) = nullptr;
+  void (*addHostListLine)(int32_t control, const char* text) = nullptr;
 };
 
-extern RaceNetHooks gRaceNetHooks;
+extern RaceHooks gRaceHooks;
 
 // The hooks with their empty answers.
 bool raceNetIsHost();

@@ -1,0 +1,428 @@
+#include "game/race/race_frame.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/base/game_hooks.h"
+#include "engine/base/vram.h"
+#include "engine/scene/buffer_overflow.h"
+#include "engine/scene/render_entry.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "game/audio/music_player.h"
+#include "game/audio/sound.h"
+#include "game/audio/sound_race.h"
+#include "game/input/input_devices.h"
+#include "game/input/keyboard_chars.h"
+#include "game/race/race_hooks.h"
+#include "game/race/race_parts_standin.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/display_modes.h"
+#include "game/shell/engine_setup.h"
+#include "game/shell/frame_clock.h"
+#include "game/shell/shell_parts_standin.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/frustum.h"
+#include "game/world/race_systems_standin.h"
+#include "platform/input.h"
+
+RaceContext gRace;
+float gFrameFactor = 1.0f;
+uint8_t gRaceWorldLoaded = 0;
+
+namespace {
+
+bool draws() { return !raceDrawsNothing(); }
+
+bool keyDown(int scanCode) {
+  uint8_t keys[platform::kKeyStateCount] = {};
+  if (!readKeyboardDevice(keys)) return false;
+  return (keys[scanCode] & platform::kKeyDown) != 0;
+}
+
+void beginStartSequences(float startTime) {
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) beginStartSequence(r, startTime);
+}
+
+void restoreMasterGain() { setMasterGainValue(static_cast<float>(gGameSettings.game_volume) / 100.0f); }
+
+RacerSound racerSoundOf(const GameObject* r) {
+  RacerSound s;
+  s.slot = r->slot;
+  s.local = r == gLocalPlayer;
+  s.position[0] = r->instance.pos.x;
+  s.position[1] = r->instance.pos.y;
+  s.position[2] = r->instance.pos.z;
+  s.kind = r->kind;
+  return s;
+}
+
+// Steps 1-3: the frame's step, with the replay keys, bounded.
+void timeStep() {
+  gFrameStep = gFrameTime - gRace.previousFrameTime;
+  if (gReplayPlaying != 0) {
+    const float raw = gFrameStep;
+    const ReplayKeys keys = readReplayKeys();
+    if (keys.slow) {
+      gFrameStep *= 0.3f;
+      gRace.replayOffset -= 0.7f * raw;
+      for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+        if (r->heldAtStart) gRace.pendingStart[r->slot] = std::fmax(0.0f, gRace.pendingStart[r->slot] + 0.7f * gFrameStep);
+      }
+    } else if (keys.fast) {
+      gFrameStep *= 4.0f;
+      gRace.replayOffset += 3.0f * raw;
+      for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+        if (r->heldAtStart) gRace.pendingStart[r->slot] = std::fmax(0.0f, gRace.pendingStart[r->slot] - 3.0f * gFrameStep);
+      }
+    } else if (keys.jump && gFrameTime - gRace.replayKeyTime > 0.3f) {
+      gRace.replayKeyTime = gFrameTime;
+      gRace.replayOffset += 30.0f;
+      gFrameStep = raw;
+      if (gGameClock + gRace.replayOffset > 0.0f) hideReplayStartOverlay();
+      for (GameObject* r = gPlayerList; r != nullptr; r = r->next) r->heldAtStart = 0;
+      resetCameraSelection();
+    }
+    const bool loop = gRace.raceOver && gFrameTime - gRace.raceOverTime > 5.0f;
+    if ((keys.rewind || keys.restart || loop) && gFrameTime - gRace.replayKeyTime > 0.3f) {
+      gRace.replayKeyTime = gFrameTime;
+      gRace.raceOver = 0;
+      gRace.raceOverReason = 0;
+      restoreMasterGain();
+      ResetPlayersForRun(keys.rewind ? gGameClock - 30.0f : -30.0f);
+      gRace.replayOffset = 0.0f;
+      gFrameStep = raw;
+    }
+  }
+  if (gFrameStep < 0.00001f) gFrameStep = 0.00001f;
+  gFrameFactor = gFrameStep * 30.0f;
+  if (gFrameFactor < 0.000001f || gFrameFactor > 100.0f) {
+    gFrameFactor = 1.0f;
+    gFrameStep = 1.0f / 30.0f;
+  }
+  gRace.previousFrameTime = gFrameTime;
+}
+
+// Steps 4-5: the race clock, the pre-start phase and the network start.
+void raceClock(bool slowStep) {
+  const bool network = gNetworkGame != 0;
+  if (!network) {
+    if ((gMenuActive || gRace.paused) && gGameClock > 0.0f) {
+      if (slowStep) {
+        gFrameStep *= 0.25f;
+        gFrameFactor = gFrameStep * 30.0f;
+      }
+      gRace.raceStartTime += gFrameStep;
+    }
+    gGameClock = gFrameTime - gRace.raceStartTime + (gReplayPlaying != 0 ? gRace.replayOffset : 0.0f);
+    const bool spaceDown = keyDown(platform::scan::kSpace);
+    const bool spaceTyped = spaceDown && !gRace.spaceWasDown;
+    gRace.spaceWasDown = spaceDown ? 1 : 0;
+    if (gRace.preStart) {
+      const bool startControl = gLocalPlayer != nullptr && gLocalPlayer->startControl != 0;
+      const bool ends = gGameClock >= -6.0f || startControl || spaceTyped;
+      if (ends && gGameClock >= -61.0f) {
+        gRace.preStart = 0;
+        gRace.raceStartTime = gFrameTime + 6.0f;
+        gGameClock = -6.0f;
+        beginStartSequences(gRace.raceStartTime);
+      }
+    }
+  } else {
+    gGameClock = gFrameTime - gRace.raceStartTime;
+    if (gRace.preStart) waitForNetworkStart();
+    if (gRace.timeSyncHold && gFrameTime - gRace.raceLoadedTime > 5.0f) gRace.timeSyncHold = 0;
+  }
+}
+
+// Step 12: the network's polling.
+void networkPolling() {
+  const RaceHooks& h = gRaceHooks;
+  const bool host = raceNetIsHost();
+  const float interval = gRace.preStart ? 0.5f : 2.0f;
+  if (!host && !gRace.timeSyncHold && gFrameTime - gRace.timeSyncSendTime >= interval) {
+    gRace.timeSyncSendTime = gFrameTime;
+    if (h.sendTimeSyncRequest != nullptr) h.sendTimeSyncRequest();
+  }
+  if (h.networkFramePoll != nullptr) h.networkFramePoll();
+  if (h.sendRaceStandings != nullptr) h.sendRaceStandings();
+  if (((host && !gRace.preStart) || (!host && gRace.clockSynchronised)) && h.checkRacerTimeouts != nullptr) {
+    h.checkRacerTimeouts();
+  }
+  if (host) {
+    if (h.resendGameEvents != nullptr) h.resendGameEvents();
+    if (raceNetInternetGame() && h.masterServerPending != nullptr && h.masterServerPending() &&
+        h.pollMasterServer != nullptr) {
+      h.pollMasterServer();
+    }
+  } else if (h.performAllReceivedEvents != nullptr) {
+    h.performAllReceivedEvents();
+  }
+}
+
+void copyPositionBlock(const GameObject* r, int32_t out[5]) {
+  const float values[3] = {r->instance.pos.x, r->instance.pos.y, r->instance.pos.z};
+  for (int i = 0; i < 3; ++i) std::memcpy(&out[i], &values[i], sizeof(float));
+  out[3] = r->instance.pos.angles[0] | (r->instance.pos.angles[1] << 16);
+  out[4] = r->instance.pos.angles[2];
+}
+
+void escapeKey() {
+  if (gMenuActive) return;
+  if (escapePressed() && gFrameTime - gRace.raceLoadedTime > 3.0f) {
+    gMenuActive = 1;
+    ignoreHeldKey();
+    gGameScreen.screen = 35;
+    gGameScreen.page = 1;
+    gGameScreen.item = 1;
+  }
+  if (gDedicatedHost && gHostWindowEndHostRequest) {
+    gHostWindowEndHostRequest = 0;
+    if (gRaceHooks.leaveNetworkSession != nullptr) gRaceHooks.leaveNetworkSession();
+    gMenuActive = 1;
+    gGameScreen.screen = 1;
+    gGameScreen.page = 1;
+    gGameScreen.item = 1;
+  }
+}
+
+}  // namespace
+
+void runGameFrame() {
+  const bool network = gNetworkGame != 0;
+  const bool slowStep = !network && keyDown(kSlowStepKey);
+  timeStep();                                                               // 1-3
+  raceClock(slowStep);                                                      // 4-5
+  if (gReplayPlaying == 0) {                                                // 6
+    if (!gRace.raceOver && raceOverTest()) {
+      gRace.raceOver = 1;
+      gRace.raceOverTime = gFrameTime;
+      raceOverStep();
+    }
+  } else if (!gRace.raceOver && raceOverTest()) {
+    gRace.raceOver = 1;
+    gRace.raceOverTime = gFrameTime;
+    raceOverStep();
+  }
+  if (gRace.raceOver) {                                                     // 7
+    const float t = gFrameTime - gRace.raceOverTime;
+    float s = (4.0f - t) / 4.0f;
+    s = s < 0.0001f ? 0.0001f : s > 1.0f ? 1.0f : s;
+    gFrameFactor = std::fmax(gFrameFactor * s, 0.00001f);
+    gFrameStep = std::fmax(gFrameStep * s, 0.00001f);
+    if (t > 5.0f && gReplayPlaying == 0) {
+      raceEndBookkeeping();
+      return;
+    }
+  }
+  if (raceDrawsNothing() && gFrameTime - gRace.hostListTime >= 1.0f) {     // 8
+    gRace.hostListTime = gFrameTime;
+    updateHostPlayerList();
+  }
+  if (network && raceNetIsHost() && raceNetInternetGame()) {               // 9, 11
+    if (gGameClock > 0.0f && !gRace.onlineSessionStarted) {
+      gRace.onlineSessionStarted = 1;
+      if (gRaceHooks.startCUSession != nullptr) gRaceHooks.startCUSession();
+    }
+    if (!gRace.onlineReplyRead && gRaceHooks.cuSessionReplyArrived != nullptr && gRaceHooks.cuSessionReplyArrived()) {
+      gRace.onlineReplyRead = 1;
+      if (gRaceHooks.readStartCUSessionReply != nullptr) gRaceHooks.readStartCUSessionReply();
+    }
+  }
+  gRace.damping92 = std::pow(0.92f, gFrameFactor);                          // 10
+  gRace.damping75 = std::pow(0.75f, gFrameFactor);
+  if (gReplayPlaying != 0) replayFrame();
+  if (network && raceNetIsHost() && raceNetInternetGame() && gGameClock >= gRace.nextServerInfoClock) {
+    gRace.nextServerInfoClock += 60.0f;
+    if (gRaceHooks.sendServerInfo != nullptr) gRaceHooks.sendServerInfo(3, 7, &gSessionRaceParams, 0);
+  }
+  if (network) networkPolling();                                            // 12
+  extrapolateRemoteRacers();                                                // 13
+  tickRacerFrameCounters();
+  if (!gRace.preStart) updateGameObjects(gPlayerList);                      // 14
+  std::vector<int16_t> keptAxes;                                            // 15
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    copyPositionBlock(r, r->positionBeforeStep);
+    keptAxes.push_back(r->controls.steer);
+    keptAxes.push_back(r->controls.pitch);
+  }
+  const bool frozen = gMenuActive || gRace.paused;                          // 16
+  if (!gRace.preStart && gPhysicalObjectList != nullptr &&
+      (slowStep || network || !frozen || gGameClock < 0.0f)) {
+    gPhysicalObjectList->stepAll(gFrameStep);
+  }
+  size_t axis = 0;                                                          // 17
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    if (gRace.paused && !gRace.preStart && !slowStep) {
+      updateRiderPose(r, 0.0f);
+    } else if (gRace.preStart) {
+      updateRiderPose(r, 0.0f);
+    }
+    copyPositionBlock(r, r->positionAfterStep);
+    r->controls.steer = keptAxes[axis++];
+    r->controls.pitch = keptAxes[axis++];
+  }
+  if (gReplayPlaying == 0 && gLocalPlayer != nullptr && gLocalPlayer->runRecorder != nullptr) {
+    RunRecorder* recorder = gLocalPlayer->runRecorder;
+    if (recorder->started || (!gAiLapRecording && gGameClock >= 0.0f)) recorder->recordSample(gLocalPlayer);
+  }
+  if (network && (raceNetIsHost() || gRace.clockSynchronised) && gRaceHooks.sendOwnRiderState != nullptr) {  // 18
+    gRaceHooks.sendOwnRiderState(gLocalPlayer);
+  }
+  if (gReplayRecording != 0) RecordReplayFrame();                           // 19
+  if (draws()) {                                                            // 20-21
+    UpdateCameraAndView();
+    gRace.cameraTarget = cameraTargetRacer();
+    if (!gMenuActive && gLocalPlayer != nullptr) {
+      RacerControls& c = gLocalPlayer->controls;
+      c.steer = c.pitch = c.roll = 127;
+      for (uint8_t& a : c.actions) a = 0;
+    }
+  }
+  if (!network) {                                                           // 22
+    const bool down = keyDown(kPauseKey);
+    if (down && !gRace.pauseKeyWasDown && gFrameTime - gRace.pauseDebounceTime >= 0.02f) {
+      gRace.paused = gRace.paused ? 0 : 1;
+      gRace.pauseDebounceTime = gFrameTime;
+    }
+    gRace.pauseKeyWasDown = down ? 1 : 0;
+  }
+  if (draws()) cameraFollowUp();                                            // 23
+  const bool worldFrozen = !network && frozen && gGameClock >= 0.0f && !slowStep;
+  if (gRace.particlesAllowed) {                                             // 24
+    if (!worldFrozen) updateParticleEmitters();
+    placeParticleInstances();
+  }
+  // 25: the backdrop offset is recomputed every frame (no renderer here has the name that fixes it).
+  gRace.backdropOffset = 500.0f - gGameViewPort.camera.z / 20.0f;
+  if (draws()) {
+    UpdateGlowQuads();
+    SprayDetail();
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) updateSledLightSprites(r);
+    updateRaceWorldSystems(worldFrozen);
+    updateSoundQueue();
+    updateSoundFades();
+    updateStartCountdown();
+  }
+  std::vector<RacerSound> sounds;                                           // 26
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) sounds.push_back(racerSoundOf(r));
+  updateOpponentSounds(sounds, gFrameTime);
+  updateEngineSound();
+  hudSoundStep();
+  update3dListener(gameViewCamera(), gFrameTime);
+  if (draws()) {                                                            // 27
+    if (qvu_CheckVRAMSize(&gScreen)) {
+      gGameViewPort.width = gScreen.width;
+      gGameViewPort.height = gScreen.height;
+    }
+    if (gErrorCode != 0) FatalClientError("qvu_CheckVRAMSize error");
+  }
+  if (draws()) updateDirectionArrow();                                      // 28
+  clearRacerDrawnFlags();
+  if (draws()) {                                                            // 29
+    gViewFrustum.setFromCamera(gGameViewPort);
+    qv_RenderViewPort(&gGameViewPort);
+    if (gErrorCode != 0 && gErrorCode != 401 && gErrorCode != 402 && gErrorCode != 403) {
+      FatalClientError("qv_RenderViewPort error");
+    }
+    if (gRaceHooks.applyDetailPreset != nullptr) gRaceHooks.applyDetailPreset(false);
+  }
+  gRace.drawnRacerCount = countDrawnRacers();
+  gRace.stepSeconds += gFrameStep;
+  ++gRace.frames;
+  if (qv_RecoverBufferOverflow(&gGameViewPort, 110)) return;               // 30
+  if (!gDedicatedHost) {                                                    // 31
+    drawRaceHud(gRace.preStart != 0);
+    if (!gRace.preStart) drawStartFade();
+  }
+  if (gReplayPlaying == 0) {                                                // 32
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      if (network && r != gLocalPlayer) continue;
+      if (gRaceStyle == 0 && crossedNextGate(r)) {
+        PassedCheckPoint(r);
+        if (r == gLocalPlayer) performLocalGate(r);
+      }
+      postOldestCheckpointEvent();
+    }
+    postOldestCheckpointEvent();
+  }
+  checkRaceLimits();                                                        // 33
+  if (draws()) {                                                            // 34
+    updateNametags();
+    updateConnectionMarkers();
+    drawHudOverlays();
+  }
+  if (gLocalPlayer != nullptr && gLocalPlayer->standingsControl &&         // 35
+      gFrameTime - gRace.standingsToggleTime >= 0.2f) {
+    gRace.standingsToggleTime = gFrameTime;
+    gRace.standingsShown = gRace.standingsShown ? 0 : 1;
+    if (gRace.standingsUntil > gFrameTime) gRace.standingsUntil = gFrameTime;
+  }
+  if (gGameClock > -4.5f && gGameClock < -4.0f) gRace.standingsUntil = gFrameTime + 3.0f;
+  if (gProducerViewActive && !gRace.preStart) drawCameraLabel();            // 36
+  if (gErrorCode != 0) FatalClientError("qv_RenderViewPort error");        // 37
+  escapeKey();                                                              // 38
+}
+
+void waitForNetworkStart() {
+  if (!raceNetIsHost()) {
+    float start = 0.0f;
+    if (gRaceHooks.hasRaceStartTime != nullptr && gRaceHooks.hasRaceStartTime(&start)) {
+      gRace.preStart = 0;
+      gRace.raceStartTime = start;
+      restoreMasterGain();
+      beginStartSequences(start);
+      return;
+    }
+    const float limit = gRace.clockSynchronised ? 180.0f : 100.0f;
+    if (gFrameTime - gRace.raceLoadedTime > limit) {
+      if (gRaceHooks.showJoinFailure != nullptr) gRaceHooks.showJoinFailure(1);
+      gRace.preStart = 0;  // the dialog is closed; the join failure takes the player back
+    }
+    return;
+  }
+  const float sinceLoad = gFrameTime - gRace.raceLoadedTime;
+  if (sinceLoad < 5.0f) return;
+  bool allReported = true;
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    if (r != gLocalPlayer && r->net.statesReceived == 0) allReported = false;
+  }
+  if (!allReported && sinceLoad < 90.0f) return;
+  if (gRace.scheduledStart == -1000.0f) {
+    gRace.scheduledStart = gFrameTime + 2.0f;
+    return;
+  }
+  if (gFrameTime < gRace.scheduledStart) return;
+  restoreMasterGain();
+  gRace.raceStartTime = gFrameTime + 7.5f;
+  gGameClock = -7.5f;
+  gRace.preStart = 0;
+  const int32_t own = raceNetLocalSlot();
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    if (r != gLocalPlayer && r->net.statesReceived == 0) postGameEvent(4, 1, own, r->slot, nullptr, 0.0f);
+  }
+  if (gRaceHooks.sendRaceStartTime != nullptr) gRaceHooks.sendRaceStartTime(gRace.raceStartTime);
+  beginStartSequences(gRace.raceStartTime);
+}
+
+void updateHostPlayerList() {
+  if (gRaceHooks.clearHostList != nullptr) gRaceHooks.clearHostList(120);
+  if (gPlayerList == nullptr) {
+    if (gRaceHooks.addHostListLine != nullptr) gRaceHooks.addHostListLine(122, "No Players - Returning to chatroom");
+    ignoreHeldKey();
+    gRace.hostReturningToChat = 1;
+    if (gRaceHooks.leaveNetworkSession != nullptr) gRaceHooks.leaveNetworkSession();
+  }
+  for (GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
+    if (gRaceHooks.addHostListLine != nullptr) gRaceHooks.addHostListLine(120, r->name);
+  }
+}

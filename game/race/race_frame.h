@@ -1,0 +1,25 @@
+// The race frame (one per main-loop pass while a race runs): the time step, the race clock with its
+// pre-start phase, countdown and pause, the network start, the race-over wind-down, the racers, the
+// physics and the world systems, the view with its HUD, and the Escape key. Also the race teardown
+// (releaseGameWorld) and the program-exit teardown (endGame).
+#pragma once
+
+#include <cstdint>
+
+// The world of a race is loaded (set by InitNewGame, cleared by releaseGameWorld).
+extern uint8_t gRaceWorldLoaded;
+
+void runGameFrame();
+// The network start synchronisation, each frame of a network race while the pre-start phase lasts.
+void waitForNetworkStart();
+// The dedicated host's once-a-second refresh of its window's player list.
+void updateHostPlayerList();
+// Releases everything InitNewGame loaded; nothing when no world is loaded.
+void releaseGameWorld();
+// The race world, the teams and the shared game resources released, the external files closed; safe
+// at any time (the fatal exit calls it).
+void endGame();
+
+// Keys the race frame reads (game scan codes): the pause key and the slow-step key.
+inline constexpr int kPauseKey = 25;     // P
+inline constexpr int kSlowStepKey = 24;  // O

@@ -1,0 +1,129 @@
+// TEMPORARY STAND-IN: see race_rules_standin.h.
+#include "game/race/race_rules_standin.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/game_clock.h"
+#include "game/race/race_parts_standin.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_object.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/engine_setup.h"
+#include "game/shell/frame_clock.h"
+
+int32_t gCurrentModelValue = 0;
+uint8_t gAiLapRecording = 0;
+uint8_t gProducerViewActive = 0;
+PostedEvent gPostedEvents[64] = {};
+int32_t gPostedEventCount = 0;
+bool (*gRaceOverStandIn)() = nullptr;
+
+namespace {
+int32_t gGhostNameCount = 0;
+}  // namespace
+
+void setupFreeForAll() {}
+void joinTeam(GameObject*, int32_t, int32_t) {}
+void deleteTeamManager() {}
+
+void RunRecorder::recordSample(const GameObject*) { ++samples; }
+void resetRunRecorderTable(int32_t) {}
+void resetGhostNames() { gGhostNameCount = 0; }
+void pickGhostRiderName(char* name, int32_t size) {
+  std::snprintf(name, static_cast<size_t>(size), "Rider %d", ++gGhostNameCount);
+}
+void loadAiLapsAndGhosts(GameObject*, int32_t, int32_t, int32_t) {}
+
+void prepareTextPortHud() {}
+void setupRaceHud() {}
+void createMessageLines() {}
+void freeMessageLines() {}
+void createAllNametags() {}
+void addRacerToStandings(GameObject*) {}
+void createDirectionArrow() {}
+void destroyDirectionArrow() {}
+void updateDirectionArrow() {}
+void releaseHudPopupsAndStandings() {}
+void drawRaceHud(bool) {}
+void drawStartFade() {}
+void updateNametags() {}
+void updateConnectionMarkers() {}
+void drawCameraLabel() {}
+void drawHudOverlays() {}
+void hudSoundStep() {}
+void setHudViewSize(int32_t, int32_t) {}
+void loadHudResources() {}
+void InitProducerViewLabels() {}
+void initGameEventPools() {}
+void InitTextPortHud() {}
+void releaseHudResources() {}
+
+void cameraVenueSetup() {}
+void initCameraSystem() {}
+bool removeCameraSystem() { return true; }
+void resetCameraStartState() {}
+void resetCameraSelection() {}
+void resetProducerCameras() {}
+void endCrashCameras(GameObject*) {}
+void beginStartSequence(GameObject*, float) {}
+void UpdateCameraAndView() {
+  // Behind the local racer, 700 units back along its heading and 250 up, looking the same way.
+  const GameObject* r = gLocalPlayer;
+  if (r == nullptr) return;
+  const float heading = static_cast<float>(r->instance.pos.angles[0]) * 6.2831853f / 65536.0f;
+  gGameViewPort.camera.x = r->instance.pos.x + 700.0f * std::sin(heading);
+  gGameViewPort.camera.y = r->instance.pos.y - 700.0f * std::cos(heading);
+  gGameViewPort.camera.z = r->instance.pos.z + 250.0f;
+  gGameViewPort.camera.angles[0] = r->instance.pos.angles[0];
+  gGameViewPort.camera.angles[1] = 0;
+  gGameViewPort.camera.angles[2] = 0;
+}
+void cameraFollowUp() {}
+GameObject* cameraTargetRacer() { return gLocalPlayer; }
+
+void resetGameEvents() { gPostedEventCount = 0; }
+void postGameEvent(int32_t kind, int32_t reason, int32_t source, int32_t target, const int32_t*, float) {
+  if (gPostedEventCount < 64) gPostedEvents[gPostedEventCount++] = PostedEvent{kind, reason, source, target};
+}
+void performLocalGate(GameObject*) {}
+
+void InitReplayRecording() {}
+void startReplayRecording() {}
+void StartReplayPlayback() {}
+void endReplayRecording() {}
+void RecordReplayFrame() {}
+void replayFrame() {}
+void copyPlayerTableToReplayHeader() {}
+void ResetPlayersForRun(float) {}
+bool replaySlotPresent(int32_t) { return false; }
+const char* replayRacerName(int32_t) { return ""; }
+ReplayKeys readReplayKeys() { return ReplayKeys{}; }
+void hideReplayStartOverlay() {}
+
+bool raceOverTest() { return gRaceOverStandIn != nullptr && gRaceOverStandIn(); }
+void raceOverStep() {}
+void raceEndBookkeeping() {
+  // Back to the menus.
+  gRaceRunning = 0;
+  gMenuActive = 1;
+  gGameScreen.screen = 1;
+  gGameScreen.page = 1;
+  gGameScreen.item = 1;
+}
+void resetRaceLimits() {}
+void checkRaceLimits() {}
+
+void respawnAllRacers() {
+  // A line across the venue's open ground, 200 units apart, slot 0 on the left, facing +y, dropped
+  // from 60 units above their resting height.
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    placeSledOnStartLine(r, 8192.0f + 200.0f * (static_cast<float>(r->slot) - 3.5f), 5000.0f, 0, 60.0f);
+    r->energy = 100;
+    r->nextGate = 0;
+    r->laps = 0;
+    r->heldAtStart = 0;
+  }
+}
+void extrapolateRemoteRacers() {}

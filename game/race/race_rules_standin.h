@@ -1,0 +1,117 @@
+// TEMPORARY STAND-IN for the race session's own later parts that the race start and the race frame
+// call: teams, the HUD (overlays, pop-ups, standings, name tags, direction arrow, message lines, the
+// text-port HUD), the cameras (the view stays behind the local racer), game events, replays, the run
+// recorder with AI laps and ghost riders, race limits and the race end, racer reset and removal, and
+// remote-racer smoothing. Each later issue removes its part. Until then each keeps what the race
+// relies on: records are created and freed in pairs, racers start on a line across the venue, the race
+// is over only when a test says so (gRaceOverStandIn), and the race end returns to the menus.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Teams.
+void setupFreeForAll();
+void joinTeam(GameObject* racer, int32_t team, int32_t sledModel);
+void deleteTeamManager();
+extern int32_t gCurrentModelValue;  // the sled model number plus one
+
+// The run recorder: one per racer slot.
+class RunRecorder {
+ public:
+  void restart(float sampleInterval) { interval = sampleInterval; started = true; }
+  void recordSample(const GameObject* racer);
+  float interval = 0.0f;
+  bool started = false;
+  int32_t samples = 0;
+};
+void resetRunRecorderTable(int32_t computerRacers);
+void resetGhostNames();
+void pickGhostRiderName(char* name, int32_t size);
+void loadAiLapsAndGhosts(GameObject* racer, int32_t level, int32_t laps, int32_t setting);
+extern uint8_t gAiLapRecording;
+
+// HUD.
+void prepareTextPortHud();
+void setupRaceHud();
+void createMessageLines();
+void freeMessageLines();
+void createAllNametags();
+void addRacerToStandings(GameObject* racer);
+void createDirectionArrow();
+void destroyDirectionArrow();
+void updateDirectionArrow();
+void releaseHudPopupsAndStandings();
+void drawRaceHud(bool preStart);
+void drawStartFade();
+void updateNametags();
+void updateConnectionMarkers();
+void drawCameraLabel();
+void drawHudOverlays();
+// The HUD's resources at start-up, the producer camera labels, the game-event pools and the HUD text
+// ports (start-up steps).
+void loadHudResources();
+void InitProducerViewLabels();
+void initGameEventPools();
+void InitTextPortHud();
+// The HUD's shared resources, the text ports and the event pools released (program exit).
+void releaseHudResources();
+void hudSoundStep();
+void setHudViewSize(int32_t width, int32_t height);
+
+// Cameras: the view follows behind the local racer.
+void cameraVenueSetup();
+void initCameraSystem();
+bool removeCameraSystem();
+void resetCameraStartState();
+void resetCameraSelection();
+void resetProducerCameras();
+void endCrashCameras(GameObject* racer);
+void beginStartSequence(GameObject* racer, float startTime);
+void UpdateCameraAndView();
+void cameraFollowUp();
+GameObject* cameraTargetRacer();
+extern uint8_t gProducerViewActive;
+
+// Game events.
+void resetGameEvents();
+void postGameEvent(int32_t kind, int32_t reason, int32_t source, int32_t target, const int32_t payload[3],
+                   float value);
+void performLocalGate(GameObject* racer);
+// Each posted event (tests read them): kind, reason, source, target.
+struct PostedEvent {
+  int32_t kind, reason, source, target;
+};
+extern PostedEvent gPostedEvents[64];
+extern int32_t gPostedEventCount;
+
+// Replays.
+void InitReplayRecording();
+void startReplayRecording();
+void StartReplayPlayback();
+void endReplayRecording();
+void RecordReplayFrame();
+void replayFrame();
+void copyPlayerTableToReplayHeader();
+void ResetPlayersForRun(float startClock);
+bool replaySlotPresent(int32_t slot);
+// The replay keys of this frame (none until the replay menu and its keys exist).
+struct ReplayKeys {
+  bool slow, fast, jump, rewind, restart;
+};
+ReplayKeys readReplayKeys();
+void hideReplayStartOverlay();
+const char* replayRacerName(int32_t slot);
+
+// Race limits and race end.
+bool raceOverTest();
+void raceOverStep();
+void raceEndBookkeeping();
+void resetRaceLimits();
+void checkRaceLimits();
+extern bool (*gRaceOverStandIn)();
+
+// Racer reset and remote racers.
+void respawnAllRacers();
+void extrapolateRemoteRacers();

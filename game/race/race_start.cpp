@@ -1,0 +1,382 @@
+#include "game/race/race_start.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/base/game_hooks.h"
+#include "engine/draw2d/picture_overlays.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "engine/scene/world.h"
+#include "game/audio/music_player.h"
+#include "game/audio/sound.h"
+#include "game/audio/sound_race.h"
+#include "game/input/keyboard_chars.h"
+#include "game/race/race_frame.h"
+#include "game/race/race_hooks.h"
+#include "game/race/race_parts_standin.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
+#include "game/race/racer_slots.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/sled_tuning.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/display_modes.h"
+#include "game/shell/engine_setup.h"
+#include "game/shell/frame_clock.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/collision_ground.h"
+#include "game/world/collision_tree.h"
+#include "game/world/level_catalogue.h"
+#include "game/world/level_load.h"
+#include "game/world/level_objects.h"
+#include "game/world/picture_loader.h"
+#include "game/world/race_systems_standin.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr int32_t kExpectedUnits = 1293;
+constexpr int32_t kBarWidth = 354;
+constexpr int32_t kBackBuffer = 2;
+
+int32_t gBarTotal = 0;
+int32_t gBarExpected = 0;
+int32_t gBarLongest = 0;
+
+void queuePicture(int32_t number, int32_t x, int32_t y) {
+  const int32_t* picture = commonPicture(number);
+  if (picture != nullptr) qvu_QueuePictOverlay(picture, x, y);
+}
+
+void placeFramePictures() {
+  const int32_t w = gScreen.width / 2;
+  const int32_t h = gScreen.height / 2;
+  queuePicture(kLoadingFrameLeftPicture, w - 250, h - 64);
+  queuePicture(kLoadingFrameRightPicture, w, h - 64);
+  qvu_FlushPictOverlays(&gGameViewPort);
+}
+
+void column(int32_t x, int32_t y, int32_t width, int32_t shade) {
+  const uint8_t c = static_cast<uint8_t>(shade < 0 ? 0 : shade > 255 ? 255 : shade);
+  qv_DrawRect(x, y, width, 6, c, c, c, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+}
+
+bool pumpOneMessage() { return gRaceHooks.osTick == nullptr || gRaceHooks.osTick(); }
+
+void swapAndPump() {
+  qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
+  pumpOneMessage();
+}
+
+// The start line: slots across the venue, slot 0 on the left.
+int32_t racerCountFromSettings() {
+  int32_t count = gGameSettings.training_maxplayers;
+  return count < 1 ? 1 : count > 8 ? 8 : count;
+}
+
+RacerSound racerSoundOf(const GameObject* r) {
+  RacerSound s;
+  s.slot = r->slot;
+  s.local = r == gLocalPlayer;
+  s.position[0] = r->instance.pos.x;
+  s.position[1] = r->instance.pos.y;
+  s.position[2] = r->instance.pos.z;
+  s.kind = r->kind;
+  return s;
+}
+
+}  // namespace
+
+bool raceDrawsNothing() { return isHostWithoutView(); }
+
+void advanceProgressBar(int32_t units) {
+  if (raceDrawsNothing()) return;
+  gBarTotal += units;
+  if (gBarExpected <= 0) return;  // nothing to scale to before the expected total is set
+  int64_t length = static_cast<int64_t>(gBarTotal) * kBarWidth / gBarExpected;
+  if (length > kBarWidth) length = kBarWidth;
+  if (length < 0) length = 0;
+  const int32_t bar = static_cast<int32_t>(length);
+  if (bar > gBarLongest) gBarLongest = bar;
+  placeFramePictures();
+  const int32_t left = gScreen.width / 2 - 177;
+  const int32_t y = gScreen.height / 2 + 23;
+  for (int32_t i = 0; i < bar && i < 14; ++i) column(left + i, y, 1, 204 * i / 14);
+  if (bar > 14) column(gScreen.width / 2 - 163, y, (bar < 340 ? bar : 340) - 14, 204);
+  for (int32_t i = 340; i < bar; ++i) column(left + i, y, 1, (72216 - 204 * i) / 14);
+  swapAndPump();
+}
+
+void resetProgressBar() {
+  gBarTotal = 0;
+  gBarExpected = 0;
+  gBarLongest = 0;
+  if (!raceDrawsNothing()) {
+    qv_DrawRect(0, 0, gScreen.width, gScreen.height, 3, 3, 3, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+    placeFramePictures();
+    swapAndPump();
+  }
+  gBarExpected += kExpectedUnits;
+}
+
+int32_t progressBarTotal() { return gBarTotal; }
+int32_t progressBarExpected() { return gBarExpected; }
+int32_t progressBarPixels() {
+  if (gBarExpected <= 0) return 0;
+  const int64_t length = static_cast<int64_t>(gBarTotal) * kBarWidth / gBarExpected;
+  return static_cast<int32_t>(length > kBarWidth ? kBarWidth : length);
+}
+int32_t progressBarLongestDrawn() { return gBarLongest; }
+
+void presentLoadingFrame() {
+  queuePicture(kLoadingWaitPicture, gScreen.width / 2 - 128, gScreen.height / 2 - 16);
+  qvu_FlushPictOverlays(&gGameViewPort);
+  qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
+  if (gErrorCode != 0) FatalClientError("qv_SwapScreenBuffer error");
+  if (!pumpOneMessage() || gErrorCode != 0) FatalClientError("qvu_OSTick error");
+}
+
+namespace {
+
+bool networkRace() { return gNetworkGame != 0; }
+bool replayRace() { return gReplayToPlay != 0; }
+bool draws() { return !raceDrawsNothing(); }
+
+void fatalOnError(const char* text) {
+  if (gErrorCode != 0) FatalClientError(text);
+}
+
+// Step 20: teams and sled models.
+void assignTeamsAndModels() {
+  const int32_t playerModel = gSledTuning.getModel();
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    if (replayRace()) {
+      joinTeam(r, 0, playerModel);
+    } else if (networkRace()) {
+      const bool own = r == gLocalPlayer || (raceNetIsHost() && r->slot == raceNetLocalSlot());
+      const int32_t model = own || gRaceHooks.playerSledModel == nullptr ? playerModel
+                                                                       : gRaceHooks.playerSledModel(r->slot);
+      const int32_t* team = raceNetTeamIndexOf(r->slot);
+      joinTeam(r, team != nullptr ? *team : 0, model);
+    } else if (r->kind == kRacerComputer) {
+      const int32_t team = static_cast<int32_t>(std::lround(platform::gameRandom() * 7.0 / 32767.0));
+      joinTeam(r, team, playerModel);
+    } else {
+      joinTeam(r, gGameSettings.team_color, playerModel);
+    }
+    r->remoteDriven = (r->kind >= kRacerNetwork && r->kind <= kRacerReplay) ? 1 : 0;
+  }
+  gCurrentModelValue = playerModel + 1;
+}
+
+}  // namespace
+
+bool InitNewGame() {
+  // 1. The timer and the race's own state from scratch.
+  gRace = RaceContext{};
+  startTimer();
+  gFrameTime = elapsedSeconds();
+  gRace.previousFrameTime = gFrameTime;
+  ignoreHeldKey();
+  gRace.menuInputBlockedUntil = gFrameTime + 0.03f;
+  if (gRaceHooks.resetMasterListRequestTime != nullptr) gRaceHooks.resetMasterListRequestTime();
+  const bool network = networkRace();
+  const bool host = network && raceNetIsHost();
+  // The venue must be a listed level before anything is loaded.
+  const RaceParams& source = network ? gSessionRaceParams : replayRace() ? gCurrentRaceParams : gTrainingRaceParams;
+  const RaceParams params = source;
+  {
+    char venue[sizeof params.venue + 1] = {};
+    std::memcpy(venue, params.venue, sizeof params.venue);
+    if (findLevelName(venue) < 0) return false;
+  }
+  // 2-5.
+  if (draws()) resetProgressBar();
+  if (gRaceHooks.setSessionState != nullptr) gRaceHooks.setSessionState(6);
+  if (host) {
+    int32_t used = 0;
+    for (int32_t s = 0; s < kSessionSlotCount; ++s) used += raceNetSessionSlotInUse(s) ? 1 : 0;
+    gSessionRaceParams.playerCount = static_cast<uint8_t>(used);
+    if (raceNetInternetGame() && gRaceHooks.sendServerInfo != nullptr) {
+      gRaceHooks.sendServerInfo(1, 6, &gSessionRaceParams, used);
+    }
+  }
+  if (gRaceHooks.clearTrafficCounters != nullptr) gRaceHooks.clearTrafficCounters();
+  if (host && gRaceHooks.initSendIntervals != nullptr) gRaceHooks.initSendIntervals(gSessionRaceParams.playerCount);
+  if (gRaceHooks.syncNetworkGameStart != nullptr && !gRaceHooks.syncNetworkGameStart()) return false;
+  // 6-7.
+  if (!network && !replayRace()) setupFreeForAll();
+  if (network && draws() && raceNetInternetGame()) {
+    requestAdverts(gSessionRaceParams, gRaceDemographic, gGameSettings.player_name, gRaceOrigin);
+  }
+  // 8-9.
+  stopAllSounds();
+  update3dListener(gameViewCamera(), gFrameTime);
+  if (gRaceWorldLoaded) {
+    releaseGameWorld();
+    gRace.particlesAllowed = 1;
+  }
+  if (!network) resetRunRecorderTable(racerCountFromSettings() - 1);
+  // 10-13.
+  setupRaceFromVenueInfo(network ? gSessionRaceParams : params);
+  if (!network && !replayRace()) {
+    gRace.racerCount = racerCountFromSettings();
+    gRace.lastRacerIndex = gRace.racerCount - 1;
+  }
+  gRace.standingsShown = 0;
+  gRace.standingsUntil = 0.0f;
+  selectMusic(kMusicRaceStart, 1.0f);
+  // 14-16 and 18: the world, the text-port HUD, the venue (textures, terrain, shapes, level objects,
+  // backdrop, the world done, level info, adverts; the race world's own steps advance the bar), the
+  // world systems, the view port and the light.
+  if (gGameWorld.state == kWorldCreated) {
+    qv_ReleaseWorld(&gGameWorld);  // the start-up's world
+    qv_ClearError();
+  }
+  InitGameWorld();
+  fatalOnError("InitGameWorld error");
+  prepareTextPortHud();
+  setUpLevelResources();
+  createRaceWorldSystems();
+  advanceProgressBar(22);
+  if (gGameViewPort.state != 0) qv_ReleaseViewPort(&gGameViewPort);
+  qv_ClearError();
+  InitGameViewPort();
+  InitGameLight();
+  fatalOnError("InitGameLight error");
+  loadVenueForRace();
+  gGameWorld.backDrop = gBackdrop;
+  gGameWorld.backDropOn = gBackdropDrawFlag;
+  // 17.
+  if (draws()) {
+    setupRaceHud();
+    createMessageLines();
+  }
+  // 19.
+  InitParticleSystem();
+  cameraVenueSetup();
+  coClearContactTable();
+  createRacerObjects();
+  resetGhostNames();
+  activateRacers();
+  // 20-22.
+  assignTeamsAndModels();
+  if (gLocalPlayer != nullptr) CopyHandlingProfileToPlayer(gLocalPlayer, 0);
+  indexRacersBySlot();
+  if (replayRace()) {
+    for (int32_t s = 0; s < kRacerSlotCount; ++s) {
+      if (gRacersBySlot[s] != nullptr) gRacersBySlot[s]->inReplay = replaySlotPresent(s) ? 1 : 0;
+    }
+  }
+  indexObjectsBySlot();
+  // 23-25.
+  if (draws()) createAllNametags();
+  advanceProgressBar(82);
+  registerRacerObjects();
+  coAllocContactBuffers();
+  coBuildRecursiveBoundingBoxes();
+  buildOccludingShapeList();
+  advanceProgressBar(198);
+  advanceProgressBar(4);
+  buildRaceOrderList();
+  createDirectionArrow();
+  if (gErrorCode != 0) FatalClientError("InitNewGame: qv_Err satt tyv\xE4rr!!!");
+  initCameraSystem();
+  advanceProgressBar(5);
+  // 26-28.
+  if (gReplayPlaying == 0) resetGameEvents();
+  if (gReplayRecording != 0) {
+    gReplayState = 3;
+    InitReplayRecording();
+    startReplayRecording();
+    gReplayPlaying = 0;
+  } else if (replayRace()) {
+    StartReplayPlayback();
+  }
+  gRaceRunning = 1;
+  gRaceWorldLoaded = 1;
+  gRace.worldLoaded = 1;
+  gMenuActive = 0;
+  gRace.raceOver = 0;
+  gRace.raceOverReason = 0;
+  gRace.raceOverTime = 0.0f;
+  gRace.raceFlagA = gRace.raceFlagB = 0;
+  resetRaceLimits();
+  // 29-31.
+  if (gRaceHooks.applyDetailPreset != nullptr) gRaceHooks.applyDetailPreset(true);
+  std::vector<RacerSound> sounds;
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) sounds.push_back(racerSoundOf(r));
+  applySoundMode(true, sounds);
+  gRace.cameraStartTime = gFrameTime;
+  gRace.cameraTarget = gLocalPlayer;
+  forgetObjectMask();
+  markObjectsByMaskB();
+  setHudViewSize(gGameViewPort.width, gGameViewPort.height);
+  if (network && draws() && raceNetInternetGame() && gRaceHooks.adInstall != nullptr) gRaceHooks.adInstall();
+  initRacerSounds3d(sounds);
+  clearSoundQueue();
+  clearSoundFades();
+  resetCountdownSounds();
+  emptySoundResetHook();
+  // 32-34.
+  gFrameTime = elapsedSeconds();
+  gRace.previousFrameTime = gFrameTime;
+  if (host) {
+    gRace.raceStartTime = gFrameTime + 6.0f;
+    if (gRaceHooks.sendStartSignal != nullptr) gRaceHooks.sendStartSignal();
+  }
+  advanceProgressBar(39);
+  gRace.preStart = 1;
+  gRace.networkFlagA = gRace.networkFlagB = 0;
+  gRace.scheduledStart = -1000.0f;
+  gRace.timeSyncHold = 1;
+  resetCameraStartState();
+  resetCameraSelection();
+  gFrameTime = elapsedSeconds();
+  gRace.raceStartTime = gFrameTime + (network ? 1200.0f : 66.0f);
+  gRace.raceLoadedTime = gFrameTime;
+  gGameClock = gFrameTime - gRace.raceStartTime;
+  // 35-38.
+  if (draws()) {
+    qv_DrawRect(0, 0, gScreen.width, gScreen.height, 3, 3, 3, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+    if (gErrorCode != 0) FatalClientError("qv_PaintRect error");
+  }
+  if (gReplayPlaying == 0) copyPlayerTableToReplayHeader();
+  respawnAllRacers();
+  if (draws()) {
+    resetProducerCameras();
+    endCrashCameras(gLocalPlayer);
+  }
+  if (gRaceHooks.setSessionState != nullptr) gRaceHooks.setSessionState(7);
+  // 39.
+  if (network && host) {
+    if (raceNetInternetGame() && gRaceHooks.validateSessionUsers != nullptr) gRaceHooks.validateSessionUsers();
+    const int32_t own = raceNetLocalSlot();
+    for (int32_t s = 0; s < kSessionSlotCount; ++s) {
+      if (s == own || !raceNetSessionSlotInUse(s)) continue;
+      const bool ready = gRaceHooks.playerReady != nullptr && gRaceHooks.playerReady(s);
+      const int32_t state = gRaceHooks.playerSessionState != nullptr ? gRaceHooks.playerSessionState(s) : 0;
+      const GameObject* racer = gRacersBySlot[s];
+      const int32_t validation = racer != nullptr ? racer->validationError : 0;
+      if (!ready) {
+        postGameEvent(4, 1, own, s, nullptr, 0.0f);
+      } else if (state >= 2 || validation != 0) {
+        postGameEvent(4, 2, own, s, nullptr, 0.0f);
+      }
+    }
+  }
+  // 40.
+  gRace.pauseDebounceTime = 0.0f;
+  gRace.masterServerUpdateTime = 0.0f;
+  gRace.onlineSessionStarted = gRace.onlineReplyRead = gRace.onlineFlag3 = 0;
+  gRace.paused = 0;
+  gRace.pauseKeyWasDown = 0;
+  return true;
+}

@@ -1,0 +1,25 @@
+// The race start: InitNewGame turns the front end's choices (venue, laps or limits, racers, teams,
+// network session, replay) into a running race, and the loading bar drawn while the venue loads.
+#pragma once
+
+#include <cstdint>
+
+// Sets up the race; false when the network start synchronisation failed or the venue is not in the
+// level table (nothing loaded then). Leaves the race clock in its pre-start phase.
+bool InitNewGame();
+
+// The loading bar: total units and expected total, the bar's length in pixels (at most 354).
+void advanceProgressBar(int32_t units);
+void resetProgressBar();
+int32_t progressBarTotal();
+int32_t progressBarExpected();
+int32_t progressBarPixels();
+// The largest bar length drawn since the last reset.
+int32_t progressBarLongestDrawn();
+// The waiting picture, presented; engine failures end the program.
+void presentLoadingFrame();
+
+// Common picture numbers of the loading screen: the bar's two frame halves and the waiting picture.
+inline constexpr int32_t kLoadingFrameLeftPicture = 13;
+inline constexpr int32_t kLoadingFrameRightPicture = 14;
+inline constexpr int32_t kLoadingWaitPicture = 15;

@@ -1,0 +1,85 @@
+// The race teardown (releaseGameWorld) and the program-exit teardown (endGame).
+#include "engine/base/errors.h"
+#include "engine/base/game_hooks.h"
+#include "engine/data/ext_files.h"
+#include "engine/scene/light.h"
+#include "engine/scene/world.h"
+#include "game/race/race_frame.h"
+#include "game/race/race_parts_standin.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
+#include "game/race/racer_slots.h"
+#include "game/racer/game_object.h"
+#include "game/shell/engine_setup.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/collision_ground.h"
+#include "game/world/collision_mesh.h"
+#include "game/world/collision_tree.h"
+#include "game/world/level_load.h"
+#include "game/world/picture_loader.h"
+#include "game/world/race_systems_standin.h"
+#include "game/world/shape_table.h"
+#include "game/world/texture_loader.h"
+
+namespace {
+
+void fatalOnError(const char* text) {
+  if (gErrorCode != 0) FatalClientError(text);
+}
+
+}  // namespace
+
+void releaseGameWorld() {
+  if (!gRaceWorldLoaded) return;
+  releaseRaceWorldSystems();
+  releaseHudPopupsAndStandings();
+  destroyDirectionArrow();
+  coFreeAllObjects();
+  coRemoveRecursiveBoundingBoxes();
+  coFreeContactBuffers();
+  if (gGameLight.state == 51 && gGameWorld.state == kWorldCreated) {
+    qv_DetachLightSource(&gGameWorld, &gGameLight);
+    fatalOnError("qv_DetachLightSource error");
+  }
+  if (!removeParticleSystem()) FatalClientError("removeParticleSystem error");
+  if (!removeCameraSystem()) FatalClientError("removeCameraSystem error");
+  endReplayRecording();
+  freeGlowQuads();
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    if (r->body != nullptr && gPhysicalObjectList != nullptr) {
+      gPhysicalObjectList->remove(static_cast<PhysicalObject*>(r->body));
+    }
+  }
+  gPlayerList = nullptr;
+  gLocalPlayer = nullptr;
+  gRaceOrder = nullptr;
+  for (GameObject*& entry : gRacersBySlot) entry = nullptr;
+  destroyRacerObjects();
+  // The venue: terrain generator, backdrop, level objects, level shapes and level textures.
+  releaseVenueWorld();
+  qv_ClearError();
+  if (gGameWorld.state == kWorldCreated) {
+    qv_ReleaseWorld(&gGameWorld);
+    fatalOnError("qv_ReleaseWorld error");
+  }
+  freeMessageLines();
+  gRaceWorldLoaded = 0;
+  gRace.worldLoaded = 0;
+}
+
+void endGame() {
+  gReplayPlaying = 0;
+  releaseGameWorld();
+  deleteTeamManager();
+  // The shared game resources.
+  releaseHudResources();
+  UnloadCommonPictures();
+  ReleaseAllTextures();
+  UnloadAllCommonPictureSlots();
+  UnloadCommonShapes();
+  qv_ClearError();
+  if (qvu_ExtFilesInitialized()) qvu_ExitExtFiles();
+  qv_ClearError();
+}

@@ -1,0 +1,28 @@
+// TEMPORARY STAND-IN: see race_systems_standin.h.
+#include "game/world/race_systems_standin.h"
+
+namespace {
+int32_t gSystemsAlive = 0;
+bool gParticles = false;
+}  // namespace
+
+void setUpLevelResources() {}
+bool sceneryExists() { return false; }
+void createRaceWorldSystems() { gSystemsAlive = 5; }
+void addRacerToWorldSystems(GameObject*) {}
+void updateRaceWorldSystems(bool) {}
+void releaseRaceWorldSystems() { gSystemsAlive = 0; }
+int32_t raceWorldSystemsAlive() { return gSystemsAlive + (gParticles ? 1 : 0); }
+void InitParticleSystem() { gParticles = true; }
+void updateParticleEmitters() {}
+void placeParticleInstances() {}
+bool removeParticleSystem() {
+  gParticles = false;
+  return true;
+}
+void UpdateGlowQuads() {}
+void freeGlowQuads() {}
+void buildOccludingShapeList() {}
+bool crossedNextGate(const GameObject*) { return false; }
+void PassedCheckPoint(GameObject*) {}
+void postOldestCheckpointEvent() {}

@@ -1,0 +1,261 @@
+// A single race through the real program: runProgram on a copy of the sample root with the manual
+// clock, 1/30-s passes of the main loop. Through the main loop's pass hook the test sets the training
+// settings and starts the race as the single-race button will; from then on only the main loop runs
+// the race frame, and keys arrive as SDL events through the input layer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/scene/render_entry.h"
+#include "game/app/main_loop.h"
+#include "game/race/race_frame.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_start.h"
+#include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/race_lap_count.h"
+#include "game/shell/display_modes.h"
+#include "game/shell/engine_setup.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/sim_hooks.h"
+#include "platform/clock.h"
+#include "platform/input_testing.h"
+#include "platform/random.h"
+#include "tests/game/support/program_fixture.h"
+#include "tests/game/support/render_fixture.h"
+#include "tests/support/gl_frame.h"
+
+namespace {
+
+constexpr double kPass = 1.0 / 30.0;
+
+// The script the pass hook runs: the pass number, and after the race start the seconds since loading.
+std::function<void(uint32_t)> gScript;
+void runScript(uint32_t pass) {
+  if (gScript) gScript(pass);
+}
+
+PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject*>(r->body); }
+
+// Sets the training settings and starts the race as the single-race button does.
+bool startTrainingRace() {
+  std::strcpy(gGameSettings.training_venue, "Bear Junction");
+  gGameSettings.training_laplimit = 3;
+  gGameSettings.training_maxplayers = 4;
+  setupTrainingRaceParams();
+  return InitNewGame();
+}
+
+void tap(int scanCode, bool down) { platform::input_testing::pushKey(scanCode, down); }
+
+class RaceRun : public program_test::ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    unsetenv("RACING_QUIT_AFTER_FRAMES");
+    setMainLoopPassHook(runScript);
+  }
+  void TearDown() override {
+    setMainLoopPassHook(nullptr);
+    gScript = nullptr;
+    gRaceOverStandIn = nullptr;
+    ProgramFixture::TearDown();
+  }
+  // One run of the program with a fresh clock and generator; ends when the script asks to quit or
+  // after `limit` passes.
+  int runRace(uint32_t limit) {
+    platform::resetClock();
+    platform::advanceClock(10.0);
+    platform::gameSeedRandom(1);
+    passLimit_ = limit;
+    const int code = run({"/reload"});
+    for (const program_test::Box& box : boxes_) ADD_FAILURE() << box.title << " " << box.text;
+    return code;
+  }
+  uint32_t passLimit_ = 0;
+};
+
+TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
+  uint32_t loadPass = 0;
+  float z0 = 0.0f, pausedClock = 0.0f, pausedY = 0.0f, overAt = -1.0f;
+  int phase = 0;
+  std::vector<float> factors;
+  gScript = [&](uint32_t pass) {
+    if (pass > passLimit_) gQuitGame = 1;
+    if (loadPass == 0) {
+      ASSERT_TRUE(startTrainingRace());
+      loadPass = pass;
+      ASSERT_NE(gRacerSlots, nullptr);
+      std::vector<int> slots;
+      for (GameObject* r = gPlayerList; r != nullptr; r = r->next) slots.push_back(r->slot);
+      EXPECT_EQ(slots, (std::vector<int>{3, 2, 1, 0}));  // newest first
+      for (int s = 0; s < 8; ++s) EXPECT_EQ(gRacersBySlot[s], s < 4 ? &gRacerSlots[s] : nullptr) << s;
+      EXPECT_EQ(gRaceOrder, gPlayerList);
+      EXPECT_EQ(gLocalPlayer, &gRacerSlots[0]);
+      EXPECT_EQ(progressBarExpected(), 1293);
+      EXPECT_GT(progressBarLongestDrawn(), 0);
+      EXPECT_LE(progressBarLongestDrawn(), 354);
+      EXPECT_NEAR(gGameClock, -66.0f, 0.01f);
+      EXPECT_EQ(gRaceRunning, 1);
+      EXPECT_EQ(gMenuActive, 0);
+      EXPECT_EQ(gRaceLapCount, 3);
+      z0 = bodyOf(gLocalPlayer)->position.z;
+      platform::advanceClock(kPass);
+      return;
+    }
+    const float t = static_cast<float>(pass - loadPass) / 30.0f;  // seconds since loading
+    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
+    GameObject* me = gLocalPlayer;
+    if (at(1.0f)) tap(platform::scan::kEscape, true);
+    if (at(1.1f)) {
+      tap(platform::scan::kEscape, false);
+      EXPECT_EQ(gMenuActive, 0) << "Escape within 3 s of loading";
+    }
+    if (at(4.0f)) tap(platform::scan::kSpace, true);  // clock -62
+    if (at(4.1f)) {
+      tap(platform::scan::kSpace, false);
+      EXPECT_EQ(gRace.preStart, 1);
+      EXPECT_LT(gGameClock, -61.0f);
+      EXPECT_EQ(bodyOf(me)->position.z, z0) << "bodies rest in the pre-start phase";
+    }
+    if (at(6.0f)) tap(platform::scan::kSpace, true);  // clock -60
+    if (at(6.1f)) {
+      tap(platform::scan::kSpace, false);
+      EXPECT_EQ(gRace.preStart, 0);
+      EXPECT_NEAR(gGameClock, -6.0f + 2.0f / 30.0f, 0.05f);
+    }
+    if (at(6.5f)) {
+      EXPECT_LT(bodyOf(me)->position.z, z0) << "bodies step in the countdown";
+      tap(kPauseKey, true);
+    }
+    if (at(6.6f)) {
+      tap(kPauseKey, false);
+      EXPECT_EQ(gRace.paused, 1);
+      pausedClock = gGameClock;
+      bodyOf(me)->velocity.y = 300.0f;
+      pausedY = bodyOf(me)->position.y;
+    }
+    if (at(7.1f)) {
+      EXPECT_NEAR(gGameClock - pausedClock, 0.5f, 0.05f) << "the countdown runs on while paused";
+      EXPECT_GT(bodyOf(me)->position.y, pausedY + 100.0f) << "and so do the bodies";
+      tap(kPauseKey, true);
+    }
+    if (at(7.2f)) {
+      tap(kPauseKey, false);
+      EXPECT_EQ(gRace.paused, 0);
+    }
+    if (at(13.0f)) {  // clock +1
+      EXPECT_GT(gGameClock, 0.0f);
+      tap(kPauseKey, true);
+    }
+    if (at(13.1f)) {
+      tap(kPauseKey, false);
+      EXPECT_EQ(gRace.paused, 1);
+      pausedClock = gGameClock;
+      pausedY = bodyOf(me)->position.y;
+    }
+    if (at(14.1f)) {
+      EXPECT_NEAR(gGameClock, pausedClock, 1e-3f) << "a pause after the start freezes the clock";
+      EXPECT_EQ(bodyOf(me)->position.y, pausedY) << "and the physics";
+      tap(kPauseKey, true);
+    }
+    if (at(14.2f)) {
+      tap(kPauseKey, false);
+      EXPECT_EQ(gRace.paused, 0);
+    }
+    if (at(15.0f)) tap(platform::scan::kEscape, true);
+    if (at(15.1f)) {
+      tap(platform::scan::kEscape, false);
+      EXPECT_EQ(gMenuActive, 1);
+      EXPECT_EQ(gGameScreen.screen, 35);
+      EXPECT_EQ(gGameScreen.page, 1);
+      EXPECT_EQ(gGameScreen.item, 1);
+      gMenuActive = 0;  // the in-race menu closes
+    }
+    if (at(16.0f)) {
+      // A frame read back from the OpenGL back end.
+      UpdateCameraAndView();
+      qv_RenderViewPort(&gGameViewPort);
+      EXPECT_EQ(gErrorCode, 0);
+      const int w = gScreen.width, h = gScreen.height;
+      const std::vector<uint8_t> image = test_support::readBackBuffer(w, h);
+      EXPECT_TRUE(test_support::writeRgbaPng(world_testing::screenshotFolder() + "/race_start_line.png", image, w, h));
+      EXPECT_GT(countDrawnRacers(), 0) << "sleds drawn";
+      int differing = 0;
+      for (size_t i = 4; i < image.size(); i += 4) differing += std::memcmp(&image[i], &image[0], 3) != 0;
+      EXPECT_GT(differing, w * h / 4) << "the venue drawn";
+      platform::advanceClock(5.0);  // a timer stall
+      return;
+    }
+    if (phase == 0 && t > 16.0f && t < 16.5f) {
+      EXPECT_FLOAT_EQ(gFrameStep, 1.0f / 30.0f);
+      EXPECT_FLOAT_EQ(gFrameFactor, 1.0f);
+      phase = 1;
+    }
+    if (at(17.0f)) {
+      gRaceOverStandIn = [] { return true; };
+      overAt = t;
+    }
+    if (overAt >= 0.0f && t > overAt && gRaceRunning) factors.push_back(gFrameFactor);
+    if (overAt >= 0.0f && !gRaceRunning) gQuitGame = 1;
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(1500), 0);
+  EXPECT_GT(loadPass, 0u);
+  // The wind-down: the factor falls from 1 toward its floor over 4 s, then the race ends after 5 s.
+  ASSERT_GT(factors.size(), 140u);
+  EXPECT_LT(factors.size(), 160u);
+  EXPECT_NEAR(factors[60], 0.5f, 0.05f);
+  EXPECT_NEAR(factors[130], 0.0001f, 1e-6f);  // the floor
+  EXPECT_EQ(gRaceRunning, 0);
+}
+
+TEST_F(RaceRun, CountdownStartsByItselfAndRepeatsBitForBit) {
+  struct Frame {
+    float clock;
+    std::vector<float> poses;
+  };
+  std::vector<Frame> runs[2];
+  for (int run = 0; run < 2; ++run) {
+    uint32_t loadPass = 0;
+    std::vector<Frame>& frames = runs[run];
+    float countdownAt = 0.0f;
+    gScript = [&](uint32_t pass) {
+      if (loadPass == 0) {
+        ASSERT_TRUE(startTrainingRace());
+        loadPass = pass;
+        platform::advanceClock(59.0);  // to -7 s without a key
+        return;
+      }
+      Frame f{gGameClock, {}};
+      for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+        const PhysicalObject* b = bodyOf(r);
+        f.poses.insert(f.poses.end(), {b->position.x, b->position.y, b->position.z, b->yaw, b->pitch, b->roll});
+      }
+      frames.push_back(f);
+      if (countdownAt == 0.0f && gRace.preStart == 0) countdownAt = gGameClock;
+      if (pass - loadPass == 2) bodyOf(gLocalPlayer)->velocity.y = 400.0f;
+      if (pass - loadPass > 300) gQuitGame = 1;
+      platform::advanceClock(kPass);
+    };
+    EXPECT_EQ(runRace(100000), 0);
+    EXPECT_NEAR(countdownAt, -6.0f + 1.0f / 30.0f, 0.05f) << "run " << run;
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t i = 0; i < runs[0].size(); ++i) {
+    ASSERT_EQ(std::memcmp(&runs[0][i].clock, &runs[1][i].clock, sizeof(float)), 0) << "frame " << i;
+    ASSERT_EQ(runs[0][i].poses.size(), runs[1][i].poses.size());
+    ASSERT_EQ(std::memcmp(runs[0][i].poses.data(), runs[1][i].poses.data(), runs[0][i].poses.size() * sizeof(float)), 0)
+        << "frame " << i;
+  }
+}
+
+}  // namespace
