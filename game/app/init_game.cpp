@@ -108,6 +108,7 @@ void fillHooks() {
   gInputHooks.raceFrameDelta = [] { return gFrameStep; };
   gSoundHooks.replayPlaying = [] { return gReplayPlaying != 0; };
   gSoundHooks.raceOver = [] { return gRace.raceOver != 0; };
+  gSimHooks.frameTime = [] { return gFrameTime; };
   gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };
   installSimWorldHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;

@@ -385,8 +385,8 @@ void waitForNetworkStart() {
     }
     const float limit = gRace.clockSynchronised ? 180.0f : 100.0f;
     if (gFrameTime - gRace.raceLoadedTime > limit) {
+      // The join failure closes the waiting dialog and takes the player back to the lobby.
       if (gRaceHooks.showJoinFailure != nullptr) gRaceHooks.showJoinFailure(1);
-      gRace.preStart = 0;  // the dialog is closed; the join failure takes the player back
     }
     return;
   }

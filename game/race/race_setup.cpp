@@ -35,7 +35,7 @@ uint8_t racerCount(int32_t value) { return static_cast<uint8_t>(value < 1 ? 1 : 
 
 void copyVenue(char (&venue)[18], const char* name) {
   std::memset(venue, 0, sizeof venue);
-  std::strncpy(venue, name, sizeof venue - 1);
+  std::memcpy(venue, name, strnlen(name, sizeof venue - 1));
 }
 
 // A field of the advert line: its text with blanks and '=' replaced.

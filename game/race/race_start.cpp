@@ -178,6 +178,23 @@ void assignTeamsAndModels() {
 
 }  // namespace
 
+void removeRacersNotReady() {
+  if (raceNetInternetGame() && gRaceHooks.validateSessionUsers != nullptr) gRaceHooks.validateSessionUsers();
+  const int32_t own = raceNetLocalSlot();
+  for (int32_t s = 0; s < kSessionSlotCount; ++s) {
+    if (s == own || !raceNetSessionSlotInUse(s)) continue;
+    const bool ready = gRaceHooks.playerReady != nullptr && gRaceHooks.playerReady(s);
+    const int32_t state = gRaceHooks.playerSessionState != nullptr ? gRaceHooks.playerSessionState(s) : 0;
+    const GameObject* racer = gRacersBySlot[s];
+    const int32_t validation = racer != nullptr ? racer->validationError : 0;
+    if (!ready) {
+      postGameEvent(4, 1, own, s, nullptr, 0.0f);
+    } else if (state >= 2 || validation != 0) {
+      postGameEvent(4, 2, own, s, nullptr, 0.0f);
+    }
+  }
+}
+
 bool InitNewGame() {
   // 1. The timer and the race's own state from scratch.
   gRace = RaceContext{};
@@ -356,22 +373,7 @@ bool InitNewGame() {
   }
   if (gRaceHooks.setSessionState != nullptr) gRaceHooks.setSessionState(7);
   // 39.
-  if (network && host) {
-    if (raceNetInternetGame() && gRaceHooks.validateSessionUsers != nullptr) gRaceHooks.validateSessionUsers();
-    const int32_t own = raceNetLocalSlot();
-    for (int32_t s = 0; s < kSessionSlotCount; ++s) {
-      if (s == own || !raceNetSessionSlotInUse(s)) continue;
-      const bool ready = gRaceHooks.playerReady != nullptr && gRaceHooks.playerReady(s);
-      const int32_t state = gRaceHooks.playerSessionState != nullptr ? gRaceHooks.playerSessionState(s) : 0;
-      const GameObject* racer = gRacersBySlot[s];
-      const int32_t validation = racer != nullptr ? racer->validationError : 0;
-      if (!ready) {
-        postGameEvent(4, 1, own, s, nullptr, 0.0f);
-      } else if (state >= 2 || validation != 0) {
-        postGameEvent(4, 2, own, s, nullptr, 0.0f);
-      }
-    }
-  }
+  if (network && host) removeRacersNotReady();
   // 40.
   gRace.pauseDebounceTime = 0.0f;
   gRace.masterServerUpdateTime = 0.0f;

@@ -8,6 +8,11 @@
 // level table (nothing loaded then). Leaves the race clock in its pre-start phase.
 bool InitNewGame();
 
+// The host's check of the other racers at the start of a network race: in an Internet game their users
+// are validated first; a racer that never reported ready is removed (event kind 4, reason 1), one whose
+// session state is 2 or more or whose user was refused is removed with reason 2.
+void removeRacersNotReady();
+
 // The loading bar: total units and expected total, the bar's length in pixels (at most 354).
 void advanceProgressBar(int32_t units);
 void resetProgressBar();

@@ -32,7 +32,7 @@ bool gSharedMarkerPlaced = false;
 
 void setName(GameObject* racer, const char* name) {
   std::memset(racer->name, 0, sizeof racer->name);
-  std::strncpy(racer->name, name != nullptr ? name : "", sizeof racer->name - 1);
+  if (name != nullptr) std::memcpy(racer->name, name, strnlen(name, sizeof racer->name - 1));
 }
 
 }  // namespace

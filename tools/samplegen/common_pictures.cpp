@@ -2,7 +2,8 @@
 // menu pictures:
 //  - "commonpictures": the start-up screens' pictures by number: 96-99 the splash screen's four
 //    quadrants (150-153 the other set), 10 and 5 the logo, 1 (6 after a restart), 8, 9, 4, 11 and 12
-//    the version screen. BMP, PICT and JPEG, 8 and 24 bits.
+//    the version screen, 13 and 14 the two halves of the loading bar's frame, 15 the waiting picture
+//    of the loading screen. BMP, PICT and JPEG, 8 and 24 bits.
 //  - "commontextures": numbered textures 1 to 6: 1 the text font, then a solid/alpha pair and a ".t"
 //    picture among them.
 //  - "commonsprites": numbered sprites 1 to 3 (ids 7 to 9 above the common textures).
@@ -133,6 +134,15 @@ SAMPLE_CONTENT(commonPictures, 15) {
                   pictures::writeIndexedBmp(toIndexed(banner(256, 67, rgb(20, 120, 60), rgb(120, 220, 140), 18)), 8));
   archive.addFile("commonpictures", "12.Notice.bmp",
                   pictures::writeIndexedBmp(toIndexed(banner(256, 70, rgb(120, 20, 120), rgb(220, 120, 220), 19)), 8));
+
+  // Loading screen: the bar's frame in two halves (the bar runs across them 87 rows down) and the
+  // waiting picture.
+  archive.addFile("commonpictures", "13.LoadingFrameLeft.bmp",
+                  pictures::writeIndexedBmp(toIndexed(banner(250, 128, rgb(20, 30, 60), rgb(70, 90, 140), 20)), 8));
+  archive.addFile("commonpictures", "14.LoadingFrameRight.bmp",
+                  pictures::writeIndexedBmp(toIndexed(banner(250, 128, rgb(70, 90, 140), rgb(20, 30, 60), 21)), 8));
+  archive.addFile("commonpictures", "15.LoadingWait.bmp",
+                  pictures::writeIndexedBmp(toIndexed(banner(256, 32, rgb(200, 200, 210), rgb(90, 100, 130), 22)), 8));
 
   // Common textures 1 to 6. Texture 1 is the font the OpenGL text drawing binds: a 16 x 16 grid of
   // 8 x 8 cells, cell n for character 32 + n, white glyphs whose alpha is their grey level (".l").

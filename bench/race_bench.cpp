@@ -1,0 +1,220 @@
+// The race session's hot paths.
+//
+// BM_EvaluateCurveAt: a timed curve of 41 keys (2 sub-steps each) evaluated at times spread over its
+// keys, against BM_PlainArcLengthLookup, a plain lookup on the same polyline (cumulative lengths, a
+// binary search, a linear blend) at the same fractions of its length.
+// BM_BuildCurve41: building that curve from its 41 keys.
+// BM_RaceFrame8: the race frame of an eight-racer single race on the sample venue, without rendering
+// (a dedicated host without the race view), one 1/30-s pass per iteration, against BM_PhysicsPass8,
+// the physics pass alone over the same eight racers' bodies.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/base/prefs.h"
+#include "engine/data/asset_lists.h"
+#include "engine/data/ext_files.h"
+#include "engine/scene/world.h"
+#include "engine/system/engine_start.h"
+#include "engine/testkit/test_back_end.h"
+#include "game/race/curve_pool.h"
+#include "game/race/race_frame.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
+#include "game/race/racer_slots.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/engine_setup.h"
+#include "game/shell/frame_clock.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/physics_setup_standin.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/collision_ground.h"
+#include "game/world/collision_tree.h"
+#include "game/world/data_archives.h"
+#include "game/world/level_catalogue.h"
+#include "game/world/level_load.h"
+#include "game/world/shape_table.h"
+#include "game/world/sprite_loader.h"
+#include "game/world/texture_loader.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace {
+
+// 41 keys along a winding path, one second apart.
+struct CurveKeys {
+  std::vector<float> positions, times;
+  CurveKeys() {
+    for (int k = 0; k < 41; ++k) {
+      positions.insert(positions.end(), {600.0f * k, 2000.0f * std::sin(0.4f * k), 100.0f * std::cos(0.7f * k)});
+      times.push_back(static_cast<float>(k));
+    }
+  }
+};
+
+void BM_EvaluateCurveAt(benchmark::State& state) {
+  static CurveKeys keys;
+  static TimedCurve curve;
+  buildCurve(41, keys.positions.data(), &curve, keys.times.data(), 4);
+  float out[3] = {};
+  int i = 0;
+  for (auto _ : state) {
+    const float t = 0.013f + 39.97f * static_cast<float>(i % 1000) / 1000.0f;
+    evaluateCurveAt(t, out, &curve);
+    benchmark::DoNotOptimize(out);
+    ++i;
+  }
+}
+BENCHMARK(BM_EvaluateCurveAt);
+
+void BM_PlainArcLengthLookup(benchmark::State& state) {
+  static CurveKeys keys;
+  static TimedCurve curve;
+  buildCurve(41, keys.positions.data(), &curve, keys.times.data(), 4);
+  std::vector<float> cumulative(static_cast<size_t>(curve.segmentCount) + 1, 0.0f);
+  for (int j = 0; j < curve.segmentCount; ++j) cumulative[j + 1] = cumulative[j] + curve.points[j].length;
+  const float total = cumulative.back();
+  float out[3] = {};
+  int i = 0;
+  for (auto _ : state) {
+    const float d = total * (0.013f + 39.97f * static_cast<float>(i % 1000) / 1000.0f) / 40.0f;
+    const auto it = std::upper_bound(cumulative.begin(), cumulative.end(), d);
+    const int j = std::clamp(static_cast<int>(it - cumulative.begin()) - 1, 0, curve.segmentCount - 1);
+    const CurvePoint& p = curve.points[j];
+    const CurvePoint& q = curve.points[j + 1];
+    const float f = p.length > 0.0f ? (d - cumulative[j]) / p.length : 0.0f;
+    out[0] = std::trunc(p.x + f * (q.x - p.x));
+    out[1] = std::trunc(p.y + f * (q.y - p.y));
+    out[2] = std::trunc(p.z + f * (q.z - p.z));
+    benchmark::DoNotOptimize(out);
+    ++i;
+  }
+}
+BENCHMARK(BM_PlainArcLengthLookup);
+
+void BM_BuildCurve41(benchmark::State& state) {
+  static CurveKeys keys;
+  static TimedCurve curve;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(buildCurve(41, keys.positions.data(), &curve, keys.times.data(), 4));
+  }
+}
+BENCHMARK(BM_BuildCurve41)->Unit(benchmark::kMicrosecond);
+
+std::string sampleRoot() {
+  if (const char* root = std::getenv("RACING_SAMPLE_ROOT")) return root;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "gameroot").string();
+}
+
+// The engine on the test back end, the sample venue loaded, eight racers on the start line of a
+// started single race; a dedicated host without the race view, so the frame draws nothing.
+bool loadRace() {
+  platform::setGameRoot(sampleRoot());
+  platform::setManualClock(true);
+  gErrorProc = nullptr;
+  qv_ResetAppPrefs();
+  qv_AppPrefs.maxTextures = 2050;
+  qv_AppPrefs.maxMaterials = 60000;
+  qv_AppPrefs.maxShapeDots = 30000;
+  qv_AppPrefs.maxShapePrims = 10000;
+  qv_AppPrefs.procPrimBufferSize = 2048000;
+  qv_AppPrefs.maxProjDots = 40000;
+  qv_AppPrefs.maxVisShapes = 10000;
+  qv_AppPrefs.maxProjPrims = 15000;
+  qv_AppPrefs.collisionBufferSize = 0;
+  qv_AppPrefs.rendererKind = qv_kRendererOpenGL;
+  qv_UseTestBackEnd(qv_kRendererOpenGL);
+  const qv_AppPrefsRecord prefs = qv_AppPrefs;
+  qv_SetAppPrefs(&prefs);
+  qv_InitQARV();
+  qvu_InitExtFiles();
+  qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
+  qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
+  RegisterCommonDataFolders(false);
+  LoadCommonTextures();
+  LoadCommonSprites(false);
+  qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1);
+  LoadCommonShapes();
+  scanLevelFolder();
+  buildLevelTable();
+  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
+  gFirstLevelTextureId = 100;
+  gDedicatedHost = 1;
+  gRenderAnyway = 0;
+  InitVehiclePhysics();
+  InitGameWorld();
+  qv_InitViewPort(&gGameViewPort);
+  gGameViewPort.width = 320;
+  gGameViewPort.height = 240;
+  gGameViewPort.world = &gGameWorld;
+  loadVenueForRace();
+  gRaceWorldLoaded = 1;
+  gRace = RaceContext{};
+  gRace.racerCount = 8;
+  createRacerObjects();
+  activateRacers();
+  indexRacersBySlot();
+  coClearContactTable();
+  coAllocContactBuffers();
+  coBuildRecursiveBoundingBoxes();
+  buildRaceOrderList();
+  respawnAllRacers();
+  startTimer();
+  gFrameTime = elapsedSeconds();
+  gRace.previousFrameTime = gFrameTime;
+  gRace.raceStartTime = gFrameTime + 1.0f;  // the countdown's last second, then the race
+  gRace.raceLoadedTime = gFrameTime;
+  gRace.preStart = 0;
+  gRaceRunning = 1;
+  gMenuActive = 0;
+  return gErrorCode == 0 && countRacers(gPlayerList) == 8;
+}
+
+bool raceLoaded() {
+  static const bool loaded = loadRace();
+  return loaded;
+}
+
+void BM_RaceFrame8(benchmark::State& state) {
+  const bool loaded = raceLoaded();
+  if (!loaded) {
+    state.SkipWithError("the race did not load");
+    return;
+  }
+  for (auto _ : state) {
+    platform::advanceClock(1.0 / 30.0);
+    gFrameTime = elapsedSeconds();
+    runGameFrame();
+  }
+  benchmark::DoNotOptimize(gGameClock);
+}
+BENCHMARK(BM_RaceFrame8)->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsPass8(benchmark::State& state) {
+  const bool loaded = raceLoaded();
+  if (!loaded) {
+    state.SkipWithError("the race did not load");
+    return;
+  }
+  for (auto _ : state) {
+    platform::advanceClock(1.0 / 30.0);
+    gFrameTime = elapsedSeconds();
+    gFrameStep = 1.0f / 30.0f;
+    gPhysicalObjectList->stepAll(gFrameStep);
+  }
+}
+BENCHMARK(BM_PhysicsPass8)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
