@@ -64,10 +64,17 @@ struct CurveKeys {
   }
 };
 
-void BM_EvaluateCurveAt(benchmark::State& state) {
+// The benchmarks' curve, built once.
+const TimedCurve& sampleCurve() {
   static CurveKeys keys;
   static TimedCurve curve;
-  buildCurve(41, keys.positions.data(), &curve, keys.times.data(), 4);
+  static const bool built = buildCurve(41, keys.positions.data(), &curve, keys.times.data(), 4) != nullptr;
+  (void)built;
+  return curve;
+}
+
+void BM_EvaluateCurveAt(benchmark::State& state) {
+  const TimedCurve& curve = sampleCurve();
   float out[3] = {};
   int i = 0;
   for (auto _ : state) {
@@ -80,9 +87,7 @@ void BM_EvaluateCurveAt(benchmark::State& state) {
 BENCHMARK(BM_EvaluateCurveAt);
 
 void BM_PlainArcLengthLookup(benchmark::State& state) {
-  static CurveKeys keys;
-  static TimedCurve curve;
-  buildCurve(41, keys.positions.data(), &curve, keys.times.data(), 4);
+  const TimedCurve& curve = sampleCurve();
   std::vector<float> cumulative(static_cast<size_t>(curve.segmentCount) + 1, 0.0f);
   for (int j = 0; j < curve.segmentCount; ++j) cumulative[j + 1] = cumulative[j] + curve.points[j].length;
   const float total = cumulative.back();

@@ -55,16 +55,6 @@ void beginStartSequences(float startTime) {
 
 void restoreMasterGain() { setMasterGainValue(static_cast<float>(gGameSettings.game_volume) / 100.0f); }
 
-RacerSound racerSoundOf(const GameObject* r) {
-  RacerSound s;
-  s.slot = r->slot;
-  s.local = r == gLocalPlayer;
-  s.position[0] = r->instance.pos.x;
-  s.position[1] = r->instance.pos.y;
-  s.position[2] = r->instance.pos.z;
-  s.kind = r->kind;
-  return s;
-}
 
 // Steps 1-3: the frame's step, with the replay keys, bounded.
 void timeStep() {
@@ -197,6 +187,21 @@ void escapeKey() {
 
 }  // namespace
 
+std::vector<RacerSound> raceRacerSounds() {
+  std::vector<RacerSound> sounds;
+  for (const GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    RacerSound s;
+    s.slot = r->slot;
+    s.local = r == gLocalPlayer;
+    s.position[0] = r->instance.pos.x;
+    s.position[1] = r->instance.pos.y;
+    s.position[2] = r->instance.pos.z;
+    s.kind = r->kind;
+    sounds.push_back(s);
+  }
+  return sounds;
+}
+
 void runGameFrame() {
   const bool network = gNetworkGame != 0;
   const bool slowStep = !network && keyDown(kSlowStepKey);
@@ -247,7 +252,7 @@ void runGameFrame() {
   }
   if (network) networkPolling();                                            // 12
   extrapolateRemoteRacers();                                                // 13
-  tickRacerFrameCounters();
+  standInTickRacerFrameCounters();
   if (!gRace.preStart) updateGameObjects(gPlayerList);                      // 14
   std::vector<int16_t> keptAxes;                                            // 15
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
@@ -306,15 +311,14 @@ void runGameFrame() {
   gRace.backdropOffset = 500.0f - gGameViewPort.camera.z / 20.0f;
   if (draws()) {
     UpdateGlowQuads();
-    SprayDetail();
+    standInSprayDetail();
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) updateSledLightSprites(r);
     updateRaceWorldSystems(worldFrozen);
     updateSoundQueue();
     updateSoundFades();
     updateStartCountdown();
   }
-  std::vector<RacerSound> sounds;                                           // 26
-  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) sounds.push_back(racerSoundOf(r));
+  std::vector<RacerSound> sounds = raceRacerSounds();                      // 26
   updateOpponentSounds(sounds, gFrameTime);
   updateEngineSound();
   hudSoundStep();
@@ -348,7 +352,7 @@ void runGameFrame() {
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
       if (network && r != gLocalPlayer) continue;
       if (gRaceStyle == 0 && crossedNextGate(r)) {
-        PassedCheckPoint(r);
+        standInPassedCheckPoint(r);
         if (r == gLocalPlayer) performLocalGate(r);
       }
       postOldestCheckpointEvent();

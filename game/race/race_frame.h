@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "game/audio/sound_race.h"
 
 // The world of a race is loaded (set by InitNewGame, cleared by releaseGameWorld).
 extern uint8_t gRaceWorldLoaded;
@@ -19,6 +22,9 @@ void releaseGameWorld();
 // The race world, the teams and the shared game resources released, the external files closed; safe
 // at any time (the fatal exit calls it).
 void endGame();
+
+// The racers as the engine sounds see them, in list order.
+std::vector<RacerSound> raceRacerSounds();
 
 // Keys the race frame reads (game scan codes): the pause key and the slow-step key.
 inline constexpr int kPauseKey = 25;     // P

@@ -46,7 +46,6 @@ class StandInSledBody : public PhysicalObject {
 
 void CreatePlayerSled(GameObject* racer) {
   if (racer == nullptr) return;
-  racer->rider = new RiderData;
   auto* body = new StandInSledBody;
   body->setOwner(racer);
   body->setStepLength(0.01f);
@@ -60,8 +59,6 @@ void CreatePlayerSled(GameObject* racer) {
 
 void DestroyPlayerSled(GameObject* racer) {
   if (racer == nullptr) return;
-  delete racer->rider;
-  racer->rider = nullptr;
   delete static_cast<PhysicalObject*>(racer->body);
   racer->body = nullptr;
 }
@@ -79,11 +76,13 @@ void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading,
   racer->sim.targetPosition = state.position;
 }
 
-void CopyHandlingProfileToPlayer(GameObject*, int32_t) {}
-void tickRacerFrameCounters() {}
+int32_t gRiderPoseUpdates[8] = {};
+
+void standInCopyHandlingProfile(GameObject*, int32_t) {}
+void standInTickRacerFrameCounters() {}
 void updateStartCountdown() { playStartCountdown(gGameClock); }
-void SprayDetail() {}
+void standInSprayDetail() {}
 void updateSledLightSprites(GameObject*) {}
 void updateRiderPose(GameObject* racer, float) {
-  if (racer != nullptr && racer->rider != nullptr) ++racer->rider->poseUpdates;
+  if (racer != nullptr && racer->slot < 8) ++gRiderPoseUpdates[racer->slot];
 }

@@ -19,23 +19,22 @@ void TagPlayerPartInstances(GameObject* racer, ObjectRegistryEntry* entry);
 int32_t riderStuntScore(const GameObject* racer);
 extern int32_t (*gStuntScoreStandIn)(const GameObject* racer);
 
-// The sled and the rider of a racer: the rider record, and a sled body that falls under gravity and
+// The sled and the rider of a racer: no rider record yet, and a sled body that falls under gravity and
 // rests 40 units above the terrain (no hull, no collisions), linked both ways with the racer.
-struct RiderData {
-  int32_t poseUpdates = 0;
-};
 void CreatePlayerSled(GameObject* racer);
 void DestroyPlayerSled(GameObject* racer);
 // Puts the racer's sled at the position, `lift` above its resting height (40 above the terrain), with
 // the heading (engine angle units), at rest.
 void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading, float lift);
-// The handling profile into the racer: nothing yet.
-void CopyHandlingProfileToPlayer(GameObject* racer, int32_t profile);
-// The simulation's per-frame counters, the start countdown's sounds and pop-ups, the spray detail and
-// the sled light sprites: nothing (the countdown plays its cues through the sound layer).
-void tickRacerFrameCounters();
+// The handling profile into the racer (CopyHandlingProfileToPlayer): nothing yet.
+void standInCopyHandlingProfile(GameObject* racer, int32_t profile);
+// The simulation's per-frame counters (tickRacerFrameCounters), the start countdown's sounds and
+// pop-ups, the spray detail (SprayDetail) and the sled light sprites: nothing (the countdown plays its
+// cues through the sound layer).
+void standInTickRacerFrameCounters();
 void updateStartCountdown();
-void SprayDetail();
+void standInSprayDetail();
 void updateSledLightSprites(GameObject* racer);
-// The rider's pose: counted.
+// The rider's pose: counted per slot (gRiderPoseUpdates).
 void updateRiderPose(GameObject* racer, float dt);
+extern int32_t gRiderPoseUpdates[8];

@@ -81,16 +81,6 @@ int32_t racerCountFromSettings() {
   return count < 1 ? 1 : count > 8 ? 8 : count;
 }
 
-RacerSound racerSoundOf(const GameObject* r) {
-  RacerSound s;
-  s.slot = r->slot;
-  s.local = r == gLocalPlayer;
-  s.position[0] = r->instance.pos.x;
-  s.position[1] = r->instance.pos.y;
-  s.position[2] = r->instance.pos.z;
-  s.kind = r->kind;
-  return s;
-}
 
 }  // namespace
 
@@ -260,7 +250,7 @@ bool InitNewGame() {
   InitGameWorld();
   fatalOnError("InitGameWorld error");
   prepareTextPortHud();
-  setUpLevelResources();
+  standInSetUpLevelResources();
   createRaceWorldSystems();
   advanceProgressBar(22);
   if (gGameViewPort.state != 0) qv_ReleaseViewPort(&gGameViewPort);
@@ -285,7 +275,7 @@ bool InitNewGame() {
   activateRacers();
   // 20-22.
   assignTeamsAndModels();
-  if (gLocalPlayer != nullptr) CopyHandlingProfileToPlayer(gLocalPlayer, 0);
+  if (gLocalPlayer != nullptr) standInCopyHandlingProfile(gLocalPlayer, 0);
   indexRacersBySlot();
   if (replayRace()) {
     for (int32_t s = 0; s < kRacerSlotCount; ++s) {
@@ -328,8 +318,7 @@ bool InitNewGame() {
   resetRaceLimits();
   // 29-31.
   if (gRaceHooks.applyDetailPreset != nullptr) gRaceHooks.applyDetailPreset(true);
-  std::vector<RacerSound> sounds;
-  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) sounds.push_back(racerSoundOf(r));
+  const std::vector<RacerSound> sounds = raceRacerSounds();
   applySoundMode(true, sounds);
   gRace.cameraStartTime = gFrameTime;
   gRace.cameraTarget = gLocalPlayer;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "game/race/race_hooks.h"
+#include "game/racer/linked_list.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_setup.h"
 #include "game/sim/sim_hooks.h"
@@ -43,55 +44,12 @@ void initRacerObject(GameObject* racer) {
   racer->previousBestLap = 99999.1f;
 }
 
-void insertRacer(GameObject** head, GameObject* racer) {
-  if (head == nullptr || racer == nullptr) return;
-  racer->prev = nullptr;
-  racer->next = *head;
-  if (*head != nullptr) (*head)->prev = racer;
-  *head = racer;
-}
-
-void removeRacer(GameObject** head, GameObject* racer) {
-  if (head == nullptr || racer == nullptr || *head == nullptr) return;
-  if (racer->prev != nullptr) {
-    racer->prev->next = racer->next;
-  } else if (*head == racer) {
-    *head = racer->next;
-  }
-  if (racer->next != nullptr) racer->next->prev = racer->prev;
-  racer->next = nullptr;
-  racer->prev = nullptr;
-}
-
-void freeRacerList(GameObject** head) {
-  if (head == nullptr) return;
-  GameObject* racer = *head;
-  while (racer != nullptr) {
-    GameObject* next = racer->next;
-    freeRacerObject(racer);
-    racer = next;
-  }
-  *head = nullptr;
-}
-
-bool racerInList(const GameObject* head, const GameObject* racer) {
-  for (const GameObject* r = head; r != nullptr; r = r->next) {
-    if (r == racer) return true;
-  }
-  return false;
-}
-
-int32_t countRacers(const GameObject* head) {
-  int32_t count = 0;
-  for (const GameObject* r = head; r != nullptr; r = r->next) ++count;
-  return count;
-}
-
-GameObject* lastRacer(GameObject* head) {
-  if (head == nullptr) return nullptr;
-  while (head->next != nullptr) head = head->next;
-  return head;
-}
+void insertRacer(GameObject** head, GameObject* racer) { linkAtHead(head, racer); }
+void removeRacer(GameObject** head, GameObject* racer) { unlink(head, racer); }
+void freeRacerList(GameObject** head) { releaseList(head, freeRacerObject); }
+bool racerInList(const GameObject* head, const GameObject* racer) { return inList(head, racer); }
+int32_t countRacers(const GameObject* head) { return listLength(head); }
+GameObject* lastRacer(GameObject* head) { return listTail(head); }
 
 void updateGameObjects(GameObject* list) {
   const bool replay = gReplayPlaying != 0;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "game/racer/linked_list.h"
+
 int32_t gLevelObjectsAllocated = 0;
 int32_t gLevelObjectsAlive = 0;
 int32_t gObjectVisibilityMask = 4;
@@ -51,52 +53,9 @@ void freeLevelObject(LevelObject* object) {
   --gLevelObjectsAlive;
 }
 
-void insertLevelObject(LevelObject** head, LevelObject* object) {
-  if (head == nullptr || object == nullptr) return;
-  object->prev = nullptr;
-  object->next = *head;
-  if (*head != nullptr) (*head)->prev = object;
-  *head = object;
-}
-
-void removeLevelObject(LevelObject** head, LevelObject* object) {
-  if (head == nullptr || object == nullptr || *head == nullptr) return;
-  if (object->prev != nullptr) {
-    object->prev->next = object->next;
-  } else if (*head == object) {
-    *head = object->next;
-  }
-  if (object->next != nullptr) object->next->prev = object->prev;
-  object->next = nullptr;
-  object->prev = nullptr;
-}
-
-void freeLevelObjectList(LevelObject** head) {
-  if (head == nullptr) return;
-  LevelObject* object = *head;
-  while (object != nullptr) {
-    LevelObject* next = object->next;
-    freeLevelObject(object);
-    object = next;
-  }
-  *head = nullptr;
-}
-
-bool levelObjectInList(const LevelObject* head, const LevelObject* object) {
-  for (const LevelObject* o = head; o != nullptr; o = o->next) {
-    if (o == object) return true;
-  }
-  return false;
-}
-
-int32_t countLevelObjects(const LevelObject* head) {
-  int32_t count = 0;
-  for (const LevelObject* o = head; o != nullptr; o = o->next) ++count;
-  return count;
-}
-
-LevelObject* lastLevelObject(LevelObject* head) {
-  if (head == nullptr) return nullptr;
-  while (head->next != nullptr) head = head->next;
-  return head;
-}
+void insertLevelObject(LevelObject** head, LevelObject* object) { linkAtHead(head, object); }
+void removeLevelObject(LevelObject** head, LevelObject* object) { unlink(head, object); }
+void freeLevelObjectList(LevelObject** head) { releaseList(head, freeLevelObject); }
+bool levelObjectInList(const LevelObject* head, const LevelObject* object) { return inList(head, object); }
+int32_t countLevelObjects(const LevelObject* head) { return listLength(head); }
+LevelObject* lastLevelObject(LevelObject* head) { return listTail(head); }

@@ -6,7 +6,7 @@ int32_t gSystemsAlive = 0;
 bool gParticles = false;
 }  // namespace
 
-void setUpLevelResources() {}
+void standInSetUpLevelResources() {}
 bool sceneryExists() { return false; }
 void createRaceWorldSystems() { gSystemsAlive = 5; }
 void addRacerToWorldSystems(GameObject*) {}
@@ -24,5 +24,5 @@ void UpdateGlowQuads() {}
 void freeGlowQuads() {}
 void buildOccludingShapeList() {}
 bool crossedNextGate(const GameObject*) { return false; }
-void PassedCheckPoint(GameObject*) {}
+void standInPassedCheckPoint(GameObject*) {}
 void postOldestCheckpointEvent() {}

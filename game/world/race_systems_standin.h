@@ -10,8 +10,9 @@
 
 struct GameObject;
 
-// Level resources (collision grid and scenery system once); the scenery system never exists yet.
-void setUpLevelResources();
+// Level resources (setUpLevelResources: collision grid and scenery system once); the scenery system
+// never exists yet.
+void standInSetUpLevelResources();
 bool sceneryExists();
 // The world systems of one race: snowfall (3000.0, 600, 2500.0, 125), sled shadows, snow track marks,
 // checkpoint list (40 gates, then its file), camera distance factors.
@@ -35,8 +36,9 @@ bool removeParticleSystem();
 void UpdateGlowQuads();
 void freeGlowQuads();
 void buildOccludingShapeList();
-// Checkpoints: whether the racer crossed its next gate this frame (never), the gate passage, and the
+// Checkpoints: whether the racer crossed its next gate this frame (never), the gate passage
+// (CheckPointList::PassedCheckPoint), and the
 // oldest pending gate event handed on (none).
 bool crossedNextGate(const GameObject* racer);
-void PassedCheckPoint(GameObject* racer);
+void standInPassedCheckPoint(GameObject* racer);
 void postOldestCheckpointEvent();
