@@ -3,6 +3,8 @@
 // reported ready, and a client's wait for the host's start time.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/base/game_clock.h"
@@ -160,6 +162,32 @@ TEST_F(NetworkStart, ClientGivesUpAfterItsWaitUnlessTheStartArrives) {
   EXPECT_EQ(gRace.preStart, 0);
   EXPECT_FLOAT_EQ(gRace.raceStartTime, 42.0f);
   EXPECT_TRUE(gSession.joinFailures.empty());
+}
+
+std::vector<std::string> gHostLines;
+
+TEST_F(NetworkStart, HostWindowListsRacersInRaceOrderAndLeavesWhenEmpty) {
+  gHostLines.clear();
+  gRaceHooks.clearHostList = [](int32_t control) { gHostLines.push_back("clear " + std::to_string(control)); };
+  gRaceHooks.addHostListLine = [](int32_t control, const char* text) {
+    gHostLines.push_back(std::to_string(control) + " " + text);
+  };
+  static int leaves = 0;
+  leaves = 0;
+  gRaceHooks.leaveNetworkSession = [] { ++leaves; };
+  const char* names[4] = {"Ann", "Bo", "Cy", "Di"};
+  for (int i = 0; i < 4; ++i) std::strcpy(racers[i].name, names[i]);
+  buildRaceOrderList();
+  updateHostPlayerList();
+  EXPECT_EQ(gHostLines, (std::vector<std::string>{"clear 120", "120 Ann", "120 Bo", "120 Cy", "120 Di"}));
+  EXPECT_EQ(leaves, 0);
+  gHostLines.clear();
+  gPlayerList = nullptr;
+  gRaceOrder = nullptr;
+  updateHostPlayerList();
+  EXPECT_EQ(gHostLines, (std::vector<std::string>{"clear 120", "122 No Players - Returning to chatroom"}));
+  EXPECT_EQ(leaves, 1);
+  EXPECT_EQ(gRace.hostReturningToChat, 1);
 }
 
 }  // namespace
