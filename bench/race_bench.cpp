@@ -38,7 +38,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
 #include "game/sim/physical_object.h"
-#include "game/sim/physics_setup_standin.h"
+#include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_ground.h"
 #include "game/world/collision_tree.h"

@@ -30,6 +30,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/frustum.h"
 #include "game/world/race_systems_standin.h"
@@ -252,7 +253,7 @@ void runGameFrame() {
   }
   if (network) networkPolling();                                            // 12
   extrapolateRemoteRacers();                                                // 13
-  standInTickRacerFrameCounters();
+  tickRacerFrameCounters();
   if (!gRace.preStart) updateGameObjects(gPlayerList);                      // 14
   std::vector<int16_t> keptAxes;                                            // 15
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {

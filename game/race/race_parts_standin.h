@@ -1,6 +1,6 @@
 // TEMPORARY STAND-IN for the simulation's racer helpers that the race session calls before their
-// issues build them (the racer speed routines, the sled and rider creation, the rider's stunt score).
-// They live here because the simulation's folder belongs to the sled set-up's issue; each moves to
+// issues build them (the racer speed routines, the sled and rider creation around the sled set-up, the
+// rider's pose and stunt score, the countdown's routine, the spray and light sprites). Each moves to
 // game/sim with its real code. Until then each does the least the race relies on.
 #pragma once
 
@@ -19,19 +19,15 @@ void TagPlayerPartInstances(GameObject* racer, ObjectRegistryEntry* entry);
 int32_t riderStuntScore(const GameObject* racer);
 extern int32_t (*gStuntScoreStandIn)(const GameObject* racer);
 
-// The sled and the rider of a racer: no rider record yet, and a sled body that falls under gravity and
-// rests 40 units above the terrain (no hull, no collisions), linked both ways with the racer.
+// The sled and the rider of a racer: no rider record yet, the sled from the sled set-up
+// (CreateSledBody), released with DestroyPlayerPhysics.
 void CreatePlayerSled(GameObject* racer);
 void DestroyPlayerSled(GameObject* racer);
-// Puts the racer's sled at the position, `lift` above its resting height (40 above the terrain), with
-// the heading (engine angle units), at rest.
-void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading, float lift);
-// The handling profile into the racer (CopyHandlingProfileToPlayer): nothing yet.
-void standInCopyHandlingProfile(GameObject* racer, int32_t profile);
-// The simulation's per-frame counters (tickRacerFrameCounters), the start countdown's sounds and
-// pop-ups, the spray detail (SprayDetail) and the sled light sprites: nothing (the countdown plays its
-// cues through the sound layer).
-void standInTickRacerFrameCounters();
+// Puts the racer's sled on the ground at the position with the heading (engine angle units), through
+// the sled set-up (SetupPlayerPhysics, then PlaceSledOnGround dropping it 40 units above the ground).
+void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading);
+// The start countdown's sounds and pop-ups (the cues through the sound layer), the spray detail
+// (SprayDetail) and the sled light sprites: nothing yet.
 void updateStartCountdown();
 void standInSprayDetail();
 void updateSledLightSprites(GameObject* racer);

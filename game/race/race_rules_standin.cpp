@@ -116,10 +116,9 @@ void resetRaceLimits() {}
 void checkRaceLimits() {}
 
 void respawnAllRacers() {
-  // A line across the venue's open ground, 200 units apart, slot 0 on the left, facing +y, dropped
-  // from 60 units above their resting height.
+  // A line across the venue's open ground, 200 units apart, slot 0 on the left, facing +y.
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
-    placeSledOnStartLine(r, 8192.0f + 200.0f * (static_cast<float>(r->slot) - 3.5f), 5000.0f, 0, 60.0f);
+    placeSledOnStartLine(r, 8192.0f + 200.0f * (static_cast<float>(r->slot) - 3.5f), 5000.0f, 0);
     r->energy = 100;
     r->nextGate = 0;
     r->laps = 0;

@@ -29,6 +29,7 @@
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
+#include "game/sim/handling_profiles.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_ground.h"
@@ -275,7 +276,7 @@ bool InitNewGame() {
   activateRacers();
   // 20-22.
   assignTeamsAndModels();
-  if (gLocalPlayer != nullptr) standInCopyHandlingProfile(gLocalPlayer, 0);
+  if (gLocalPlayer != nullptr) CopyHandlingProfileToPlayer(gLocalPlayer, 0);
   indexRacersBySlot();
   if (replayRace()) {
     for (int32_t s = 0; s < kRacerSlotCount; ++s) {

@@ -50,7 +50,6 @@ void createRacerObject(int32_t slot) {
   CreatePlayerSled(racer);
   racer->engineSoundBase = 120.0f;
   racer->net.statesReceived = 0;
-  racer->sim.contactRingCapacity = 4;
   racer->sim.contactState = 0;
   coCreateRacerObject(racer);
   racer->firstShapeSlot = before + 1;
@@ -69,8 +68,6 @@ void destroyRacerObject(GameObject* racer) {
   if (racer->instance.shape != nullptr) deallocateGameObjectShape(&racer->instance);
   qv_ClearError();
   DestroyPlayerSled(racer);
-  releaseContactRings(racer);
-  releaseNearbyList(racer);
   if (racer->lastShapeSlot >= racer->firstShapeSlot && racer->firstShapeSlot > 0) {
     UnloadShapeSlots(racer->firstShapeSlot, racer->lastShapeSlot);
   }

@@ -89,7 +89,8 @@ class RaceRun : public program_test::ProgramFixture {
 
 TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
   uint32_t loadPass = 0;
-  float z0 = 0.0f, pausedClock = 0.0f, pausedY = 0.0f, overAt = -1.0f;
+  float y0 = 0.0f;  // the local body's y when pushed in the pre-start phase
+  float pausedClock = 0.0f, pausedY = 0.0f, overAt = -1.0f;
   int phase = 0;
   std::vector<float> factors;
   gScript = [&](uint32_t pass) {
@@ -111,7 +112,6 @@ TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
       EXPECT_EQ(gRaceRunning, 1);
       EXPECT_EQ(gMenuActive, 0);
       EXPECT_EQ(gRaceLapCount, 3);
-      z0 = bodyOf(gLocalPlayer)->position.z;
       platform::advanceClock(kPass);
       return;
     }
@@ -128,7 +128,12 @@ TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
       tap(platform::scan::kSpace, false);
       EXPECT_EQ(gRace.preStart, 1);
       EXPECT_LT(gGameClock, -61.0f);
-      EXPECT_EQ(bodyOf(me)->position.z, z0) << "bodies rest in the pre-start phase";
+      // A push the body would follow if it were stepped.
+      bodyOf(me)->velocity.y = 300.0f;
+      y0 = bodyOf(me)->position.y;
+    }
+    if (at(5.9f)) {
+      EXPECT_EQ(bodyOf(me)->position.y, y0) << "bodies rest in the pre-start phase";
     }
     if (at(6.0f)) tap(platform::scan::kSpace, true);  // clock -60
     if (at(6.1f)) {
@@ -137,7 +142,7 @@ TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
       EXPECT_NEAR(gGameClock, -6.0f + 2.0f / 30.0f, 0.05f);
     }
     if (at(6.5f)) {
-      EXPECT_LT(bodyOf(me)->position.z, z0) << "bodies step in the countdown";
+      EXPECT_GT(bodyOf(me)->position.y, y0) << "bodies step in the countdown";
       tap(kPauseKey, true);
     }
     if (at(6.6f)) {
@@ -149,7 +154,7 @@ TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
     }
     if (at(7.1f)) {
       EXPECT_NEAR(gGameClock - pausedClock, 0.5f, 0.05f) << "the countdown runs on while paused";
-      EXPECT_GT(bodyOf(me)->position.y, pausedY + 100.0f) << "and so do the bodies";
+      EXPECT_GT(bodyOf(me)->position.y, pausedY + 10.0f) << "and so do the bodies";
       tap(kPauseKey, true);
     }
     if (at(7.2f)) {
