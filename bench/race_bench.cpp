@@ -11,20 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/base/game_clock.h"
-#include "engine/base/prefs.h"
-#include "engine/data/asset_lists.h"
-#include "engine/data/ext_files.h"
-#include "engine/scene/world.h"
-#include "engine/system/engine_start.h"
-#include "engine/testkit/test_back_end.h"
 #include "game/race/curve_pool.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
@@ -42,14 +34,8 @@
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_ground.h"
 #include "game/world/collision_tree.h"
-#include "game/world/data_archives.h"
-#include "game/world/level_catalogue.h"
-#include "game/world/level_load.h"
-#include "game/world/shape_table.h"
-#include "game/world/sprite_loader.h"
-#include "game/world/texture_loader.h"
+#include "bench/sample_venue.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 
 namespace {
 
@@ -118,53 +104,14 @@ void BM_BuildCurve41(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCurve41)->Unit(benchmark::kMicrosecond);
 
-std::string sampleRoot() {
-  if (const char* root = std::getenv("RACING_SAMPLE_ROOT")) return root;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "gameroot").string();
-}
-
-// The engine on the test back end, the sample venue loaded, eight racers on the start line of a
-// started single race; a dedicated host without the race view, so the frame draws nothing.
+// The sample venue loaded for a race, eight racers on the start line of a started single race; a
+// dedicated host without the race view, so the frame draws nothing.
 bool loadRace() {
-  platform::setGameRoot(sampleRoot());
   platform::setManualClock(true);
-  gErrorProc = nullptr;
-  qv_ResetAppPrefs();
-  qv_AppPrefs.maxTextures = 2050;
-  qv_AppPrefs.maxMaterials = 60000;
-  qv_AppPrefs.maxShapeDots = 30000;
-  qv_AppPrefs.maxShapePrims = 10000;
-  qv_AppPrefs.procPrimBufferSize = 2048000;
-  qv_AppPrefs.maxProjDots = 40000;
-  qv_AppPrefs.maxVisShapes = 10000;
-  qv_AppPrefs.maxProjPrims = 15000;
-  qv_AppPrefs.collisionBufferSize = 0;
-  qv_AppPrefs.rendererKind = qv_kRendererOpenGL;
-  qv_UseTestBackEnd(qv_kRendererOpenGL);
-  const qv_AppPrefsRecord prefs = qv_AppPrefs;
-  qv_SetAppPrefs(&prefs);
-  qv_InitQARV();
-  qvu_InitExtFiles();
-  qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
-  qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
-  RegisterCommonDataFolders(false);
-  LoadCommonTextures();
-  LoadCommonSprites(false);
-  qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1);
-  LoadCommonShapes();
-  scanLevelFolder();
-  buildLevelTable();
-  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-  gFirstLevelTextureId = 100;
   gDedicatedHost = 1;
   gRenderAnyway = 0;
+  if (!loadSampleVenue()) return false;
   InitVehiclePhysics();
-  InitGameWorld();
-  qv_InitViewPort(&gGameViewPort);
-  gGameViewPort.width = 320;
-  gGameViewPort.height = 240;
-  gGameViewPort.world = &gGameWorld;
-  loadVenueForRace();
   gRaceWorldLoaded = 1;
   gRace = RaceContext{};
   gRace.racerCount = 8;
