@@ -45,8 +45,8 @@ void createRacerObject(int32_t slot) {
   racer->slot = static_cast<uint8_t>(slot);
   const int32_t before = gGameObjectShapeSlot;
   CreateGameObjectShape(&racer->instance, kRacerShape);
-  racer->instance.flags &= static_cast<uint8_t>(~kInstanceActive);
-  racer->instance.flags |= kInstanceActive;  // drawn: the racer's parts are its own instance for now
+  // The instance stays drawn: until the rider's models exist it is all there is to see of the racer.
+  racer->instance.flags |= kInstanceActive;
   CreatePlayerSled(racer);
   racer->engineSoundBase = 120.0f;
   racer->net.statesReceived = 0;
