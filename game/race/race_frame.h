@@ -19,8 +19,8 @@ void waitForNetworkStart();
 void updateHostPlayerList();
 // Releases everything InitNewGame loaded; nothing when no world is loaded.
 void releaseGameWorld();
-// The race world, the teams and the shared game resources released, the external files closed; safe
-// at any time (the fatal exit calls it).
+// The race world, the teams and the shared game resources released; safe at any time (the fatal exit
+// calls it).
 void endGame();
 
 // The racers as the engine sounds see them, in list order.

@@ -1,7 +1,6 @@
 // The race teardown (releaseGameWorld) and the program-exit teardown (endGame).
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
-#include "engine/data/ext_files.h"
 #include "engine/scene/light.h"
 #include "engine/scene/world.h"
 #include "game/race/race_frame.h"
@@ -80,6 +79,6 @@ void endGame() {
   UnloadAllCommonPictureSlots();
   UnloadCommonShapes();
   qv_ClearError();
-  if (qvu_ExtFilesInitialized()) qvu_ExitExtFiles();
-  qv_ClearError();
+  // The external files stay mounted: the engine's shutdown in the fatal exit closes them, and a test
+  // that passes through a fatal path keeps the archives it mounted.
 }
