@@ -30,6 +30,25 @@ void setName(char* entry, const char* name) {
 
 bool isEmptyEntry(const char* entry) { return std::strcmp(entry, kEmptyLevelName) == 0; }
 
+void quietErrorProc(qv_ErrorRecord*) {}
+
+// The check of one archive at start-up: an archive that cannot be mounted or read (cut short, not an
+// archive, no "misc" folder, an unreadable record) is refused instead of reaching the game's error
+// procedure, which would end the program; its engine error is cleared.
+bool validateQuietly(const char* levelName, int32_t* venueId) {
+  const qv_ErrorProc saved = gErrorProc;
+  gErrorProc = quietErrorProc;
+  const bool accepted = validateLevelArchive(levelName, 0, venueId, false);
+  gErrorProc = saved;
+  if (gErrorCode != 0) {
+    levelLog("venue archive \"%s\" left out: it cannot be mounted or read (engine error %d)", levelName,
+             static_cast<int>(gErrorCode));
+    qv_ClearError();
+    return false;
+  }
+  return accepted;
+}
+
 // A venue archive's file name: it has a point, its text after the last point is "mrg" (any case),
 // and it is not the common data archive.
 bool isVenueArchiveName(const char* name) {
@@ -134,7 +153,7 @@ void buildLevelTable() {
   while (i < kMaxExtLevels && !isEmptyEntry(gLevelNames[i])) {
     std::snprintf(gLevelFolderPath, kLevelFolderPathSize, "\\LEVELS\\%s", gLevelNames[i]);
     int32_t id = -1;
-    if (validateLevelArchive(gLevelNames[i], 0, &id, false)) {
+    if (validateQuietly(gLevelNames[i], &id)) {
       VenueEntry& entry = gVenueTable[id];
       entry.available = 1;
       entry.enabled = 0;

@@ -46,7 +46,9 @@ void scanLevelFolder();
 bool validateLevelArchive(const char* levelName, uint8_t flag, int32_t* venueId, bool sumCheck);
 
 // Builds the venue table from gLevelNames, dropping every archive that validateLevelArchive refuses
-// (the later names move up). gLevelFolderPath is restored afterwards.
+// (the later names move up), each with a line in the level log. The check runs under a quiet error
+// procedure: an archive that cannot be mounted or read is refused like the others and its engine
+// error cleared, so a broken archive never stops the start. gLevelFolderPath is restored afterwards.
 void buildLevelTable();
 
 // The index of the level table entry equal to `name` (letter case ignored), -1 when none. Names that

@@ -12,8 +12,9 @@
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
-#include "game/world/level_info_standin.h"
+#include "game/world/level_info.h"
 #include "game/world/level_objects.h"
+#include "game/world/particles_standin.h"
 #include "game/world/picture_loader_common.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
@@ -91,6 +92,7 @@ void releaseVenueWorld() {
   FreeLevelObjects();
   UnloadLevelShapes();
   ReleaseLevelTextures();
+  releaseParticleEmitters();
 }
 
 void loadVenueForRace() {

@@ -33,5 +33,5 @@ void TerrainGeneratorProc(qv_Generator* generator);
 // The venue steps of the race start listed above. gLevelFolderPath names the venue.
 void loadVenueForRace();
 // The race world's part of the race teardown: terrain generator, backdrop, level objects, level
-// shapes, level textures.
+// shapes, level textures, particle emitters.
 void releaseVenueWorld();

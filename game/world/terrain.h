@@ -126,6 +126,8 @@ TerrainDetailValues terrainDetailValues();
 
 // The distance between neighbouring grid samples (world size / (G - 1)); 0 without a height field.
 float terrainCellSize();
+// The extent of the height field in world units (the description's world size); 0 without one.
+float terrainWorldSize();
 // Height under (point.x, point.y); -100000 when the three corners of the triangle are all marked.
 float terrainHeightUnder(const Vector3& point);
 // The same from two floats, without the marked test (c from x times the reciprocal of the cell size).

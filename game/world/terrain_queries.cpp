@@ -146,6 +146,7 @@ void sampleSnowMap(float x, float y, float* value, float* second, int32_t* surfa
 }
 
 float terrainCellSize() { return gTerrain.built ? gTerrain.grid.cell : 0.0f; }
+float terrainWorldSize() { return gTerrain.built ? gTerrain.grid.worldSize : 0.0f; }
 
 float snowMapValueAt(float x, float y) {
   return gTerrain.snow.pixels ? snowMapSample(gTerrain.snow, x, y, nullptr) : 0.0f;

@@ -45,3 +45,5 @@ racing_fuzz_target(collision_mesh SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/colli
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/collision_mesh CASES 1000)
 racing_fuzz_target(race_params SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/race_params_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/race_params CASES 1000)
+racing_fuzz_target(level_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/level_info_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/level_info CASES 1000)

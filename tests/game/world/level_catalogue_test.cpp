@@ -193,6 +193,33 @@ TEST_F(LevelCatalogue, ArchiveWithoutRecordIsDropped) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"Good"}));
 }
 
+TEST_F(LevelCatalogue, BrokenArchivesAreLeftOutWithALogLineAndTheStartGoesOn) {
+  useScratchRoot();
+  copySampleVenue();
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::readWholeFile(world_testing::sampleRoot() + "/LEVELS/Bear Junction.mrg", bytes));
+  bytes.resize(bytes.size() / 2);
+  ASSERT_TRUE(platform::writeWholeFile("LEVELS\\Half Junction.mrg", bytes.data(), bytes.size()));
+  std::vector<uint8_t> noise(3000);
+  uint32_t seed = 7;
+  for (auto& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  ASSERT_TRUE(platform::writeWholeFile("LEVELS\\Noise.mrg", noise.data(), noise.size()));
+  tools::MergedArchiveWriter noMisc;
+  noMisc.addFile("shapes", "1.Thing.shp", {1, 2, 3, 4});
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(noMisc.build(out));
+  ASSERT_TRUE(platform::writeWholeFile("LEVELS\\No Misc.mrg", out.data(), out.size()));
+  mountLevels();
+  scanLevelFolder();
+  const qv_ErrorProc installed = gErrorProc;
+  buildLevelTable();
+  EXPECT_EQ(gErrorCode, 0);
+  EXPECT_EQ(gErrorProc, installed);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Bear Junction"}));
+  EXPECT_EQ(gVenueTable[7].available, 1);
+  for (const char* name : {"Half Junction", "Noise", "No Misc"}) EXPECT_TRUE(logged(name)) << name;
+}
+
 TEST_F(LevelCatalogue, PendingEngineErrorStopsTheScan) {
   useScratchRoot();
   mountLevels();

@@ -16,7 +16,10 @@
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
+#include "game/world/camera_paths_standin.h"
+#include "game/world/glow_quads_standin.h"
 #include "game/world/level_catalogue.h"
+#include "game/world/particles_standin.h"
 #include "game/world/level_load.h"
 #include "game/world/level_objects.h"
 #include "game/world/shape_table.h"
@@ -73,6 +76,12 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   // 6 textures x 10, then 6 after the stub, 1 per terrain tile texture (8 x 8), 24 after the terrain
   // and 16 after the objects.
   EXPECT_EQ(world_testing::loadingBarUnits(), 170);
+  // The level info: the camera bounds inside the 16384-unit extent, the smoke emitter, the lamp.
+  EXPECT_EQ(gCameraBounds[1], 16284.0f);
+  EXPECT_EQ(particleEmitterCount(), 1);
+  EXPECT_EQ(gGlowQuadCount, 1);
+  EXPECT_EQ(gCameraPathsA[6].count, 4);
+  EXPECT_EQ(gCameraPathsChanged, 1);
 }
 
 TEST_F(VenueLoad, SecondLoadReleasesThePreviousVenueFirst) {

@@ -1,0 +1,37 @@
+// TEMPORARY STAND-IN for the particle system's emitters as far as the level info reader creates and
+// sets them: a pool of 100 emitters, CreateEmitter of type 2 with that type's defaults, and the release
+// of every emitter. The particle system replaces this file; until then no particle is ever emitted or
+// drawn.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kParticleEmitterPool = 100;
+
+struct ParticleEmitter {
+  int32_t type;
+  float position[3];
+  float positionSpread[3];
+  float velocity[3];
+  float velocitySpread[3];
+  float acceleration[3];
+  float speedFactor;
+  float speedFactorSpread;
+  float lifetime;
+  float lifetimeSpread;
+  int32_t spriteIndex;
+  int16_t startSize;
+  int16_t endSize;
+  int32_t rate;
+  int32_t rateSpread;
+  int32_t maxLive;
+};
+
+// A new emitter of the type from the pool (type 2 takes its defaults, other types are all zero but
+// their type); none when the pool is used up.
+ParticleEmitter* CreateEmitter(int32_t type);
+// Every emitter back to the pool (the race teardown).
+void releaseParticleEmitters();
+// Emitters taken from the pool, in order of creation.
+int32_t particleEmitterCount();
+ParticleEmitter* particleEmitter(int32_t index);
