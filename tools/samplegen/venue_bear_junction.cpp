@@ -3,7 +3,9 @@
 // refuse: one of version 49 and one whose venue info record names another archive.
 //
 // Bear Junction: a 16384-unit square valley with a lodge, a pine in three levels of detail, a
-// billboard, two rocks and a ring of mountains as its backdrop. Its "terrain" folder is written by the
+// billboard, two rocks and a ring of mountains as its backdrop; four checkpoint gates, the last the
+// finish; scenery of firs (four levels of detail and a trunk the sleds hit), bushes drawn as sprites
+// and fences that sleds pass through; the HUD's digit textures. Its "terrain" folder is written by the
 // terrain content (terrain_bear_junction.cpp). Venue id 7, version 52. Its venue info record carries
 // the byte sum of the whole archive: the record's four filler bytes are chosen so that the sum, which
 // includes the record's own bytes, balances (the terrain content's files are in by then: the sum is
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw2d/font8x7.h"
 #include "game/world/venue_info_codec.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/sample_pictures.h"
@@ -138,15 +141,122 @@ Mesh rocks(WriterEngine& engine) {
   return m;
 }
 
-// A checkpoint gate: two posts 800 apart (local coordinates), the finish gate with a banner.
+// A checkpoint gate: two posts 800 apart from the first post (the gate stands at its first post and
+// runs along its local x axis), the finish gate with a banner; triangles only, as the collision grid
+// takes them.
 Mesh gate(WriterEngine& engine, bool finish) {
   Mesh m;
+  m.trianglesOnly(true);
   const int32_t post = engine.textured(kMarker, "Snowfield");
-  m.box(post, {-420, -20, 0}, {-380, 20, 600});
-  m.box(post, {380, -20, 0}, {420, 20, 600});
-  if (finish) m.box(engine.textured(kFlag, "Snowfield"), {-400, -10, 480}, {400, 10, 600});
+  m.box(post, {-20, -20, 0}, {20, 20, 600});
+  m.box(post, {780, -20, 0}, {820, 20, 600});
+  if (finish) m.box(engine.textured(kFlag, "Snowfield"), {0, -10, 480}, {800, 10, 600});
   m.subObject(finish ? "finish" : "gate");
   return m;
+}
+
+// ---- Scenery (ORG shapes, in local coordinates: they are placed by the "GPS" files) ----------------
+
+// A fir in four levels of detail: 10, 6 and 4 sides, and the farthest two crossed cut-outs that turn
+// toward the camera.
+Mesh fir(WriterEngine& engine, int level) {
+  Mesh m;
+  const int32_t needles = engine.textured(kSnow, "PineNeedles");
+  if (level == 3) {
+    const int32_t a = m.addDot({-300, 0, 0}), b = m.addDot({300, 0, 0}), c = m.addDot({0, 0, 1300});
+    const int32_t d = m.addDot({0, -300, 0}), e = m.addDot({0, 300, 0});
+    m.twoSided(needles, {a, b, c});
+    m.twoSided(needles, {d, e, c});
+  } else {
+    static const int kSides[3] = {10, 6, 4};
+    m.box(engine.textured(kRock, "Planks"), {-35, -35, 0}, {35, 35, 250});
+    m.cone(needles, 0, 0, 250, 1300, 330, kSides[level]);
+  }
+  m.subObject("fir");
+  return m;
+}
+
+// The fir's trunk, which the sleds hit (above the snow, class 4 in the grid).
+Mesh firTrunk() {
+  Mesh m;
+  m.trianglesOnly(true);
+  m.box(kRock, {-40, -40, -50}, {40, 40, 400});
+  m.subObject("trunk");
+  return m;
+}
+
+// A snowy bush, drawn only as a sprite.
+Mesh bush(WriterEngine& engine) {
+  Mesh m;
+  const int32_t d = m.addDot({0, 0, 120});
+  m.sprite(engine.textured(kSnow, "PineNeedles"), d, 260, 240);
+  m.subObject("bush");
+  return m;
+}
+
+// A fence of five posts and two rails, 1200 long.
+Mesh fence(WriterEngine& engine) {
+  Mesh m;
+  m.trianglesOnly(true);
+  const int32_t wood = engine.textured(kRock, "Planks");
+  for (int i = 0; i < 5; ++i) {
+    const float x = -600.0f + 300.0f * static_cast<float>(i);
+    m.box(wood, {x - 10, -10, 0}, {x + 10, 10, 160});
+  }
+  m.box(wood, {-600, -5, 60}, {600, 5, 80});
+  m.box(wood, {-600, -5, 120}, {600, 5, 140});
+  m.subObject("fence");
+  return m;
+}
+
+// The fence's soft collision form: a sled passing through it is only noticed (the sound of it).
+Mesh fenceSound() {
+  Mesh m;
+  m.trianglesOnly(true);
+  m.box(kRock, {-600, -30, -50}, {600, 30, 200});
+  m.subObject("fenceSound");
+  return m;
+}
+
+// A placement line: ground x and y, an ignored height, the second, third and first angles in degrees,
+// and the scale.
+std::string placement(float x, float y, float firstAngle, float scale) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 %.1f %.2f %.2f %.2f\r\n", x, y, groundHeight(x, y), firstAngle,
+                scale, scale, scale);
+  return line;
+}
+
+std::string firPlacements() {
+  std::string text = "# Firs along the course\r\n";
+  for (int i = 0; i < 14; ++i) {
+    const float y = 3500.0f + 750.0f * static_cast<float>(i);
+    text += placement(7100.0f - 150.0f * static_cast<float>(i % 3), y, 20.0f * static_cast<float>(i), 1.0f + 0.05f * (i % 4));
+    text += placement(9300.0f + 120.0f * static_cast<float>(i % 2), y + 300.0f, 35.0f * static_cast<float>(i), 0.9f);
+  }
+  return text;
+}
+
+std::string bushPlacements() {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += placement(7500.0f + 130.0f * static_cast<float>(i % 5), 4200.0f + 900.0f * static_cast<float>(i), 0.0f, 1.0f);
+  return text;
+}
+
+// The fence runs across the course at y = 6000, between the first two gates.
+std::string fencePlacements() { return placement(8200.0f, 6000.0f, 0.0f, 1.0f) + placement(10400.0f, 8800.0f, 90.0f, 1.0f); }
+
+// The HUD's digits: "s0" .. "s9" small, "xl0" .. "xl9" large, "m0" .. "m9" the marks from '&' to '/'.
+std::vector<uint8_t> hudGlyph(int character, int size, samplegen::Rgb ink) {
+  const uint8_t* glyph = qvu_GetFontGlyph(character);
+  const int scale = size / 8;
+  return pictures::writeJpeg(drawImage(size, size, [=](int x, int y) {
+                               const int column = x / scale, row = y / scale;
+                               const bool on = row < qvu_kFontGlyphHeight && glyph != nullptr &&
+                                               glyph[qvu_FontPixelOffset(column, row)] != 0;
+                               return on ? ink : rgb(0, 0, 0);
+                             }),
+                             90);
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------------
@@ -187,12 +297,15 @@ std::string levelInfo() {
          "19 0.0 16384.0 0.0 16384.0\r\n";
 }
 
+// Four gates across the course; written without a comment line and without a break after the last
+// line, so that the last gate is the finish gate.
 std::string checkpoints() {
-  std::string text = "# Checkpoint gates of Bear Junction: two post positions a line\r\n";
+  std::string text;
   char line[160];
   const float ys[4] = {5000, 7000, 10500, 12500};
   for (float y : ys) {
-    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f\r\n", 7800.0f, y, groundHeight(7800, y), 8600.0f, y,
+    if (!text.empty()) text += "\r\n";
+    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f", 7800.0f, y, groundHeight(7800, y), 8600.0f, y,
                   groundHeight(8600, y));
     text += line;
   }
@@ -295,10 +408,28 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("sky", "900.sky01.bmp", bmp8(noiseTexture(64, rgb(60, 90, 170), rgb(150, 180, 240), 16, 61)));
   archive.addFile("sky", "901.sky02.bmp", bmp8(noiseTexture(64, rgb(80, 80, 120), rgb(180, 180, 210), 16, 62)));
 
-  // Folders the load selects that hold nothing yet: recorded laps and the scenery.
-  for (const char* folder : {"aidata", "aidata\\Laps", "L0", "L1", "L2", "L3", "Sprites", "CoAbove", "CoSound", "GPS"}) {
-    archive.folder(folder);
+  // HUD digits, after the venue's own textures
+  for (int i = 0; i < 10; ++i) {
+    archive.addFile("textures", "s" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, rgb(255, 255, 255)));
+    archive.addFile("textures", "xl" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 32, rgb(255, 220, 60)));
+    archive.addFile("textures", "m" + std::to_string(i) + ".jpg", hudGlyph('&' + i, 16, rgb(255, 255, 255)));
   }
+
+  // Scenery: the fir in four levels of detail with its trunk, the bush as a sprite, the fence with its
+  // soft form; and where they stand.
+  for (int level = 0; level < 4; ++level) {
+    archive.addFile("L" + std::to_string(level), "Fir.shp", samplegen::mesh::shapeData(fir(engine, level), "fir"));
+  }
+  archive.addFile("CoAbove", "Fir.shp", samplegen::mesh::shapeData(firTrunk(), "fir trunk"));
+  archive.addFile("Sprites", "Bush.shp", samplegen::mesh::shapeData(bush(engine), "bush", 0));
+  archive.addFile("L0", "Fence.shp", samplegen::mesh::shapeData(fence(engine), "fence"));
+  archive.addFile("CoSound", "Fence.shp", samplegen::mesh::shapeData(fenceSound(), "fence sound"));
+  archive.addFile("GPS", "Fir.txt", bytesOf(firPlacements()));
+  archive.addFile("GPS", "Bush.txt", bytesOf(bushPlacements()));
+  archive.addFile("GPS", "Fence.txt", bytesOf(fencePlacements()));
+
+  // Folders the load selects that hold nothing yet: recorded laps.
+  for (const char* folder : {"aidata", "aidata\\Laps"}) archive.folder(folder);
 
   // Test archives, beside the game root.
   const std::string fixtures = root.hostRoot() + "/../levelfixtures/LEVELS/";

@@ -90,7 +90,8 @@ TEST_F(VenueRender, LevelObjectsAndBackdropThroughOpenGL) {
   EXPECT_TRUE(world_testing::writePng(world_testing::screenshotFolder() + "/venue_bear_junction.png", image));
   EXPECT_GT(gVisibleInstanceCalls, callsBefore);
 
-  const Rgb clear{20, 30, 60};
+  // The venue's level info sets the clear colour.
+  const Rgb clear{120, 150, 200};
   // The top rows hold nothing but the clear colour: the mountains stay below them.
   EXPECT_EQ(drawnIn(image, clear, 0, 0, kWidth - 1, 100), 0);
   // The backdrop's mountains: a band across the whole width just above the horizon (foot at the
