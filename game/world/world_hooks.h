@@ -9,6 +9,7 @@
 
 class DynamicOrientedPositionObject;
 struct ContactRecord;
+struct GameEvent;
 struct GameObject;
 
 struct WorldHooks {
@@ -34,9 +35,23 @@ struct WorldHooks {
   // the level objects drawn for layer A, for layer B (markObjectsByMaskA, markObjectsByMaskB).
   void (*markObjectsByMaskA)() = nullptr;
   void (*markObjectsByMaskB)() = nullptr;
+
+  // The checkpoint gates' calls: gFrameTime (empty: the clock service); the racer's next-gate number
+  // (empty: 0); a fresh game event and its posting (empty: the event stand-in's pool and recording
+  // postGameEvent).
+  float (*frameTime)() = nullptr;
+  int32_t (*racerNextGate)(GameObject* racer) = nullptr;
+  GameEvent* (*allocGameEvent)() = nullptr;
+  void (*postGameEvent)(GameEvent* event) = nullptr;
 };
 
 extern WorldHooks gWorldHooks;
 
 // The loading bar's advance through the hook (nothing when it is empty).
 void worldAdvanceProgressBar(int32_t units);
+
+// The checkpoint gates' calls through the hooks, with the empty hooks' answers.
+float worldFrameTime();
+int32_t worldRacerNextGate(GameObject* racer);
+GameEvent* worldAllocGameEvent();
+void worldPostGameEvent(GameEvent* event);

@@ -47,3 +47,5 @@ racing_fuzz_target(race_params SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/race_par
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/race_params CASES 1000)
 racing_fuzz_target(level_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/level_info_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/level_info CASES 1000)
+racing_fuzz_target(level_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/level_text_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/checkpoints ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/scenery_placement CASES 1000)

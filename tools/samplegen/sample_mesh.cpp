@@ -42,12 +42,18 @@ void Mesh::face(int32_t material, std::vector<int32_t> v, Vec away, int32_t grou
   const Vec n = cross(c - b, a - b);
   const Vec centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
   if (dot(n, centre - away) < 0) std::vector<int32_t>(v.rbegin(), v.rend()).swap(v);
-  if (trianglesOnly_ && v.size() > 3) {
+  if (gridTriangles_ || (trianglesOnly_ && v.size() > 3)) {
     // Each corner keeps the texture corner it would have in a quad: (0, 0), (256, 0), (256, 256), (0, 256).
     static constexpr int32_t kU[4] = {0, 256, 256, 0}, kV[4] = {0, 0, 256, 256};
+    const bool textured = texturedMaterials().count(material) != 0;
     for (size_t k = 1; k + 1 < v.size(); ++k) {
       const size_t b = k % 4, c = (k + 1) % 4;
-      words_.insert(words_.end(), {qv_TexTri, 3, material, kU[0], kU[b], kU[c], kV[0], kV[b], kV[c]});
+      if (gridTriangles_) {
+        words_.insert(words_.end(), {qv_TexPoly, 3, material, kU[0], kU[b], kU[c], kV[0], kV[b], kV[c],
+                                     textured ? v[0] : -1, textured ? v[k] : -1, textured ? v[k + 1] : -1});
+      } else {
+        words_.insert(words_.end(), {qv_TexTri, 3, material, kU[0], kU[b], kU[c], kV[0], kV[b], kV[c]});
+      }
       words_.insert(words_.end(), {v[0], v[k], v[k + 1], kPrimListEnd});
       groups_.push_back(group);
     }

@@ -55,6 +55,9 @@ class Mesh {
   // From now on polygons are written as triangles (a fan from their first corner), as the game's
   // collision meshes need them.
   void trianglesOnly(bool on) { trianglesOnly_ = on; }
+  // From now on every face is written as three-cornered textured polygons, the only triangles the
+  // race's collision grid takes (gate shapes, the scenery's collision forms).
+  void gridTriangles(bool on) { gridTriangles_ = on; }
   // The shape's class word (0 by default: an ordinary object; 4 puts it into the race's layer B).
   void classWord(uint32_t word) { classWord_ = word; }
   // A sprite of width x height on dot d.
@@ -78,6 +81,7 @@ class Mesh {
   std::vector<int32_t> groups_;
   std::vector<Sub> subs_;
   bool trianglesOnly_ = false;
+  bool gridTriangles_ = false;
   uint32_t classWord_ = 0;
 };
 

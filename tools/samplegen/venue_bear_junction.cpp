@@ -146,7 +146,7 @@ Mesh rocks(WriterEngine& engine) {
 // takes them.
 Mesh gate(WriterEngine& engine, bool finish) {
   Mesh m;
-  m.trianglesOnly(true);
+  m.gridTriangles(true);
   const int32_t post = engine.textured(kMarker, "Snowfield");
   m.box(post, {-20, -20, 0}, {20, 20, 600});
   m.box(post, {780, -20, 0}, {820, 20, 600});
@@ -179,7 +179,7 @@ Mesh fir(WriterEngine& engine, int level) {
 // The fir's trunk, which the sleds hit (above the snow, class 4 in the grid).
 Mesh firTrunk() {
   Mesh m;
-  m.trianglesOnly(true);
+  m.gridTriangles(true);
   m.box(kRock, {-40, -40, -50}, {40, 40, 400});
   m.subObject("trunk");
   return m;
@@ -212,7 +212,7 @@ Mesh fence(WriterEngine& engine) {
 // The fence's soft collision form: a sled passing through it is only noticed (the sound of it).
 Mesh fenceSound() {
   Mesh m;
-  m.trianglesOnly(true);
+  m.gridTriangles(true);
   m.box(kRock, {-600, -30, -50}, {600, 30, 200});
   m.subObject("fenceSound");
   return m;

@@ -160,7 +160,8 @@ TEST_F(LevelTextures, SampleVenueTexturesBillboardInfiniteTerrainAndSky) {
   gFirstLevelTextureId = 100;
   LoadLevelTextures();
   ASSERT_EQ(gErrorCode, 0);
-  // Folder order: Snowfield, infinite_terrain, PineNeedles, LodgeWall, Roof, ReklamCompany3.
+  // Folder order: Snowfield, infinite_terrain, PineNeedles, LodgeWall, Roof, ReklamCompany3, then the
+  // 30 HUD digits.
   EXPECT_EQ(qv_GetTextureIDFromName("Snowfield"), 101);
   EXPECT_EQ(qv_GetTextureIDFromName("infinite_terrain"), 102);
   EXPECT_EQ(qv_GetTextureIDFromName("ReklamCompany3"), 106);
@@ -173,10 +174,10 @@ TEST_F(LevelTextures, SampleVenueTexturesBillboardInfiniteTerrainAndSky) {
   EXPECT_EQ(qv_GetTextureIDFromName("sky01"), 900);
   EXPECT_EQ(gSkyMaxTextureId, 901);
   EXPECT_EQ(gHighestLevelTextureId, 901);
-  EXPECT_EQ(world_testing::loadingBarUnits(), 60);
+  EXPECT_EQ(world_testing::loadingBarUnits(), 360);
   int32_t nodes = 0;
   for (auto* n = gLevelBitmapList; n != nullptr; n = n->next) ++nodes;
-  EXPECT_EQ(nodes, 6);
+  EXPECT_EQ(nodes, 36);
 
   ReleaseLevelTextures();
   EXPECT_FALSE(qv_IsTextureActive(101));

@@ -1,0 +1,26 @@
+// TEMPORARY STAND-IN: see game_event_standin.h.
+#include "game/racer/game_event_standin.h"
+
+std::vector<GameEvent> gPostedGameEventsStandIn;
+
+namespace {
+
+constexpr int kPool = 64;
+GameEvent gPool[kPool];
+int gNext = 0;
+
+}  // namespace
+
+void initGameEvent(GameEvent* event) {
+  if (event != nullptr) *event = GameEvent{};
+}
+
+GameEvent* allocGameEvent() {
+  GameEvent* event = &gPool[gNext];
+  gNext = (gNext + 1) % kPool;
+  return event;
+}
+
+void postGameEvent(GameEvent* event) {
+  if (event != nullptr) gPostedGameEventsStandIn.push_back(*event);
+}
