@@ -280,7 +280,7 @@ GameEvent* CheckPointList::PassedCheckPoint() {
   entry->targetRacer = slot;
   entry->hundredths = static_cast<uint8_t>(static_cast<int64_t>(std::floor(gGameClock * 100.0f + 0.5f)) % 100);
   entry->byte25 = 0;
-  entry->int28 = worldRacerNextGate(gLocalPlayer) * 1000;
+  entry->int28 = (gLocalPlayer != nullptr ? gLocalPlayer->nextGate : 0) * 1000;
   entry->float40 = static_cast<float>(static_cast<int32_t>(gGameClock)) * 388.0f;
   return entry;
 }

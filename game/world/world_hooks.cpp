@@ -11,10 +11,6 @@ void worldAdvanceProgressBar(int32_t units) {
 
 float worldFrameTime() { return gWorldHooks.frameTime != nullptr ? gWorldHooks.frameTime() : platform::clockSecondsFloat(); }
 
-int32_t worldRacerNextGate(GameObject* racer) {
-  return gWorldHooks.racerNextGate != nullptr ? gWorldHooks.racerNextGate(racer) : 0;
-}
-
 GameEvent* worldAllocGameEvent() {
   return gWorldHooks.allocGameEvent != nullptr ? gWorldHooks.allocGameEvent() : allocGameEvent();
 }

@@ -36,11 +36,9 @@ struct WorldHooks {
   void (*markObjectsByMaskA)() = nullptr;
   void (*markObjectsByMaskB)() = nullptr;
 
-  // The checkpoint gates' calls: gFrameTime (empty: the clock service); the racer's next-gate number
-  // (empty: 0); a fresh game event and its posting (empty: the event stand-in's pool and recording
-  // postGameEvent).
+  // The checkpoint gates' calls: gFrameTime (empty: the clock service); a fresh game event and its
+  // posting (empty: the event stand-in's pool and recording postGameEvent).
   float (*frameTime)() = nullptr;
-  int32_t (*racerNextGate)(GameObject* racer) = nullptr;
   GameEvent* (*allocGameEvent)() = nullptr;
   void (*postGameEvent)(GameEvent* event) = nullptr;
 };
@@ -52,6 +50,5 @@ void worldAdvanceProgressBar(int32_t units);
 
 // The checkpoint gates' calls through the hooks, with the empty hooks' answers.
 float worldFrameTime();
-int32_t worldRacerNextGate(GameObject* racer);
 GameEvent* worldAllocGameEvent();
 void worldPostGameEvent(GameEvent* event);

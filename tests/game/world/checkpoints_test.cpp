@@ -23,16 +23,13 @@ using collision_testing::TestRacer;
 using world_testing::VenueContent;
 
 float gClock = 0.0f;
-int32_t gNextGate = 0;
 
 class Checkpoints : public VenueContent {
  protected:
   void SetUp() override {
     VenueContent::SetUp();
     gClock = 0.0f;
-    gNextGate = 0;
     gWorldHooks.frameTime = [] { return gClock; };
-    gWorldHooks.racerNextGate = [](GameObject*) { return gNextGate; };
     gPostedGameEventsStandIn.clear();
   }
   void TearDown() override {
@@ -40,7 +37,6 @@ class Checkpoints : public VenueContent {
     list_ = nullptr;
     gLocalPlayer = nullptr;
     gWorldHooks.frameTime = nullptr;
-    gWorldHooks.racerNextGate = nullptr;
     VenueContent::TearDown();
   }
   CheckPointList& makeList() {
@@ -189,7 +185,7 @@ TEST_F(Checkpoints, PendingEventsAreResentWithAGrowingIntervalUntilConfirmed) {
   CheckPointList& list = makeList();
   TestRacer local(3);
   gLocalPlayer = local.get();
-  gNextGate = 2;
+  local->nextGate = 2;
   gGameClock = 12.345f;
   gClock = 10.0f;
   GameEvent* entry = list.PassedCheckPoint();
@@ -242,7 +238,7 @@ TEST_F(Checkpoints, TheOldestPendingEventGoesFirstAndAFullStoreGrows) {
   gLocalPlayer = local.get();
   for (int i = 0; i < 45; ++i) {
     gClock = 100.0f - static_cast<float>(i);  // later entries are older
-    gNextGate = i;
+    local->nextGate = static_cast<int16_t>(i);
     list.PassedCheckPoint();
   }
   EXPECT_EQ(list.pendingEvents().size(), 45u);
