@@ -37,6 +37,17 @@ uint16_t angleUnits(double degrees) {
   return static_cast<uint16_t>(static_cast<int32_t>(reduced * 65536.0 / 360.0));
 }
 
+// File k of the current folder (the caller frees it); fatal "qv_LoadExtFileData for shape error".
+uint8_t* loadFolderFile(int32_t k, int32_t* length) {
+  uint8_t* data = nullptr;
+  qvu_LoadExtFileData(k, &data, length);
+  if (gErrorCode != 0) {
+    std::free(data);
+    FatalClientError("qv_LoadExtFileData for shape error");
+  }
+  return data;
+}
+
 void setShown(qv_Instance& instance, bool shown) {
   const bool now = (instance.flags & kInstanceActive) != 0;
   if (now == shown) return;
@@ -131,13 +142,8 @@ void MDSSystem::load(const char*) {
       const int32_t e = findShape(name, true);
       if (e == -1) FatalClientError("MDSSystem::load() Not enough ORG shapes");
       SceneryOrgShape& org = orgs_[static_cast<size_t>(e)];
-      uint8_t* data = nullptr;
       int32_t length = 0;
-      qvu_LoadExtFileData(k, &data, &length);
-      if (gErrorCode != 0) {
-        std::free(data);
-        FatalClientError("qv_LoadExtFileData for shape error");
-      }
+      uint8_t* data = loadFolderFile(k, &length);
       qv_InitOldShape(&org.shapes[v]);
       MakeShapeFromData(&org.shapes[v], data, length);
       std::free(data);
@@ -185,20 +191,13 @@ void MDSSystem::loadGPS(const char* folder) {
     qvu_GetExtFileName(k, name);
     const int32_t d = findShape(name, false);
     if (d == -1) FatalClientError("MDSSystem::loadGPS() found map for non-existing LOD");
-    uint8_t* data = nullptr;
     int32_t length = 0;
-    qvu_LoadExtFileData(k, &data, &length);
-    if (gErrorCode != 0) {
-      std::free(data);
-      FatalClientError("qv_LoadExtFileData for shape error");
-    }
+    uint8_t* data = loadFolderFile(k, &length);
     std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
     if (length > 0) std::memcpy(text.data(), data, static_cast<size_t>(length));
     std::free(data);
     fixDecimalPoint(text.data());
     placeFromText(d, text.data(), static_cast<size_t>(length));
-    // placement may have selected other folders (none today); the next file is of this one
-    qvu_SetCurrentExtFolder(folder);
   }
 }
 

@@ -15,14 +15,19 @@
 #include "engine/scene/viewport.h"
 #include "engine/scene/visibility.h"
 #include "engine/scene/world.h"
+#include "game/world/checkpoints.h"
+#include "game/world/collision_grid.h"
 #include "game/world/data_archives.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/level_load.h"
 #include "game/world/level_objects.h"
+#include "game/world/level_resources.h"
 #include "game/world/lod.h"
+#include "game/world/scenery.h"
 #include "game/world/shape_table.h"
+#include "game/world/terrain.h"
 #include "game/world/texture_loader.h"
 #include "tests/game/support/render_fixture.h"
 
@@ -137,4 +142,43 @@ TEST_F(VenueRender, LevelOfDetailSwitchesAsTheCameraMovesAway) {
   EXPECT_EQ(drawnLevels(), (std::vector<int>{0}));
 }
 
+// The race start's content steps after the venue: level resources, scenery, checkpoint gates; then
+// a frame of the course from behind the first gate. The firs and bushes beside the course and the
+// first gate's posts are drawn where there was only snow and sky before.
+TEST_F(VenueRender, GatesAndSceneryThroughOpenGL) {
+  const float ground = terrainHeightAt(8192.0f, 3000.0f);
+  loadVenue(8192.0f, 3000.0f, ground + 250.0f);
+  if (HasFatalFailure()) return;
+  const std::vector<uint8_t> before = renderFrame();
+  ASSERT_TRUE(setUpLevelResources());
+  gSceneryObjects->load("");
+  gSceneryObjects->loadGPS("GPS");
+  auto* gates = new CheckPointList(40);
+  ASSERT_TRUE(gates->loadFile());
+  ASSERT_EQ(gErrorCode, 0);
+  EXPECT_EQ(gates->getCount(), 4);
+  EXPECT_EQ(gSceneryObjects->objectCount(), 30);
+  gViewFrustum.setFromCamera(gGameViewPort);
+  updateSceneryObjects();
+  updateSceneryObjects();
+  const std::vector<uint8_t> image = renderFrame();
+  EXPECT_TRUE(world_testing::writePng(world_testing::screenshotFolder() + "/venue_gates_scenery.png", image));
+  auto changed = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) n += !same(at(before, x, y), at(image, x, y));
+    }
+    return n;
+  };
+  // The first gate, 2000 ahead: its posts at columns 320 -+ 392 x 320 / 2000 (257 and 385 from the
+  // centre), standing up from the horizon.
+  EXPECT_GT(changed(250, 150, 262, 250), 20);
+  EXPECT_GT(changed(380, 150, 392, 250), 20);
+  // The firs on the left of the course (x 6800 to 7100, from 500 ahead).
+  EXPECT_GT(changed(0, 100, 200, 300), 500);
+  delete gates;
+  releaseLevelResources();
+}
+
 }  // namespace
+
