@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/base/game_clock.h"
 #include "engine/data/ext_files.h"
+#include "engine/scene/world.h"
+#include "game/shell/engine_setup.h"
 #include "game/racer/game_event_standin.h"
 #include "game/world/checkpoints.h"
 #include "game/world/level_archive.h"

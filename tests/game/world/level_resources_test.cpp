@@ -12,8 +12,11 @@
 #include "engine/scene/instance.h"
 #include "engine/scene/loaded_shape.h"
 #include "engine/scene/shape_io.h"
+#include "engine/scene/world.h"
+#include "game/shell/engine_setup.h"
 #include "game/world/ground_fill.h"
 #include "game/world/level_resources.h"
+#include "game/world/shape_table.h"
 #include "game/world/terrain.h"
 #include "tests/game/world/venue_content_fixture.h"
 
@@ -75,20 +78,21 @@ TEST_F(LevelResources, MissingHudTexturesReadMinusOne) {
 TEST_F(LevelResources, ShapeSlotsByNameAndBackIntoShapeData) {
   loadVenue(false);
   if (HasFatalFailure()) return;
-  // The venue's shapes from slot 40 on: "0.Backdrop.shp", "1.Lodge.shp" ...
-  EXPECT_EQ(findExtShapeByName("1.Lodge.shp"), 41);
+  // The venue's shapes from the first level slot on: "0.Backdrop.shp", "1.Lodge.shp" ...
+  const int32_t lodge = gFirstLevelShapeSlot + 1;
+  EXPECT_EQ(findExtShapeByName("1.Lodge.shp"), lodge);
   EXPECT_EQ(findExtShapeByName("1.lodge.shp"), -1);  // letter case counts
   EXPECT_EQ(findExtShapeByName("Nothing"), -1);
   uint8_t* data = nullptr;
   int32_t size = 0;
-  ASSERT_TRUE(makeShapeDataFromSlot(41, &data, &size, 0));
+  ASSERT_TRUE(makeShapeDataFromSlot(lodge, &data, &size, 0));
   ASSERT_GT(size, 0);
   qv_OldShape shape;
   qv_InitOldShape(&shape);
   MakeShapeFromData(&shape, data, size);
   EXPECT_EQ(gErrorCode, 0);
-  EXPECT_EQ(shape.dotCount, gExtShapeSlots[41].loadedShape.dotCount);
-  EXPECT_EQ(shape.primCount, gExtShapeSlots[41].loadedShape.primCount);
+  EXPECT_EQ(shape.dotCount, gExtShapeSlots[lodge].loadedShape.dotCount);
+  EXPECT_EQ(shape.primCount, gExtShapeSlots[lodge].loadedShape.primCount);
   qv_ReleaseOldShape(&shape);
   std::free(data);
   for (int32_t slot : {-1, 1500, 1499}) {

@@ -8,6 +8,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/scene/viewport.h"
+#include "game/shell/engine_setup.h"
 #include "game/world/collision_queries.h"
 #include "game/world/terrain.h"
 #include "tests/game/world/collision_test_support.h"

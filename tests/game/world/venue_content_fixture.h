@@ -3,20 +3,11 @@
 // checkpoint and level resource tests. The teardown releases what the race teardown releases.
 #pragma once
 
-#include <cstring>
-
 #include "engine/base/errors.h"
-#include "engine/scene/world.h"
-#include "game/shell/engine_setup.h"
 #include "game/world/collision_grid.h"
-#include "game/world/data_archives.h"
 #include "game/world/frustum.h"
-#include "game/world/level_catalogue.h"
-#include "game/world/level_load.h"
 #include "game/world/level_resources.h"
 #include "game/world/scenery.h"
-#include "game/world/shape_table.h"
-#include "game/world/texture_loader.h"
 #include "tests/game/support/world_fixture.h"
 
 namespace world_testing {
@@ -29,19 +20,8 @@ class VenueContent : public WorldFixture {
   }
   // Loads "Bear Junction"; with `resources`, setUpLevelResources too.
   void loadVenue(bool resources = true) {
-    mountSampleDataInScratch();
-    loadCommonAssets();
-    scanLevelFolder();
-    buildLevelTable();
-    ASSERT_EQ(gErrorCode, 0);
-    std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-    gFirstLevelTextureId = 100;
-    gFirstLevelShapeSlot = 40;
-    createGameWorld();
-    gGameWorld.mapType = kWorldMap2D;
-    gGameWorld.mapBlockSize = 2048;
-    loadVenueForRace();
-    ASSERT_EQ(gErrorCode, 0);
+    loadSampleVenueForRace();
+    if (HasFatalFailure()) return;
     if (resources) {
       ASSERT_TRUE(setUpLevelResources());
       ASSERT_NE(gSceneryObjects, nullptr);
