@@ -75,6 +75,22 @@ void restoreTextureBinding(const State& s, const SavedTextureBinding& saved) {
   if (s.activeTexture != nullptr) s.activeTexture(static_cast<GLenum>(saved.activeUnit));
 }
 
+// Every GL state saved and the present texture bound, for drawing a frame over the caller's scene.
+SavedTextureBinding beginPresentDraw(const State& s) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  return bindPresentTexture(s);
+}
+
+// The caller's binding and states back, and any error the present draw raised dropped.
+void endPresentDraw(const State& s, const SavedTextureBinding& saved) {
+  restoreTextureBinding(s, saved);
+  glPopClientAttrib();
+  glPopAttrib();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
 // Draws the kept frame scaled over the whole drawable, with every state it needs set here and the
 // caller's state saved around it.
 void drawScaledFrame(int drawableWidth, int drawableHeight, int frameWidth, int frameHeight, bool topDown = false) {
@@ -374,9 +390,7 @@ bool presentMainGLFrame() {
   frameWidth = std::min(frameWidth, drawableWidth);
   frameHeight = std::min(frameHeight, drawableHeight);
   if (frameWidth > 0 && frameHeight > 0) {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    const SavedTextureBinding saved = bindPresentTexture(s);
+    const SavedTextureBinding saved = beginPresentDraw(s);
     if (!s.textureMade || s.textureWidth != frameWidth || s.textureHeight != frameHeight ||
         s.textureInternal != GL_RGB8) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, frameWidth, frameHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
@@ -397,11 +411,7 @@ bool presentMainGLFrame() {
     if (frameWidth != drawableWidth || frameHeight != drawableHeight) {
       drawScaledFrame(drawableWidth, drawableHeight, frameWidth, frameHeight);
     }
-    restoreTextureBinding(s, saved);
-    glPopClientAttrib();
-    glPopAttrib();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    endPresentDraw(s, saved);
   }
   SDL_GL_SwapWindow(s.window);
   return true;
@@ -479,16 +489,10 @@ bool presentMainMemoryFrame(const MemoryFrame& frame, std::string* error) {
   int drawableHeight = 0;
   mainWindowDrawableSize(&drawableWidth, &drawableHeight);
   if (drawableWidth > 0 && drawableHeight > 0) {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    const SavedTextureBinding saved = bindPresentTexture(s);
+    const SavedTextureBinding saved = beginPresentDraw(s);
     uploadMemoryFrame(s, frame);
     drawScaledFrame(drawableWidth, drawableHeight, frame.width, frame.height, true);
-    restoreTextureBinding(s, saved);
-    glPopClientAttrib();
-    glPopAttrib();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    endPresentDraw(s, saved);
   }
   SDL_GL_SwapWindow(s.window);
   return true;
