@@ -9,9 +9,7 @@
 #include "game/world/data_archives.h"
 #include "game/world/level_catalogue.h"
 
-uint8_t gChampionshipRace = 0;
 uint8_t gSinglePlayerRace = 0;
-uint8_t gReplayRecording = 0;
 uint8_t gReplayState = 0;
 uint8_t gReplayToPlay = 0;
 

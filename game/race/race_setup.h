@@ -7,13 +7,13 @@
 #include <string>
 
 #include "game/racer/race_params.h"
+#include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 
 // Race kind flags the front end sets before a race starts.
-// gNetworkGame (game/world/collision_hooks.h): a network race.
-extern uint8_t gChampionshipRace;
+// gNetworkGame (game/world/collision_hooks.h): a network race; gChampionshipRace and gReplayRecording
+// (game/sim/sim_hooks.h), which the sled body reads.
 extern uint8_t gSinglePlayerRace;
-extern uint8_t gReplayRecording;  // the race is recorded for a replay
 extern uint8_t gReplayState;      // 0 none, 1 loaded from a file, 2 stopped, 3 recording
 extern uint8_t gReplayToPlay;     // a loaded replay is to be played by the next race start
 

@@ -141,6 +141,15 @@ struct RacerSimBlock {
   float offLineTime = 0.0f;  // seconds spent stunned off the target line
   uint8_t lostTarget = 0;    // a network racer lost its line
   float nextImpactRecordTime = 0.0f;
+  uint8_t onScriptedPath = 0;  // the racer follows its scripted path (FollowScriptedPath)
+  uint8_t replayDrives = 0;    // in replay playback the body keeps its physics toward the replayed state
+
+  // The sled body's part: health (impacts take it), the air timer (counts down from 1.0 after take-off,
+  // -1 on the ground) and the landing timer (counts down from contact_scale_time after touch-down, -1
+  // in the air).
+  int16_t health = 0;
+  float airTimer = -1.0f;
+  float landingTimer = -1.0f;
 
   // Per-frame state: the hit flag and object of this frame, the frames the contact partner is kept,
   // the effect timer (counts down to 0), and a byte the frame clears for the local racer.

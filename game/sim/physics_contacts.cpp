@@ -6,6 +6,7 @@
 #include "game/racer/game_object.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/physics_state.h"
+#include "game/sim/sled_body.h"
 #include "game/sim/rider_state_standin.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
@@ -297,4 +298,7 @@ void markHullContactsEntry(DynamicOrientedPositionObject* body, const ContactRec
 
 }  // namespace
 
-void installSimWorldHooks() { gWorldHooks.markHullContacts = markHullContactsEntry; }
+void installSimWorldHooks() {
+  gWorldHooks.markHullContacts = markHullContactsEntry;
+  gWorldHooks.applySledCollisionImpulse = ApplySledCollisionImpulse;
+}

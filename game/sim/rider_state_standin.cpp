@@ -15,3 +15,12 @@ bool riderInStates6to9(const GameObject* racer) {
 }
 
 bool riderInState10(const GameObject* racer) { return stateOf(racer) == 10; }
+
+bool riderInState0(const GameObject* racer) { return stateOf(racer) == 0; }
+
+bool riderInState9(const GameObject* racer) { return stateOf(racer) == 9; }
+
+bool riderInState1or10or11(const GameObject* racer) {
+  const int32_t state = stateOf(racer);
+  return state == 1 || state == 10 || state == 11;
+}

@@ -11,6 +11,10 @@ struct GameObject;
 bool riderInStates6to9(const GameObject* racer);
 // The racer's rider is in state 10 (finished).
 bool riderInState10(const GameObject* racer);
+// The racer's rider is in state 0 (not yet riding), state 9 (thrown), or in state 1, 10 or 11.
+bool riderInState0(const GameObject* racer);
+bool riderInState9(const GameObject* racer);
+bool riderInState1or10or11(const GameObject* racer);
 
 // When set, the rider state of a racer (tests only); empty: riding.
 extern int32_t (*gRiderStateStandIn)(const GameObject* racer);

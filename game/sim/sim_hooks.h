@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include "engine/base/oriented_object.h"
+#include "engine/base/vector3.h"
+
 class RunRecorder;
+struct GameObject;
 
 struct SimHooks {
   // The replay's header marks the racer slot present; empty: present.
@@ -18,6 +22,24 @@ struct SimHooks {
   // gFrameTime, the seconds since start-up taken at the top of the main-loop pass; empty: the clock
   // service.
   float (*frameTime)() = nullptr;
+
+  // The sled body's calls. RunRecorder::followStep: advances the recorded run and gives the target
+  // position, orientation and velocity; empty: nothing (no recorder).
+  void (*followStep)(RunRecorder* recorder, Vector3* position, OrientedObject* orientation, Vector3* velocity) = nullptr;
+  // RunRecorder::reachedEnd; empty: false. RunRecorder::getRampRemaining; empty: 0.
+  bool (*reachedEnd)(RunRecorder* recorder) = nullptr;
+  float (*getRampRemaining)(RunRecorder* recorder) = nullptr;
+  // FollowScriptedPath: the racer's scripted pose now (clearing its onScriptedPath once the path is used
+  // up); empty: no scripted path (the flag is cleared, the outputs untouched).
+  void (*followScriptedPath)(GameObject* racer, Vector3* position, Vector3* angles) = nullptr;
+  // RecordReplayFlagEvent (kind 0 brake released, 1 pressed, 2 throttle closed, 3 opened) and
+  // RecordReplayImpactEvent (an 8-byte impact record); empty: nothing recorded (false).
+  bool (*recordReplayFlagEvent)(int32_t slot, int32_t kind) = nullptr;
+  bool (*recordReplayImpactEvent)(const uint8_t* record, int32_t slot) = nullptr;
+  // Whether the network session's player entry of the slot is active; empty: active.
+  bool (*networkPlayerActive)(int32_t slot) = nullptr;
+  // notifyPlayerHealthChanged; empty: nothing.
+  void (*notifyPlayerHealthChanged)(GameObject* racer) = nullptr;
 };
 
 extern SimHooks gSimHooks;
@@ -27,6 +49,14 @@ bool simReplaySlotPresent(int32_t slot);
 void simApplyDelayPenalty(RunRecorder* recorder, float seconds);
 bool simIsAtFirstSample(RunRecorder* recorder);
 float simFrameTime();
+void simFollowStep(RunRecorder* recorder, Vector3* position, OrientedObject* orientation, Vector3* velocity);
+bool simReachedEnd(RunRecorder* recorder);
+float simGetRampRemaining(RunRecorder* recorder);
+void simFollowScriptedPath(GameObject* racer, Vector3* position, Vector3* angles);
+bool simRecordReplayFlagEvent(int32_t slot, int32_t kind);
+bool simRecordReplayImpactEvent(const uint8_t* record, int32_t slot);
+bool simNetworkPlayerActive(int32_t slot);
+void simNotifyPlayerHealthChanged(GameObject* racer);
 
 // Fills the race world's hook entries that the simulation answers (the hull contacts the collision
 // queries report go to the touched body's contact memory).
@@ -36,3 +66,12 @@ void installSimWorldHooks();
 extern float gFrameStep;       // the race frame's time step, seconds
 extern uint8_t gReplayPlaying;  // a replay is being played back
 extern uint8_t gGhostRace;      // the ghost-race setting: computer riders get no contact penalties
+extern uint8_t gReplayRecording;   // the race is recorded for a replay
+extern uint8_t gChampionshipRace;  // the race belongs to a championship
+extern float gHostClockOffset;     // the host's clock minus this machine's (network games), seconds
+// The player page's race cheats; they act on the local racer's sled only, outside network games,
+// replay playback and championship races: superboost doubles the belt's limit and the track and ski
+// grip above half contact, fly-high halves the sled's weight, gravity doubles it (fly-high wins).
+extern uint8_t gCheatSuperboost;
+extern uint8_t gCheatFlyHigh;
+extern uint8_t gCheatGravity;

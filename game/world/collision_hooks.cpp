@@ -16,11 +16,7 @@ void hookMarkHullContacts(DynamicOrientedPositionObject* body, const ContactReco
 }
 
 void hookApplySledCollisionImpulse(GameObject* racer, const Vector3* normal, const Vector3* offset) {
-  if (gWorldHooks.applySledCollisionImpulse != nullptr) {
-    gWorldHooks.applySledCollisionImpulse(racer, normal, offset);
-    return;
-  }
-  gCollisionHookRecord.impulses.push_back(CollisionHookImpulse{racer, normal ? *normal : Vector3{}, offset ? *offset : Vector3{}});
+  if (gWorldHooks.applySledCollisionImpulse != nullptr) gWorldHooks.applySledCollisionImpulse(racer, normal, offset);
 }
 
 bool hookRiderInStates6to9(GameObject* racer) {

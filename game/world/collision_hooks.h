@@ -1,8 +1,8 @@
 // What the collision queries ask of the rooms above the race world (the rigid bodies, the sled body,
 // the rider and the race session), through gWorldHooks (world_hooks.h). An empty hook does the least:
-// a contact is dropped (the rigid bodies fill that entry at start-up), impulses and re-marks are
-// recorded in gCollisionHookRecord (tests read them), the rider counts as riding and a body as standing
-// still.
+// a contact and a hull push are dropped (the rigid bodies and the sled body fill those entries at
+// start-up), re-marks are counted in gCollisionHookRecord (tests read them), the rider counts as riding
+// and a body as standing still.
 //
 // Values the race world reads from those rooms before they exist are kept here at their start values
 // until their owners set them: gNetworkGame, gViewedRacer and the tunables snow_map and snow_depth.
@@ -16,13 +16,7 @@
 #include "game/world/world_hooks.h"
 
 // What the empty hooks recorded.
-struct CollisionHookImpulse {
-  GameObject* racer;
-  Vector3 normal;
-  Vector3 offset;
-};
 struct CollisionHookRecord {
-  std::vector<CollisionHookImpulse> impulses;
   int32_t markedA = 0;
   int32_t markedB = 0;
 };

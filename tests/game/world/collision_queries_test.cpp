@@ -14,6 +14,17 @@
 
 namespace {
 
+// The hull pushes the collision queries hand to the sled body's seam entry.
+struct Push {
+  GameObject* racer;
+  Vector3 normal;
+  Vector3 offset;
+};
+std::vector<Push> gPushes;
+void recordPush(GameObject* racer, const Vector3* normal, const Vector3* offset) {
+  gPushes.push_back(Push{racer, *normal, *offset});
+}
+
 using namespace collision_testing;
 
 // A wall in the plane y = 0 from x -50..50, z 0..100, facing -y (hit by segments moving +y).
@@ -389,15 +400,18 @@ TEST_F(CollisionQueries, BallInTheTablePushesAHullPointOut) {
   uint8_t near = 0, fromSelf = 0;
   float fraction = 9;
   GameObject* other = nullptr;
+  gPushes.clear();
+  gWorldHooks.applySledCollisionImpulse = recordPush;
   ASSERT_TRUE(CollideRacerHull(racer.get(), &normal, &point, &near, &fromSelf, &fraction, &other, &kind, 0));
   EXPECT_EQ(kind, 3);
   EXPECT_EQ(point, 0);  // the second point lies outside the sphere
   EXPECT_EQ(near, 1);
   EXPECT_EQ(fraction, 0.0f);
   EXPECT_FLOAT_EQ(normal.y, -1.0f);
-  ASSERT_EQ(gCollisionHookRecord.impulses.size(), 1u);
-  EXPECT_FLOAT_EQ(gCollisionHookRecord.impulses[0].normal.y, -29.0f);  // depth 129 - 100
-  EXPECT_EQ(gCollisionHookRecord.impulses[0].offset.x, 0.0f);
+  ASSERT_EQ(gPushes.size(), 1u);
+  EXPECT_FLOAT_EQ(gPushes[0].normal.y, -29.0f);  // depth 129 - 100
+  EXPECT_EQ(gPushes[0].offset.x, 0.0f);
+  gWorldHooks.applySledCollisionImpulse = nullptr;
   // The body approaches at 100 along -normal: s = -100, the ball gains 190 away from it.
   EXPECT_FLOAT_EQ(ball.velocity.y, 190.0f);
   // objectsOnly skips the balls.
