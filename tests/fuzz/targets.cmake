@@ -49,3 +49,5 @@ racing_fuzz_target(level_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/level_inf
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/level_info CASES 1000)
 racing_fuzz_target(level_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/level_text_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/checkpoints ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/scenery_placement CASES 1000)
+racing_fuzz_target(impact_record SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/impact_record_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/impact_record CASES 1000)

@@ -106,7 +106,17 @@ SAMPLE_CONTENT(sounds, 30) {
   for (int racer = 0; racer < 8; ++racer) {  // looping engine sounds of racer slots 0 to 7
     addSound(root, 20 + racer, "engine" + std::to_string(racer), tone(0.5, 70 + 4 * racer, 70 + 4 * racer, Shape::Buzz));
   }
+  // The sled's impacts: hits on the ground, another sled and an object, four scrapes, and the two
+  // crashes through soft objects.
+  addSound(root, 28, "hit_ground", tone(0.2, 120, 50, Shape::Noise));
+  addSound(root, 29, "hit_sled", tone(0.18, 260, 90, Shape::Noise));
+  addSound(root, 30, "hit_object", tone(0.15, 200, 70, Shape::Buzz));
   addSound(root, 32, "impact", tone(0.15, 180, 60, Shape::Noise));
+  for (int i = 1; i < 4; ++i) {
+    addSound(root, 32 + i, "scrape" + std::to_string(i), tone(0.25, 900 + 150 * i, 700 + 100 * i, Shape::Noise));
+  }
+  addSound(root, 60, "soft_crash", tone(0.3, 300, 120, Shape::Noise));
+  addSound(root, 61, "soft_crash_loud", tone(0.3, 340, 100, Shape::Noise));
   addSound(root, 43, "countdown", tone(0.4, 440, 440, Shape::Sine));
   addSound(root, 54, "ready", tone(0.2, 523, 523, Shape::Sine));
   addSound(root, 55, "set", tone(0.2, 587, 587, Shape::Sine));

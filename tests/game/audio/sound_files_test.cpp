@@ -47,7 +47,7 @@ TEST_F(SampleSoundTest, CommonSoundsFillTheirSlots) {
   ASSERT_EQ(platform::openAudioLoopback(kRate, 0, &why), platform::AudioStatus::Ok) << why;
   ASSERT_TRUE(initA3dSound(&why)) << why;
   ASSERT_TRUE(loadCommonSounds(&why)) << why;
-  for (int id : {5, 6, 20, 27, 32, 43, 54, 55, 56, 89, 98}) EXPECT_TRUE(isSoundLoaded(id)) << id;
+  for (int id : {5, 6, 20, 27, 28, 29, 30, 32, 33, 34, 35, 43, 54, 55, 56, 60, 61, 89, 98}) EXPECT_TRUE(isSoundLoaded(id)) << id;
   EXPECT_FALSE(isSoundLoaded(0));
   EXPECT_FALSE(isSoundLoaded(99));
   playSound(6, false, 1, -1);

@@ -69,12 +69,12 @@ TEST_F(VenueCollision, LevelObjectsAndSledsCollideAndTearDownTwice) {
     SCOPED_TRACE(round);
     loadVenueForRace();
     ASSERT_EQ(gErrorCode, 0);
-    // Lodge, first pine, billboard and both rocks; no level object was dropped.
-    EXPECT_EQ(countObjects(0), 5);
-    EXPECT_EQ(countObjects(CO_LAYER_B), 5);
+    // Lodge, first pine, billboard, both rocks and the snow ramp; no level object was dropped.
+    EXPECT_EQ(countObjects(0), 6);
+    EXPECT_EQ(countObjects(CO_LAYER_B), 6);
     int levelObjects = 0;
     for (LevelObject* o = gLevelObjects; o != nullptr; o = o->next) ++levelObjects;
-    EXPECT_EQ(levelObjects, 7);
+    EXPECT_EQ(levelObjects, 8);
     TestRacer racer(0);
     coCreateRacerObject(racer.get());
     ASSERT_EQ(gCollisionObjects->owner, racer.get());

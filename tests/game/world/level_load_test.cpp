@@ -68,8 +68,8 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(gLevelHeightGen.firstTile, 1);
   EXPECT_EQ(gTerrainGenerator.state, kGeneratorAttached);
   EXPECT_EQ(gTerrainGenerator.blockSize, 2048);
-  EXPECT_EQ(gLastLevelShapeSlot, 46);
-  EXPECT_EQ(countObjects(), 7);
+  EXPECT_EQ(gLastLevelShapeSlot, 47);
+  EXPECT_EQ(countObjects(), 8);
   EXPECT_EQ(gBackdrop, &gBackdropInstance);
   EXPECT_EQ(gViewFrustum.valid, 1);
   EXPECT_EQ(gGameWorld.done, 1);
@@ -101,7 +101,7 @@ TEST_F(VenueLoad, SecondLoadReleasesThePreviousVenueFirst) {
   loadVenueForRace();
   ASSERT_EQ(gErrorCode, 0);
   EXPECT_EQ(gLevelArchiveStream, stream);
-  EXPECT_EQ(countObjects(), 7);
+  EXPECT_EQ(countObjects(), 8);
   EXPECT_EQ(qv_GetTextureIDFromName("Snowfield"), 101);
 }
 

@@ -69,8 +69,8 @@ class ShapeTable : public WorldFixture {
 
 TEST_F(ShapeTable, SampleVenueShapesFillTheirSlots) {
   loadSampleVenueShapes();
-  EXPECT_EQ(gLastLevelShapeSlot, 46);
-  EXPECT_EQ(gGameObjectShapeSlot, 46);
+  EXPECT_EQ(gLastLevelShapeSlot, 47);
+  EXPECT_EQ(gGameObjectShapeSlot, 47);
   const struct {
     int slot;
     const char* name;
@@ -78,7 +78,7 @@ TEST_F(ShapeTable, SampleVenueShapesFillTheirSlots) {
     int32_t split;
   } expected[] = {{40, "0.Backdrop.shp", -1, 1}, {41, "1.Lodge.shp", -1, 1}, {42, "2.Pine.L0.shp", 0, 1},
                   {43, "3.Pine.L1.shp", 1, 1},   {44, "4.Pine.L2.shp", 2, 1}, {45, "5.Billboard.shp", -1, 1},
-                  {46, "6.Rocks.shp", -1, 2}};
+                  {46, "6.Rocks.shp", -1, 2},    {47, "7.SnowRamp.shp", -1, 1}};
   for (const auto& e : expected) {
     const ExtShapeSlot& s = gExtShapeSlots[e.slot];
     EXPECT_EQ(s.inUse, 1) << e.name;
@@ -89,11 +89,11 @@ TEST_F(ShapeTable, SampleVenueShapesFillTheirSlots) {
     EXPECT_LT(s.box[kBoxXMin], s.box[kBoxXMax]) << e.name;
     EXPECT_EQ(s.splitRecords[0].shape.state, kShapeCreated) << e.name;
   }
-  EXPECT_EQ(gExtShapeSlots[47].inUse, 0);
+  EXPECT_EQ(gExtShapeSlots[48].inUse, 0);
   EXPECT_NEAR(gExtShapeSlots[40].box[kBoxZMin], -200.0f, 1.0f);  // the backdrop's foot
 
   UnloadLevelShapes();
-  for (int s = 40; s <= 46; ++s) EXPECT_EQ(gExtShapeSlots[s].inUse, 0) << s;
+  for (int s = 40; s <= 47; ++s) EXPECT_EQ(gExtShapeSlots[s].inUse, 0) << s;
 }
 
 TEST_F(ShapeTable, LevelObjectsCollisionMainObjectAndBackdrop) {
@@ -101,8 +101,8 @@ TEST_F(ShapeTable, LevelObjectsCollisionMainObjectAndBackdrop) {
   createGameWorld();
   CreateLevelObjects();
   ASSERT_EQ(gErrorCode, 0);
-  // Lodge, three pines, billboard, two rocks.
-  EXPECT_EQ(countObjects(), 7);
+  // Lodge, three pines, billboard, two rocks, the snow ramp.
+  EXPECT_EQ(countObjects(), 8);
   // Collision objects for everything but the backdrop and the LOD levels above 0, all of layer B.
   int32_t meshes = 0;
   for (const CollisionObject* c = gCollisionObjects; c != nullptr; c = c->next) {
