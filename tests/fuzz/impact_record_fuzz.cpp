@@ -1,7 +1,9 @@
 // Fuzz entry point of the impact record's reader: the first 8 bytes of the input are read as a record;
 // every field must come back within its range, and writing the record again must give the same bytes
 // apart from the 7 unused bits and an other-racer field of 8 to 15, which is written as 9 (no racer).
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/sim/sled_body.h"
 

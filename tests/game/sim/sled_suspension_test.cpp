@@ -145,8 +145,12 @@ TEST_F(SuspensionTest, AComputerRacerOnItsTargetGetsNoTrackOrSkiForce) {
     step();
     // The belt runs only where the track model runs; the sideways push shows only when it is added.
     EXPECT_EQ(body().track.speed != 0.0f, c.driven) << c.name;
-    if (c.kind == kRacerLocal) EXPECT_LT(body().localForce.x, -100000.0f) << c.name;
-    if (!c.driven) EXPECT_NEAR(body().localForce.x, 0.0f, 1.0f) << c.name;
+    if (c.kind == kRacerLocal) {
+      EXPECT_LT(body().localForce.x, -100000.0f) << c.name;
+    }
+    if (!c.driven) {
+      EXPECT_NEAR(body().localForce.x, 0.0f, 1.0f) << c.name;
+    }
   }
 }
 

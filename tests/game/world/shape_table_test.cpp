@@ -111,7 +111,7 @@ TEST_F(ShapeTable, LevelObjectsCollisionMainObjectAndBackdrop) {
     EXPECT_EQ(c->buildKind, kCollisionKindLevelObject);
     EXPECT_GT(c->triangleCount, 0);
   }
-  EXPECT_EQ(meshes, 5);
+  EXPECT_EQ(meshes, 6);
   ASSERT_NE(gVenueMainInstance, nullptr);
   EXPECT_EQ(gVenueMainInstance->shape, &gExtShapeSlots[41].splitRecords[0].shape);
   EXPECT_NE(gVenueMainInstance->flags & kInstanceRotatable, 0);
@@ -131,8 +131,9 @@ TEST_F(ShapeTable, LevelObjectsCollisionMainObjectAndBackdrop) {
     }
   }
   EXPECT_EQ(chained, 3);
-  // Newest first: the rocks (slot 46) head the list, the lodge ends it.
-  EXPECT_EQ(gLevelObjects->instance.shape, &gExtShapeSlots[46].splitRecords[1].shape);
+  // Newest first: the snow ramp (slot 47) heads the list, then the rocks (46); the lodge ends it.
+  EXPECT_EQ(gLevelObjects->instance.shape, &gExtShapeSlots[47].splitRecords[0].shape);
+  EXPECT_EQ(gLevelObjects->next->instance.shape, &gExtShapeSlots[46].splitRecords[1].shape);
   // Recentred: the lodge stands at its box centre (x 8192, y 9500) and keeps its place.
   EXPECT_NEAR(gVenueMainInstance->pos.x, 8192.0f, 1.0f);
   EXPECT_NEAR(gVenueMainInstance->pos.y, 9500.0f, 1.0f);
@@ -261,8 +262,8 @@ TEST_F(ShapeTable, GameObjectShapeCopiesTheSourceAndItsClassWord) {
   qv_Instance racer{};
   CreateGameObjectShape(&racer, 41);
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gGameObjectShapeSlot, 47);
-  const ExtShapeSlot& copy = gExtShapeSlots[47];
+  EXPECT_EQ(gGameObjectShapeSlot, 48);
+  const ExtShapeSlot& copy = gExtShapeSlots[48];
   EXPECT_EQ(copy.inUse, 1);
   EXPECT_EQ(copy.extraWord, 77);
   EXPECT_EQ(copy.dynamic, 1);
@@ -283,7 +284,7 @@ TEST_F(ShapeTable, GameObjectShapeCopiesTheSourceAndItsClassWord) {
 }
 
 TEST_F(ShapeTable, GameObjectSlotsEndAtTheTable) {
-  loadSampleVenueShapes(1490);
+  loadSampleVenueShapes(1489);  // the venue's eight shapes take 1489-1496
   createGameWorld();
   EXPECT_EQ(gGameObjectShapeSlot, 1496);
   qv_Instance racers[4]{};
