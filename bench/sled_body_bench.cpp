@@ -87,6 +87,8 @@ bool venueReady(benchmark::State& state) {
 // Eight racers on a line across the course, linked as the race's racer list.
 struct Field {
   std::array<GameObject, kSleds> racers;
+  std::array<PhysicalKVShipObject*, kSleds> sleds{};
+  std::array<std::unique_ptr<PlainSpringBody>, kSleds> plains;
   explicit Field(bool plain) {
     for (int i = 0; i < kSleds; ++i) {
       GameObject& r = racers[i];
@@ -97,13 +99,10 @@ struct Field {
       r.instance.flags = kInstanceDisplaceable | kInstanceRotatable;
       r.next = i + 1 < kSleds ? &racers[i + 1] : nullptr;
       CreateSledBody(&r);
+      sleds[i] = static_cast<PhysicalKVShipObject*>(r.body);
       if (plain) {
-        auto* sled = static_cast<PhysicalKVShipObject*>(r.body);
-        auto* body = new PlainSpringBody(*sled);
-        body->setOwner(&r);
-        delete sled;
-        r.body = body;
-        r.sim.collisionsOn = 0;
+        plains[i] = std::make_unique<PlainSpringBody>(*sleds[i]);
+        plains[i]->setOwner(&r);
       }
     }
     gPlayerList = &racers[0];
@@ -112,14 +111,19 @@ struct Field {
     place();
   }
   ~Field() {
-    for (GameObject& r : racers) DestroyPlayerPhysics(&r);
+    for (int i = 0; i < kSleds; ++i) {
+      racers[i].body = sleds[i];
+      DestroyPlayerPhysics(&racers[i]);
+    }
     gPlayerList = nullptr;
     gLocalPlayer = nullptr;
     gViewedRacer = nullptr;
   }
+  // The sleds are placed by the sled set-up; the peer's bodies then take their poses.
   void place() {
     for (int i = 0; i < kSleds; ++i) {
       GameObject& r = racers[i];
+      r.body = sleds[i];
       SetupPlayerPhysics(&r, Vector3{7492.0f + 200.0f * static_cast<float>(i), 5000.0f, 0.0f}, Vector3{});
       OrientedObject heading;
       PlaceSledOnGround(&r, Vector3{7492.0f + 200.0f * static_cast<float>(i), 5000.0f, 0.0f}, heading, 1);
@@ -128,6 +132,16 @@ struct Field {
       r.sim.modeHoldTime = 1e9f;
       r.drawnThisFrame = 1;
       r.controls.throttle = 0.5f;
+      if (plains[i]) {
+        PlainSpringBody& p = *plains[i];
+        p.position = sleds[i]->position;
+        p.orientation().copy(sleds[i]->orientation());
+        p.integratedOrientation.copy(sleds[i]->orientation());
+        p.velocity = Vector3{};
+        p.angularVelocity = Vector3{};
+        r.body = &p;
+        r.sim.collisionsOn = 0;
+      }
     }
   }
   void frame() {
