@@ -163,7 +163,11 @@ void runFrames(benchmark::State& state, bool plain) {
       state.ResumeTiming();
     }
   }
+  // What the frames did: the first sled's distance from its line and whether it stands on its track.
+  const auto* body = static_cast<PhysicalObject*>(field.racers[0].body);
   state.counters["sleds"] = kSleds;
+  state.counters["y of sled 0"] = body->position.y;
+  state.counters["km/h of sled 0"] = body->velocity.length() * 3.6 / 100.0;
 }
 
 void BM_SledBodyFrame(benchmark::State& state) { runFrames(state, false); }
