@@ -7,7 +7,7 @@
 
 #include "game/audio/sound.h"
 #include "game/input/force_feedback.h"
-#include "game/racer/bit_stream_standin.h"
+#include "game/racer/bit_stream.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/sim/angles.h"
@@ -45,37 +45,43 @@ uint32_t field(float v, uint32_t max) {
   return static_cast<uint32_t>(v);
 }
 
+uint32_t readBits(BitStream* bits, int16_t count) {
+  uint32_t value = 0;
+  BitStreamRead(count, &value, bits);
+  return value;
+}
+
 }  // namespace
 
 void packImpactRecord(const ImpactRecord& r, uint8_t out[kImpactRecordSize]) {
   std::memset(out, 0, kImpactRecordSize);
   BitStream bits;
-  BitStreamInit(&bits, out, kImpactRecordSize);
-  BitStreamWrite(&bits, 3, static_cast<uint32_t>(std::clamp(r.slot, 0, 7)));
+  BitStreamInit(out, kImpactRecordSize, &bits);
+  BitStreamWrite(3, static_cast<uint32_t>(std::clamp(r.slot, 0, 7)), &bits);
   const bool other = r.otherSlot >= 0 && r.otherSlot < kRacerSlotCount;
-  BitStreamWrite(&bits, 4, static_cast<uint32_t>(other ? r.otherSlot : kNoOtherRacer));
-  BitStreamWrite(&bits, 2, static_cast<uint32_t>(std::clamp(r.kind, 0, 3)));
-  BitStreamWrite(&bits, 10, field(r.offset.x + 512.0f, 1023));
-  BitStreamWrite(&bits, 10, field(r.offset.y + 512.0f, 1023));
-  BitStreamWrite(&bits, 10, field(r.offset.z + 512.0f, 1023));
-  BitStreamWrite(&bits, 9, field(r.scrapeSpeed / 100.0f, 511));
-  BitStreamWrite(&bits, 9, field(r.impactSpeed / 100.0f, 511));
+  BitStreamWrite(4, static_cast<uint32_t>(other ? r.otherSlot : kNoOtherRacer), &bits);
+  BitStreamWrite(2, static_cast<uint32_t>(std::clamp(r.kind, 0, 3)), &bits);
+  BitStreamWrite(10, field(r.offset.x + 512.0f, 1023), &bits);
+  BitStreamWrite(10, field(r.offset.y + 512.0f, 1023), &bits);
+  BitStreamWrite(10, field(r.offset.z + 512.0f, 1023), &bits);
+  BitStreamWrite(9, field(r.scrapeSpeed / 100.0f, 511), &bits);
+  BitStreamWrite(9, field(r.impactSpeed / 100.0f, 511), &bits);
 }
 
 ImpactRecord unpackImpactRecord(const uint8_t in[kImpactRecordSize]) {
   uint8_t copy[kImpactRecordSize];
   std::memcpy(copy, in, kImpactRecordSize);
   BitStream bits;
-  BitStreamInit(&bits, copy, kImpactRecordSize);
+  BitStreamInit(copy, kImpactRecordSize, &bits);
   ImpactRecord r;
-  r.slot = static_cast<int32_t>(BitStreamRead(&bits, 3));
-  r.otherSlot = static_cast<int32_t>(BitStreamRead(&bits, 4));
-  r.kind = static_cast<int32_t>(BitStreamRead(&bits, 2));
-  r.offset.x = static_cast<float>(static_cast<int32_t>(BitStreamRead(&bits, 10)) - 512);
-  r.offset.y = static_cast<float>(static_cast<int32_t>(BitStreamRead(&bits, 10)) - 512);
-  r.offset.z = static_cast<float>(static_cast<int32_t>(BitStreamRead(&bits, 10)) - 512);
-  r.scrapeSpeed = static_cast<float>(BitStreamRead(&bits, 9)) * 100.0f;
-  r.impactSpeed = static_cast<float>(BitStreamRead(&bits, 9)) * 100.0f;
+  r.slot = static_cast<int32_t>(readBits(&bits, 3));
+  r.otherSlot = static_cast<int32_t>(readBits(&bits, 4));
+  r.kind = static_cast<int32_t>(readBits(&bits, 2));
+  r.offset.x = static_cast<float>(static_cast<int32_t>(readBits(&bits, 10)) - 512);
+  r.offset.y = static_cast<float>(static_cast<int32_t>(readBits(&bits, 10)) - 512);
+  r.offset.z = static_cast<float>(static_cast<int32_t>(readBits(&bits, 10)) - 512);
+  r.scrapeSpeed = static_cast<float>(readBits(&bits, 9)) * 100.0f;
+  r.impactSpeed = static_cast<float>(readBits(&bits, 9)) * 100.0f;
   return r;
 }
 
