@@ -35,20 +35,34 @@ function(racing_subsystem target)
   endif()
 endfunction()
 
-# racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>...)
-# One GoogleTest program per test folder; every case is registered with CTest.
+# racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>... [LOCKED <gtest filter> LOCK <resource>])
+# One GoogleTest program per test folder; every case is registered with CTest. Cases that match the
+# LOCKED filter (cases that bind fixed ports, say) hold the CTest resource lock LOCK while they run.
 function(racing_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;LOCKED;LOCK" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")
+  if(ARG_LOCKED)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${ARG_LOCKED}"
+      PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${ARG_LOCKED}"
+      PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}" RESOURCE_LOCK ${ARG_LOCK})
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")
+  endif()
 endfunction()
 
 # racing_fuzz_target(<name> SOURCES <files>... LIBS <targets>... SEEDS <files or folders>... [CASES <n>])

@@ -23,7 +23,7 @@
 #include "game/race/race_start.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
-#include "game/net/race_link_standin.h"
+#include "game/net/session_race_link.h"
 #include "game/app/detail_presets.h"
 #include "game/app/os_tick.h"
 #include "game/race/race_rules_standin.h"

@@ -8,7 +8,7 @@ int32_t raceNetLocalSlot() { return gRaceHooks.localSessionSlot != nullptr ? gRa
 bool raceNetSessionSlotInUse(int32_t slot) {
   return gRaceHooks.slotInUse != nullptr && gRaceHooks.slotInUse(slot);
 }
-int32_t* raceNetTeamIndexOf(int32_t slot) {
+uint8_t* raceNetTeamIndexOf(int32_t slot) {
   return gRaceHooks.teamIndexOf != nullptr ? gRaceHooks.teamIndexOf(slot) : nullptr;
 }
 const char* raceNetPlayerName(int32_t slot) {

@@ -19,7 +19,7 @@ struct RaceHooks {
   bool (*internetGame)() = nullptr;
   int32_t (*localSessionSlot)() = nullptr;              // this machine's slot; empty: 0
   bool (*slotInUse)(int32_t slot) = nullptr;
-  int32_t* (*teamIndexOf)(int32_t slot) = nullptr;      // the entry's team index; empty: none
+  uint8_t* (*teamIndexOf)(int32_t slot) = nullptr;      // the entry's team index; empty: none
   const char* (*playerName)(int32_t slot) = nullptr;    // empty: ""
   int32_t (*playerSessionState)(int32_t slot) = nullptr;
   bool (*playerReady)(int32_t slot) = nullptr;          // reported ready in the start synchronisation
@@ -72,5 +72,5 @@ bool raceNetIsHost();
 bool raceNetInternetGame();
 int32_t raceNetLocalSlot();
 bool raceNetSessionSlotInUse(int32_t slot);
-int32_t* raceNetTeamIndexOf(int32_t slot);
+uint8_t* raceNetTeamIndexOf(int32_t slot);
 const char* raceNetPlayerName(int32_t slot);

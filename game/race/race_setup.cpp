@@ -105,23 +105,23 @@ bool setupRaceFromVenueInfo(const RaceParams& params) {
 
 int32_t ClaimSessionTeamIndex(int32_t slot, int32_t team) {
   if (slot < 0 || slot >= kSessionSlotCount) return -1;
-  int32_t* own = raceNetTeamIndexOf(slot);
+  uint8_t* own = raceNetTeamIndexOf(slot);
   if (own == nullptr) return -1;
   for (int32_t other = 0; other < kSessionSlotCount; ++other) {
     if (other == slot || !raceNetSessionSlotInUse(other)) continue;
-    const int32_t* index = raceNetTeamIndexOf(other);
+    const uint8_t* index = raceNetTeamIndexOf(other);
     if (index != nullptr && *index == team) return other;
   }
   for (int32_t other = 0; other < kSessionSlotCount; ++other) {
     if (other == slot || raceNetSessionSlotInUse(other)) continue;
-    int32_t* index = raceNetTeamIndexOf(other);
+    uint8_t* index = raceNetTeamIndexOf(other);
     if (index != nullptr && *index == team) {
       *index = *own;
       break;
     }
   }
   // No entry held the index: the slot takes it all the same.
-  *own = team;
+  *own = static_cast<uint8_t>(team);
   return slot;
 }
 

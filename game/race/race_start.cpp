@@ -154,7 +154,7 @@ void assignTeamsAndModels() {
       const bool own = r == gLocalPlayer || (raceNetIsHost() && r->slot == raceNetLocalSlot());
       const int32_t model = own || gRaceHooks.playerSledModel == nullptr ? playerModel
                                                                        : gRaceHooks.playerSledModel(r->slot);
-      const int32_t* team = raceNetTeamIndexOf(r->slot);
+      const uint8_t* team = raceNetTeamIndexOf(r->slot);
       joinTeam(r, team != nullptr ? *team : 0, model);
     } else if (r->kind == kRacerComputer) {
       const int32_t team = static_cast<int32_t>(std::lround(platform::gameRandom() * 7.0 / 32767.0));

@@ -137,7 +137,7 @@ void activateRacers() {
     bool ownRacer = false;
     for (int32_t slot = 0; slot < kSessionSlotCount; ++slot) {
       if (!raceNetSessionSlotInUse(slot)) continue;
-      const int32_t* team = raceNetTeamIndexOf(slot);
+      const uint8_t* team = raceNetTeamIndexOf(slot);
       activateRacer(slot, team != nullptr ? *team : slot, slot == own ? kRacerLocal : kRacerNetwork);
       ownRacer = ownRacer || slot == own;
     }

@@ -78,6 +78,7 @@ const ConfigKey kConfigKeys[] = {
     {"network_port", ConfigValueType::Port, true, offsetof(GameSettings, network_port),
      sizeof(GameSettings::network_port), 0, "", false, 0, ConfigExtra::None},
     CFG_NUM("network_speed", network_speed, Short, 0, true),
+    CFG_TEXT("network_viewer_name", network_viewer_name, "WatcherRelay_5x1q4", false),
     CFG_NUM("save_replay_online", save_replay_online, Byte, 0, true),
     CFG_TALK(1), CFG_TALK(2), CFG_TALK(3), CFG_TALK(4), CFG_TALK(5),
     CFG_TALK(6), CFG_TALK(7), CFG_TALK(8), CFG_TALK(9), CFG_TALK(10),

@@ -78,6 +78,8 @@ struct GameSettings {
   char network_proxy[32];
   char network_port[32];
   int16_t network_speed;
+  // The player name that a host admits as a viewer (slots 9 and 10) beyond the player limit; empty: none.
+  char network_viewer_name[32];
   uint8_t save_replay_online;
   char talkMessage[kTalkMessageCount][kTalkMessageSize];
   // HUD and cameras.

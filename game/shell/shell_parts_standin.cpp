@@ -9,3 +9,18 @@ uint8_t gHostWindowActivity = 0;
 bool PlayIntroVideo() { return false; }
 void createDedicatedHostControls() {}
 void setHostControlText(int, const char*) {}
+
+namespace {
+std::vector<std::string>& listBox(int control) {
+  static std::vector<std::string> playerList;
+  static std::vector<std::string> logList;
+  static std::vector<std::string> other;
+  if (control == 120) return playerList;
+  if (control == 122) return logList;
+  return other;
+}
+}  // namespace
+
+void clearHostListBox(int control) { listBox(control).clear(); }
+void addHostListBoxLine(int control, const char* text) { listBox(control).emplace_back(text != nullptr ? text : ""); }
+const std::vector<std::string>& hostListBoxLines(int control) { return listBox(control); }

@@ -1,10 +1,13 @@
 // TEMPORARY STAND-IN for two parts of the game shell that the start-up calls: the intro video and the
-// dedicated host's window (its controls and request flags). The intro video player and the
+// dedicated host's window (its controls, list boxes and request flags). The intro video player and the
 // dedicated-host window replace this file. Until then the intro video is always skipped, and the host
-// window has no controls; the request flags are real: the window procedure raises them.
+// window has no controls and its list boxes only keep their lines; the request flags are real: the
+// window procedure raises them.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Plays ".\intro\intro.mpg"; true when it was shown.
 bool PlayIntroVideo();
@@ -18,3 +21,8 @@ extern uint8_t gHostWindowActivity;        // any command, key, paint or menu me
 void createDedicatedHostControls();
 // Sets the text of a control (runGame puts host_name into control 105).
 void setHostControlText(int control, const char* text);
+// The window's list boxes (120 the player list, 122 the log): emptied and added to; the lines are only
+// kept, never drawn.
+void clearHostListBox(int control);
+void addHostListBoxLine(int control, const char* text);
+const std::vector<std::string>& hostListBoxLines(int control);

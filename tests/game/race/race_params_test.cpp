@@ -183,7 +183,7 @@ TEST_F(RaceSetup, SettingsFillTheSessionAndTrainingRecords) {
 // A session table of four entries in use or not, each with a team index.
 struct SessionTable {
   bool inUse[kSessionSlotCount] = {};
-  int32_t team[kSessionSlotCount] = {};
+  uint8_t team[kSessionSlotCount] = {};
 };
 SessionTable gTable;
 
@@ -191,7 +191,7 @@ TEST_F(RaceSetup, ClaimSessionTeamIndexSwapsWithAFreeEntry) {
   gRaceHooks.slotInUse = [](int32_t slot) { return gTable.inUse[slot]; };
   gRaceHooks.teamIndexOf = [](int32_t slot) { return &gTable.team[slot]; };
   gTable = SessionTable{};
-  for (int i = 0; i < kSessionSlotCount; ++i) gTable.team[i] = i;
+  for (int i = 0; i < kSessionSlotCount; ++i) gTable.team[i] = static_cast<uint8_t>(i);
   gTable.inUse[0] = gTable.inUse[1] = true;
   // Another player in use holds 1: its entry is returned and nothing changes.
   EXPECT_EQ(ClaimSessionTeamIndex(0, 1), 1);

@@ -1,0 +1,41 @@
+#include "game/net/session_race_link.h"
+
+#include "game/net/session_players.h"
+#include "game/net/session_state.h"
+#include "game/net/traffic_stats.h"
+#include "game/race/race_hooks.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/shell_parts_standin.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/collision_hooks.h"
+
+namespace {
+
+bool connectedSlot(int32_t slot) { return isSessionSlot(slot) && gSessionPlayers[slot].connected != 0; }
+
+}  // namespace
+
+void installSessionRaceHooks() {
+  RaceHooks& h = gRaceHooks;
+  h.setSessionState = SetSessionState;
+  h.isHost = [] { return gIsSessionHost != 0; };
+  h.localSessionSlot = [] { return isSessionSlot(gOwnSessionSlot) ? static_cast<int32_t>(gOwnSessionSlot) : 0; };
+  h.slotInUse = connectedSlot;
+  h.teamIndexOf = [](int32_t slot) -> uint8_t* {
+    return isSessionSlot(slot) ? &gSessionPlayers[slot].teamIndex : nullptr;
+  };
+  h.playerName = [](int32_t slot) -> const char* { return isSessionSlot(slot) ? gSessionPlayers[slot].name : ""; };
+  h.playerSessionState = [](int32_t slot) -> int32_t {
+    return isSessionSlot(slot) ? static_cast<int32_t>(gSessionPlayers[slot].status) : 1;
+  };
+  h.playerSledModel = [](int32_t slot) -> uint8_t { return isSessionSlot(slot) ? gSessionPlayers[slot].sledModel : 0; };
+  h.playerSkinVariant = [](int32_t slot) -> uint8_t {
+    return isSessionSlot(slot) ? gSessionPlayers[slot].sledVariant : 0;
+  };
+  h.clearTrafficCounters = ClearTrafficTotals;
+  h.initSendIntervals = InitSendIntervals;
+  h.clearHostList = [](int32_t control) { clearHostListBox(control); };
+  h.addHostListLine = [](int32_t control, const char* text) { addHostListBoxLine(control, text); };
+  // Outside network games no entry is in use; the racers of single play count as active.
+  gSimHooks.networkPlayerActive = [](int32_t slot) { return gNetworkGame == 0 || connectedSlot(slot); };
+}
