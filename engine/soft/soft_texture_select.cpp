@@ -20,6 +20,7 @@
 #include "engine/soft/soft_texture_plot.h"
 #include "engine/soft/soft_work_buffers.h"
 #include "engine/soft/span_loops.h"
+#include "engine/soft/span_loops_blended.h"
 #include "engine/soft/span_loops_standin.h"
 
 namespace {

@@ -1,12 +1,6 @@
 // TEMPORARY STAND-IN: see span_loops_standin.h. Every loop draws nothing.
 #include "engine/soft/span_loops_standin.h"
 
-void PlotTextureLoop8to16ScaleAlpha(const TexSegment*, const uint8_t*, int32_t, int32_t, const TexGradient*) {}
-void PlotTextureLoop16_5ARGBto16Raw(const TexSegment*, const ARGBTexel*, int32_t, int32_t, const TexGradient*) {}
-void PlotTextureLoop8to16RealAlpha(const TexSegment*, const uint8_t*, const AlphaPltEntry*, int32_t, int32_t, const TexGradient*) {}
-void PlotTextureLoop88to16RealAlpha(const TexSegment*, const uint16_t*, const uint32_t*, int32_t, int32_t, const TexGradient*) {}
-void PlotTextureLoop8to16AddColor(const TexSegment*, const uint8_t*, const uint32_t*, int32_t, int32_t, const TexGradient*) {}
-void PlotTextureLoop8to16AlphaDarken(const TexSegment*, const uint8_t*, int32_t, int32_t, const TexGradient*) {}
 void PlotTextureLoop8to16Gouraud(const TexSegment*, const uint8_t*, const uint16_t*, int32_t, int32_t, const TexGradient*, const LightGradient*) {}
 void PlotTextureLoop8to16GouraudFog(const TexSegment*, const uint8_t*, const uint16_t*, int32_t, int32_t, const TexGradient*, const LightGradient*, int32_t) {}
 void PlotTextureLoop16to16Gouraud(const TexSegment*, const uint16_t*, int32_t, int32_t, const TexGradient*, const LightGradient*) {}

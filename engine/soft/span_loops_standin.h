@@ -1,6 +1,6 @@
-// TEMPORARY STAND-IN for the blended, lit, filtered and sprite span loops, which the span loops and
+// TEMPORARY STAND-IN for the lit, filtered and sprite span loops, which the span loops and
 // sprite blit issue builds. Until then each loop takes its arguments and draws nothing: primitives
-// whose selection ends in one of them (translucent ones, Gouraud-lit and light-mapped ones, bump maps,
+// whose selection ends in one of them (Gouraud-lit and light-mapped ones, bump maps,
 // filtered textures and sprites) leave the image as it was.
 #pragma once
 
@@ -8,19 +8,6 @@
 
 #include "engine/soft/span_loop_common.h"
 
-// Blended (pair lists).
-void PlotTextureLoop8to16ScaleAlpha(const TexSegment* list, const uint8_t* texels, int32_t widthLog2,
-                                    int32_t heightLog2, const TexGradient* gradient);
-void PlotTextureLoop16_5ARGBto16Raw(const TexSegment* list, const ARGBTexel* texels, int32_t widthLog2,
-                                    int32_t heightLog2, const TexGradient* gradient);
-void PlotTextureLoop8to16RealAlpha(const TexSegment* list, const uint8_t* texels, const AlphaPltEntry* palette,
-                                   int32_t widthLog2, int32_t heightLog2, const TexGradient* gradient);
-void PlotTextureLoop88to16RealAlpha(const TexSegment* list, const uint16_t* texels, const uint32_t* expanded,
-                                    int32_t widthLog2, int32_t heightLog2, const TexGradient* gradient);
-void PlotTextureLoop8to16AddColor(const TexSegment* list, const uint8_t* texels, const uint32_t* add,
-                                  int32_t widthLog2, int32_t heightLog2, const TexGradient* gradient);
-void PlotTextureLoop8to16AlphaDarken(const TexSegment* list, const uint8_t* texels, int32_t widthLog2,
-                                     int32_t heightLog2, const TexGradient* gradient);
 // Lit (run lists).
 void PlotTextureLoop8to16Gouraud(const TexSegment* list, const uint8_t* texels, const uint16_t* palette,
                                  int32_t widthLog2, int32_t heightLog2, const TexGradient* gradient,
