@@ -21,6 +21,7 @@
 #include "engine/soft/soft_work_buffers.h"
 #include "engine/soft/span_loops.h"
 #include "engine/soft/span_loops_blended.h"
+#include "engine/soft/span_loops_lit.h"
 #include "engine/soft/span_loops_standin.h"
 
 namespace {
@@ -252,8 +253,13 @@ void selectAndPlot(Setup& s) {
         uint8_t levels[256];
         if (!needRow() || !bumpLevels(s, levels)) return;
         const Level bump = secondaryLevel();
+        // A bump texture drawn with its own texels reads slopes, not colour indexes: the row is read
+        // through a full 256-entry copy (entries past the texture's colours take its first).
+        uint16_t colours[256];
+        const int32_t count = std::clamp<int32_t>(tex.colorCount, 1, 256);
+        for (int32_t i = 0; i < 256; ++i) colours[i] = row.row[i < count ? i : 0];
         record("PlotTextureLoop8to16Bump", s.nonFlatId);
-        PlotTextureLoop8to16Bump(s.list, t8, row.row, W, H, g, static_cast<const uint8_t*>(bump.texels),
+        PlotTextureLoop8to16Bump(s.list, t8, colours, W, H, g, static_cast<const uint8_t*>(bump.texels),
                                  bump.widthLog2, bump.heightLog2, &s.lightMap, levels);
         return;
       }

@@ -37,6 +37,12 @@ inline uint32_t qv_SpanRound(float v) {
 #endif
 }
 inline uint32_t qv_SpanTrunc(float v) { return static_cast<uint32_t>(qv_SoftTrunc(v)); }
+// Truncation of the exact product a x b (two floats multiply exactly in double precision).
+inline uint32_t qv_SpanTruncProduct(float a, float b) {
+  const double p = static_cast<double>(a) * static_cast<double>(b);
+  return p >= -2147483648.0 && p < 2147483648.0 ? static_cast<uint32_t>(static_cast<int32_t>(p))
+                                                 : static_cast<uint32_t>(kSoftBadInt);
+}
 
 // 2^(W + 12) as a float.
 inline float qv_SpanRowScale(int32_t widthLog2) { return static_cast<float>(int64_t{1} << (widthLog2 + 12)); }
@@ -50,8 +56,9 @@ struct TexelMask {
   uint32_t operator()(uint32_t U, uint32_t V) const { return ((V & row) | (U & column)) >> 12; }
 };
 
-// Steps one segment of `count` pixels from (x, y) through the plot.
-template <bool kTruncateEnds, class Plot>
+// Steps one segment of `count` pixels from (x, y) through the plot. kTruncateTail: the tail's end
+// coordinates truncate the exact product instead of rounding the float one (two lit loops).
+template <bool kTruncateEnds, bool kTruncateTail = false, class Plot>
 inline void qv_StepPerspectiveSegment(const TexGradient& g, float rowScale, int32_t y, int32_t x, int32_t count,
                                       Plot& plot) {
   const float z8 = 8.0f * g.dZdx;
@@ -104,8 +111,8 @@ inline void qv_StepPerspectiveSegment(const TexGradient& g, float rowScale, int3
     V = ve;
   }
   if (count > 0) {
-    const uint32_t ue = ends(uz * r);
-    const uint32_t ve = ends(vz * r);
+    const uint32_t ue = kTruncateTail ? qv_SpanTruncProduct(uz, r) : ends(uz * r);
+    const uint32_t ve = kTruncateTail ? qv_SpanTruncProduct(vz, r) : ends(vz * r);
     const uint32_t su = static_cast<uint32_t>(static_cast<int32_t>(ue - U) >> 3);
     const uint32_t sv = static_cast<uint32_t>(static_cast<int32_t>(ve - V) >> 3);
     for (int32_t i = 0; i < count; ++i, U += su, V += sv) plot.one(x + i, U, V);

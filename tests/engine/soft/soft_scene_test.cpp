@@ -69,14 +69,15 @@ TEST_F(SoftSceneFrames, TheFourFilterVariantsDrawTheSameImageWithoutTies) {
   viewPort_.passMode = 1;
   const std::vector<uint16_t> buffer = frame();
   EXPECT_EQ(ssl, buffer);
-  // With a translucent (textured) primitive in the frame the variants with translucency run; it draws
-  // nothing yet, so the flat image stays.
+  // With a translucent (textured) primitive in the frame the variants with translucency run and draw
+  // the same image, the translucent piece over the flat one.
   material(4, 255, 255, 255, 128, spriteTexture({"##", "##"}));
   polygon(4, {{0, 0}, {8, 0}, {0, 8}}, 20);
   viewPort_.passMode = 0;
-  EXPECT_EQ(frame(), ssl);
+  const std::vector<uint16_t> translucent = frame();
+  EXPECT_NE(translucent, ssl);
   viewPort_.passMode = 1;
-  EXPECT_EQ(frame(), ssl);
+  EXPECT_EQ(frame(), translucent);
 }
 
 TEST_F(SoftSceneFrames, AFrameDrawnTwiceIsBitIdentical) {

@@ -15,7 +15,10 @@ namespace soft_testing {
 struct Reference {
   std::vector<uint32_t> U, V;  // per pixel of the segment
 };
-inline Reference reference(const TexGradient& g, int32_t W, int32_t y, int32_t x, int32_t n, bool truncEnds) {
+// truncEnds: start, head end and tail end truncate; truncTail: only the tail end truncates, from the
+// exact product.
+inline Reference reference(const TexGradient& g, int32_t W, int32_t y, int32_t x, int32_t n, bool truncEnds,
+                           bool truncTail = false) {
   const float f = static_cast<float>(int64_t{1} << (W + 12));
   const auto round = [](float v) { return static_cast<uint32_t>(qv_SoftRound(v)); };
   const auto end = [&](float v) { return truncEnds ? static_cast<uint32_t>(qv_SoftTrunc(v)) : round(v); };
@@ -37,8 +40,9 @@ inline Reference reference(const TexGradient& g, int32_t W, int32_t y, int32_t x
     const float rz = 1.0f / z;
     const bool isHead = first && (x & 7) != 0;
     const bool isTail = !isHead && x + n < next;
-    const uint32_t ue = isHead || isTail ? end(uz * rz) : round(uz * rz);
-    const uint32_t ve = isHead || isTail ? end(vz * rz) : round(vz * rz);
+    const auto exact = [&](float a) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<double>(a) * rz)); };
+    const uint32_t ue = isTail && truncTail ? exact(uz) : isHead || isTail ? end(uz * rz) : round(uz * rz);
+    const uint32_t ve = isTail && truncTail ? exact(vz) : isHead || isTail ? end(vz * rz) : round(vz * rz);
     const int32_t len = next - px;
     int32_t su, sv;
     if (isHead) {
