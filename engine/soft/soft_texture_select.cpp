@@ -22,7 +22,7 @@
 #include "engine/soft/span_loops.h"
 #include "engine/soft/span_loops_blended.h"
 #include "engine/soft/span_loops_lit.h"
-#include "engine/soft/span_loops_standin.h"
+#include "engine/soft/span_loops_sprite.h"
 
 namespace {
 
