@@ -1,9 +1,9 @@
 // The software renderer's back-end table (renderer kind 1): shape creation, the work buffers, the
 // rasterizer, the view-port clear, rectangle fills and the texture table (definition, release, palette
-// refresh, texel reads, bitmap copies). The sprite blit is still absent: it does nothing through the
-// dispatch.
+// refresh, texel reads, bitmap copies) and the sprite blit (its target record: soft_blit.h).
 #include "engine/soft/soft_back_end.h"
 
+#include "engine/soft/soft_blit.h"
 #include "engine/soft/soft_draw_rect.h"
 #include "engine/soft/soft_frame.h"
 #include "engine/soft/soft_frame_setup.h"
@@ -28,6 +28,7 @@ const qv_BackEndProcs& qv_SoftBackEnd() {
     table.refreshTexturePalette = qv_Soft_RefreshTexturePalette;
     table.getTexel = qv_Soft_GetTexel;
     table.bitmapToTexture = qv_Soft_BitmapToTexture_LL;
+    table.blitSpriteTexture = qv_Soft_BlitSpriteTextureEntry;
     return table;
   }();
   return procs;
