@@ -11,6 +11,7 @@
 #include "engine/scene/color_port.h"
 #include "engine/base/sort.h"
 #include "engine/scene/viewport.h"
+#include "engine/soft/soft_blit.h"
 
 namespace {
 
@@ -19,15 +20,25 @@ constexpr uint8_t kPortCreated = 34;
 qv_OverlayBlitProc gOverlayBlitProc = nullptr;
 
 // What the draw pass does before its first overlay and for each overlay when no test procedure is
-// installed. Only the OpenGL back end draws overlays.
+// installed. The OpenGL back end draws the four corners with the overlay's colour; the software one
+// blits the texture through the dispatch onto the top-left, top-right and bottom-left corners in the
+// port's image (as large as the port's right and bottom edges), with tint 128 (colours unchanged, as
+// the OpenGL path draws them) and the overlay's alpha, clipped to the box. Other kinds draw nothing.
 void BeginOverlayPass() {
   if (qv_AppPrefs.rendererKind != qv_kRendererOpenGL) return;
   qv_OGL_Begin2D();
   qv_OGL_SetDrawMode(1);
 }
 
-bool BlitOverlay(int16_t texture, const int32_t clipBox[4], uint32_t colour, const float corners[4][2]) {
+bool BlitOverlay(const qv_OverlayPort& port, int16_t texture, const int32_t clipBox[4], uint32_t colour,
+                 const float corners[4][2]) {
   if (gOverlayBlitProc != nullptr) return gOverlayBlitProc(texture, clipBox, colour, corners);
+  if (qv_AppPrefs.rendererKind == qv_kRendererSoftware) {
+    qv_SoftBlitTarget target{port.imageBuffer, port.rowBytes, port.portRect[2], port.portRect[3],
+                             {clipBox[0], clipBox[1], clipBox[2], clipBox[3]}};
+    const uint32_t word = 0x00808080u | (colour & 0xFF000000u);
+    return qv_BlitSpriteTexture(texture, &target, 1.0f, 0, static_cast<int32_t>(word), &corners[0][0]);
+  }
   if (qv_AppPrefs.rendererKind != qv_kRendererOpenGL) return true;
   return qv_OGL_BlitSpriteTexture(texture, clipBox, colour, &corners[0][0]);
 }
@@ -141,7 +152,7 @@ bool qv_DrawOverlays(uint8_t final) {
     int32_t box[4] = {o.box[0] > clip[0] ? o.box[0] : clip[0], o.box[1] > clip[1] ? o.box[1] : clip[1],
                       o.box[2] < clip[2] ? o.box[2] : clip[2], o.box[3] < clip[3] ? o.box[3] : clip[3]};
     if (qv_IsRectEmpty(box)) continue;
-    QV_CALL(BlitOverlay(o.texture, box, ColourWord(o.color), o.corners), false);
+    QV_CALL(BlitOverlay(*port, o.texture, box, ColourWord(o.color), o.corners), false);
   }
   return true;
 }

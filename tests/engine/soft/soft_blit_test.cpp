@@ -13,6 +13,8 @@
 #include "engine/data/sprite_texture.h"
 #include "engine/data/texture_dispatch.h"
 #include "engine/data/texture_table.h"
+#include "engine/draw2d/overlay_port.h"
+#include "engine/draw2d/picture_overlays.h"
 #include "engine/soft/soft_blit.h"
 #include "tests/engine/support/soft_scene.h"
 
@@ -318,6 +320,37 @@ TEST_F(BlitTest, TheDispatchReachesTheBlitUnderKindOne) {
   const uint32_t word = 100u | 128u << 8 | 160u << 16 | 200u << 24;
   ASSERT_TRUE(qv_BlitSpriteTexture(id, &target_, 1.0f, 0, static_cast<int32_t>(word), corners));
   EXPECT_EQ(image_, direct);
+}
+
+TEST_F(BlitTest, OverlaysAreBlittedUnderKindOne) {
+  const int16_t id = sprite8(16, 16);
+  // A picture overlay at (30, 20), at its own size: the texture 1:1 with its key left out.
+  ASSERT_TRUE(qvu_InitPictOverlays(4, &viewPort_, id));
+  const int32_t picture[1] = {id};
+  ASSERT_TRUE(qvu_QueuePictOverlay(picture, 30, 20));
+  ASSERT_TRUE(qvu_FlushPictOverlays(&viewPort_));
+  ASSERT_EQ(gErrorCode, 0);
+  const std::vector<float> corners = {30, 20, 46, 20, 30, 36};
+  EXPECT_EQ(image_, expectedImage(qv_Soft_BlitGradients(corners.data(), 16, 16), 16, 16, true,
+                                  {128, 128, 128, 255}, true));
+
+  // An overlay's colour does not tint (128 is used) but its alpha blends: 128 weighs 16 of 32.
+  fillImage(0);
+  qv_Overlay o;
+  qv_SetCurrentOverlayPort(&gPictOverlayPort);
+  qv_GetOverlayInfo(1, &o);
+  o.flags |= qv_kOverlayVisible | qv_kOverlayRecompute;
+  o.color[0] = 255;
+  o.color[1] = 0;
+  o.color[3] = 128;
+  qv_SetOverlayInfo(1, &o);
+  ASSERT_TRUE(qv_DrawOverlays(1));
+  ASSERT_EQ(gErrorCode, 0);
+  const uint16_t c = tinted(texels_[1], {128, 128, 128, 255});
+  const uint16_t half = static_cast<uint16_t>(((c >> 11) >> 1) << 11 | (((c >> 5) & 63) >> 1) << 5 | (c & 31) >> 1);
+  EXPECT_EQ(pixel(31, 20), half);
+  EXPECT_EQ(pixel(30, 20), 0);  // the key
+  EXPECT_TRUE(qvu_ExitPictOverlays());
 }
 
 }  // namespace
