@@ -109,33 +109,60 @@ uint8_t* pixelAt(const Blit& b, int32_t x, int32_t y) {
   return b.base + static_cast<intptr_t>(y) * b.rowBytes + 2 * static_cast<intptr_t>(x);
 }
 
+// The run of one row: from `left`, the first pixel whose texel lies inside the texture, then the
+// pixels up to the first outside or `right`. T is wide enough for every value the walk reaches.
+template <typename T>
+int32_t findRun(T u, T v, T du, T dv, T W, T H, int32_t left, int32_t right, int32_t* start, T* us, T* vs) {
+  const auto inside = [W, H](T a, T b) { return a >= 0 && a < W && b >= 0 && b < H; };
+  int32_t x = left;
+  QV_TRACE("RotSpanBlit::bfFindLeft");
+  while (x < right && !inside(u, v)) {
+    ++x;
+    u += du;
+    v += dv;
+  }
+  *start = x;
+  *us = u;
+  *vs = v;
+  QV_TRACE("RotSpanBlit::bfFindRight");
+  while (x < right && inside(u, v)) {
+    ++x;
+    u += du;
+    v += dv;
+  }
+  return x - *start;
+}
+
 void rotatedPath(const Blit& b) {
   QV_TRACE("RotSpanBlit");
+  constexpr Wide kNarrow = Wide{1} << 61;
   const Wide W = Wide{b.slot->width} << 16, H = Wide{b.slot->height} << 16;
-  const auto inside = [W, H](Wide u, Wide v) { return u >= 0 && u < W && v >= 0 && v < H; };
   const int32_t left = b.clip[0], right = b.clip[2];
+  const Wide steps = Wide{right} - left;
+  const Wide reach = (Wide{b.g.dudx < 0 ? -int64_t{b.g.dudx} : b.g.dudx} +
+                      Wide{b.g.dvdx < 0 ? -int64_t{b.g.dvdx} : b.g.dvdx}) * steps;
   for (int32_t y = b.clip[1]; y < b.clip[3]; ++y) {
     const int64_t dx = int64_t{left} - b.g.x0, dy = int64_t{y} - b.g.y0;
-    Wide u = Wide{b.g.dudx} * dx + Wide{b.g.dudy} * dy;
-    Wide v = Wide{b.g.dvdx} * dx + Wide{b.g.dvdy} * dy;
-    int32_t x = left;
-    QV_TRACE("RotSpanBlit::bfFindLeft");
-    while (x < right && !inside(u, v)) {
-      ++x;
-      u += b.g.dudx;
-      v += b.g.dvdx;
+    const Wide u = Wide{b.g.dudx} * dx + Wide{b.g.dudy} * dy;
+    const Wide v = Wide{b.g.dvdx} * dx + Wide{b.g.dvdy} * dy;
+    int32_t start = 0, count = 0;
+    int32_t us = 0, vs = 0;
+    if (u > -kNarrow && u < kNarrow && v > -kNarrow && v < kNarrow && reach < kNarrow) {
+      // The usual case: every value of the walk fits 64 bits.
+      int64_t u0 = 0, v0 = 0;
+      count = findRun<int64_t>(static_cast<int64_t>(u), static_cast<int64_t>(v), b.g.dudx, b.g.dvdx,
+                               static_cast<int64_t>(W), static_cast<int64_t>(H), left, right, &start, &u0, &v0);
+      us = static_cast<int32_t>(u0);
+      vs = static_cast<int32_t>(v0);
+    } else {
+      Wide u0 = 0, v0 = 0;
+      count = findRun<Wide>(u, v, b.g.dudx, b.g.dvdx, W, H, left, right, &start, &u0, &v0);
+      us = static_cast<int32_t>(u0);
+      vs = static_cast<int32_t>(v0);
     }
-    const int32_t start = x;
-    const auto us = static_cast<int32_t>(u), vs = static_cast<int32_t>(v);
-    QV_TRACE("RotSpanBlit::bfFindRight");
-    while (x < right && inside(u, v)) {
-      ++x;
-      u += b.g.dudx;
-      v += b.g.dvdx;
-    }
-    if (x <= start) continue;
+    if (count <= 0) continue;
     QV_TRACE("RotSpanBlit::bfSpanRotProc");
-    b.procs.rotated(b.texels, b.palette, b.source, us, vs, b.g.dudx, b.g.dvdx, b.a, pixelAt(b, start, y), x - start);
+    b.procs.rotated(b.texels, b.palette, b.source, us, vs, b.g.dudx, b.g.dvdx, b.a, pixelAt(b, start, y), count);
     QV_TRACE("RotSpanBlit::afSpanRotProc");
   }
   QV_TRACE("qv_Soft_BlitSpriteTexture (rot) sdone");
