@@ -23,6 +23,9 @@
 #include "game/world/frustum.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/level_load.h"
+#include "game/world/picture_loader.h"
+#include "engine/soft/soft_blit.h"
+#include "engine/data/texture_dispatch.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
 #include "tests/game/support/world_fixture.h"
@@ -109,6 +112,34 @@ TEST_F(VenueSoftRender, CommonAssetsAndTheVenueLoadAndDraw) {
   const std::filesystem::path folder = std::filesystem::path(world_testing::sampleRoot()).parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(test_support::writeRgbaPng((folder / "venue_bear_junction_soft.png").string(), rgba, kWidth, kHeight));
+}
+
+// Every sprite of the sample data (the common sprites, the pictures and the venue's) blits under
+// kind 1 through the dispatch without an error, as overlays draw them, at scale 1 and turned.
+TEST_F(VenueSoftRender, EverySampleSpriteBlitsUnderKindOne) {
+  loadSampleVenueForRace();
+  if (HasFatalFailure()) return;
+  LoadCommonPictures(false);
+  ASSERT_EQ(gErrorCode, 0);
+  qv_SoftBlitTarget target{image_.data(), kWidth * 2, kWidth, kHeight, {0, 0, kWidth, kHeight}};
+  int32_t sprites = 0;
+  for (int32_t id = 0; id < qv_GetTextureCount(); ++id) {
+    const qv_TextureSlot& slot = gTextureTab[id];
+    if (slot.inUse == 0 || slot.sprite == 0) continue;
+    ++sprites;
+    const float w = slot.width, h = slot.height;
+    const float straight[8] = {10, 10, 10 + w, 10, 10, 10 + h, 10 + w, 10 + h};
+    const float turned[8] = {300, 20, 300 + 0.8f * w, 20 + 0.6f * w, 300 - 0.6f * h, 20 + 0.8f * h, 0, 0};
+    for (const float* corners : {straight, turned}) {
+      EXPECT_TRUE(qv_BlitSpriteTexture(static_cast<int16_t>(id), &target, 1.0f, 0, static_cast<int32_t>(0xC0808080u),
+                                       corners))
+          << slot.name << " (" << id << "): error " << gErrorCode << ", depth " << int{slot.depth} << ", mode "
+          << slot.mode;
+      qv_ClearError();
+    }
+  }
+  EXPECT_GT(sprites, 20);
+  UnloadCommonPictures();
 }
 
 }  // namespace
