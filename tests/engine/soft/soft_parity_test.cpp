@@ -3,6 +3,9 @@
 // of interior blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "tests/engine/support/soft_parity.h"
 
 namespace {
@@ -171,6 +174,82 @@ TEST(SoftParity, TexturedTerrainAndBoxes) {
   ASSERT_FALSE(gl.pixels.empty());
   soft_parity::keep("textured_map", softMap, glMap);
   soft_parity::keep("textured", soft, gl);
+  const auto coverage = soft_parity::compareCoverage(softMap, glMap);
+  EXPECT_EQ(coverage.offBoundary, 0) << coverage.where;
+  const auto within = soft_parity::compareInteriorBlocks(soft, gl, softMap, glMap, 2);
+  EXPECT_GT(within.pixels, 5000);
+  EXPECT_LE(within.beyond * 20, within.pixels) << within.beyond << " of " << within.pixels << " blocks beyond 2 levels";
+  EXPECT_LE(within.mean, 1.0) << "mean difference of the blocks";
+  RecordProperty("blocks", std::to_string(within.pixels));
+  RecordProperty("blocksBeyond2", std::to_string(within.beyond));
+  RecordProperty("meanDifference", std::to_string(within.mean));
+}
+
+// A glow for additive particles: bright in the middle, black (adding nothing) at the edges.
+soft_parity::Texture glowTexture() {
+  soft_parity::Texture t{16, 16, std::vector<uint8_t>(16 * 16), std::vector<qvu_PaletteEntry>(256, {0, 0, 0, 0xFFFF})};
+  for (int32_t i = 0; i < 8; ++i) {
+    const auto c = static_cast<uint16_t>(i * 0x1800);
+    t.palette[static_cast<size_t>(i)] = qvu_PaletteEntry{c, static_cast<uint16_t>(c * 3 / 4), static_cast<uint16_t>(c / 2),
+                                                         0xFFFF};
+  }
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) {
+      const int32_t d = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15)) / 2;  // 0 .. 7 from the middle
+      t.pixels[static_cast<size_t>(y * 16 + x)] = static_cast<uint8_t>(7 - d);
+    }
+  }
+  t.mode = 6;
+  return t;
+}
+
+// A coarse 8 x 8 checker of four colours, filtered when magnified.
+soft_parity::Texture coarseTexture() {
+  soft_parity::Texture t{8, 8, std::vector<uint8_t>(8 * 8), std::vector<qvu_PaletteEntry>(256, {0, 0, 0, 0xFFFF})};
+  t.palette[0] = qvu_PaletteEntry{0xE000, 0x3000, 0x2000, 0xFFFF};
+  t.palette[1] = qvu_PaletteEntry{0x2000, 0xC000, 0x4000, 0xFFFF};
+  t.palette[2] = qvu_PaletteEntry{0x3000, 0x4000, 0xE000, 0xFFFF};
+  t.palette[3] = qvu_PaletteEntry{0xF000, 0xF000, 0x8000, 0xFFFF};
+  for (int32_t i = 0; i < 64; ++i) t.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i % 8 + (i / 8) * 3) % 4);
+  t.filter = 1;
+  return t;
+}
+
+// The textured scene with translucent billboards standing on it, additive particles in front of
+// them and a coarse texture magnified about twenty times (filtered) near the camera.
+Scene blendedScene() {
+  Scene s = texturedScene();
+  s.textures.push_back(glowTexture());    // 2
+  s.textures.push_back(coarseTexture());  // 3
+  const auto upright = [](float x0, float x1, float y, float z0, float z1) {
+    return std::vector<WorldPoint>{{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}};
+  };
+  for (int32_t k = 0; k < 3; ++k) {
+    const float x0 = -300.0f + 200.0f * k;
+    soft_parity::Polygon board = texturedQuad(upright(x0, x0 + 120.0f, 520.0f, -60.0f, 40.0f), 255, k % 2, 256 * 2);
+    board.alpha = static_cast<uint8_t>(96 + 48 * k);
+    s.polygons.push_back(board);
+  }
+  for (int32_t k = 0; k < 5; ++k) {
+    const float x0 = -250.0f + 110.0f * k, z0 = -30.0f + 12.0f * (k % 3);
+    s.polygons.push_back(texturedQuad(upright(x0, x0 + 40.0f, 300.0f, z0, z0 + 40.0f), 255, 2, 256));
+  }
+  s.polygons.push_back(texturedQuad(upright(70.0f, 110.0f, 120.0f, 5.0f, 45.0f), 255, 3, 256));
+  return s;
+}
+
+// Translucent and additive primitives and a filtered, magnified texture over the textured scene
+// (mip-mapping off): the means of 4 x 4 interior blocks agree as the textured scene's do.
+TEST(SoftParity, BlendedAdditiveAndFilteredPrimitives) {
+  const Scene scene = blendedScene();
+  const auto softMap = soft_parity::drawSoftware(scene, Colours::PerPrimitive);
+  const auto glMap = soft_parity::drawOpenGL(scene, Colours::PerPrimitive);
+  const auto soft = soft_parity::drawSoftware(scene, Colours::AsIs);
+  const auto gl = soft_parity::drawOpenGL(scene, Colours::AsIs);
+  ASSERT_FALSE(soft.pixels.empty());
+  ASSERT_FALSE(gl.pixels.empty());
+  soft_parity::keep("blended_map", softMap, glMap);
+  soft_parity::keep("blended", soft, gl);
   const auto coverage = soft_parity::compareCoverage(softMap, glMap);
   EXPECT_EQ(coverage.offBoundary, 0) << coverage.where;
   const auto within = soft_parity::compareInteriorBlocks(soft, gl, softMap, glMap, 2);

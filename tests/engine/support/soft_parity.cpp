@@ -81,13 +81,17 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
   std::deque<Texture> copies(scene.textures.begin(), scene.textures.end());
   for (Texture& t : copies) {
     const int16_t id = qv_GetNewTexture();
-    qv_DefineTexture(id, t.pixels.data(), t.width, t.height, t.width, 8, t.palette.data(), 256, "parity", 0);
+    qv_DefineTexture(id, t.pixels.data(), t.width, t.height, t.width, 8, t.palette.data(), 256, "parity", t.mode);
+    if (id >= 0 && gErrorCode == 0) gTextureTab[id].filter = t.filter;
     textures.push_back(id);
   }
   for (size_t i = 0; i < scene.polygons.size() && gErrorCode == 0; ++i) {
     const Polygon& poly = scene.polygons[i];
-    uint8_t e[4] = {poly.r, poly.g, poly.b, 255};
-    if (colours == Colours::PerPrimitive) mapColour(static_cast<int32_t>(i), &e[0], &e[1], &e[2]);
+    uint8_t e[4] = {poly.r, poly.g, poly.b, poly.alpha};
+    if (colours == Colours::PerPrimitive) {
+      mapColour(static_cast<int32_t>(i), &e[0], &e[1], &e[2]);
+      e[3] = 255;
+    }
     const int32_t m = static_cast<int32_t>(i) + 1;
     const bool textured = poly.texture >= 0 && colours == Colours::AsIs;
     qv_NewMaterial(m);

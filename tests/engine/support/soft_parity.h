@@ -25,13 +25,17 @@ struct Polygon {
   int32_t texture = -1;    // an index of Scene::textures
   int32_t u[3] = {0, 0, 0};  // texture coordinates of the first three points, 256 a texture's side
   int32_t v[3] = {0, 0, 0};
+  uint8_t alpha = 255;       // the material's alpha: below 255 translucent (the coverage map ignores it)
 };
 
-// An 8-bit texture (power-of-two sides, 256 palette colours), drawn repeated.
+// An 8-bit texture (power-of-two sides, 256 palette colours), drawn repeated; in a texture mode (6
+// adds), and bilinearly filtered by the software renderer when asked (OpenGL always magnifies so).
 struct Texture {
   int32_t width, height;
   std::vector<uint8_t> pixels;
   std::vector<qvu_PaletteEntry> palette;
+  int16_t mode = 0;
+  uint8_t filter = 0;
 };
 
 struct Scene {
