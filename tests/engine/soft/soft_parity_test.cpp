@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "tests/engine/support/soft_parity.h"
 
@@ -162,28 +163,31 @@ TEST(SoftParity, PolygonsClippedAtAllSixPlanes) {
 
 namespace {
 
-// Textured primitives lit at several levels, minified with mip-mapping off (both renderers take the
-// nearest texel): the means of 4 x 4 interior blocks agree.
-TEST(SoftParity, TexturedTerrainAndBoxes) {
-  const Scene scene = texturedScene();
+// A textured scene by the textured tolerance: coverage maps only along boundaries, the means of 4 x 4
+// interior blocks within 2 levels in 95 % of them and 1 level on the whole.
+void expectTexturedParity(const std::string& name, const Scene& scene) {
   const auto softMap = soft_parity::drawSoftware(scene, Colours::PerPrimitive);
   const auto glMap = soft_parity::drawOpenGL(scene, Colours::PerPrimitive);
   const auto soft = soft_parity::drawSoftware(scene, Colours::AsIs);
   const auto gl = soft_parity::drawOpenGL(scene, Colours::AsIs);
   ASSERT_FALSE(soft.pixels.empty());
   ASSERT_FALSE(gl.pixels.empty());
-  soft_parity::keep("textured_map", softMap, glMap);
-  soft_parity::keep("textured", soft, gl);
+  soft_parity::keep(name + "_map", softMap, glMap);
+  soft_parity::keep(name, soft, gl);
   const auto coverage = soft_parity::compareCoverage(softMap, glMap);
   EXPECT_EQ(coverage.offBoundary, 0) << coverage.where;
   const auto within = soft_parity::compareInteriorBlocks(soft, gl, softMap, glMap, 2);
   EXPECT_GT(within.pixels, 5000);
   EXPECT_LE(within.beyond * 20, within.pixels) << within.beyond << " of " << within.pixels << " blocks beyond 2 levels";
   EXPECT_LE(within.mean, 1.0) << "mean difference of the blocks";
-  RecordProperty("blocks", std::to_string(within.pixels));
-  RecordProperty("blocksBeyond2", std::to_string(within.beyond));
-  RecordProperty("meanDifference", std::to_string(within.mean));
+  ::testing::Test::RecordProperty("blocks", std::to_string(within.pixels));
+  ::testing::Test::RecordProperty("blocksBeyond2", std::to_string(within.beyond));
+  ::testing::Test::RecordProperty("meanDifference", std::to_string(within.mean));
 }
+
+// Textured primitives lit at several levels, minified with mip-mapping off (both renderers take the
+// nearest texel).
+TEST(SoftParity, TexturedTerrainAndBoxes) { expectTexturedParity("textured", texturedScene()); }
 
 // A glow for additive particles: bright in the middle, black (adding nothing) at the edges.
 soft_parity::Texture glowTexture() {
@@ -239,26 +243,7 @@ Scene blendedScene() {
 }
 
 // Translucent and additive primitives and a filtered, magnified texture over the textured scene
-// (mip-mapping off): the means of 4 x 4 interior blocks agree as the textured scene's do.
-TEST(SoftParity, BlendedAdditiveAndFilteredPrimitives) {
-  const Scene scene = blendedScene();
-  const auto softMap = soft_parity::drawSoftware(scene, Colours::PerPrimitive);
-  const auto glMap = soft_parity::drawOpenGL(scene, Colours::PerPrimitive);
-  const auto soft = soft_parity::drawSoftware(scene, Colours::AsIs);
-  const auto gl = soft_parity::drawOpenGL(scene, Colours::AsIs);
-  ASSERT_FALSE(soft.pixels.empty());
-  ASSERT_FALSE(gl.pixels.empty());
-  soft_parity::keep("blended_map", softMap, glMap);
-  soft_parity::keep("blended", soft, gl);
-  const auto coverage = soft_parity::compareCoverage(softMap, glMap);
-  EXPECT_EQ(coverage.offBoundary, 0) << coverage.where;
-  const auto within = soft_parity::compareInteriorBlocks(soft, gl, softMap, glMap, 2);
-  EXPECT_GT(within.pixels, 5000);
-  EXPECT_LE(within.beyond * 20, within.pixels) << within.beyond << " of " << within.pixels << " blocks beyond 2 levels";
-  EXPECT_LE(within.mean, 1.0) << "mean difference of the blocks";
-  RecordProperty("blocks", std::to_string(within.pixels));
-  RecordProperty("blocksBeyond2", std::to_string(within.beyond));
-  RecordProperty("meanDifference", std::to_string(within.mean));
-}
+// (mip-mapping off) meet the textured tolerance too.
+TEST(SoftParity, BlendedAdditiveAndFilteredPrimitives) { expectTexturedParity("blended", blendedScene()); }
 
 }  // namespace

@@ -42,6 +42,29 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
+// The main view port over the loaded venue, 640 x 480 from the course's start looking along it, drawing
+// into `image` (null: the OpenGL window), with the backdrop and the visible-instance collector.
+void setUpMainView(uint16_t* image) {
+  gGameWorld.ambientPercent = 100;
+  if (gGameViewPort.state == kViewPortCreated) qv_ReleaseViewPort(&gGameViewPort);
+  gGameViewPort.width = kWidth;
+  gGameViewPort.height = kHeight;
+  gGameViewPort.rowBytes = kWidth * 2;
+  gGameViewPort.imageBuffer = image;
+  gGameViewPort.camera.x = 8192.0f;
+  gGameViewPort.camera.y = 4000.0f;
+  gGameViewPort.camera.z = 900.0f;
+  gGameViewPort.backColor[0] = 20;
+  gGameViewPort.backColor[1] = 30;
+  gGameViewPort.backColor[2] = 60;
+  qv_NewViewPort(&gGameViewPort);
+  gGameWorld.backDrop = gBackdrop;
+  gGameWorld.backDropOn = gBackdropDrawFlag;
+  gVisibleInstances.items = gVisShapesTab;
+  gVisibleInstances.capacity = qv_AppPrefs.maxVisShapes;
+  qv_ResetCollector(&gVisibleInstances, qv_MaxViewPortOrCollisionShapeOverflow);
+}
+
 class VenueSoftRender : public world_testing::WorldFixture {
  protected:
   int16_t rendererKind() const override { return qv_kRendererSoftware; }
@@ -74,24 +97,8 @@ class VenueSoftRender : public world_testing::WorldFixture {
 TEST_F(VenueSoftRender, CommonAssetsAndTheVenueLoadAndDraw) {
   loadSampleVenueForRace();
   if (HasFatalFailure()) return;
-  gGameWorld.ambientPercent = 100;
-  gGameViewPort.width = kWidth;
-  gGameViewPort.height = kHeight;
-  gGameViewPort.rowBytes = kWidth * 2;
-  gGameViewPort.imageBuffer = image_.data();
-  gGameViewPort.camera.x = 8192.0f;
-  gGameViewPort.camera.y = 4000.0f;
-  gGameViewPort.camera.z = 900.0f;
-  gGameViewPort.backColor[0] = 20;
-  gGameViewPort.backColor[1] = 30;
-  gGameViewPort.backColor[2] = 60;
-  qv_NewViewPort(&gGameViewPort);
+  setUpMainView(image_.data());
   ASSERT_EQ(gErrorCode, 0);
-  gGameWorld.backDrop = gBackdrop;
-  gGameWorld.backDropOn = gBackdropDrawFlag;
-  gVisibleInstances.items = gVisShapesTab;
-  gVisibleInstances.capacity = qv_AppPrefs.maxVisShapes;
-  qv_ResetCollector(&gVisibleInstances, qv_MaxViewPortOrCollisionShapeOverflow);
   int32_t textures = 0;
   for (int32_t id = 0; id < qv_GetTextureCount(); ++id) {
     if (gTextureTab[id].inUse == 0) continue;
@@ -185,25 +192,8 @@ class VenueParity : public world_testing::RenderFixture {
   void draw(Frame* asIs, Frame* map) {
     loadSampleVenueForRace();
     if (HasFatalFailure()) return;
-    gGameWorld.ambientPercent = 100;
-    qv_AppPrefs.mipMapTextures = 0;
-    if (gGameViewPort.state == kViewPortCreated) qv_ReleaseViewPort(&gGameViewPort);
-    gGameViewPort.width = kWidth;
-    gGameViewPort.height = kHeight;
-    gGameViewPort.rowBytes = kWidth * 2;
-    gGameViewPort.imageBuffer = kind_ == qv_kRendererSoftware ? image_.data() : nullptr;
-    gGameViewPort.camera.x = 8192.0f;
-    gGameViewPort.camera.y = 4000.0f;
-    gGameViewPort.camera.z = 900.0f;
-    gGameViewPort.backColor[0] = 20;
-    gGameViewPort.backColor[1] = 30;
-    gGameViewPort.backColor[2] = 60;
-    qv_NewViewPort(&gGameViewPort);
+    setUpMainView(kind_ == qv_kRendererSoftware ? image_.data() : nullptr);
     ASSERT_EQ(gErrorCode, 0);
-    gGameWorld.backDrop = gBackdrop;
-    gGameWorld.backDropOn = gBackdropDrawFlag;
-    gVisibleInstances.items = gVisShapesTab;
-    gVisibleInstances.capacity = qv_AppPrefs.maxVisShapes;
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 1) {
         const uint8_t black[4] = {0, 0, 0, 255};
