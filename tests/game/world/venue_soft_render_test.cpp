@@ -65,6 +65,18 @@ void setUpMainView(uint16_t* image) {
   qv_ResetCollector(&gVisibleInstances, qv_MaxViewPortOrCollisionShapeOverflow);
 }
 
+// A created, current 16-bit 5:6:5 colour port.
+bool newPort565(qv_ColorPort* port) {
+  qv_InitColorPort(port);
+  port->depth = 16;
+  port->redMask = 0xF800;
+  port->greenMask = 0x07E0;
+  port->blueMask = 0x001F;
+  if (!qv_NewColorPort(port)) return false;
+  qv_SetColorPort(port);
+  return true;
+}
+
 class VenueSoftRender : public world_testing::WorldFixture {
  protected:
   int16_t rendererKind() const override { return qv_kRendererSoftware; }
@@ -72,13 +84,7 @@ class VenueSoftRender : public world_testing::WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
     if (HasFatalFailure()) return;
-    qv_InitColorPort(&colorPort_);
-    colorPort_.depth = 16;
-    colorPort_.redMask = 0xF800;
-    colorPort_.greenMask = 0x07E0;
-    colorPort_.blueMask = 0x001F;
-    ASSERT_TRUE(qv_NewColorPort(&colorPort_));
-    qv_SetColorPort(&colorPort_);
+    ASSERT_TRUE(newPort565(&colorPort_));
   }
   void TearDown() override {
     qv_ClearError();
@@ -169,13 +175,7 @@ class VenueParity : public world_testing::RenderFixture {
     }
     WorldFixture::SetUp();
     if (HasFatalFailure()) return;
-    qv_InitColorPort(&colorPort_);
-    colorPort_.depth = 16;
-    colorPort_.redMask = 0xF800;
-    colorPort_.greenMask = 0x07E0;
-    colorPort_.blueMask = 0x001F;
-    ASSERT_TRUE(qv_NewColorPort(&colorPort_));
-    qv_SetColorPort(&colorPort_);
+    ASSERT_TRUE(newPort565(&colorPort_));
   }
   void TearDown() override {
     gVisibleInstances.items = nullptr;
