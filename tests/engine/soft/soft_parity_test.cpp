@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 
+#include "engine/soft/soft_texture_plot.h"
 #include "tests/engine/support/soft_parity.h"
 
 namespace {
@@ -242,8 +245,61 @@ Scene blendedScene() {
   return s;
 }
 
+// The textured scene with a textured half cylinder standing on it, smooth (a normal at each point,
+// pointing out of its axis) and lit by a white point light above and to the left of the camera.
+Scene litScene() {
+  Scene s = texturedScene();
+  s.lights.push_back({{-300.0f, 100.0f, 200.0f}, 255, 255, 255});
+  const float cx = 120.0f, cy = 420.0f, r = 60.0f, bottom = -60.0f, top = 30.0f;
+  constexpr int kSegments = 8;
+  constexpr float kPi = 3.14159265f;
+  for (int k = 0; k < kSegments; ++k) {
+    const float a = kPi + kPi * static_cast<float>(k) / kSegments, b = kPi + kPi * static_cast<float>(k + 1) / kSegments;
+    const WorldPoint na{std::cos(a), std::sin(a), 0.0f}, nb{std::cos(b), std::sin(b), 0.0f};
+    const WorldPoint tl{cx + r * na.x, cy + r * na.y, top}, tr{cx + r * nb.x, cy + r * nb.y, top};
+    const WorldPoint br{cx + r * nb.x, cy + r * nb.y, bottom}, bl{cx + r * na.x, cy + r * na.y, bottom};
+    soft_parity::Polygon upper{{tl, tr, br}, 255, 255, 255};
+    upper.texture = 1;
+    upper.u[1] = upper.u[2] = 128;
+    upper.v[2] = 256;
+    upper.normals = {na, nb, nb};
+    soft_parity::Polygon lower{{tl, br, bl}, 255, 255, 255};
+    lower.texture = 1;
+    lower.u[1] = 128;
+    lower.v[1] = lower.v[2] = 256;
+    lower.normals = {na, nb, na};
+    s.polygons.push_back(upper);
+    s.polygons.push_back(lower);
+  }
+  return s;
+}
+
+// The span loops the software renderer used, by name.
+std::set<std::string>& loopsUsed() {
+  static std::set<std::string> names;
+  return names;
+}
+void recordLoop(const char* loop, int32_t) { loopsUsed().insert(loop); }
+
+// Gouraud-lit textured triangles meet the textured tolerance.
+TEST(SoftParity, GouraudLitShape) {
+  loopsUsed().clear();
+  gSoftLoopRecorder = recordLoop;
+  expectTexturedParity("lit", litScene());
+  gSoftLoopRecorder = nullptr;
+  EXPECT_EQ(loopsUsed().count("PlotTextureLoop8to16Gouraud"), 1u);
+}
+
 // Translucent and additive primitives and a filtered, magnified texture over the textured scene
 // (mip-mapping off) meet the textured tolerance too.
-TEST(SoftParity, BlendedAdditiveAndFilteredPrimitives) { expectTexturedParity("blended", blendedScene()); }
+TEST(SoftParity, BlendedAdditiveAndFilteredPrimitives) {
+  loopsUsed().clear();
+  gSoftLoopRecorder = recordLoop;
+  expectTexturedParity("blended", blendedScene());
+  gSoftLoopRecorder = nullptr;
+  for (const char* loop : {"PlotTextureLoop8to16RealAlpha", "PlotTextureLoop8to16AddColor", "PlotTextureLoop8to16Filtered"}) {
+    EXPECT_EQ(loopsUsed().count(loop), 1u) << loop;
+  }
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/data/material_table.h"
 #include "engine/data/texture_table.h"
 #include "engine/scene/color_port.h"
+#include "engine/scene/light.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "engine/scene/viewport.h"
@@ -76,6 +77,22 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
 
   std::deque<qv_Shape> shapes;
   std::deque<qv_Instance> instances;
+  std::deque<std::vector<qv_SmoothNormal>> normals;
+  std::deque<qv_LightSource> lights;
+  if (colours == Colours::AsIs) {
+    for (const Light& l : scene.lights) {
+      lights.emplace_back();
+      qv_LightSource* light = &lights.back();
+      qv_InitLightSource(light);
+      light->kind = kLightPoint;
+      light->pos.x = l.at.x;
+      light->pos.y = l.at.y;
+      light->pos.z = l.at.z;
+      light->diffuse[0] = l.r, light->diffuse[1] = l.g, light->diffuse[2] = l.b;
+      qv_NewLightSource(light);
+      qv_AttachLightSourceToWorld(&world, light);
+    }
+  }
   const uint8_t black[4] = {0, 0, 0, 255};
   std::vector<int16_t> textures;
   std::deque<Texture> copies(scene.textures.begin(), scene.textures.end());
@@ -94,9 +111,11 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
     }
     const int32_t m = static_cast<int32_t>(i) + 1;
     const bool textured = poly.texture >= 0 && colours == Colours::AsIs;
+    const bool smooth = poly.normals.size() == 3 && poly.points.size() == 3 && colours == Colours::AsIs;
+    const uint8_t lit[4] = {poly.r, poly.g, poly.b, 255};
     qv_NewMaterial(m);
-    qv_DefineMaterial(m, textured ? textures[static_cast<size_t>(poly.texture)] : -1, e, black, black, black,
-                      "parity");
+    qv_DefineMaterial(m, textured ? textures[static_cast<size_t>(poly.texture)] : -1, smooth ? black : e, black,
+                      smooth ? lit : black, black, "parity");
     std::vector<qv_Dot> dots;
     for (const auto& p : poly.points) dots.push_back(qv_Dot{p.x, p.y, p.z, 0, 0});
     std::vector<qv_Prim> prims = soft_testing::polygonPrims(m, static_cast<int32_t>(poly.points.size()));
@@ -104,7 +123,15 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
       prims[static_cast<size_t>(3 + k)] = poly.u[k];
       prims[static_cast<size_t>(6 + k)] = poly.v[k];
     }
-    soft_testing::addShapeInstance(&world, shapes, instances, dots, prims, soft_testing::WorldPoint{0, 0, 0}, 0);
+    qv_SmoothNormal* smoothNormals = nullptr;
+    if (smooth) {
+      normals.emplace_back();
+      for (const auto& n : poly.normals) normals.back().push_back(qv_SmoothNormal{n.x, n.y, n.z});
+      normals.back().push_back(qv_SmoothNormal{0, 0, 0});
+      smoothNormals = normals.back().data();
+    }
+    soft_testing::addShapeInstance(&world, shapes, instances, dots, prims, soft_testing::WorldPoint{0, 0, 0}, 0,
+                                   smoothNormals);
   }
   if (gErrorCode == 0) {
     qv_WorldDone(&world);

@@ -26,6 +26,15 @@ struct Polygon {
   int32_t u[3] = {0, 0, 0};  // texture coordinates of the first three points, 256 a texture's side
   int32_t v[3] = {0, 0, 0};
   uint8_t alpha = 255;       // the material's alpha: below 255 translucent (the coverage map ignores it)
+  // A triangle with a normal at each point is smooth: r, g, b are then its diffuse colour, lit by the
+  // scene's lights and interpolated across it (Gouraud); the coverage map draws it flat.
+  std::vector<soft_testing::WorldPoint> normals;
+};
+
+// A point light (camera frame) of a diffuse colour.
+struct Light {
+  soft_testing::WorldPoint at;
+  uint8_t r, g, b;
 };
 
 // An 8-bit texture (power-of-two sides, 256 palette colours), drawn repeated; in a texture mode (6
@@ -44,6 +53,7 @@ struct Scene {
   int16_t visibilityMode = 0;  // the software renderer's (passMode 0 or 1)
   std::vector<Polygon> polygons;
   std::vector<Texture> textures;
+  std::vector<Light> lights;  // on in the frame as is, off in the coverage map
 };
 
 struct Frame {

@@ -41,7 +41,8 @@ std::vector<qv_Prim> polygonPrims(int32_t m, int32_t n) {
 }
 
 qv_Instance* addShapeInstance(qv_World* world, std::deque<qv_Shape>& shapes, std::deque<qv_Instance>& instances,
-                              std::vector<qv_Dot> dots, std::vector<qv_Prim> prims, WorldPoint pos, uint8_t flags) {
+                              std::vector<qv_Dot> dots, std::vector<qv_Prim> prims, WorldPoint pos, uint8_t flags,
+                              qv_SmoothNormal* normals) {
   dots.push_back(qv_Dot{kDotEndMarkerX, 0, 0, 0, 0});
   shapes.emplace_back();
   qv_Shape* s = &shapes.back();
@@ -50,6 +51,10 @@ qv_Instance* addShapeInstance(qv_World* world, std::deque<qv_Shape>& shapes, std
   s->dots = dots.data();
   s->prims = prims.data();
   s->flags = flags;
+  if (normals != nullptr) {
+    s->smoothNormals = normals;
+    s->flags |= kShapeSmooth;
+  }
   EXPECT_TRUE(qv_NewShapeExt(s)) << gErrorCode;
   instances.emplace_back();
   qv_Instance* i = &instances.back();

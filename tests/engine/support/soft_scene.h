@@ -39,8 +39,10 @@ bool newPort565(qv_ColorPort* port, int16_t fogSteps = 0, bool realTimeCache = f
 std::vector<qv_Prim> polygonPrims(int32_t m, int32_t n);
 // A created shape on copies of the dots (the end marker added) and primitives, with the given flags,
 // and a created, displaceable instance of it at pos, attached to the world. Both stay in the deques.
+// With `normals` (one a dot, kept alive by the caller) the shape is smooth.
 qv_Instance* addShapeInstance(qv_World* world, std::deque<qv_Shape>& shapes, std::deque<qv_Instance>& instances,
-                              std::vector<qv_Dot> dots, std::vector<qv_Prim> prims, WorldPoint pos, uint8_t flags);
+                              std::vector<qv_Dot> dots, std::vector<qv_Prim> prims, WorldPoint pos, uint8_t flags,
+                              qv_SmoothNormal* normals = nullptr);
 
 class SoftSceneTest : public ::testing::Test {
  protected:
