@@ -19,6 +19,7 @@
 #include "game/settings/startup_flags.h"
 #include "game/app/startup_screens.h"
 #include "game/settings/text_utils.h"
+#include "game/sim/rider_anim.h"
 #include "game/sim/vehicle_physics.h"
 #include "platform/main_window.h"
 
@@ -73,6 +74,8 @@ void FatalClientError(const char* text) {
   shutdownA3dSound();
   step("DeletePhysicalObjectList");
   DeletePhysicalObjectList();
+  step("FreeRiderAnimation");
+  FreeRiderAnimation();
   step("CloseGameSession");
   CloseGameSession();
   if (gGameSettings.renderer == 4 && !isHostWithoutView()) {

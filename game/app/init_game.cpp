@@ -47,7 +47,8 @@
 #include "game/settings/startup_flags.h"
 #include "game/app/startup_screens.h"
 #include "game/sim/handling_profiles.h"
-#include "game/sim/physics_setup_standin.h"
+#include "game/sim/rider_anim.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/common_assets_standin.h"
@@ -111,6 +112,7 @@ void fillHooks() {
   gSimHooks.frameTime = [] { return gFrameTime; };
   gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };
   installSimWorldHooks();
+  installRiderHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
   gInputHooks.frameTime = [] { return gFrameTime; };

@@ -31,6 +31,7 @@ struct RacerControls {
   uint8_t trick = 0;
   uint8_t trick2 = 0;
   uint8_t restart = 0;
+  uint8_t shortReset = 0;  // puts the rider back a few samples (no binding sets it yet)
   uint8_t brake = 0;
   uint8_t fire = 0;
   uint8_t rotate = 0;

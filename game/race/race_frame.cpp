@@ -30,6 +30,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/rider_pose.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/frustum.h"
@@ -269,9 +270,9 @@ void runGameFrame() {
   size_t axis = 0;                                                          // 17
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     if (gRace.paused && !gRace.preStart && !slowStep) {
-      updateRiderPose(r, 0.0f);
+      updateRiderPoseWithoutStep(r, true);
     } else if (gRace.preStart) {
-      updateRiderPose(r, 0.0f);
+      updateRiderPoseWithoutStep(r, false);
     }
     copyPositionBlock(r, r->positionAfterStep);
     r->controls.steer = keptAxes[axis++];
@@ -313,7 +314,8 @@ void runGameFrame() {
   if (draws()) {
     UpdateGlowQuads();
     standInSprayDetail();
-    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) updateSledLightSprites(r);
+    gRacePreStart = gRace.preStart ? 1 : 0;
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) updateSledLightSprites(r, &gGameViewPort.camera);
     updateRaceWorldSystems(worldFrozen);
     updateSoundQueue();
     updateSoundFades();

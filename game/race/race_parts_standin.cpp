@@ -6,27 +6,8 @@
 #include "game/racer/game_object.h"
 #include "game/sim/sled_setup.h"
 
-int32_t (*gStuntScoreStandIn)(const GameObject* racer) = nullptr;
-
 void localRacerHalfSecondTick(GameObject*) {}
 void updateObjectSpeed(GameObject*) {}
-void TagPlayerPartInstances(GameObject* racer, ObjectRegistryEntry* entry) {
-  if (racer != nullptr) racer->instance.clientRef = reinterpret_cast<intptr_t>(entry);
-}
-int32_t riderStuntScore(const GameObject* racer) {
-  return gStuntScoreStandIn != nullptr ? gStuntScoreStandIn(racer) : 0;
-}
-
-void CreatePlayerSled(GameObject* racer) {
-  if (racer == nullptr) return;
-  CreateSledBody(racer);
-}
-
-void DestroyPlayerSled(GameObject* racer) {
-  if (racer == nullptr) return;
-  DestroyPlayerPhysics(racer);
-}
-
 void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading) {
   if (racer == nullptr || racer->body == nullptr) return;
   const float yaw = static_cast<float>(heading) * 6.2831853f / 65536.0f;
@@ -38,11 +19,6 @@ void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading)
   PlaceSledOnGround(racer, position, orientation, 1);
 }
 
-int32_t gRiderPoseUpdates[8] = {};
-
 void updateStartCountdown() { playStartCountdown(gGameClock); }
 void standInSprayDetail() {}
-void updateSledLightSprites(GameObject*) {}
-void updateRiderPose(GameObject* racer, float) {
-  if (racer != nullptr && racer->slot < 8) ++gRiderPoseUpdates[racer->slot];
-}
+

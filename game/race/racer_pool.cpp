@@ -9,6 +9,8 @@
 #include "game/racer/linked_list.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_setup.h"
+#include "game/sim/rider_data.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/level_objects.h"
 #include "platform/random.h"

@@ -19,6 +19,8 @@
 #include "game/settings/startup_flags.h"
 #include "game/shell/engine_setup.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/rider_data.h"
+#include "game/world/common_assets_standin.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_mesh.h"
 #include "game/world/race_systems_standin.h"
@@ -47,7 +49,7 @@ void createRacerObject(int32_t slot) {
   CreateGameObjectShape(&racer->instance, kRacerShape);
   // The instance stays drawn: until the rider's models exist it is all there is to see of the racer.
   racer->instance.flags |= kInstanceActive;
-  CreatePlayerSled(racer);
+  CreatePlayerSled(racer, 0, 0, gDefaultSkinSet);
   racer->engineSoundBase = 120.0f;
   racer->net.statesReceived = 0;
   racer->sim.contactState = 0;
@@ -67,7 +69,7 @@ void destroyRacerObject(GameObject* racer) {
   racer->runRecorder = nullptr;
   if (racer->instance.shape != nullptr) deallocateGameObjectShape(&racer->instance);
   qv_ClearError();
-  DestroyPlayerSled(racer);
+  freeRiderData(racer);
   if (racer->lastShapeSlot >= racer->firstShapeSlot && racer->firstShapeSlot > 0) {
     UnloadShapeSlots(racer->firstShapeSlot, racer->lastShapeSlot);
   }

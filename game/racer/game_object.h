@@ -23,6 +23,7 @@ class PhysicalObject;
 class RunRecorder;
 struct CollisionBoxNode;
 struct RiderData;
+struct SledLightQuads;
 struct TeamMember;
 
 // Racer kinds.
@@ -111,6 +112,8 @@ struct GameObject {
   TeamMember* teamMember = nullptr;
   DynamicOrientedPositionObject* body = nullptr;
   RiderData* rider = nullptr;
+  SledLightQuads* lightQuads = nullptr;  // spray, headlight and brake-light quads
+  uint8_t sprayOff = 0;                  // no snow spray for this racer
   uint8_t finished = 0;
   // The pose the rider is drawn in while the game is paused.
   OrientedObject storedOrientation;

@@ -6,11 +6,12 @@
 //   clutch 0..2 (pack 1..3).
 // The values come from the configuration file, the set-up pages, championships, presets and other
 // players, so a setter keeps each option within its range: a value outside it is stored as 0 (the
-// same rule as the tuning-preset store). Every setter then restores the base physics constants and
-// propagates the contact constants, so the physics always matches all six options.
+// same rule as the tuning-preset store). Every setter then derives the six handling factors from the
+// six options (each from 0.2 to 1.0 for every valid combination) and rescales the physics constants
+// from their saved base values, so the physics always matches all six options and never compounds.
 //
-// The handling factors derived from the options and their rescaling of the physics constants come
-// with the simulation; the global starts zero-filled until the vehicle physics set-up sets its defaults.
+// The global starts zero-filled until the vehicle physics set-up sets its defaults; the base constants
+// must have been saved (SaveBaseConstants) before the first setter runs.
 #pragma once
 
 #include <cstdint>
@@ -38,18 +39,40 @@ class SledTuning {
   int32_t getStabilizerStiffness() const { return stabilizerStiffness; }
   int32_t getClutch() const { return clutch; }
 
+  // The handling factors.
+  float getAcceleration() const { return acceleration; }
+  float getTopSpeed() const { return topSpeed; }
+  float getTraction() const { return traction; }
+  float getSteering() const { return steering; }
+  float getSnowLift() const { return snowLift; }
+  float getStability() const { return stability; }
+  // The steering the tuning page shows: steering + 0.3 x (1 - stability).
+  float getSteeringRating() const;
+
+  // Derives the factors from the options, then applyToPhysics.
+  void computeFactors();
+  // From the restored base constants: gas_acc x (A + 0.5), pow_train_fric x (R + 0.5), acc_steer_red x
+  // (S + 0.5) at most 1, tip_fact (the suspension factor) x (1 - B), trans_fact x (1 - L), top_speed x
+  // (T + 0.5), ski_fric x (1.3333334 - B / 3), track_speed_limit from those; then the contact constants.
+  void applyToPhysics();
+
   // The local player's sled colour choice (0..4); sent beside the model, not part of the tuning.
   int32_t sledColour = 0;
 
  private:
-  void applyToPhysics();
-
   int32_t model = 0;
   int32_t lugHeight = 0;
   int32_t studs = 0;
   int32_t frontCouple = 0;
   int32_t stabilizerStiffness = 0;
   int32_t clutch = 0;
+
+  float acceleration = 0.0f;
+  float topSpeed = 0.0f;
+  float traction = 0.0f;
+  float steering = 0.0f;
+  float snowLift = 0.0f;
+  float stability = 0.0f;
 };
 
 extern SledTuning gSledTuning;

@@ -16,7 +16,7 @@
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/physics_state.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hull.h"
 #include "game/world/collision_queries.h"

@@ -1,6 +1,7 @@
 #include "game/sim/sim_hooks.h"
 
 #include "game/racer/game_object.h"
+#include "game/settings/sled_tuning.h"
 #include "platform/clock.h"
 
 SimHooks gSimHooks;
@@ -11,6 +12,7 @@ uint8_t gGhostRace = 0;
 uint8_t gReplayRecording = 0;
 uint8_t gChampionshipRace = 0;
 float gHostClockOffset = 0.0f;
+uint8_t gRacePreStart = 0;
 uint8_t gCheatSuperboost = 0;
 uint8_t gCheatFlyHigh = 0;
 uint8_t gCheatGravity = 0;
@@ -64,3 +66,55 @@ bool simNetworkPlayerActive(int32_t slot) {
 void simNotifyPlayerHealthChanged(GameObject* racer) {
   if (gSimHooks.notifyPlayerHealthChanged != nullptr) gSimHooks.notifyPlayerHealthChanged(racer);
 }
+
+void simRecordRunEvent(RunRecorder* recorder, int32_t code, int32_t argument) {
+  if (gSimHooks.recordRunEvent != nullptr) gSimHooks.recordRunEvent(recorder, code, argument);
+}
+
+void simRecordReplayRiderEvent(int32_t slot, int32_t code, int32_t argument) {
+  if (gSimHooks.recordReplayRiderEvent != nullptr) gSimHooks.recordReplayRiderEvent(slot, code, argument);
+}
+
+bool simReadReplayRiderEvent(int32_t slot, int32_t* code, int32_t* argument) {
+  return gSimHooks.readReplayRiderEvent != nullptr && gSimHooks.readReplayRiderEvent(slot, code, argument);
+}
+
+bool simReadRunEvent(RunRecorder* recorder, int32_t* code, int32_t* argument) {
+  return gSimHooks.readRunEvent != nullptr && gSimHooks.readRunEvent(recorder, code, argument);
+}
+
+void simPauseRun(RunRecorder* recorder, Vector3* position, float* heading) {
+  if (gSimHooks.pauseRun != nullptr) gSimHooks.pauseRun(recorder, position, heading);
+}
+
+void simResumeRun(RunRecorder* recorder) {
+  if (gSimHooks.resumeRun != nullptr) gSimHooks.resumeRun(recorder);
+}
+
+bool simPlayRun(RunRecorder* recorder, float ahead, Vector3* position, float* heading) {
+  return gSimHooks.playRun != nullptr && gSimHooks.playRun(recorder, ahead, position, heading);
+}
+
+bool simReplaySampleAhead(int32_t slot, float ahead, Vector3* position, float* heading) {
+  return gSimHooks.replaySampleAhead != nullptr && gSimHooks.replaySampleAhead(slot, ahead, position, heading);
+}
+
+void simStartCrashCameras(GameObject* racer) {
+  if (gSimHooks.startCrashCameras != nullptr) gSimHooks.startCrashCameras(racer);
+}
+
+void simEndCrashCameras(GameObject* racer) {
+  if (gSimHooks.endCrashCameras != nullptr) gSimHooks.endCrashCameras(racer);
+}
+
+int32_t simStandingsPlace(GameObject* racer) {
+  return gSimHooks.standingsPlace != nullptr ? gSimHooks.standingsPlace(racer) : 0;
+}
+
+bool simOwnViewShown() { return gSimHooks.ownViewShown != nullptr && gSimHooks.ownViewShown(); }
+
+int32_t simSessionSledModel(int32_t slot) {
+  return gSimHooks.sessionSledModel != nullptr ? gSimHooks.sessionSledModel(slot) : gSledTuning.getModel();
+}
+
+bool simStuntAwardBlocked() { return gSimHooks.stuntAwardBlocked != nullptr && gSimHooks.stuntAwardBlocked(); }

@@ -40,6 +40,42 @@ struct SimHooks {
   bool (*networkPlayerActive)(int32_t slot) = nullptr;
   // notifyPlayerHealthChanged; empty: nothing.
   void (*notifyPlayerHealthChanged)(GameObject* racer) = nullptr;
+
+  // ---- the rider's calls ----
+  // postRiderGameEvent (kind 7: respawn delay, position, heading in radians, the respawn kind) and
+  // postStuntScoreEvent (kind 8: combination score, stunt total, spare time); empty: performed at once
+  // as single play does (the rider's events 11 and 16 with the event record's rounding).
+  void (*postRiderGameEvent)(GameObject* racer, float delay, float x, float y, float z, float heading,
+                             int32_t extra) = nullptr;
+  void (*postStuntScoreEvent)(GameObject* racer, int32_t score, int32_t total, float spareTime) = nullptr;
+  // RunRecorder::recordEvent and RecordReplayRiderEvent (a rider event code and its argument); empty:
+  // nothing recorded.
+  void (*recordRunEvent)(RunRecorder* recorder, int32_t code, int32_t argument) = nullptr;
+  void (*recordReplayRiderEvent)(int32_t slot, int32_t code, int32_t argument) = nullptr;
+  // One due rider event of the replay (ReadReplayRiderEvent) or of the racer's recorded run
+  // (RunRecorder::readEvent); empty: none (false).
+  bool (*readReplayRiderEvent)(int32_t slot, int32_t* code, int32_t* argument) = nullptr;
+  bool (*readRunEvent)(RunRecorder* recorder, int32_t* code, int32_t* argument) = nullptr;
+  // RunRecorder::pause (the run's position and heading now) and RunRecorder::resume; empty: the
+  // outputs untouched, nothing.
+  void (*pauseRun)(RunRecorder* recorder, Vector3* position, float* heading) = nullptr;
+  void (*resumeRun)(RunRecorder* recorder) = nullptr;
+  // The recorded position and heading `ahead` seconds on: RunRecorder::play (offset) and the replay's
+  // InterpolateReplaySample; empty: false (the outputs untouched).
+  bool (*playRun)(RunRecorder* recorder, float ahead, Vector3* position, float* heading) = nullptr;
+  bool (*replaySampleAhead)(int32_t slot, float ahead, Vector3* position, float* heading) = nullptr;
+  // The local racer's crash cameras start and end; empty: nothing.
+  void (*startCrashCameras)(GameObject* racer) = nullptr;
+  void (*endCrashCameras)(GameObject* racer) = nullptr;
+  // The racer's place in the standings (RacerList::indexOf, 0 first); empty: 0.
+  int32_t (*standingsPlace)(GameObject* racer) = nullptr;
+  // The own view is shown (the rider's own camera); empty: false.
+  bool (*ownViewShown)() = nullptr;
+  // The sled model byte (0-2) of a network session entry; empty: the local tuning's model.
+  int32_t (*sessionSledModel)(int32_t slot) = nullptr;
+  // A landed stunt combination is not awarded: the race is over, or the stunt contest's score or time
+  // limit has been reached; empty: false.
+  bool (*stuntAwardBlocked)() = nullptr;
 };
 
 extern SimHooks gSimHooks;
@@ -57,6 +93,20 @@ bool simRecordReplayFlagEvent(int32_t slot, int32_t kind);
 bool simRecordReplayImpactEvent(const uint8_t* record, int32_t slot);
 bool simNetworkPlayerActive(int32_t slot);
 void simNotifyPlayerHealthChanged(GameObject* racer);
+void simRecordRunEvent(RunRecorder* recorder, int32_t code, int32_t argument);
+void simRecordReplayRiderEvent(int32_t slot, int32_t code, int32_t argument);
+bool simReadReplayRiderEvent(int32_t slot, int32_t* code, int32_t* argument);
+bool simReadRunEvent(RunRecorder* recorder, int32_t* code, int32_t* argument);
+void simPauseRun(RunRecorder* recorder, Vector3* position, float* heading);
+void simResumeRun(RunRecorder* recorder);
+bool simPlayRun(RunRecorder* recorder, float ahead, Vector3* position, float* heading);
+bool simReplaySampleAhead(int32_t slot, float ahead, Vector3* position, float* heading);
+void simStartCrashCameras(GameObject* racer);
+void simEndCrashCameras(GameObject* racer);
+int32_t simStandingsPlace(GameObject* racer);
+bool simOwnViewShown();
+int32_t simSessionSledModel(int32_t slot);
+bool simStuntAwardBlocked();
 
 // Fills the race world's hook entries that the simulation answers (the hull contacts the collision
 // queries report go to the touched body's contact memory).
@@ -69,6 +119,7 @@ extern uint8_t gGhostRace;      // the ghost-race setting: computer riders get n
 extern uint8_t gReplayRecording;   // the race is recorded for a replay
 extern uint8_t gChampionshipRace;  // the race belongs to a championship
 extern float gHostClockOffset;     // the host's clock minus this machine's (network games), seconds
+extern uint8_t gRacePreStart;      // the race waits in its pre-start phase (no light sprites)
 // The player page's race cheats; they act on the local racer's sled only, outside network games,
 // replay playback and championship races: superboost doubles the belt's limit and the track and ski
 // grip above half contact, fly-high halves the sled's weight, gravity doubles it (fly-high wins).

@@ -5,7 +5,7 @@
 
 #include "game/racer/game_object.h"
 #include "game/settings/physics_tunables.h"
-#include "game/sim/rider_data_standin.h"
+#include "game/sim/rider_data.h"
 
 float gFeedbackNextTime = 0.0f;
 float gFeedbackLastStrength = 0.0f;
@@ -48,7 +48,7 @@ PhysicalKVShipObject::PhysicalKVShipObject(float bodyMass, Vector3 bodyInertia, 
   const RiderData& rider = racer != nullptr && racer->rider != nullptr ? *racer->rider : defaults;
   for (int32_t i = 0; i < kSledSpringCount; ++i) {
     const SpringMount& m = kSpringTable[i];
-    const float h = m.ski ? rider.frontHalfTravel : rider.rearHalfTravel;
+    const float h = m.ski ? rider.springScale : rider.rearScale;
     const Vector3 upper{m.x, m.y, m.c + h};
     const Vector3 lower{m.x, m.y, m.c - h};
     springs[i] = new (std::nothrow) DynamicSpring(kSpringStiffness, upper, lower, this, kSpringDamping, m.tip);

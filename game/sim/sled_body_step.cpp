@@ -7,7 +7,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/physics_tunables.h"
 #include "game/settings/startup_flags.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_body.h"
 #include "game/world/collision_hooks.h"

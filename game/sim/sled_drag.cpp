@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/racer/game_object.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sled_body.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/sim/ground_ray.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_body.h"
 #include "game/world/terrain.h"

@@ -8,7 +8,7 @@
 #include "game/settings/physics_tunables.h"
 #include "game/settings/surface_contact.h"
 #include "game/sim/physical_object.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 

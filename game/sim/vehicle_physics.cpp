@@ -40,6 +40,9 @@ void fillTables() {
 void InitVehiclePhysics() {
   fillTables();
   if (gPhysicalObjectList == nullptr) gPhysicalObjectList = new (std::nothrow) PhysicalObjectList;
+  // The tuned tunables go back to their base first: a second start-up in one process (the program
+  // run again by the tests) would otherwise save the last run's tuned values as the base.
+  RestoreBaseConstants();
   SaveBaseConstants();
   PropagateContactConstants();
   gSledTuning.setModel(0);

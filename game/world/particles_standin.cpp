@@ -33,6 +33,16 @@ ParticleEmitter* CreateEmitter(int32_t type) {
   return &e;
 }
 
+ParticleEmitter* CreateEmitter(const Vector3& position, int32_t type, qv_Instance* instance) {
+  ParticleEmitter* e = CreateEmitter(type);
+  if (e == nullptr) return nullptr;
+  e->position[0] = position.x;
+  e->position[1] = position.y;
+  e->position[2] = position.z;
+  e->instance = instance;
+  return e;
+}
+
 void releaseParticleEmitters() { gEmittersTaken = 0; }
 
 int32_t particleEmitterCount() { return gEmittersTaken; }

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "engine/base/vector3.h"
+
+struct qv_Instance;
+
 inline constexpr int kParticleEmitterPool = 100;
 
 struct ParticleEmitter {
@@ -25,11 +29,15 @@ struct ParticleEmitter {
   int32_t rate;
   int32_t rateSpread;
   int32_t maxLive;
+  qv_Instance* instance;     // the instance the emitter follows (its position is then in its frame)
+  float emissionAngles[3];
 };
 
 // A new emitter of the type from the pool (type 2 takes its defaults, other types are all zero but
 // their type); none when the pool is used up.
 ParticleEmitter* CreateEmitter(int32_t type);
+// The same at a position, following the instance when one is given (the sled's spray, type 21).
+ParticleEmitter* CreateEmitter(const Vector3& position, int32_t type, qv_Instance* instance);
 // Every emitter back to the pool (the race teardown).
 void releaseParticleEmitters();
 // Emitters taken from the pool, in order of creation.

@@ -121,6 +121,7 @@ SAMPLE_CONTENT(sounds, 30) {
   addSound(root, 54, "ready", tone(0.2, 523, 523, Shape::Sine));
   addSound(root, 55, "set", tone(0.2, 587, 587, Shape::Sine));
   addSound(root, 56, "go", tone(0.35, 784, 784, Shape::Sine));
+  addSound(root, 86, "back_on_sled", tone(0.3, 330, 660, Shape::Sine));  // the rider climbs back on
   addSound(root, 89, "menu_click", tone(0.04, 1200, 1000, Shape::Sine));
   addSound(root, 98, "message", tone(0.1, 1500, 1500, Shape::Sine));
   root.archive("data.mrg").addFile("defaultmusic", "0.Sample Theme.mp3", encodeTrack());

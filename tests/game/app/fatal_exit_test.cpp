@@ -32,7 +32,7 @@ TEST_F(FatalExitTest, ReleasesInItsOrderAndShowsTheTextOnce) {
   });
   EXPECT_EQ(run({"/reload"}), 1);
   const std::vector<std::string> expected = {
-      "endGame", "selectMusic", "shutdownA3dSound", "DeletePhysicalObjectList", "CloseGameSession",
+      "endGame", "selectMusic", "shutdownA3dSound", "DeletePhysicalObjectList", "FreeRiderAnimation", "CloseGameSession",
       "restoreDesktopMode", "releaseInputAndModeList", "qvu_Alert", "qv_ClearError", "releaseStartupScreens", "qvu_ExitVRAM",
       "qv_ExitQARV", "screenSaver", "closeLogFiles"};
   EXPECT_EQ(releaseSteps(), expected);

@@ -41,7 +41,7 @@ class ProgramRunTest : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(programPath())) GTEST_SKIP() << "the program is not built: " << programPath();
     root_ = testing_support::freshScratchFolder();
-    for (const char* name : {"data.mrg", "LEVELS"}) {
+    for (const char* name : {"data.mrg", "LEVELS", "data"}) {
       std::error_code error;
       fs::copy(fs::path(testing_support::sampleRoot()) / name, fs::path(root_) / name, fs::copy_options::recursive,
                error);

@@ -1,6 +1,8 @@
 // The racer records' pools and lists: defaults, list operations, the per-frame walk's callback rules
 // in and out of replays, the tables by slot, the registry, the level objects' masks and the race
 // order.
+#include "game/sim/fsm_rider.h"
+#include "game/sim/rider_data.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +31,6 @@ class RacerPool : public ::testing::Test {
     gReplayPlaying = 0;
     gRaceStyle = 0;
     gRaceHooks = RaceHooks{};
-    gStuntScoreStandIn = nullptr;
     calls.clear();
   }
   void TearDown() override {
@@ -38,7 +39,6 @@ class RacerPool : public ::testing::Test {
     gReplayPlaying = 0;
     gRaceStyle = 0;
     gRaceHooks = RaceHooks{};
-    gStuntScoreStandIn = nullptr;
     clearObjectRegistry();
   }
   std::vector<GameObject*> list(GameObject* head) {
@@ -242,11 +242,18 @@ TEST_F(RacerPool, RaceOrderSortsAndKeepsTies) {
   }
   // Stunt race: an equal score does not pass, a higher one does.
   gRaceStyle = 1;
-  gStuntScoreStandIn = [](const GameObject* g) { return g->slot == 0 ? 100 : g->slot == 3 ? 100 : 50; };
+  RiderData riders[4];
+  FSMRider machines[4];
+  for (int i = 0; i < 4; ++i) {
+    riders[i].stateMachine = &machines[i];
+    machines[i].stuntScore = i == 0 || i == 3 ? 100 : 50;
+    r[i].rider = &riders[i];
+  }
   sortRacerIntoOrder(&r[0]);  // racer 3 ahead of it has the same score
   EXPECT_EQ(order(), (std::vector<GameObject*>{&r[1], &r[2], &r[3], &r[0]}));
   sortRacerIntoOrder(&r[3]);
   EXPECT_EQ(order(), (std::vector<GameObject*>{&r[3], &r[1], &r[2], &r[0]}));
+  for (GameObject& g : r) g.rider = nullptr;
 }
 
 TEST_F(RacerPool, RemovedRacerMovesBehindThoseInTheSession) {

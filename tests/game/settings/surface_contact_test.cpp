@@ -95,12 +95,13 @@ TEST_F(SurfaceContact, RecordsFollowTheTunablesAndDeepSnowKeepsTheSavedTrackFric
   PropagateContactConstants();
   expectRecords(300000.0f, 500000.0f, 402400.0f);
 
-  // A tuning change restores the saved values before it propagates.
+  // A tuning change restores the saved values, rescales them and propagates (studs on: traction 0.6).
   SledTuning tuning;
   tuning.setModel(1);
-  EXPECT_EQ(ski_fric, 335000.0f);
+  EXPECT_FLOAT_EQ(ski_fric, 335000.0f);
+  EXPECT_FLOAT_EQ(pow_train_fric, 402400.0f * 1.1f);
   EXPECT_EQ(side_factor, 0.45f);
-  expectRecords(335000.0f, 402400.0f, 402400.0f);
+  expectRecords(ski_fric, pow_train_fric, 402400.0f);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/sim/body_step.h"
 #include "game/sim/physical_object.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 #include "tests/game/sim/test_body.h"
@@ -46,7 +46,7 @@ class BodyStep : public ::testing::Test {
     gGameClock = 10.0f;
     gNearRacerDistanceSq = 0.0f;
     gRiderState = 1;
-    gRiderStateStandIn = nullptr;
+    gRiderStateOverride = nullptr;
     gSimHooks = SimHooks{};
     gGameViewPort.camera = qv_Pos{};
     for (auto& row : gRacerDistanceSq) {
@@ -145,7 +145,7 @@ TEST_F(BodyStep, OpponentSeenNearAnotherRacerIsSimulatedInFullForAtLeastASecond)
 }
 
 TEST_F(BodyStep, FinishedOpponentOnTheGroundOnlyGetsItsPostStep) {
-  gRiderStateStandIn = [](const GameObject*) { return gRiderState; };
+  gRiderStateOverride = [](const GameObject*) { return gRiderState; };
   for (float lastGate : {5.9f, 6.1f}) {
     TestRacer r(2, kRacerComputer);
     gRiderState = 10;

@@ -9,7 +9,7 @@
 
 #include "game/racer/game_object.h"
 #include "game/settings/physics_tunables.h"
-#include "game/sim/rider_data_standin.h"
+#include "game/sim/rider_data.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ TEST_F(SledBodyTest, NineSpringsHangAtTheirMountsOverTheRidersTravels) {
 
   // A rider's own travels.
   RiderData rider;
-  rider.frontHalfTravel = 5.0f;
-  rider.rearHalfTravel = 4.0f;
+  rider.springScale = 5.0f;
+  rider.rearScale = 4.0f;
   racer.rider = &rider;
   PhysicalKVShipObject shorter(kMass, kInertia, 1, 9, &racer);
   EXPECT_NEAR(shorter.springs[0]->restLength, 10.0f, 1e-5f);

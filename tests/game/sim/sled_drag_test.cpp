@@ -65,7 +65,7 @@ TEST_F(SledDragTest, ARacerPulledAlongItsTargetFeelsOnlyVerticalWorldDrag) {
   EXPECT_FLOAT_EQ(body().force.z, -0.012f * 10000.0f);
 
   // Once the rider is down the full drag applies.
-  gRiderStateStandIn = [](const GameObject*) { return 7; };
+  gRiderStateOverride = [](const GameObject*) { return 7; };
   body().clearForces();
   body().applyDragForces(0.001f, 1.0f, 1.0f);
   EXPECT_NE(body().localForce.x, 0.0f);

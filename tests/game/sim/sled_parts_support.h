@@ -12,7 +12,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/physics_tunables.h"
 #include "game/settings/surface_contact.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_body.h"
 #include "game/world/collision_hooks.h"
@@ -31,7 +31,7 @@ inline void clearRaceFlags() {
   gCheatFlyHigh = 0;
   gCheatGravity = 0;
   gFrameStep = 0.0f;
-  gRiderStateStandIn = nullptr;
+  gRiderStateOverride = nullptr;
   gSimHooks = SimHooks{};
   gLocalPlayer = nullptr;
   gViewedRacer = nullptr;

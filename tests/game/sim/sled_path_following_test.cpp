@@ -111,7 +111,7 @@ TEST_F(PathFollowingTest, AComputerRacerFarOffWhileTouchingIsMadeToFall) {
   body().checkTrackDeviation(1);
   EXPECT_EQ(racer_.sim.fallRequest, 1);
   // A rider that is down clears it and is back on its line.
-  gRiderStateStandIn = [](const GameObject*) { return 7; };
+  gRiderStateOverride = [](const GameObject*) { return 7; };
   body().checkTrackDeviation(1);
   EXPECT_EQ(racer_.sim.fallRequest, 0);
   EXPECT_EQ(racer_.sim.onTrack, 1);

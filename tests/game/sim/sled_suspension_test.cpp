@@ -187,7 +187,7 @@ TEST_F(SuspensionTest, ControlsPassTheDeadZoneAndBrakeAndThrottleChangesAreRecor
   EXPECT_EQ(flags, (std::vector<int32_t>{1, 3, 0, 2}));
 
   // A rider that is down reads neutral axes with throttle and brake off.
-  gRiderStateStandIn = [](const GameObject*) { return 7; };
+  gRiderStateOverride = [](const GameObject*) { return 7; };
   racer_.controls.steer = 255;
   racer_.controls.throttle = 1.0f;
   body().readControls();

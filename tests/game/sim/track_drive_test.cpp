@@ -65,7 +65,7 @@ TEST_F(TrackDriveTest, ThrottleNeverPassesTheLimitAndSuperboostDoublesItForTheLo
 
 TEST_F(TrackDriveTest, TheBeltReversesUnderTheBrakeOnlyInStates1_10And11) {
   static int32_t state = 1;
-  gRiderStateStandIn = [](const GameObject*) { return state; };
+  gRiderStateOverride = [](const GameObject*) { return state; };
   for (int32_t s : {0, 1, 5, 10, 11}) {
     state = s;
     const bool reverses = s == 1 || s == 10 || s == 11;

@@ -77,7 +77,7 @@ class ProgramFixture : public ::testing::Test {
   static void copySampleRoot(const std::string& to) {
     namespace fs = std::filesystem;
     const fs::path from = testing_support::sampleRoot();
-    for (const char* name : {"data.mrg", "LEVELS"}) {
+    for (const char* name : {"data.mrg", "LEVELS", "data"}) {
       std::error_code error;
       fs::copy(from / name, fs::path(to) / name, fs::copy_options::recursive, error);
     }

@@ -1,0 +1,41 @@
+#include "game/sim/rider_course.h"
+
+#include <cmath>
+
+#include "game/racer/game_object.h"
+#include "game/world/camera_paths_standin.h"
+#include "game/world/checkpoints.h"
+#include "game/world/terrain.h"
+
+bool riderStartPoint(const GameObject* racer, Vector3* point, float* heading) {
+  *point = Vector3{};
+  *heading = 0.0f;
+  if (racer == nullptr || racer->slot >= kCameraPathSetA) return false;
+  const CameraPath& path = gCameraPathsA[racer->slot];
+  if (path.count <= 0 || path.count > kCameraPathPoints) return false;
+  const CameraPathPoint& first = path.points[0];
+  const CameraPathPoint& last = path.points[path.count - 1];
+  *point = Vector3{last.x, last.y, last.z};
+  // The heading of the direction from the first to the last point (0 along +y, growing to the left).
+  *heading = std::atan2(-(last.x - first.x), last.y - first.y);
+  return true;
+}
+
+bool checkpointBeforeNext(const GameObject* racer, Vector3* point, float* heading) {
+  if (racer == nullptr || gCheckPointList == nullptr) return false;
+  const int32_t count = gCheckPointList->getCount();
+  if (count <= 0) return false;
+  int32_t n = racer->nextGate - 1;
+  if (n < 0) n += count;
+  if (n >= count) n = count - 1;
+  gCheckPointList->getPosition(point, n);
+  *heading = gCheckPointList->getHeading(n);
+  return true;
+}
+
+float snowSurfaceHeightAt(float x, float y) {
+  float depth = 0.0f, second = 0.0f;
+  int32_t surfaceClass = 0;
+  sampleSnowMap(x, y, &depth, &second, &surfaceClass);
+  return terrainHeightAt(x, y) - depth;
+}
