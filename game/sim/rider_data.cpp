@@ -3,6 +3,7 @@
 #include "engine/base/errors.h"
 #include "game/racer/game_object.h"
 #include "game/racer/level_object.h"
+#include "game/racer/session_player.h"
 #include "game/settings/sled_model_number.h"
 #include "game/sim/fsm_rider.h"
 #include "game/sim/rider_anim.h"
@@ -28,7 +29,9 @@ Vector3 instancePosition(const qv_Instance* instance) {
 }  // namespace
 
 void setPartSetFromSession(const GameObject* racer) {
-  if (gNetworkGame != 0 && racer != nullptr) gSledPartSet = simSessionSledModel(racer->slot) + 1;
+  if (gNetworkGame != 0 && racer != nullptr && racer->slot < kSessionSlots) {
+    gSledPartSet = gSessionPlayers[racer->slot].sledModel + 1;
+  }
 }
 
 void bindSledPartInstances(RiderData* rider) {

@@ -76,5 +76,6 @@ void bindSledPartInstances(RiderData* rider);
 void bindRiderInstance(RiderData* rider);
 void createSledEmitters(GameObject* racer);
 void destroyRiderModel(RiderModel* model);
-// In a network game, gSledPartSet from the racer's session entry (its sled model + 1).
+// In a network game, gSledPartSet from the racer's session entry (its sled model + 1); the racer's slot
+// is its session slot.
 void setPartSetFromSession(const GameObject* racer);

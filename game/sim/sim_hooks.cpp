@@ -1,7 +1,6 @@
 #include "game/sim/sim_hooks.h"
 
 #include "game/racer/game_object.h"
-#include "game/settings/sled_tuning.h"
 #include "platform/clock.h"
 
 SimHooks gSimHooks;
@@ -112,9 +111,5 @@ int32_t simStandingsPlace(GameObject* racer) {
 }
 
 bool simOwnViewShown() { return gSimHooks.ownViewShown != nullptr && gSimHooks.ownViewShown(); }
-
-int32_t simSessionSledModel(int32_t slot) {
-  return gSimHooks.sessionSledModel != nullptr ? gSimHooks.sessionSledModel(slot) : gSledTuning.getModel();
-}
 
 bool simStuntAwardBlocked() { return gSimHooks.stuntAwardBlocked != nullptr && gSimHooks.stuntAwardBlocked(); }

@@ -71,8 +71,6 @@ struct SimHooks {
   int32_t (*standingsPlace)(GameObject* racer) = nullptr;
   // The own view is shown (the rider's own camera); empty: false.
   bool (*ownViewShown)() = nullptr;
-  // The sled model byte (0-2) of a network session entry; empty: the local tuning's model.
-  int32_t (*sessionSledModel)(int32_t slot) = nullptr;
   // A landed stunt combination is not awarded: the race is over, or the stunt contest's score or time
   // limit has been reached; empty: false.
   bool (*stuntAwardBlocked)() = nullptr;
@@ -105,7 +103,6 @@ void simStartCrashCameras(GameObject* racer);
 void simEndCrashCameras(GameObject* racer);
 int32_t simStandingsPlace(GameObject* racer);
 bool simOwnViewShown();
-int32_t simSessionSledModel(int32_t slot);
 bool simStuntAwardBlocked();
 
 // Fills the race world's hook entries that the simulation answers (the hull contacts the collision

@@ -9,6 +9,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_clock.h"
 #include "game/racer/game_object.h"
+#include "game/racer/session_player.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/physics_tunables.h"
 #include "game/settings/sled_model_number.h"
@@ -113,12 +114,13 @@ TEST_F(RiderPose, CreationFillsTheRecord) {
 TEST_F(RiderPose, NetworkRacerBindsItsSessionEntrysSledModel) {
   freeRiderData(&racer_);
   gNetworkGame = 1;
-  gSimHooks.sessionSledModel = [](int32_t slot) { return slot == 3 ? 2 : 0; };
+  gSessionPlayers[3].sledModel = 2;
   racer_.slot = 3;
   gSledModelNumber = 1;  // the local choice: the 440
   CreatePlayerSled(&racer_, 0, 0, nullptr);
   EXPECT_EQ(gSledPartSet, 3);
   EXPECT_EQ(rider().partSlots[0], &rider().sledModel->partList(3)[0]);
+  gSessionPlayers[3].sledModel = 0;
 }
 
 TEST_F(RiderPose, FreeWithoutRiderDataOnlyFreesTheBody) {
