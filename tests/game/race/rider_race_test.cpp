@@ -1,0 +1,198 @@
+// The rider in the real program: a single race on the sample venue run by the main loop with the
+// manual clock and 1/30-s passes (the race begun through the pass hook). The local rider rides from
+// clock 0, is thrown by a sled acceleration above its limit, falls, lies and is put back about 1000
+// units back along its path, gets control back with the grace period, and later uses the restart
+// control; the rider events reach the recorder with their codes; two runs from the same seed agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/base/game_clock.h"
+#include "game/app/main_loop.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_start.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/sim/fsm_rider.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/rider_data.h"
+#include "game/sim/sim_hooks.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "tests/game/support/program_fixture.h"
+
+namespace {
+
+constexpr double kPass = 1.0 / 30.0;
+
+std::function<void(uint32_t)> gScript;
+void runScript(uint32_t pass) {
+  if (gScript) gScript(pass);
+}
+
+struct RiderEvent {
+  float clock;
+  int32_t code;
+  int32_t argument;
+  bool operator==(const RiderEvent&) const = default;
+};
+std::vector<RiderEvent> gEvents;
+
+PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject*>(r->body); }
+FSMRider* machineOf(GameObject* r) { return r->rider->stateMachine; }
+
+// What one run saw.
+struct RaceSeen {
+  std::vector<std::pair<float, int16_t>> states;  // clock and state of the local rider, every pass
+  std::vector<RiderEvent> events;
+  Vector3 crashAt, placedAt;
+  std::vector<Vector3> ring;  // the path samples at the crash, newest first
+  float crashClock = 0.0f, placedClock = -1.0f, controlClock = -1.0f, graceEnd = -1.0f;
+  float restartClock = -1.0f, restartPlaced = -1.0f;
+  bool thrownOnRestart = false;
+};
+
+class RiderRace : public program_test::ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    unsetenv("RACING_QUIT_AFTER_FRAMES");
+    setMainLoopPassHook(runScript);
+  }
+  void TearDown() override {
+    setMainLoopPassHook(nullptr);
+    gScript = nullptr;
+    gSimHooks.recordRunEvent = nullptr;
+    ProgramFixture::TearDown();
+  }
+
+  RaceSeen race() {
+    RaceSeen seen;
+    gEvents.clear();
+    uint32_t loadPass = 0;
+    enum { kDriving, kCrashed, kPlaced, kControl, kRestarting, kDone } phase = kDriving;
+    gScript = [&](uint32_t pass) {
+      platform::advanceClock(kPass);
+      if (loadPass == 0) {
+        std::strcpy(gGameSettings.training_venue, "Bear Junction");
+        gGameSettings.training_laplimit = 3;
+        gGameSettings.training_maxplayers = 4;
+        setupTrainingRaceParams();
+        ASSERT_TRUE(InitNewGame());
+        loadPass = pass;
+        gSimHooks.recordRunEvent = [](RunRecorder*, int32_t code, int32_t argument) {
+          gEvents.push_back({gGameClock, code, argument});
+        };
+        platform::advanceClock(59.0);  // to the countdown
+        return;
+      }
+      GameObject* me = gLocalPlayer;
+      FSMRider* rider = machineOf(me);
+      seen.states.push_back({gGameClock, rider->GetState()});
+      if (gGameClock < 0.0f) {
+        EXPECT_EQ(rider->GetState(), 0);
+      }
+      switch (phase) {
+        case kDriving:
+          me->controls.throttle = gGameClock >= 0.0f ? 1.0f : 0.0f;
+          if (gGameClock >= 0.0f) EXPECT_EQ(rider->GetState(), 1) << "rides from clock 0";
+          if (gGameClock > 8.0f) {
+            // Drive the sled into the ground: the next frame stops it far beyond the limit.
+            bodyOf(me)->velocity.z = -15000.0f;
+            phase = kCrashed;
+          }
+          break;
+        case kCrashed:
+          me->controls.throttle = 0.0f;
+          if (rider->isInStates6to9() && seen.crashClock == 0.0f) {
+            seen.crashClock = gGameClock;
+            seen.crashAt = bodyOf(me)->position;
+            // The walk back already took its sample and the newer ones off the ring: they are
+            // still in the array just past its head.
+            for (int16_t i = -12; i < rider->path->count; ++i) seen.ring.push_back(rider->path->fromNewest(i).position());
+          }
+          if (rider->isState9() && seen.placedClock < 0.0f) {
+            seen.placedClock = gGameClock;
+            seen.placedAt = bodyOf(me)->position;
+            phase = kPlaced;
+          }
+          if (gGameClock > 30.0f) phase = kDone;
+          break;
+        case kPlaced:
+          if (rider->GetState() == 1) {
+            seen.controlClock = gGameClock;
+            EXPECT_TRUE(rider->IsTimerActive(5));
+            phase = kControl;
+          }
+          break;
+        case kControl:
+          if (!rider->IsTimerActive(5) && seen.graceEnd < 0.0f) seen.graceEnd = gGameClock;
+          if (seen.graceEnd >= 0.0f && bodyOf(me)->localVelocity.y <= 20.0f) {
+            me->controls.restart = 1;
+            seen.restartClock = gGameClock;
+            phase = kRestarting;
+          }
+          break;
+        case kRestarting:
+          me->controls.restart = 0;
+          if (rider->GetState() == 6) seen.thrownOnRestart = true;
+          if (rider->isState9() && seen.restartPlaced < 0.0f) seen.restartPlaced = gGameClock;
+          if (seen.restartPlaced >= 0.0f && rider->GetState() == 1) phase = kDone;
+          if (gGameClock > seen.restartClock + 5.0f) phase = kDone;
+          break;
+        case kDone:
+          break;
+      }
+      if (phase == kDone || pass - loadPass > 3000) gQuitGame = 1;
+    };
+    platform::resetClock();
+    platform::advanceClock(10.0);
+    platform::gameSeedRandom(1);
+    EXPECT_EQ(run({"/reload"}), 0);
+    seen.events = gEvents;
+    return seen;
+  }
+};
+
+TEST_F(RiderRace, CrashRespawnAndRestartRepeatTheSame) {
+  RaceSeen first = race();
+  ASSERT_GT(first.crashClock, 8.0f) << "thrown";
+  ASSERT_GT(first.placedClock, 0.0f) << "put back";
+  // Timer 0 two seconds before the respawn time (4 s after the request made on lying down), timer 1
+  // at it, the grace period 1.5 s after.
+  EXPECT_NEAR(first.placedClock - first.crashClock, 2.0f, 0.1f);
+  EXPECT_NEAR(first.controlClock - first.placedClock, 2.0f, 0.1f);
+  EXPECT_NEAR(first.graceEnd - first.controlClock, 1.5f, 0.1f);
+  // The sled stands at a path sample about 1000 units of path behind the crash.
+  float walked = -1.0f, along = 0.0f;
+  for (size_t i = 1; i < first.ring.size(); ++i) {
+    const Vector3 d = Vector3::subtract(first.ring[i - 1], first.ring[i]);
+    const float step = std::sqrt(Vector3::dot(d, d));
+    if (step < 1000.0f) along += step;
+    if (std::fabs(first.ring[i].x - first.placedAt.x) < 1.0f && std::fabs(first.ring[i].y - first.placedAt.y) < 1.0f) {
+      walked = along;
+    }
+  }
+  EXPECT_GE(walked, 700.0f) << "about 1000 back (the walk starts at the newest sample, before the crash)";
+  EXPECT_LT(walked, 1400.0f);
+  // The restart control puts the rider back without throwing it.
+  EXPECT_GT(first.restartPlaced, first.restartClock);
+  EXPECT_FALSE(first.thrownOnRestart);
+  // The rider events with their codes: thrown, to the snow, lying, placed, control; then placed and
+  // control again for the restart.
+  std::vector<int32_t> codes;
+  for (const RiderEvent& e : first.events) codes.push_back(e.code);
+  EXPECT_EQ(codes, (std::vector<int32_t>{11, 2, 3, 12, 13, 12, 13}));
+
+  RaceSeen second = race();
+  EXPECT_EQ(first.states, second.states);
+  EXPECT_EQ(first.events, second.events);
+  EXPECT_EQ(std::memcmp(&first.placedAt, &second.placedAt, sizeof(Vector3)), 0);
+}
+
+}  // namespace
