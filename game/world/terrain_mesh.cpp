@@ -23,6 +23,11 @@ bool room(TerrainOutput* out, int32_t count, int32_t triangles) {
   return true;
 }
 
+// A texture coordinate of the table (a fraction of the tile's texture) as a primitive's header word, which
+// counts in 256ths of the texture: the software renderer maps the texture from these words, OpenGL from the
+// dots' own fractions, so both must say the same.
+int32_t texWord(float coordinate) { return static_cast<int32_t>(coordinate * 256.0f); }
+
 void putTriangle(TerrainOutput* out, int32_t material, const int32_t u[3], const int32_t v[3], int32_t a, int32_t b,
                  int32_t c) {
   qv_Prim* p = out->prims() + out->primWords;
@@ -78,12 +83,13 @@ void writeVertex(Strip& s, int32_t v) {
   ++out->vertexCount;
   ++s.written;
   if (triangle) {
-    static constexpr int32_t kNoTexCoords[3] = {0, 0, 0};
-    if ((s.calls & 1) != 0) {
-      putTriangle(out, s.tile->material, kNoTexCoords, kNoTexCoords, n - 1, n - 2, n);
-    } else {
-      putTriangle(out, s.tile->material, kNoTexCoords, kNoTexCoords, n - 2, n - 1, n);
+    const int32_t order[3] = {(s.calls & 1) != 0 ? n - 1 : n - 2, (s.calls & 1) != 0 ? n - 2 : n - 1, n};
+    int32_t u[3], w[3];
+    for (int i = 0; i < 3; ++i) {
+      u[i] = texWord(dots[order[i]].u);
+      w[i] = texWord(dots[order[i]].v);
     }
+    putTriangle(out, s.tile->material, u, w, order[0], order[1], order[2]);
   }
 }
 
@@ -176,8 +182,8 @@ void patch(Seam& seam, int32_t a, int32_t b, int32_t c) {
   const int32_t texVertices[3] = {seamVertex(seam.sideA, a), seamVertex(seam.sideA, b),
                                   seamVertex(seam.sideA, (a + b) / 2)};
   for (int i = 0; i < 3; ++i) {
-    u[i] = static_cast<int32_t>(gTerrain.texCoords[texVertices[i] % vCount]);
-    v[i] = static_cast<int32_t>(gTerrain.texCoords[vCount - 1 - texVertices[i] / vCount]);
+    u[i] = texWord(gTerrain.texCoords[texVertices[i] % vCount]);
+    v[i] = texWord(gTerrain.texCoords[vCount - 1 - texVertices[i] / vCount]);
   }
   const qv_Dot pa{ax, ay, ha, 0.0f, 0.0f}, pb{bx, by, hb, 0.0f, 0.0f}, pc{cx, cy, h, 0.0f, 0.0f};
   const qv_Dot triangles[2][3] = {{pa, pb, pc}, {pa, pc, pb}};

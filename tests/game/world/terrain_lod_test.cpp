@@ -273,6 +273,16 @@ TEST(TerrainLod, StripsGiveExactlyTheBintreeLeavesCounterClockwise) {
           EXPECT_NEAR(d.u, u, 1e-6f);
           EXPECT_NEAR(d.v, w, 1e-6f);
         }
+        // The triangles' header words say the same in 256ths of the texture, reference dot by reference
+        // dot (the software renderer maps the texture from them, OpenGL from the dots).
+        for (int32_t t = before; t < out.triangleCount; ++t) {
+          const qv_Prim* p = out.prims() + t * kTerrainTriangleWords;
+          for (int i = 0; i < 3; ++i) {
+            const qv_Dot& d = out.vertices()[p[9 + i]];
+            EXPECT_EQ(p[3 + i], static_cast<int32_t>(d.u * 256.0f));
+            EXPECT_EQ(p[6 + i], static_cast<int32_t>(d.v * 256.0f));
+          }
+        }
       }
       if (HasFailure()) return;
     }

@@ -323,10 +323,9 @@ std::pair<int64_t, int64_t> VenueParity::compareWithOpenGL() {
 
 TEST_F(VenueParity, CoverageMapsAgreeWithOpenGL) { compareWithOpenGL(); }
 
-// The terrain's triangles carry their texture coordinates in the dots (fractions of the tile's
-// texture) and 0 or 1 in the primitive words, which the software renderer reads (256 a texture's
-// side): its terrain shows one texel a triangle. Enable once the two agree.
-TEST_F(VenueParity, DISABLED_InteriorBlocksAgreeWithOpenGL) {
+// Inside the material areas the two frames agree too: the terrain's texture coordinates reach the
+// software renderer through the primitive words as OpenGL's reach it through the dots.
+TEST_F(VenueParity, InteriorBlocksAgreeWithOpenGL) {
   const auto [blocks, within] = compareWithOpenGL();
   EXPECT_GT(blocks, 2000);
   EXPECT_GE(within * 10, blocks * 9) << within << " of " << blocks << " interior blocks within 2 levels";
