@@ -1,5 +1,8 @@
 #include "engine/scene/env_map.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/base/errors.h"
 #include "engine/scene/poly_jump.h"
 #include "engine/scene/proc_prim.h"
@@ -48,6 +51,22 @@ void CalcShapeEnvMat(qv_Shape* shape, const qv_Pos* pos, const qv_EnvView& view,
       qv_EnvVertex* slot = qv_ProcPrimVertex(node, j);
       slot->envU = e.scratch.env[0];
       slot->envV = e.scratch.env[1];
+    }
+  }
+}
+
+void CalcShapeIdentityEnvMat(int32_t first, int32_t last) {
+  QV_TRACE("CalcShapeIdentityEnvMat");
+  for (int32_t i = first; i <= last; ++i) {
+    qv_ProcUniPrim* node = qv_LocalProcPrim(i);
+    if (node == nullptr) continue;
+    const qv_Prim* prim = node->prim;
+    for (int j = 0; j < 3; ++j) {
+      // Saturating: a coordinate beyond +-2^23 256ths cannot be held in 65536ths.
+      const int64_t u = static_cast<int64_t>(prim[3 + j]) * 256, v = static_cast<int64_t>(prim[6 + j]) * 256;
+      qv_EnvVertex* slot = qv_ProcPrimVertex(node, j);
+      slot->envU = static_cast<int32_t>(std::clamp<int64_t>(u, INT32_MIN, INT32_MAX));
+      slot->envV = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
     }
   }
 }

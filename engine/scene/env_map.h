@@ -1,6 +1,8 @@
 // Environment-map coordinates of smooth shapes: per vertex, the light normal turned by the instance
 // (mode 101 spherical), reflected about the view ray (102) or turned back toward the eye (103), then
 // u = R.x 32768 + 32768 and v = 32768 - R.z 32768 (truncated; 65536 spans the environment texture).
+// Mode 104 (identity) lays the environment texture on as the primitive's own texture lies: its u, v
+// are the primitive's texture coordinates (light maps).
 #pragma once
 
 #include <cstdint>
@@ -27,3 +29,7 @@ void qv_EnvMapCoords(int16_t mode, const float normal[3], const qv_Pos* pos, con
 // Every vertex of the batch's primitives with a node (light normals built): stamped per material.
 void CalcShapeEnvMat(qv_Shape* shape, const qv_Pos* pos, const qv_EnvView& view, int32_t material, int16_t mode,
                      int32_t first, int32_t last);
+// Mode 104: vertex slot i of every node of the batch takes the texture coordinates of the primitive's
+// i-th header entry (a triangle's vertex i, a polygon's reference dot i), from 256ths of the texture
+// to 65536ths.
+void CalcShapeIdentityEnvMat(int32_t first, int32_t last);

@@ -416,6 +416,8 @@ void CalcShapeLighting(qv_Shape* shape, const qv_Pos* pos, float radius) {
       if (mode == kEnvMapSpherical || mode == kEnvMapReflection || mode == kEnvMapFacing) {
         if (!buildShapeLightNormals(shape)) return;
         QV_CALL(CalcShapeEnvMat(shape, pos, view, run.material, mode, run.first, run.last), );
+      } else if (mode == kEnvMapIdentity) {
+        QV_CALL(CalcShapeIdentityEnvMat(run.first, run.last), );
       }
     }
     diffuseOn = diffuseOn || material->hasDiffuse != 0;

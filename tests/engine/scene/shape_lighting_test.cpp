@@ -183,6 +183,33 @@ TEST_F(LightingTest, EnvironmentCoordinatesAndEnvironmentTextures) {
   EXPECT_EQ(gErrorCode, qv_illegalEnvMapMode);
 }
 
+// Identity (104): the environment texture lies as the primitive's texture does, whatever the normals
+// and the instance's turn: each vertex slot takes its header entry's u, v in 65536ths. A polygon's
+// slots are its reference dots'.
+TEST_F(LightingTest, IdentityEnvironmentCoordinatesAreTheTextureCoordinates) {
+  material(1, 2, kWhite, kWhite, kWhite);
+  gMaterialTab[1].envMapTexture = 2;
+  gMaterialTab[1].envMapMode = kEnvMapIdentity;
+  std::vector<qv_Prim> stream = {qv_TexTri, 3, 1, -128, 384, 256, 0, 0, 1000, 0, 1, 2, kPrimListEnd,
+                                 qv_TexPoly, 4, 1, 512, 0, 256, 64, 32, 16, 3, 0, 1, 0, 1, 2, 3, kPrimListEnd,
+                                 kPrimStreamEnd};
+  std::vector<qv_SmoothNormal> normals(4, qv_SmoothNormal{0.6f, -0.8f, 0});
+  qv_Instance* square = instance(shape(squareDots(10), stream, kShapeSmooth, normals), 0, 100, 0);
+  square->pos.angles[0] = 0x1234;
+  setVisible({square});
+  std::vector<qv_ProcUniPrim*> p = prims(generate());
+  ASSERT_EQ(gErrorCode, 0);
+  ASSERT_EQ(p.size(), 2u);
+  for (qv_ProcUniPrim* prim : p) {
+    const int32_t* words = prim->prim;
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(qv_ProcPrimVertex(prim, j)->envU, words[3 + j] * 256) << j;
+      EXPECT_EQ(qv_ProcPrimVertex(prim, j)->envV, words[6 + j] * 256) << j;
+    }
+  }
+  EXPECT_NE(qv_ProcPrimVertex(p[0], 2)->envV, 0);  // not merely left empty
+}
+
 TEST_F(LightingTest, EnvModeAtZeroNormalCoordinates) {
   qv_Pos pos{0, 0, 0, {0, 0, 0}};
   qv_EnvView view{{0, 1, 0}, {0, 0}};

@@ -245,10 +245,44 @@ Scene blendedScene() {
   return s;
 }
 
+// A light map of gentle steps, from half the light (darker) to two thirds more (brighter), so that
+// OpenGL's linear magnification and the software renderer's nearest texel stay close.
+soft_parity::Texture lightMapTexture() {
+  soft_parity::Texture t{16, 16, std::vector<uint8_t>(16 * 16), std::vector<qvu_PaletteEntry>(256, {0, 0, 0, 0xFFFF})};
+  for (int32_t i = 0; i < 31; ++i) {
+    const auto grey = static_cast<uint16_t>(0x4000 + i * 0x0500);
+    t.palette[static_cast<size_t>(i)] = qvu_PaletteEntry{grey, grey, grey, 0xFFFF};
+  }
+  const auto tri = [](int32_t c) { return c < 8 ? 2 * c : 2 * (15 - c); };  // joins its repeats
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) t.pixels[static_cast<size_t>(y * 16 + x)] = static_cast<uint8_t>((tri(x) + tri(y)) / 2);
+  }
+  t.mode = 5;
+  return t;
+}
+
 // The textured scene with a textured half cylinder standing on it, smooth (a normal at each point,
-// pointing out of its axis) and lit by a white point light above and to the left of the camera.
+// pointing out of its axis) and lit by a white point light above and to the left of the camera, and a
+// light-mapped patch (two smooth triangles facing the camera) in front on the left.
 Scene litScene() {
   Scene s = texturedScene();
+  s.textures.push_back(lightMapTexture());  // 2
+  {
+    const float x0 = -200.0f, x1 = -60.0f, y = 250.0f, z0 = -50.0f, z1 = 50.0f;
+    const WorldPoint tl{x0, y, z1}, tr{x1, y, z1}, br{x1, y, z0}, bl{x0, y, z0}, towards{0.0f, -1.0f, 0.0f};
+    soft_parity::Polygon upper{{tl, tr, br}, 255, 255, 255};
+    upper.u[1] = upper.u[2] = 512;
+    upper.v[2] = 512;
+    soft_parity::Polygon lower{{tl, br, bl}, 255, 255, 255};
+    lower.u[1] = 512;
+    lower.v[1] = lower.v[2] = 512;
+    for (soft_parity::Polygon* p : {&upper, &lower}) {
+      p->texture = 1;
+      p->lightMap = 2;
+      p->normals = {towards, towards, towards};
+      s.polygons.push_back(*p);
+    }
+  }
   s.lights.push_back({{-300.0f, 100.0f, 200.0f}, 255, 255, 255});
   const float cx = 120.0f, cy = 420.0f, r = 60.0f, bottom = -60.0f, top = 30.0f;
   constexpr int kSegments = 8;
@@ -281,13 +315,14 @@ std::set<std::string>& loopsUsed() {
 }
 void recordLoop(const char* loop, int32_t) { loopsUsed().insert(loop); }
 
-// Gouraud-lit textured triangles meet the textured tolerance.
-TEST(SoftParity, GouraudLitShape) {
+// Gouraud-lit and light-mapped textured triangles meet the textured tolerance.
+TEST(SoftParity, GouraudLitShapeAndLightMappedPatch) {
   loopsUsed().clear();
   gSoftLoopRecorder = recordLoop;
   expectTexturedParity("lit", litScene());
   gSoftLoopRecorder = nullptr;
   EXPECT_EQ(loopsUsed().count("PlotTextureLoop8to16Gouraud"), 1u);
+  EXPECT_EQ(loopsUsed().count("PlotTextureLoop8to16LightMap"), 1u);
 }
 
 // Translucent and additive primitives and a filtered, magnified texture over the textured scene

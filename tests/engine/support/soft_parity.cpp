@@ -12,6 +12,7 @@
 #include "engine/data/material_table.h"
 #include "engine/data/texture_table.h"
 #include "engine/scene/color_port.h"
+#include "engine/scene/env_map.h"
 #include "engine/scene/light.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/renderer_dispatch.h"
@@ -116,6 +117,10 @@ Frame draw(const Scene& scene, Colours colours, int16_t kind) {
     qv_NewMaterial(m);
     qv_DefineMaterial(m, textured ? textures[static_cast<size_t>(poly.texture)] : -1, smooth ? black : e, black,
                       smooth ? lit : black, black, "parity");
+    if (smooth && poly.lightMap >= 0) {
+      gMaterialTab[m].envMapMode = kEnvMapIdentity;
+      gMaterialTab[m].envMapTexture = textures[static_cast<size_t>(poly.lightMap)];
+    }
     std::vector<qv_Dot> dots;
     for (const auto& p : poly.points) dots.push_back(qv_Dot{p.x, p.y, p.z, 0, 0});
     std::vector<qv_Prim> prims = soft_testing::polygonPrims(m, static_cast<int32_t>(poly.points.size()));

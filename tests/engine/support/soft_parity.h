@@ -26,9 +26,12 @@ struct Polygon {
   int32_t u[3] = {0, 0, 0};  // texture coordinates of the first three points, 256 a texture's side
   int32_t v[3] = {0, 0, 0};
   uint8_t alpha = 255;       // the material's alpha: below 255 translucent (the coverage map ignores it)
+  // A smooth triangle's light map: an index of Scene::textures (mode 5) laid on as its texture lies
+  // (environment mode 104); -1 none.
+  int32_t lightMap = -1;
   // A triangle with a normal at each point is smooth: r, g, b are then its diffuse colour, lit by the
   // scene's lights and interpolated across it (Gouraud); the coverage map draws it flat.
-  std::vector<soft_testing::WorldPoint> normals;
+  std::vector<soft_testing::WorldPoint> normals = {};
 };
 
 // A point light (camera frame) of a diffuse colour.
@@ -37,8 +40,9 @@ struct Light {
   uint8_t r, g, b;
 };
 
-// An 8-bit texture (power-of-two sides, 256 palette colours), drawn repeated; in a texture mode (6
-// adds), and bilinearly filtered by the software renderer when asked (OpenGL always magnifies so).
+// An 8-bit texture (power-of-two sides, 256 palette colours), drawn repeated; in a texture mode (5 a
+// light map, 6 adds), and bilinearly filtered by the software renderer when asked (OpenGL always
+// magnifies so).
 struct Texture {
   int32_t width, height;
   std::vector<uint8_t> pixels;
