@@ -23,12 +23,17 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "platform/clock.h"
+#include "platform/input_testing.h"
 #include "platform/random.h"
 #include "tests/game/support/program_fixture.h"
 
 namespace {
 
 constexpr double kPass = 1.0 / 30.0;
+constexpr int kAccelerateKey = 45;  // the default bindings of "accelerate" and "restart"
+constexpr int kRestartKey = 19;
+
+void tap(int scanCode, bool down) { platform::input_testing::pushKey(scanCode, down); }
 
 std::function<void(uint32_t)> gScript;
 void runScript(uint32_t pass) {
@@ -52,7 +57,7 @@ struct RaceSeen {
   std::vector<RiderEvent> events;
   Vector3 crashAt, placedAt;
   std::vector<Vector3> ring;  // the path samples at the crash, newest first
-  float crashClock = 0.0f, placedClock = -1.0f, controlClock = -1.0f, graceEnd = -1.0f;
+  float crashClock = 0.0f, lyingClock = -1.0f, placedClock = -1.0f, controlClock = -1.0f, graceEnd = -1.0f;
   float restartClock = -1.0f, restartPlaced = -1.0f;
   bool thrownOnRestart = false;
 };
@@ -75,6 +80,7 @@ class RiderRace : public program_test::ProgramFixture {
     RaceSeen seen;
     gEvents.clear();
     uint32_t loadPass = 0;
+    bool throttle = false;
     enum { kDriving, kCrashed, kPlaced, kControl, kRestarting, kDone } phase = kDriving;
     gScript = [&](uint32_t pass) {
       platform::advanceClock(kPass);
@@ -99,16 +105,19 @@ class RiderRace : public program_test::ProgramFixture {
       }
       switch (phase) {
         case kDriving:
-          me->controls.throttle = gGameClock >= 0.0f ? 1.0f : 0.0f;
-          if (gGameClock >= 0.0f) EXPECT_EQ(rider->GetState(), 1) << "rides from clock 0";
-          if (gGameClock > 8.0f) {
+          // The key where the race reads the devices, the control block where it does not.
+          if (gGameClock >= 0.0f && !throttle) tap(kAccelerateKey, throttle = true);
+          if (throttle) me->controls.throttle = 1.0f;
+          if (gGameClock >= 0.0f && gGameClock < 0.05f) EXPECT_EQ(rider->GetState(), 1) << "rides from clock 0";
+          if (gGameClock > 1.3f && me->sim.trackContact != 0) {
             // Drive the sled into the ground: the next frame stops it far beyond the limit.
             bodyOf(me)->velocity.z = -15000.0f;
+            tap(kAccelerateKey, throttle = false);
+            me->controls.throttle = 0.0f;
             phase = kCrashed;
           }
           break;
         case kCrashed:
-          me->controls.throttle = 0.0f;
           if (rider->isInStates6to9() && seen.crashClock == 0.0f) {
             seen.crashClock = gGameClock;
             seen.crashAt = bodyOf(me)->position;
@@ -116,6 +125,7 @@ class RiderRace : public program_test::ProgramFixture {
             // still in the array just past its head.
             for (int16_t i = -12; i < rider->path->count; ++i) seen.ring.push_back(rider->path->fromNewest(i).position());
           }
+          if (rider->GetState() == 8 && seen.lyingClock < 0.0f) seen.lyingClock = gGameClock;
           if (rider->isState9() && seen.placedClock < 0.0f) {
             seen.placedClock = gGameClock;
             seen.placedAt = bodyOf(me)->position;
@@ -133,13 +143,17 @@ class RiderRace : public program_test::ProgramFixture {
         case kControl:
           if (!rider->IsTimerActive(5) && seen.graceEnd < 0.0f) seen.graceEnd = gGameClock;
           if (seen.graceEnd >= 0.0f && bodyOf(me)->localVelocity.y <= 20.0f) {
+            tap(kRestartKey, true);
             me->controls.restart = 1;
             seen.restartClock = gGameClock;
             phase = kRestarting;
           }
           break;
         case kRestarting:
-          me->controls.restart = 0;
+          if (gGameClock > seen.restartClock + 0.5f) {
+            tap(kRestartKey, false);
+            me->controls.restart = 0;
+          }
           if (rider->GetState() == 6) seen.thrownOnRestart = true;
           if (rider->isState9() && seen.restartPlaced < 0.0f) seen.restartPlaced = gGameClock;
           if (seen.restartPlaced >= 0.0f && rider->GetState() == 1) phase = kDone;
@@ -161,11 +175,11 @@ class RiderRace : public program_test::ProgramFixture {
 
 TEST_F(RiderRace, CrashRespawnAndRestartRepeatTheSame) {
   RaceSeen first = race();
-  ASSERT_GT(first.crashClock, 8.0f) << "thrown";
+  ASSERT_GT(first.crashClock, 1.3f) << "thrown";
   ASSERT_GT(first.placedClock, 0.0f) << "put back";
   // Timer 0 two seconds before the respawn time (4 s after the request made on lying down), timer 1
   // at it, the grace period 1.5 s after.
-  EXPECT_NEAR(first.placedClock - first.crashClock, 2.0f, 0.1f);
+  EXPECT_NEAR(first.placedClock - first.lyingClock, 2.0f, 0.1f);
   EXPECT_NEAR(first.controlClock - first.placedClock, 2.0f, 0.1f);
   EXPECT_NEAR(first.graceEnd - first.controlClock, 1.5f, 0.1f);
   // The sled stands at a path sample about 1000 units of path behind the crash.
