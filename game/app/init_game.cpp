@@ -18,6 +18,7 @@
 #include "engine/data/asset_lists.h"
 #include "game/frontend/front_end_standin.h"
 #include "game/race/curve_pool.h"
+#include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_start.h"

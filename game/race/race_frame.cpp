@@ -16,6 +16,7 @@
 #include "game/audio/sound_race.h"
 #include "game/input/input_devices.h"
 #include "game/input/keyboard_chars.h"
+#include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_rules_standin.h"
@@ -147,17 +148,15 @@ void networkPolling() {
   }
   if (h.networkFramePoll != nullptr) h.networkFramePoll();
   if (h.sendRaceStandings != nullptr) h.sendRaceStandings();
-  if (((host && !gRace.preStart) || (!host && gRace.clockSynchronised)) && h.checkRacerTimeouts != nullptr) {
-    h.checkRacerTimeouts();
-  }
+  if ((host && !gRace.preStart) || (!host && gRace.clockSynchronised)) checkRacerTimeouts();
   if (host) {
-    if (h.resendGameEvents != nullptr) h.resendGameEvents();
+    resendGameEvents();
     if (raceNetInternetGame() && h.masterServerPending != nullptr && h.masterServerPending() &&
         h.pollMasterServer != nullptr) {
       h.pollMasterServer();
     }
-  } else if (h.performAllReceivedEvents != nullptr) {
-    h.performAllReceivedEvents();
+  } else {
+    performAllReceivedEvents();
   }
 }
 

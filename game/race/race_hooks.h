@@ -46,11 +46,16 @@ struct RaceHooks {
   void (*sendTimeSyncRequest)() = nullptr;
   void (*networkFramePoll)() = nullptr;
   void (*sendRaceStandings)() = nullptr;
-  void (*checkRacerTimeouts)() = nullptr;
-  void (*resendGameEvents)() = nullptr;
   bool (*masterServerPending)() = nullptr;
   void (*pollMasterServer)() = nullptr;
-  void (*performAllReceivedEvents)() = nullptr;
+  // The game events' way to the network: one message of the event wire forms queued for the host
+  // (peer -1), for every client (-2) or for one peer's session slot; an acknowledgement of a received
+  // event to the host; the offset from this machine's clock to the host's (empty: 0); the open modal
+  // dialog closed.
+  void (*queueGameEventMessage)(int32_t peer, const uint8_t* message, int32_t length) = nullptr;
+  void (*sendGameEventAck)(int32_t sequence) = nullptr;
+  float (*hostClockOffset)() = nullptr;
+  void (*closeOpenDialog)() = nullptr;
   void (*sendOwnRiderState)(GameObject* racer) = nullptr;
   bool (*hasRaceStartTime)(float* startTime) = nullptr;  // the host's start time has arrived
   void (*sendRaceStartTime)(float startTime) = nullptr;

@@ -16,8 +16,6 @@
 int32_t gCurrentModelValue = 0;
 uint8_t gAiLapRecording = 0;
 uint8_t gProducerViewActive = 0;
-PostedEvent gPostedEvents[64] = {};
-int32_t gPostedEventCount = 0;
 bool (*gRaceOverStandIn)() = nullptr;
 
 namespace {
@@ -56,7 +54,6 @@ void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
 void loadHudResources() {}
 void InitProducerViewLabels() {}
-void initGameEventPools() {}
 void InitTextPortHud() {}
 void releaseHudResources() {}
 
@@ -83,10 +80,6 @@ void UpdateCameraAndView() {
 void cameraFollowUp() {}
 GameObject* cameraTargetRacer() { return gLocalPlayer; }
 
-void resetGameEvents() { gPostedEventCount = 0; }
-void postGameEvent(int32_t kind, int32_t reason, int32_t source, int32_t target, const int32_t*, float) {
-  if (gPostedEventCount < 64) gPostedEvents[gPostedEventCount++] = PostedEvent{kind, reason, source, target};
-}
 void performLocalGate(GameObject*) {}
 
 void InitReplayRecording() {}
@@ -103,6 +96,7 @@ ReplayKeys readReplayKeys() { return ReplayKeys{}; }
 void hideReplayStartOverlay() {}
 
 bool raceOverTest() { return gRaceOverStandIn != nullptr && gRaceOverStandIn(); }
+bool contestLimitReached() { return false; }
 void raceOverStep() {}
 void raceEndBookkeeping() {
   // Back to the menus.

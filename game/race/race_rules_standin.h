@@ -49,13 +49,11 @@ void updateNametags();
 void updateConnectionMarkers();
 void drawCameraLabel();
 void drawHudOverlays();
-// The HUD's resources at start-up, the producer camera labels, the game-event pools and the HUD text
-// ports (start-up steps).
+// The HUD's resources at start-up, the producer camera labels and the HUD text ports (start-up steps).
 void loadHudResources();
 void InitProducerViewLabels();
-void initGameEventPools();
 void InitTextPortHud();
-// The HUD's shared resources, the text ports and the event pools released (program exit).
+// The HUD's shared resources and the text ports released (program exit).
 void releaseHudResources();
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
@@ -74,17 +72,8 @@ void cameraFollowUp();
 GameObject* cameraTargetRacer();
 extern uint8_t gProducerViewActive;
 
-// Game events.
-void resetGameEvents();
-void postGameEvent(int32_t kind, int32_t reason, int32_t source, int32_t target, const int32_t payload[3],
-                   float value);
+// Game events: the local racer's gate processed at once (nothing yet).
 void performLocalGate(GameObject* racer);
-// Each posted event (tests read them): kind, reason, source, target.
-struct PostedEvent {
-  int32_t kind, reason, source, target;
-};
-extern PostedEvent gPostedEvents[64];
-extern int32_t gPostedEventCount;
 
 // Replays.
 void InitReplayRecording();
@@ -106,6 +95,8 @@ const char* replayRacerName(int32_t slot);
 
 // Race limits and race end.
 bool raceOverTest();
+// A stunt contest has reached its time or score limit (never, until the race limits).
+bool contestLimitReached();
 void raceOverStep();
 void raceEndBookkeeping();
 void resetRaceLimits();

@@ -14,6 +14,7 @@
 #include "game/audio/sound.h"
 #include "game/audio/sound_race.h"
 #include "game/input/keyboard_chars.h"
+#include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_parts_standin.h"

@@ -3,6 +3,7 @@
 #include "engine/base/game_hooks.h"
 #include "engine/scene/light.h"
 #include "engine/scene/world.h"
+#include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_rules_standin.h"
@@ -74,6 +75,7 @@ void endGame() {
   deleteTeamManager();
   // The shared game resources.
   releaseHudResources();
+  freeGameEventPools();
   UnloadCommonPictures();
   ReleaseAllTextures();
   UnloadAllCommonPictureSlots();

@@ -11,16 +11,12 @@ int gNext = 0;
 
 }  // namespace
 
-void initGameEvent(GameEvent* event) {
-  if (event != nullptr) *event = GameEvent{};
-}
-
-GameEvent* allocGameEvent() {
+GameEvent* allocGameEventStandIn() {
   GameEvent* event = &gPool[gNext];
   gNext = (gNext + 1) % kPool;
   return event;
 }
 
-void postGameEvent(GameEvent* event) {
+void postGameEventStandIn(GameEvent* event) {
   if (event != nullptr) gPostedGameEventsStandIn.push_back(*event);
 }

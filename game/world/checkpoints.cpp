@@ -177,7 +177,7 @@ CheckPointList::CheckPointList(int32_t capacity) : capacity_(capacity < 0 ? 0 : 
   pending_.resize(kPendingCheckpointEvents);
   for (GameEvent& event : pending_) {
     initGameEvent(&event);
-    event.sourceRacer = kFreeEventSource;
+    event.source = kFreeEventSource;
   }
 }
 
@@ -260,7 +260,7 @@ float CheckPointList::getWidth(int32_t n) const {
 GameEvent* CheckPointList::PassedCheckPoint() {
   GameEvent* entry = nullptr;
   for (GameEvent& event : pending_) {
-    if (event.sourceRacer == kFreeEventSource) {
+    if (event.source == kFreeEventSource) {
       entry = &event;
       break;
     }
@@ -273,22 +273,22 @@ GameEvent* CheckPointList::PassedCheckPoint() {
   initGameEvent(entry);
   const uint8_t slot = gLocalPlayer != nullptr ? gLocalPlayer->slot : 0;
   entry->sequence = -1;
-  entry->timeStamp = -1.0f;
+  entry->stamp = -1.0f;
   entry->raceTime = worldFrameTime();
   entry->kind = kCheckpointEventKind;
-  entry->sourceRacer = slot;
-  entry->targetRacer = slot;
-  entry->hundredths = static_cast<uint8_t>(static_cast<int64_t>(std::floor(gGameClock * 100.0f + 0.5f)) % 100);
-  entry->byte25 = 0;
-  entry->int28 = (gLocalPlayer != nullptr ? gLocalPlayer->nextGate : 0) * 1000;
-  entry->float40 = static_cast<float>(static_cast<int32_t>(gGameClock)) * 388.0f;
+  entry->source = slot;
+  entry->target = slot;
+  entry->reason = static_cast<uint8_t>(static_cast<int64_t>(std::floor(gGameClock * 100.0f + 0.5f)) % 100);
+  entry->flag = 0;
+  entry->value1 = (gLocalPlayer != nullptr ? gLocalPlayer->nextGate : 0) * 1000;
+  entry->value4 = static_cast<float>(static_cast<int32_t>(gGameClock)) * 388.0f;
   return entry;
 }
 
 int32_t CheckPointList::oldestPending() const {
   int32_t oldest = -1;
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (pending_[i].sourceRacer == kFreeEventSource) continue;
+    if (pending_[i].source == kFreeEventSource) continue;
     if (oldest < 0 || pending_[i].raceTime < pending_[static_cast<size_t>(oldest)].raceTime) {
       oldest = static_cast<int32_t>(i);
     }
@@ -306,15 +306,15 @@ void CheckPointList::resendOldestEvent() {
   if (event == nullptr) return;
   initGameEvent(event);
   event->sequence = entry.sequence;
-  event->timeStamp = entry.timeStamp;
+  event->stamp = entry.stamp;
   event->raceTime = entry.raceTime;
   event->kind = entry.kind;
-  event->sourceRacer = entry.sourceRacer;
-  event->targetRacer = entry.targetRacer;
-  event->hundredths = entry.hundredths;
-  event->byte25 = entry.byte25;
-  event->float40 = entry.float40;
-  event->int28 = entry.int28;
+  event->source = entry.source;
+  event->target = entry.target;
+  event->reason = entry.reason;
+  event->flag = entry.flag;
+  event->value4 = entry.value4;
+  event->value1 = entry.value1;
   worldPostGameEvent(event);
   nextResendTime_ = now + resendInterval_;
   resendInterval_ *= 1.3f;
@@ -326,8 +326,8 @@ void CheckPointList::PerformedCheckPoint(const GameEvent* event) {
   // Nothing pending: a repeated confirmation (a peer's duplicate) is ignored.
   if (oldest < 0 || event == nullptr) return;
   GameEvent& entry = pending_[static_cast<size_t>(oldest)];
-  if ((entry.int28 + 50) / 1000 != (event->int28 + 50) / 1000) return;
-  entry.sourceRacer = kFreeEventSource;
+  if ((entry.value1 + 50) / 1000 != (event->value1 + 50) / 1000) return;
+  entry.source = kFreeEventSource;
   resendInterval_ = 0.25f;
   nextResendTime_ = worldFrameTime();
 }

@@ -12,13 +12,13 @@ void worldAdvanceProgressBar(int32_t units) {
 float worldFrameTime() { return gWorldHooks.frameTime != nullptr ? gWorldHooks.frameTime() : platform::clockSecondsFloat(); }
 
 GameEvent* worldAllocGameEvent() {
-  return gWorldHooks.allocGameEvent != nullptr ? gWorldHooks.allocGameEvent() : allocGameEvent();
+  return gWorldHooks.allocGameEvent != nullptr ? gWorldHooks.allocGameEvent() : allocGameEventStandIn();
 }
 
 void worldPostGameEvent(GameEvent* event) {
   if (gWorldHooks.postGameEvent != nullptr) {
     gWorldHooks.postGameEvent(event);
   } else {
-    postGameEvent(event);
+    postGameEventStandIn(event);
   }
 }

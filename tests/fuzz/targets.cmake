@@ -51,3 +51,5 @@ racing_fuzz_target(level_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/level_tex
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/checkpoints ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/scenery_placement CASES 1000)
 racing_fuzz_target(impact_record SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/impact_record_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/impact_record CASES 1000)
+racing_fuzz_target(game_event_wire SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/game_event_wire_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/game_event_wire CASES 1000)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
+#include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
@@ -32,6 +33,13 @@ struct Session {
   float startTime = 0.0f;
 };
 Session gSession;
+
+// The events the host performed, oldest first.
+std::vector<GameEvent> performedEvents() {
+  std::vector<GameEvent> out;
+  for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr; n = n->next) out.insert(out.begin(), *n->event);
+  return out;
+}
 
 class NetworkStart : public ::testing::Test {
  protected:
@@ -65,6 +73,7 @@ class NetworkStart : public ::testing::Test {
     gRace.preStart = 1;
     gRace.raceLoadedTime = 0.0f;
     gRace.raceStartTime = 1200.0f;
+    initGameEventPools();
     resetGameEvents();
   }
   void TearDown() override {
@@ -94,16 +103,16 @@ TEST_F(NetworkStart, HostWaitsNinetySecondsForASilentRacerThenStartsWithoutIt) {
   EXPECT_EQ(gRace.preStart, 1);
   waitAt({91.0f});
   EXPECT_EQ(gRace.preStart, 1);
-  EXPECT_EQ(gPostedEventCount, 0);
+  EXPECT_EQ(performedEvents().size(), 0u);
   waitAt({92.0f});
   EXPECT_EQ(gRace.preStart, 0);
   EXPECT_FLOAT_EQ(gRace.raceStartTime, 99.5f);
   EXPECT_FLOAT_EQ(gGameClock, -7.5f);
-  ASSERT_EQ(gPostedEventCount, 1);
-  EXPECT_EQ(gPostedEvents[0].kind, 4);
-  EXPECT_EQ(gPostedEvents[0].reason, 1);
-  EXPECT_EQ(gPostedEvents[0].source, 0);
-  EXPECT_EQ(gPostedEvents[0].target, 2);
+  ASSERT_EQ(performedEvents().size(), 1u);
+  EXPECT_EQ(performedEvents()[0].kind, 4);
+  EXPECT_EQ(performedEvents()[0].reason, 1);
+  EXPECT_EQ(performedEvents()[0].source, 0);
+  EXPECT_EQ(performedEvents()[0].target, 2);
   EXPECT_EQ(gSession.startTimesSent, std::vector<float>{99.5f});
 }
 
@@ -114,7 +123,7 @@ TEST_F(NetworkStart, HostWithEveryRacerReportingStartsSevenSecondsAfterLoading) 
   EXPECT_EQ(gRace.preStart, 1);
   waitAt({7.0f});
   EXPECT_EQ(gRace.preStart, 0);
-  EXPECT_EQ(gPostedEventCount, 0);
+  EXPECT_EQ(performedEvents().size(), 0u);
 }
 
 TEST_F(NetworkStart, HostRemovesRacersNotReadyAndAsksTheServiceOnlyOnline) {
@@ -123,19 +132,19 @@ TEST_F(NetworkStart, HostRemovesRacersNotReadyAndAsksTheServiceOnlyOnline) {
   racers[3].validationError = 7;   // refused by the online service
   removeRacersNotReady();
   EXPECT_EQ(gSession.validations, 0);  // a LAN game asks no service
-  ASSERT_EQ(gPostedEventCount, 3);
+  ASSERT_EQ(performedEvents().size(), 3u);
   const int32_t expected[3][2] = {{1, 1}, {2, 2}, {3, 2}};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(gPostedEvents[i].kind, 4);
-    EXPECT_EQ(gPostedEvents[i].target, expected[i][0]);
-    EXPECT_EQ(gPostedEvents[i].reason, expected[i][1]);
-    EXPECT_EQ(gPostedEvents[i].source, 0);
+    EXPECT_EQ(performedEvents()[i].kind, 4);
+    EXPECT_EQ(performedEvents()[i].target, expected[i][0]);
+    EXPECT_EQ(performedEvents()[i].reason, expected[i][1]);
+    EXPECT_EQ(performedEvents()[i].source, 0);
   }
   resetGameEvents();
   gSession.internet = true;
   removeRacersNotReady();
   EXPECT_EQ(gSession.validations, 1);
-  EXPECT_EQ(gPostedEventCount, 3);
+  EXPECT_EQ(performedEvents().size(), 3u);
 }
 
 TEST_F(NetworkStart, ClientGivesUpAfterItsWaitUnlessTheStartArrives) {

@@ -194,13 +194,13 @@ TEST_F(Checkpoints, PendingEventsAreResentWithAGrowingIntervalUntilConfirmed) {
   gClock = 10.0f;
   GameEvent* entry = list.PassedCheckPoint();
   EXPECT_EQ(entry->kind, 6);
-  EXPECT_EQ(entry->sourceRacer, 3);
-  EXPECT_EQ(entry->targetRacer, 3);
+  EXPECT_EQ(entry->source, 3);
+  EXPECT_EQ(entry->target, 3);
   EXPECT_EQ(entry->sequence, -1);
   EXPECT_EQ(entry->raceTime, 10.0f);
-  EXPECT_EQ(entry->hundredths, 35);
-  EXPECT_EQ(entry->int28, 2000);
-  EXPECT_EQ(entry->float40, 12.0f * 388.0f);
+  EXPECT_EQ(entry->reason, 35);
+  EXPECT_EQ(entry->value1, 2000);
+  EXPECT_EQ(entry->value4, 12.0f * 388.0f);
   // Posted at once, then after 0.25, 0.325, 0.4225 ... s, at most 5 s apart.
   std::vector<float> postedAt;
   for (int step = 0; step <= 4000; ++step) {
@@ -216,17 +216,17 @@ TEST_F(Checkpoints, PendingEventsAreResentWithAGrowingIntervalUntilConfirmed) {
   EXPECT_NEAR(postedAt[3] - postedAt[2], 0.4225f, 0.006f);
   EXPECT_LE(postedAt.back() - postedAt[postedAt.size() - 2], 5.006f);
   EXPECT_EQ(list.resendInterval(), 5.0f);
-  EXPECT_EQ(gPostedGameEventsStandIn[0].int28, 2000);
+  EXPECT_EQ(gPostedGameEventsStandIn[0].value1, 2000);
   // A confirmation of another gate changes nothing; one of this gate frees the entry, resets the
   // interval and makes the next resend due at once.
   GameEvent other;
-  other.int28 = 3000;
+  other.value1 = 3000;
   list.PerformedCheckPoint(&other);
-  EXPECT_NE(list.pendingEvents()[0].sourceRacer, kFreeEventSource);
+  EXPECT_NE(list.pendingEvents()[0].source, kFreeEventSource);
   GameEvent same;
-  same.int28 = 2040;
+  same.value1 = 2040;
   list.PerformedCheckPoint(&same);
-  EXPECT_EQ(list.pendingEvents()[0].sourceRacer, kFreeEventSource);
+  EXPECT_EQ(list.pendingEvents()[0].source, kFreeEventSource);
   EXPECT_EQ(list.resendInterval(), 0.25f);
   EXPECT_EQ(list.nextResendTime(), gClock);
   // A repeated confirmation with nothing pending is ignored.
@@ -249,11 +249,11 @@ TEST_F(Checkpoints, TheOldestPendingEventGoesFirstAndAFullStoreGrows) {
   gClock = 200.0f;
   list.resendOldestEvent();
   ASSERT_EQ(gPostedGameEventsStandIn.size(), 1u);
-  EXPECT_EQ(gPostedGameEventsStandIn[0].int28, 44000);
+  EXPECT_EQ(gPostedGameEventsStandIn[0].value1, 44000);
   GameEvent confirmation;
-  confirmation.int28 = 44000;
+  confirmation.value1 = 44000;
   list.PerformedCheckPoint(&confirmation);
-  EXPECT_EQ(list.pendingEvents()[44].sourceRacer, kFreeEventSource);
+  EXPECT_EQ(list.pendingEvents()[44].source, kFreeEventSource);
 }
 
 TEST_F(Checkpoints, AddGateSetsItsPostsAcrossTheDirection) {

@@ -1,0 +1,75 @@
+// The game event record and its stored form.
+#include "game/racer/game_event.h"
+
+#include <cstring>
+
+#include "game/shell/frame_clock.h"
+
+namespace {
+
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t get32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+uint32_t floatBits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, sizeof v);
+  return v;
+}
+float bitsFloat(uint32_t v) {
+  float f;
+  std::memcpy(&f, &v, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+void initGameEvent(GameEvent* event) {
+  if (event == nullptr) return;
+  *event = GameEvent{};
+  event->stamp = gFrameTime;
+}
+
+void writeGameEventRecord(const GameEvent& e, uint8_t out[kGameEventRecordSize]) {
+  put32(out + 0, static_cast<uint32_t>(e.sequence));
+  put32(out + 4, floatBits(e.stamp));
+  put32(out + 8, floatBits(e.raceTime));
+  out[12] = e.kind;
+  out[13] = e.source;
+  out[14] = e.target;
+  out[15] = e.reason;
+  out[16] = e.extra;
+  for (int i = 0; i < 8; ++i) out[17 + i] = e.scratch[i];
+  out[25] = e.flag;
+  out[26] = 0;
+  out[27] = 0;
+  put32(out + 28, static_cast<uint32_t>(e.value1));
+  put32(out + 32, static_cast<uint32_t>(e.value2));
+  put32(out + 36, static_cast<uint32_t>(e.value3));
+  put32(out + 40, floatBits(e.value4));
+}
+
+bool readGameEventRecord(const uint8_t* in, size_t size, GameEvent* event) {
+  if (in == nullptr || event == nullptr || size < kGameEventRecordSize) return false;
+  GameEvent e;
+  e.sequence = static_cast<int32_t>(get32(in + 0));
+  e.stamp = bitsFloat(get32(in + 4));
+  e.raceTime = bitsFloat(get32(in + 8));
+  e.kind = in[12];
+  e.source = in[13];
+  e.target = in[14];
+  e.reason = in[15];
+  e.extra = in[16];
+  for (int i = 0; i < 8; ++i) e.scratch[i] = in[17 + i];
+  e.flag = in[25];
+  e.value1 = static_cast<int32_t>(get32(in + 28));
+  e.value2 = static_cast<int32_t>(get32(in + 32));
+  e.value3 = static_cast<int32_t>(get32(in + 36));
+  e.value4 = bitsFloat(get32(in + 40));
+  *event = e;
+  return true;
+}
