@@ -53,3 +53,5 @@ racing_fuzz_target(impact_record SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/impact
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/impact_record CASES 1000)
 racing_fuzz_target(game_event_wire SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/game_event_wire_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/game_event_wire CASES 1000)
+racing_fuzz_target(session_dispatch SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/session_dispatch_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/session_datagrams CASES 2000)
