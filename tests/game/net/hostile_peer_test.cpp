@@ -25,8 +25,7 @@ int32_t firstState(const SessionMessageInfo& info) {
 }
 
 // Sends the datagrams in batches the socket buffer holds, pumping after each.
-void sendAll(SessionPeer& peer, const std::vector<Bytes>& datagrams, SessionTest* test) {
-  (void)test;
+void sendAll(SessionPeer& peer, const std::vector<Bytes>& datagrams) {
   size_t sent = 0;
   for (const Bytes& d : datagrams) {
     peer.send(d);
@@ -68,7 +67,7 @@ TEST_F(HostilePeerTest, EveryTypeCutShortReachesNoHandler) {
       cut.push_back(claimsWhole);
       cut.push_back(buildFrame(info.type, senderSlot, 1, target, false, static_cast<int>(length)));
     }
-    sendAll(sender, cut, this);
+    sendAll(sender, cut);
     EXPECT_TRUE(takeCalls().empty()) << info.name;
     for (auto& p : peers_) p->received();
   }
@@ -92,7 +91,7 @@ TEST_F(HostilePeerTest, OversizedUnknownAndOutOfStateDatagramsReachNoHandler) {
                        kMsgClientNotice6, kMsgClientNotice17}) {
     datagrams.push_back(buildFrame(type, 1, 1, kTargetHost));
   }
-  sendAll(client, datagrams, this);
+  sendAll(client, datagrams);
   EXPECT_TRUE(takeCalls().empty());
   for (auto& p : peers_) EXPECT_TRUE(p->received().empty());
 
@@ -115,7 +114,7 @@ TEST_F(HostilePeerTest, SenderBytesAndAddressesMustMatch) {
     fromStranger.push_back(buildFrame(kMsgChatText, slot, 2, kTargetEveryone, true));
     fromStranger.push_back(buildFrame(kMsgAck, slot, 3, 0));
   }
-  sendAll(stranger, fromStranger, this);
+  sendAll(stranger, fromStranger);
   EXPECT_TRUE(takeCalls().empty());
   EXPECT_TRUE(stranger.received().empty());
   for (auto& p : peers_) EXPECT_TRUE(p->received().empty());
@@ -128,7 +127,7 @@ TEST_F(HostilePeerTest, SenderBytesAndAddressesMustMatch) {
   // And sender bytes of slots that are not the sender's own.
   wild.push_back(buildFrame(kMsgChatText, 2, 1, kTargetEveryone, true));
   wild.push_back(buildFrame(kMsgPlayerStatusReport, 8, 1, kTargetHost));
-  sendAll(*peers_[0], wild, this);
+  sendAll(*peers_[0], wild);
   EXPECT_TRUE(takeCalls().empty());
   for (auto& p : peers_) EXPECT_TRUE(p->received().empty());
 
