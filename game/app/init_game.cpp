@@ -102,6 +102,9 @@ void fillHooks() {
   gWorldHooks.advanceProgressBar = advanceProgressBar;
   gWorldHooks.markObjectsByMaskA = markObjectsByMaskA;
   gWorldHooks.markObjectsByMaskB = markObjectsByMaskB;
+  gWorldHooks.frameTime = [] { return gFrameTime; };
+  gWorldHooks.allocGameEvent = allocRaceGameEvent;
+  gWorldHooks.postGameEvent = postRaceGameEvent;
   gRaceHooks.osTick = [] { return qvu_OSTick(); };
   gRaceHooks.applyDetailPreset = ApplyDetailPreset;
   installSessionRaceHooks();

@@ -16,6 +16,7 @@
 #include "game/audio/sound_race.h"
 #include "game/input/input_devices.h"
 #include "game/input/keyboard_chars.h"
+#include "game/input/racer_controls.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_parts_standin.h"
@@ -34,7 +35,10 @@
 #include "game/sim/rider_pose.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
+#include "game/sim/rider_state_standin.h"
+#include "game/world/checkpoints.h"
 #include "game/world/frustum.h"
+#include "game/world/level_resources.h"
 #include "game/world/race_systems_standin.h"
 #include "platform/input.h"
 
@@ -254,6 +258,7 @@ void runGameFrame() {
   if (network) networkPolling();                                            // 12
   extrapolateRemoteRacers();                                                // 13
   tickRacerFrameCounters();
+  updateRacerControls();  // the local racer's controls from the input devices, once a frame
   if (!gRace.preStart) updateGameObjects(gPlayerList);                      // 14
   std::vector<int16_t> keptAxes;                                            // 15
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
@@ -279,7 +284,9 @@ void runGameFrame() {
   }
   if (gReplayPlaying == 0 && gLocalPlayer != nullptr && gLocalPlayer->runRecorder != nullptr) {
     RunRecorder* recorder = gLocalPlayer->runRecorder;
-    if (recorder->started || (!gAiLapRecording && gGameClock >= 0.0f)) recorder->recordSample(gLocalPlayer);
+    const bool lastGate = gCheckPointList != nullptr &&
+                          gCheckPointList->isCrossed(gLocalPlayer, gCheckPointList->getCount() - 1);
+    if (recorder->started || lastGate || (!gAiLapRecording && gGameClock >= 0.0f)) recorder->recordSample(gLocalPlayer);
   }
   if (network && (raceNetIsHost() || gRace.clockSynchronised) && gRaceHooks.sendOwnRiderState != nullptr) {  // 18
     gRaceHooks.sendOwnRiderState(gLocalPlayer);
@@ -315,6 +322,7 @@ void runGameFrame() {
     standInSprayDetail();
     gRacePreStart = gRace.preStart ? 1 : 0;
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) updateSledLightSprites(r, &gGameViewPort.camera);
+    updateSceneryObjects();
     updateRaceWorldSystems(worldFrozen);
     updateSoundQueue();
     updateSoundFades();
@@ -350,16 +358,18 @@ void runGameFrame() {
     drawRaceHud(gRace.preStart != 0);
     if (!gRace.preStart) drawStartFade();
   }
-  if (gReplayPlaying == 0) {                                                // 32
+  if (gReplayPlaying == 0 && gCheckPointList != nullptr) {                 // 32
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
       if (network && r != gLocalPlayer) continue;
-      if (gRaceStyle == 0 && crossedNextGate(r)) {
-        standInPassedCheckPoint(r);
-        if (r == gLocalPlayer) performLocalGate(r);
+      // (A computer racer's gates come from the marks of its recorded run.)
+      if (r->kind == kRacerComputer) continue;
+      if (gRaceStyle == 0 && !riderInStates6to9(r) && gCheckPointList->isCrossed(r, r->nextGate)) {
+        GameEvent* event = gCheckPointList->PassedCheckPoint();
+        if (r == gLocalPlayer) performLocalGate(event);
       }
-      postOldestCheckpointEvent();
+      gCheckPointList->resendOldestEvent();
     }
-    postOldestCheckpointEvent();
+    gCheckPointList->resendOldestEvent();
   }
   checkRaceLimits();                                                        // 33
   if (draws()) {                                                            // 34

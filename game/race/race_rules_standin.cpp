@@ -8,7 +8,12 @@
 #include "engine/base/game_clock.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_state.h"
+#include "game/race/game_event_queue.h"
 #include "game/racer/game_object.h"
+#include "game/settings/race_lap_count.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/checkpoints.h"
+#include "game/world/collision_hooks.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
@@ -80,7 +85,29 @@ void UpdateCameraAndView() {
 void cameraFollowUp() {}
 GameObject* cameraTargetRacer() { return gLocalPlayer; }
 
-void performLocalGate(GameObject*) {}
+void performLocalGate(const GameEvent* event) {
+  GameObject* r = gLocalPlayer;
+  if (r == nullptr || event == nullptr || gCheckPointList == nullptr) return;
+  const int32_t count = gCheckPointList->getCount();
+  r->lastGateTime = static_cast<float>(event->reason) / 100.0f + std::trunc(event->value4 / 388.0f);
+  if (r->nextGate + 1 == count) {
+    if (r->laps < gRaceLapCount) ++r->laps;
+    if (r->laps >= gRaceLapCount) r->finished = 1;
+  }
+  r->nextGate = static_cast<int16_t>(r->nextGate + 1 >= count ? 0 : r->nextGate + 1);
+}
+GameEvent* allocRaceGameEvent() {
+  GameEventNode* node = allocGameEvent();
+  return node != nullptr ? node->event : nullptr;
+}
+void postRaceGameEvent(GameEvent* event) {
+  if (event == nullptr) return;
+  const bool localGate = event->kind == 6 && gLocalPlayer != nullptr && event->target == gLocalPlayer->slot;
+  if (localGate && gNetworkGame == 0 && gReplayPlaying == 0 && gCheckPointList != nullptr) {
+    gCheckPointList->PerformedCheckPoint(event);
+  }
+  postGameEvent(gameEventNodeOf(event));
+}
 
 void InitReplayRecording() {}
 void startReplayRecording() {}
@@ -113,7 +140,8 @@ void respawnAllRacers() {
   // A line across the venue's open ground, 200 units apart, slot 0 on the left, facing +y.
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     placeSledOnStartLine(r, 8192.0f + 200.0f * (static_cast<float>(r->slot) - 3.5f), 5000.0f, 0);
-    r->energy = 100;
+    r->sim.health = 100;  // the racer's energy
+    if (r == gLocalPlayer) r->sim.followsTarget = 0;  // driven by its controls
     r->nextGate = 0;
     r->laps = 0;
     r->heldAtStart = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct GameEvent;
 struct GameObject;
 
 // Teams.
@@ -72,8 +73,15 @@ void cameraFollowUp();
 GameObject* cameraTargetRacer();
 extern uint8_t gProducerViewActive;
 
-// Game events: the local racer's gate processed at once (nothing yet).
-void performLocalGate(GameObject* racer);
+// The local racer's gate event processed at once: the gate time, a lap at the last gate (while below
+// the lap count), finished at the lap count, the next gate (back to 0 after the last). No lap times,
+// pop-ups, standings or recorder marks yet.
+void performLocalGate(const GameEvent* event);
+// The checkpoint gates' event calls (gWorldHooks): a record from the event queue's pool, and its posting
+// through the queue; outside network games and replays a gate event of the local racer is confirmed at
+// once (its pending entry).
+GameEvent* allocRaceGameEvent();
+void postRaceGameEvent(GameEvent* event);
 
 // Replays.
 void InitReplayRecording();

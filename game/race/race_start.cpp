@@ -14,6 +14,7 @@
 #include "game/audio/sound.h"
 #include "game/audio/sound_race.h"
 #include "game/input/keyboard_chars.h"
+#include "game/input/racer_controls.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
@@ -33,13 +34,16 @@
 #include "game/sim/handling_profiles.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sim_hooks.h"
+#include "game/world/checkpoints.h"
 #include "game/world/collision_ground.h"
 #include "game/world/collision_tree.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/level_load.h"
 #include "game/world/level_objects.h"
+#include "game/world/level_resources.h"
 #include "game/world/picture_loader.h"
 #include "game/world/race_systems_standin.h"
+#include "game/world/scenery.h"
 #include "platform/random.h"
 
 namespace {
@@ -47,6 +51,7 @@ namespace {
 constexpr int32_t kExpectedUnits = 1293;
 constexpr int32_t kBarWidth = 354;
 constexpr int32_t kBackBuffer = 2;
+constexpr int32_t kCheckpointCapacity = 40;
 
 int32_t gBarTotal = 0;
 int32_t gBarExpected = 0;
@@ -77,12 +82,26 @@ void swapAndPump() {
   pumpOneMessage();
 }
 
-// The start line: slots across the venue, slot 0 on the left.
 int32_t racerCountFromSettings() {
   int32_t count = gGameSettings.training_maxplayers;
   return count < 1 ? 1 : count > 8 ? 8 : count;
 }
 
+
+// Steps 14 (its end) and 15, which the venue load runs right after the level shapes: the level
+// resources, the scenery (every variant, then the placement files), the world systems and the
+// checkpoint gates.
+void loadLevelContent() {
+  setUpLevelResources();
+  if (gSceneryObjects != nullptr) {
+    gSceneryObjects->load("");
+    gSceneryObjects->loadGPS("GPS");
+  }
+  createRaceWorldSystems();
+  gCheckPointList = new CheckPointList(kCheckpointCapacity);
+  gCheckPointList->loadFile();
+  advanceProgressBar(22);
+}
 
 }  // namespace
 
@@ -194,6 +213,7 @@ bool InitNewGame() {
   gFrameTime = elapsedSeconds();
   gRace.previousFrameTime = gFrameTime;
   ignoreHeldKey();
+  resetRacerControlCadence();  // every race reads its controls on the same frames
   gRace.menuInputBlockedUntil = gFrameTime + 0.03f;
   if (gRaceHooks.resetMasterListRequestTime != nullptr) gRaceHooks.resetMasterListRequestTime();
   const bool network = networkRace();
@@ -242,9 +262,9 @@ bool InitNewGame() {
   gRace.standingsShown = 0;
   gRace.standingsUntil = 0.0f;
   selectMusic(kMusicRaceStart, 1.0f);
-  // 14-16 and 18: the world, the text-port HUD, the venue (textures, terrain, shapes, level objects,
-  // backdrop, the world done, level info, adverts; the race world's own steps advance the bar), the
-  // world systems, the view port and the light.
+  // 14-16 and 18: the world, the text-port HUD, the view port and the light, the venue (textures,
+  // terrain, shapes, then the level resources, scenery, world systems and gates, then level objects,
+  // backdrop, the world done, level info, adverts; the race world's own steps advance the bar).
   if (gGameWorld.state == kWorldCreated) {
     qv_ReleaseWorld(&gGameWorld);  // the start-up's world
     qv_ClearError();
@@ -252,15 +272,12 @@ bool InitNewGame() {
   InitGameWorld();
   fatalOnError("InitGameWorld error");
   prepareTextPortHud();
-  standInSetUpLevelResources();
-  createRaceWorldSystems();
-  advanceProgressBar(22);
   if (gGameViewPort.state != 0) qv_ReleaseViewPort(&gGameViewPort);
   qv_ClearError();
   InitGameViewPort();
   InitGameLight();
   fatalOnError("InitGameLight error");
-  loadVenueForRace();
+  loadVenueForRace(loadLevelContent);
   gGameWorld.backDrop = gBackdrop;
   gGameWorld.backDropOn = gBackdropDrawFlag;
   // 17.

@@ -14,10 +14,12 @@
 #include "game/shell/engine_setup.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/sim_hooks.h"
+#include "game/world/checkpoints.h"
 #include "game/world/collision_ground.h"
 #include "game/world/collision_mesh.h"
 #include "game/world/collision_tree.h"
 #include "game/world/level_load.h"
+#include "game/world/level_resources.h"
 #include "game/world/picture_loader.h"
 #include "game/world/race_systems_standin.h"
 #include "game/world/shape_table.h"
@@ -29,11 +31,20 @@ void fatalOnError(const char* text) {
   if (gErrorCode != 0) FatalClientError(text);
 }
 
+// The gates and the level resources (scenery, collision grid), while the world they stand in is
+// still there; nothing when none exists.
+void releaseLevelContent() {
+  delete gCheckPointList;
+  gCheckPointList = nullptr;
+  releaseLevelResources();
+}
+
 }  // namespace
 
 void releaseGameWorld() {
   if (!gRaceWorldLoaded) return;
   releaseRaceWorldSystems();
+  releaseLevelContent();
   releaseHudPopupsAndStandings();
   destroyDirectionArrow();
   coFreeAllObjects();
@@ -72,6 +83,7 @@ void releaseGameWorld() {
 void endGame() {
   gReplayPlaying = 0;
   releaseGameWorld();
+  releaseLevelContent();  // a race start that the fatal exit cut short
   deleteTeamManager();
   // The shared game resources.
   releaseHudResources();

@@ -69,7 +69,6 @@ struct GameObject {
   float lastLapTime = 0.0f;
   float lastGateTime = 0.0f;     // race time of the last gate passed (the finish time after the finish)
   float contestEndTime = 0.0f;   // stunt contest: when the racer's contest ended
-  int16_t energy = 0;
   int16_t cameraValues[3] = {};
   GameObject* targetRacer = nullptr;
   uint8_t targetActive = 0;

@@ -144,9 +144,9 @@ struct RacerSimBlock {
   uint8_t onScriptedPath = 0;  // the racer follows its scripted path (FollowScriptedPath)
   uint8_t replayDrives = 0;    // in replay playback the body keeps its physics toward the replayed state
 
-  // The sled body's part: health (impacts take it), the air timer (counts down from 1.0 after take-off,
-  // -1 on the ground) and the landing timer (counts down from contact_scale_time after touch-down, -1
-  // in the air).
+  // The sled body's part: health (the racer's energy: 100 at respawn, impacts take it), the air timer
+  // (counts down from 1.0 after take-off, -1 on the ground) and the landing timer (counts down from
+  // contact_scale_time after touch-down, -1 in the air).
   int16_t health = 0;
   float airTimer = -1.0f;
   float landingTimer = -1.0f;

@@ -95,7 +95,7 @@ void releaseVenueWorld() {
   releaseParticleEmitters();
 }
 
-void loadVenueForRace() {
+void loadVenueForRace(void (*afterShapes)()) {
   releaseVenueWorld();
   OpenLevelArchive();
   LoadLevelTextures();
@@ -104,6 +104,7 @@ void loadVenueForRace() {
   InitTerrainGenerator();
   worldAdvanceProgressBar(24);
   LoadLevelShapes();
+  if (afterShapes != nullptr) afterShapes();
   gViewFrustum.init(gGameViewPort);
   CreateLevelObjects();
   worldAdvanceProgressBar(16);

@@ -6,7 +6,9 @@
 //   3. OpenLevelArchive (its result is not tested: a level missing from the level table fails at
 //      the next folder selection, which ends the race start through the fatal path);
 //   5. LoadLevelTextures; 6. InitNewGameStub, loading bar; 7. InitTerrainGenerator, loading bar;
-//   8. LoadLevelShapes; 10. gViewFrustum.init with a copy of the main view port;
+//   8. LoadLevelShapes; 9. the caller's step (the race start's level resources, scenery and world
+//      systems with the gates: their static instances must be in the world before step 13);
+//   10. gViewFrustum.init with a copy of the main view port;
 //   11. CreateLevelObjects, loading bar; 12. CreateBackdropInstance (first level slot);
 //   13. qv_WorldDone (fatal "qv_WorldDone error");
 //   14. OpenLevelArchive again (released and mounted anew); 15. readLevelInfo;
@@ -30,8 +32,9 @@ void InitTerrainGenerator();
 void FreeTerrainGenerator();
 void TerrainGeneratorProc(qv_Generator* generator);
 
-// The venue steps of the race start listed above. gLevelFolderPath names the venue.
-void loadVenueForRace();
+// The venue steps of the race start listed above; `afterShapes` (may be empty) is step 9.
+// gLevelFolderPath names the venue.
+void loadVenueForRace(void (*afterShapes)() = nullptr);
 // The race world's part of the race teardown: terrain generator, backdrop, level objects, level
 // shapes, level textures, particle emitters.
 void releaseVenueWorld();

@@ -6,9 +6,7 @@ int32_t gSystemsAlive = 0;
 bool gParticles = false;
 }  // namespace
 
-void standInSetUpLevelResources() {}
-bool sceneryExists() { return false; }
-void createRaceWorldSystems() { gSystemsAlive = 5; }
+void createRaceWorldSystems() { gSystemsAlive = 4; }
 void addRacerToWorldSystems(GameObject*) {}
 void updateRaceWorldSystems(bool) {}
 void releaseRaceWorldSystems() { gSystemsAlive = 0; }
@@ -23,6 +21,3 @@ bool removeParticleSystem() {
 void UpdateGlowQuads() {}
 void freeGlowQuads() {}
 void buildOccludingShapeList() {}
-bool crossedNextGate(const GameObject*) { return false; }
-void standInPassedCheckPoint(GameObject*) {}
-void postOldestCheckpointEvent() {}

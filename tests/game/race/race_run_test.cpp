@@ -1,7 +1,6 @@
-// A single race through the real program: runProgram on a copy of the sample root with the manual
-// clock, 1/30-s passes of the main loop. Through the main loop's pass hook the test sets the training
-// settings and starts the race as the single-race button will; from then on only the main loop runs
-// the race frame, and keys arrive as SDL events through the input layer.
+// A single race through the real program (race_program_fixture.h): the start, the pre-start phase and
+// the countdown, pause and the in-race menu key, a frame read back, the wind-down, determinism, the
+// teardown and the fatal path.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,57 +34,18 @@
 #include "game/world/level_objects.h"
 #include "game/world/race_systems_standin.h"
 #include "game/world/shape_table.h"
-#include "tests/game/support/program_fixture.h"
+#include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
 
 namespace {
 
-constexpr double kPass = 1.0 / 30.0;
-
-// The script the pass hook runs: the pass number, and after the race start the seconds since loading.
-std::function<void(uint32_t)> gScript;
-void runScript(uint32_t pass) {
-  if (gScript) gScript(pass);
-}
-
-PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject*>(r->body); }
-
-// Sets the training settings and starts the race as the single-race button does.
-bool startTrainingRace() {
-  std::strcpy(gGameSettings.training_venue, "Bear Junction");
-  gGameSettings.training_laplimit = 3;
-  gGameSettings.training_maxplayers = 4;
-  setupTrainingRaceParams();
-  return InitNewGame();
-}
-
-void tap(int scanCode, bool down) { platform::input_testing::pushKey(scanCode, down); }
-
-class RaceRun : public program_test::ProgramFixture {
- protected:
-  void SetUp() override {
-    ProgramFixture::SetUp();
-    unsetenv("RACING_QUIT_AFTER_FRAMES");
-    setMainLoopPassHook(runScript);
-  }
-  void TearDown() override {
-    setMainLoopPassHook(nullptr);
-    gScript = nullptr;
-    gRaceOverStandIn = nullptr;
-    ProgramFixture::TearDown();
-  }
-  // One run of the program with a fresh clock and generator; ends when the script asks to quit or
-  // after `limit` passes.
-  int runRace(uint32_t limit) {
-    platform::resetClock();
-    platform::advanceClock(10.0);
-    platform::gameSeedRandom(1);
-    passLimit_ = limit;
-    return run({"/reload"});
-  }
-  uint32_t passLimit_ = 0;
-};
+using race_testing::bodyOf;
+using race_testing::gScript;
+using race_testing::kPass;
+using race_testing::startTrainingRace;
+using race_testing::tap;
+using RaceRun = race_testing::RaceProgram;
 
 TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
   uint32_t loadPass = 0;

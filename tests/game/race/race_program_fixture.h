@@ -1,0 +1,73 @@
+// A race through the real program: runProgram on a copy of the sample root with the manual clock and
+// 1/30-s passes of the main loop. The test's script runs in the main loop's pass hook: it starts the
+// race as the single-race button will, and from then on only the main loop runs the race frame; keys
+// arrive as SDL events through the input layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "game/app/main_loop.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_start.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/sim/physical_object.h"
+#include "platform/clock.h"
+#include "platform/input_testing.h"
+#include "platform/random.h"
+#include "tests/game/support/program_fixture.h"
+
+namespace race_testing {
+
+inline constexpr double kPass = 1.0 / 30.0;
+
+// The script the pass hook runs, with the pass number.
+inline std::function<void(uint32_t)> gScript;
+inline void runScript(uint32_t pass) {
+  if (gScript) gScript(pass);
+}
+
+inline PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject*>(r->body); }
+
+// Sets the training settings and starts the race on Bear Junction as the single-race button does.
+inline bool startTrainingRace(int32_t racers = 4, int32_t laps = 3) {
+  std::strcpy(gGameSettings.training_venue, "Bear Junction");
+  gGameSettings.training_laplimit = laps;
+  gGameSettings.training_maxplayers = racers;
+  setupTrainingRaceParams();
+  return InitNewGame();
+}
+
+inline void tap(int scanCode, bool down) { platform::input_testing::pushKey(scanCode, down); }
+
+class RaceProgram : public program_test::ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    unsetenv("RACING_QUIT_AFTER_FRAMES");
+    setMainLoopPassHook(runScript);
+  }
+  void TearDown() override {
+    setMainLoopPassHook(nullptr);
+    gScript = nullptr;
+    gRaceOverStandIn = nullptr;
+    ProgramFixture::TearDown();
+  }
+  // One run of the program with a fresh clock and generator; ends when the script asks to quit.
+  int runRace(uint32_t limit) {
+    platform::resetClock();
+    platform::advanceClock(10.0);
+    platform::gameSeedRandom(1);
+    passLimit_ = limit;
+    return run({"/reload"});
+  }
+  uint32_t passLimit_ = 0;
+};
+
+}  // namespace race_testing
