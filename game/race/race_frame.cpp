@@ -35,7 +35,7 @@
 #include "game/sim/rider_pose.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
-#include "game/sim/rider_state_standin.h"
+#include "game/sim/rider_state.h"
 #include "game/world/checkpoints.h"
 #include "game/world/frustum.h"
 #include "game/world/level_resources.h"
