@@ -45,6 +45,7 @@ void createRacerObject(int32_t slot) {
   initRacerObject(racer);
   racer->runRecorder = new RunRecorder;
   racer->slot = static_cast<uint8_t>(slot);
+  racer->collisionMask = static_cast<uint16_t>(CO_LAYER_B);  // every racer starts in the surface layer
   const int32_t before = gGameObjectShapeSlot;
   CreateGameObjectShape(&racer->instance, kRacerShape);
   // The instance stays drawn: until the rider's models exist it is all there is to see of the racer.
