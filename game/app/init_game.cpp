@@ -114,6 +114,19 @@ void fillHooks() {
   gSoundHooks.replayPlaying = [] { return gReplayPlaying != 0; };
   gSoundHooks.raceOver = [] { return gRace.raceOver != 0; };
   gSimHooks.frameTime = [] { return gFrameTime; };
+  gSimHooks.replaySlotPresent = replaySlotPresent;
+  gSimHooks.followStep = [](RunRecorder* r, Vector3* p, OrientedObject* o, Vector3* v) {
+    if (r != nullptr) r->followStep(p, o, v);
+  };
+  gSimHooks.reachedEnd = [](RunRecorder* r) { return r != nullptr && r->reachedEnd(); };
+  gSimHooks.getRampRemaining = [](RunRecorder* r) { return r != nullptr ? r->getRampRemaining() : 0.0f; };
+  gSimHooks.isAtFirstSample = [](RunRecorder* r) { return r != nullptr && r->isAtFirstSample(); };
+  gSimHooks.applyDelayPenalty = [](RunRecorder* r, float seconds) {
+    if (r != nullptr) r->applyDelayPenalty(seconds);
+  };
+  gSimHooks.followScriptedPath = FollowScriptedPath;
+  gSimHooks.recordReplayFlagEvent = RecordReplayFlagEvent;
+  gSimHooks.recordReplayImpactEvent = RecordReplayImpactEvent;
   gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };
   installSimWorldHooks();
   installRiderHooks();

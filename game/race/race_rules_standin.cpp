@@ -32,6 +32,7 @@ void joinTeam(GameObject*, int32_t, int32_t) {}
 void deleteTeamManager() {}
 
 void RunRecorder::recordSample(const GameObject*) { ++samples; }
+void RunRecorder::followStep(Vector3*, OrientedObject*, Vector3*) const {}
 void resetRunRecorderTable(int32_t) {}
 void resetGhostNames() { gGhostNameCount = 0; }
 void pickGhostRiderName(char* name, int32_t size) {
@@ -62,6 +63,9 @@ void InitProducerViewLabels() {}
 void InitTextPortHud() {}
 void releaseHudResources() {}
 
+void FollowScriptedPath(GameObject* racer, Vector3*, Vector3*) {
+  if (racer != nullptr) racer->sim.onScriptedPath = 0;
+}
 void cameraVenueSetup() {}
 void initCameraSystem() {}
 bool removeCameraSystem() { return true; }
@@ -109,6 +113,8 @@ void postRaceGameEvent(GameEvent* event) {
   postGameEvent(gameEventNodeOf(event));
 }
 
+bool RecordReplayFlagEvent(int32_t, int32_t) { return false; }
+bool RecordReplayImpactEvent(const uint8_t*, int32_t) { return false; }
 void InitReplayRecording() {}
 void startReplayRecording() {}
 void StartReplayPlayback() {}

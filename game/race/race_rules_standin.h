@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include "engine/base/oriented_object.h"
+#include "engine/base/vector3.h"
+
 struct GameEvent;
 struct GameObject;
 
@@ -23,6 +26,13 @@ class RunRecorder {
  public:
   void restart(float sampleInterval) { interval = sampleInterval; started = true; }
   void recordSample(const GameObject* racer);
+  // The playback a computer racer follows: no recorded run yet, so the target stays where it is, the
+  // end is never reached, no ramp is left, the first sample is passed and no penalty applies.
+  void followStep(Vector3* position, OrientedObject* orientation, Vector3* velocity) const;
+  bool reachedEnd() const { return false; }
+  float getRampRemaining() const { return 0.0f; }
+  bool isAtFirstSample() const { return false; }
+  void applyDelayPenalty(float) {}
   float interval = 0.0f;
   bool started = false;
   int32_t samples = 0;
@@ -59,7 +69,8 @@ void releaseHudResources();
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 
-// Cameras: the view follows behind the local racer.
+// Cameras: the view follows behind the local racer. No scripted paths: a racer put on one leaves it.
+void FollowScriptedPath(GameObject* racer, Vector3* position, Vector3* angles);
 void cameraVenueSetup();
 void initCameraSystem();
 bool removeCameraSystem();
@@ -84,6 +95,9 @@ GameEvent* allocRaceGameEvent();
 void postRaceGameEvent(GameEvent* event);
 
 // Replays.
+// The sled body's replay records: nothing is recorded (false).
+bool RecordReplayFlagEvent(int32_t slot, int32_t kind);
+bool RecordReplayImpactEvent(const uint8_t* record, int32_t slot);
 void InitReplayRecording();
 void startReplayRecording();
 void StartReplayPlayback();

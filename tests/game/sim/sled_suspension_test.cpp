@@ -3,10 +3,12 @@
 // and skis, and the control reading with its dead zone and replay flags.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/scene/instance.h"
 #include "game/settings/config_file.h"
+#include "game/world/collision_hooks.h"
 #include "game/sim/handling_profiles.h"
 #include "game/sim/sled_setup.h"
 #include "game/sim/vehicle_physics.h"
@@ -193,6 +195,80 @@ TEST_F(SuspensionTest, ControlsPassTheDeadZoneAndBrakeAndThrottleChangesAreRecor
   body().readControls();
   EXPECT_EQ(body().steerAxis, 0.0f);
   EXPECT_EQ(racer_.controls.throttle, 0.0f);
+}
+
+// Snow of one depth everywhere (the snow map off), restored afterwards.
+struct UniformSnow {
+  explicit UniformSnow(float depth) {
+    snow_map = 0;
+    snow_depth = depth;
+  }
+  ~UniformSnow() {
+    snow_map = 1;
+    snow_depth = 0.0f;
+  }
+};
+
+TEST_F(SuspensionTest, SkisSunkInSnowAreLiftedWithTheForwardSpeed) {
+  const UniformSnow snow(15.0f);
+  damping = 0;  // no spring-end impacts: the same spring forces at every speed
+  racer_.kind = kRacerComputer;  // on its target: no track or ski forces either
+  gLocalPlayer = nullptr;
+  racer_.sim.followsTarget = 1;
+  auto upwardAt = [&](float forward) {
+    standAt(kSurface + 20.0f);
+    body().velocity = Vector3{0, forward, 0};
+    body().localVelocity = body().velocity;
+    step();
+    return body().localForce.z;
+  };
+  const float still = upwardAt(0.0f);
+  for (int ski : {0, 1}) ASSERT_EQ(body().springs[ski]->sinkDepth, 15.0f) << ski;
+  // Each front ski: snow_lift x 416.67 / 833.33 x 15 / 20 = 75000 at 416.67 units/s, 150000 at full
+  // speed and above.
+  EXPECT_NEAR(upwardAt(416.67f) - still, 2.0f * 75000.0f, 20.0f);
+  EXPECT_NEAR(upwardAt(2000.0f) - still, 2.0f * 150000.0f, 20.0f);
+}
+
+TEST_F(SuspensionTest, SnowOf74AndDeeperLeavesThirtyPercentOfTrackAndSkiForces) {
+  damping = 0;
+  // The track and ski forces: the local racer's force sum less that of the same sled on its target.
+  auto driveForce = [&](float depth, bool slide) {
+    const UniformSnow snow(depth);
+    Vector3 sums[2];
+    for (int driven : {1, 0}) {
+      racer_.kind = driven ? kRacerLocal : kRacerComputer;
+      gLocalPlayer = driven ? &racer_ : nullptr;
+      racer_.sim.followsTarget = driven ? 0 : 1;
+      standAt(kSurface + 20.0f);
+      racer_.controls.throttle = 1.0f;
+      racer_.controls.steer = slide ? 255 : 127;
+      body().readControls();
+      body().velocity = Vector3{slide ? 300.0f : 0.0f, 500.0f, 0};  // too slow for the deep-snow shake
+      body().localVelocity = body().velocity;
+      step();
+      sums[driven] = body().localForce;
+    }
+    return Vector3::subtract(sums[1], sums[0]);
+  };
+  // Straight on, the track alone: 80 against 73.9. Sliding and steering, the skis too, whose grip
+  // follows how deep they sink into the snow: just past the threshold.
+  const struct {
+    const char* name;
+    float below, deep;
+    bool slide;
+  } cases[] = {{"track at 80", 73.9f, 80.0f, false}, {"track and skis at 74", 73.99f, 74.0f, true}};
+  for (const auto& c : cases) {
+    const Vector3 below = driveForce(c.below, c.slide), deep = driveForce(c.deep, c.slide);
+    ASSERT_GT(std::fabs(below.x) + std::fabs(below.y), 10000.0f) << c.name;
+    if (c.slide) {
+      ASSERT_GT(std::fabs(below.x), 10000.0f) << c.name;  // the skis' sideways grip
+    }
+    const float tolerance = 1.0f + 5e-4f * (std::fabs(below.x) + std::fabs(below.y) + std::fabs(below.z));
+    EXPECT_NEAR(deep.x, 0.3f * below.x, tolerance) << c.name;
+    EXPECT_NEAR(deep.y, 0.3f * below.y, tolerance) << c.name;
+    EXPECT_NEAR(deep.z, 0.3f * below.z, tolerance) << c.name;
+  }
 }
 
 }  // namespace
