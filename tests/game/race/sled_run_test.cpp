@@ -52,8 +52,8 @@ struct Script {
   float leftFrom, leftTo, end;
 };
 // Straight up the course over the snow ramp (1000 units past the start line), stopping short of the
-// lodge.
-constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 2.6f};
+// lodge (it reaches y 9050 at about 2.5 s).
+constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 2.4f};
 // A left turn from the start, then straight on to the venue's west edge.
 constexpr Script kLeftThenWest{"left_then_west", 0.0f, 2.4f, 8.0f};
 
