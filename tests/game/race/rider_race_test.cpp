@@ -108,7 +108,9 @@ class RiderRace : public program_test::ProgramFixture {
           // The key where the race reads the devices, the control block where it does not.
           if (gGameClock >= 0.0f && !throttle) tap(kAccelerateKey, throttle = true);
           if (throttle) me->controls.throttle = 1.0f;
-          if (gGameClock >= 0.0f && gGameClock < 0.05f) EXPECT_EQ(rider->GetState(), 1) << "rides from clock 0";
+          if (gGameClock >= 0.0f && gGameClock < 0.05f) {
+            EXPECT_EQ(rider->GetState(), 1) << "rides from clock 0";
+          }
           if (gGameClock > 1.3f && me->sim.trackContact != 0) {
             // Drive the sled into the ground: the next frame stops it far beyond the limit.
             bodyOf(me)->velocity.z = -15000.0f;
