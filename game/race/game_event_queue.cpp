@@ -32,8 +32,10 @@ ResendList gFreeResend;
 constexpr int32_t kToHost = -1;
 constexpr int32_t kToAll = -2;
 
-void unlink(GameEventNode* n) {
-  GameEventList* l = n->list;
+// The two kinds of node share their intrusive list handling: `list` names the list that holds a node.
+template <class Node>
+void unlink(Node* n) {
+  auto* l = n->list;
   if (l == nullptr) return;
   if (n->prev != nullptr) n->prev->next = n->next; else l->head = n->next;
   if (n->next != nullptr) n->next->prev = n->prev;
@@ -41,25 +43,8 @@ void unlink(GameEventNode* n) {
   n->list = nullptr;
   --l->count;
 }
-void pushHead(GameEventList* l, GameEventNode* n) {
-  unlink(n);
-  n->next = l->head;
-  n->prev = nullptr;
-  if (l->head != nullptr) l->head->prev = n;
-  l->head = n;
-  n->list = l;
-  ++l->count;
-}
-void unlink(ResendNode* n) {
-  ResendList* l = n->list;
-  if (l == nullptr) return;
-  if (n->prev != nullptr) n->prev->next = n->next; else l->head = n->next;
-  if (n->next != nullptr) n->next->prev = n->prev;
-  n->next = n->prev = nullptr;
-  n->list = nullptr;
-  --l->count;
-}
-void pushHead(ResendList* l, ResendNode* n) {
+template <class List, class Node>
+void pushHead(List* l, Node* n) {
   unlink(n);
   n->next = l->head;
   n->prev = nullptr;
