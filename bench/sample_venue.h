@@ -29,6 +29,27 @@ inline std::string sampleRoot() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "gameroot").string();
 }
 
+// On a started engine whose game root holds the sample archives: the common assets, the level table
+// and the emptied game world set up for the sample venue. The caller then sets up gGameViewPort and
+// calls loadVenueForRace.
+inline void loadCommonAssetsAndWorld() {
+  qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
+  qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
+  RegisterCommonDataFolders(false);
+  LoadCommonTextures();
+  LoadCommonSprites(false);
+  qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1);
+  LoadCommonShapes();
+  scanLevelFolder();
+  buildLevelTable();
+  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
+  gFirstLevelTextureId = 100;
+  qv_InitWorld(&gGameWorld);
+  qv_NewWorld(&gGameWorld);
+  gGameWorld.mapType = kWorldMap2D;
+  gGameWorld.mapBlockSize = 2048;
+}
+
 // The engine on the test back end with the venue loaded for a race and its collision built.
 inline bool loadSampleVenue() {
   platform::setGameRoot(sampleRoot());
@@ -52,21 +73,7 @@ inline bool loadSampleVenue() {
   qv_SetAppPrefs(&prefs);
   qv_InitQARV();
   qvu_InitExtFiles();
-  qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
-  qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
-  RegisterCommonDataFolders(false);
-  LoadCommonTextures();
-  LoadCommonSprites(false);
-  qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1);
-  LoadCommonShapes();
-  scanLevelFolder();
-  buildLevelTable();
-  std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-  gFirstLevelTextureId = 100;
-  qv_InitWorld(&gGameWorld);
-  qv_NewWorld(&gGameWorld);
-  gGameWorld.mapType = kWorldMap2D;
-  gGameWorld.mapBlockSize = 2048;
+  loadCommonAssetsAndWorld();
   qv_InitViewPort(&gGameViewPort);
   gGameViewPort.width = 320;
   gGameViewPort.height = 240;

@@ -16,16 +16,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/sample_venue.h"
 #include "engine/base/errors.h"
 #include "engine/base/memory.h"
 #include "engine/base/prefs.h"
 #include "engine/base/statistics.h"
-#include "engine/data/asset_lists.h"
 #include "engine/data/ext_files.h"
 #include "engine/scene/color_port.h"
 #include "engine/scene/render_entry.h"
@@ -46,18 +45,12 @@
 #include "game/world/level_objects.h"
 #include "game/world/picture_loader.h"
 #include "game/world/shape_table.h"
-#include "game/world/sprite_loader.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"
 
 namespace {
 
 constexpr int32_t kW = 640, kH = 480;
-
-std::string sampleRoot() {
-  if (const char* root = std::getenv("RACING_SAMPLE_ROOT")) return root;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "gameroot").string();
-}
 
 // A scratch game root whose archives link to the sample's.
 std::string scratchRoot() {
@@ -117,21 +110,7 @@ struct Venue {
     qv_SetColorPort(&port);
     root = scratchRoot();
     platform::setGameRoot(root);
-    qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
-    qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");
-    RegisterCommonDataFolders(false);
-    LoadCommonTextures();
-    LoadCommonSprites(false);
-    qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1);
-    LoadCommonShapes();
-    scanLevelFolder();
-    buildLevelTable();
-    std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-    gFirstLevelTextureId = 100;
-    qv_InitWorld(&gGameWorld);
-    qv_NewWorld(&gGameWorld);
-    gGameWorld.mapType = kWorldMap2D;
-    gGameWorld.mapBlockSize = 2048;
+    loadCommonAssetsAndWorld();
     gGameWorld.ambientPercent = 100;
     qv_InitViewPort(&gGameViewPort);
     gGameViewPort.world = &gGameWorld;
