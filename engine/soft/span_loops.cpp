@@ -13,29 +13,9 @@ namespace {
 
 // 16-bit destination pixels from a colour function of the texel index.
 template <class Colour>
-struct Plot16 {
-  TexelMask mask;
-  Colour colour;
-  uint8_t* row = nullptr;
-  void line(int32_t y) { row = gSpanDestBase + static_cast<intptr_t>(y) * gSpanDestRowBytes; }
-  void one(int32_t x, uint32_t U, uint32_t V) { qv_Store16(row + 2 * x, colour(mask(U, V))); }
-  void eight(int32_t x, uint32_t U, uint32_t sU, uint32_t V, uint32_t sV) {
-    uint8_t* at = row + 2 * x;
-    for (int i = 0; i < 4; ++i) {
-      const uint16_t left = colour(mask(U, V));
-      U += sU;
-      V += sV;
-      const uint16_t right = colour(mask(U, V));
-      U += sU;
-      V += sV;
-      qv_StorePair16(at + 4 * i, left, right);
-    }
-  }
-};
-
-template <class Colour>
-Plot16<Colour> plot16(int32_t widthLog2, int32_t heightLog2, Colour colour) {
-  return Plot16<Colour>{TexelMask(widthLog2, heightLog2), colour};
+auto plot16(int32_t widthLog2, int32_t heightLog2, Colour colour) {
+  const TexelMask mask(widthLog2, heightLog2);
+  return Plot16{[mask, colour](const uint8_t*, int32_t, uint32_t U, uint32_t V) { return colour(mask(U, V)); }};
 }
 
 struct PaletteColour {

@@ -3,42 +3,18 @@
 
 #include "engine/base/errors.h"
 #include "engine/scene/pipeline.h"
-#include "engine/soft/soft_work_buffers.h"
 #include "engine/soft/span_stepping.h"
 
 namespace {
 
 // Destination pixels from a blend of the destination colour and the texel index.
 template <class Blend>
-struct BlendPlot16 {
-  TexelMask mask;
-  Blend blend;
-  uint8_t* row = nullptr;
-  void line(int32_t y) { row = gSpanDestBase + static_cast<intptr_t>(y) * gSpanDestRowBytes; }
-  void one(int32_t x, uint32_t U, uint32_t V) {
-    uint8_t* at = row + 2 * x;
-    qv_Store16(at, blend(qv_Load16(at), mask(U, V)));
-  }
-  void eight(int32_t x, uint32_t U, uint32_t sU, uint32_t V, uint32_t sV) {
-    uint8_t* at = row + 2 * x;
-    uint16_t d[8];
-    for (int i = 0; i < 8; ++i) d[i] = qv_Load16(at + 2 * i);
-    for (int i = 0; i < 4; ++i) {
-      const uint16_t left = blend(d[2 * i], mask(U, V));
-      U += sU;
-      V += sV;
-      const uint16_t right = blend(d[2 * i + 1], mask(U, V));
-      U += sU;
-      V += sV;
-      qv_StorePair16(at + 4 * i, left, right);
-    }
-  }
-};
-
-template <class Blend>
 void stepPairs(const TexSegment* list, int32_t widthLog2, int32_t heightLog2, const TexGradient* gradient,
                Blend blend) {
-  BlendPlot16<Blend> plot{TexelMask(widthLog2, heightLog2), blend};
+  const TexelMask mask(widthLog2, heightLog2);
+  auto plot = Plot16{[mask, blend](const uint8_t* at, int32_t, uint32_t U, uint32_t V) {
+    return blend(qv_Load16(at), mask(U, V));
+  }};
   qv_StepPairList(list, *gradient, widthLog2, plot);
 }
 

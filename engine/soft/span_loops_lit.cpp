@@ -19,34 +19,12 @@ int32_t clampLight(uint32_t v) {
 
 // Destination pixels from a colour function of the texel index and the pixel's x; `begin` prepares a
 // run before its pixels are stepped.
-template <class Colour>
-struct LitPlot16 {
-  TexelMask mask;
-  Colour colour;
-  uint8_t* row = nullptr;
-  void line(int32_t y) { row = gSpanDestBase + static_cast<intptr_t>(y) * gSpanDestRowBytes; }
-  void one(int32_t x, uint32_t U, uint32_t V) { qv_Store16(row + 2 * x, colour(mask(U, V), x)); }
-  void eight(int32_t x, uint32_t U, uint32_t sU, uint32_t V, uint32_t sV) {
-    uint8_t* at = row + 2 * x;
-    for (int i = 0; i < 4; ++i) {
-      const uint16_t left = colour(mask(U, V), x + 2 * i);
-      U += sU;
-      V += sV;
-      const uint16_t right = colour(mask(U, V), x + 2 * i + 1);
-      U += sU;
-      V += sV;
-      qv_StorePair16(at + 4 * i, left, right);
-    }
-  }
-};
-
 template <bool kTruncateTail, class Colour>
 void stepRuns(const TexSegment* list, const TexGradient& g, int32_t widthLog2, int32_t heightLog2, Colour& colour) {
-  struct Ref {
-    Colour& c;
-    uint16_t operator()(uint32_t index, int32_t x) const { return c(index, x); }
-  };
-  LitPlot16<Ref> plot{TexelMask(widthLog2, heightLog2), Ref{colour}};
+  const TexelMask mask(widthLog2, heightLog2);
+  auto plot = Plot16{[mask, &colour](const uint8_t*, int32_t x, uint32_t U, uint32_t V) {
+    return colour(mask(U, V), x);
+  }};
   const float rowScale = qv_SpanRowScale(widthLog2);
   for (const TexSegment* s = list; s->y != -1; ++s) {
     colour.begin(s->y, s->x, s->count);

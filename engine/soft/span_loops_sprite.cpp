@@ -128,28 +128,11 @@ void PlotTextureLoop8to16Filtered(const TexSegment* list, const uint8_t* texels,
   g.dUdx *= 16.0f;
   g.dUdy *= 16.0f;
   g.uAtOrigin *= 16.0f;
-  struct {
-    const uint8_t* texels;
-    const uint32_t* packed;
-    int32_t w, width, height;
-    uint8_t* row = nullptr;
-    uint16_t at(uint32_t U, uint32_t V) const {
-      return BilinearTexel8(texels, packed, static_cast<int32_t>(U), static_cast<int32_t>(V), w, width, height);
-    }
-    void line(int32_t y) { row = gSpanDestBase + static_cast<intptr_t>(y) * gSpanDestRowBytes; }
-    void one(int32_t x, uint32_t U, uint32_t V) { qv_Store16(row + 2 * x, at(U, V)); }
-    void eight(int32_t x, uint32_t U, uint32_t sU, uint32_t V, uint32_t sV) {
-      for (int i = 0; i < 4; ++i) {
-        const uint16_t left = at(U, V);
-        U += sU;
-        V += sV;
-        const uint16_t right = at(U, V);
-        U += sU;
-        V += sV;
-        qv_StorePair16(row + 2 * x + 4 * i, left, right);
-      }
-    }
-  } plot{texels, expanded, widthLog2, 1 << widthLog2, 1 << heightLog2};
+  const int32_t width = 1 << widthLog2, height = 1 << heightLog2;
+  auto plot = Plot16{[=](const uint8_t*, int32_t, uint32_t U, uint32_t V) {
+    return BilinearTexel8(texels, expanded, static_cast<int32_t>(U), static_cast<int32_t>(V), widthLog2, width,
+                          height);
+  }};
   for (const TexSegment* s = list; s->y != -1; ++s) {
     qv_StepPerspectiveSegment<false>(g, 65536.0f, s->y, s->x, s->count, plot);
   }

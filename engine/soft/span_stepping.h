@@ -26,6 +26,7 @@
 #endif
 
 #include "engine/soft/soft_float.h"
+#include "engine/soft/soft_work_buffers.h"
 #include "engine/soft/span_loop_common.h"
 
 // Rounding conversion of a float product (processor rounding: nearest, ties to even).
@@ -54,6 +55,32 @@ struct TexelMask {
   explicit TexelMask(int32_t widthLog2, int32_t heightLog2)
       : column(((1u << widthLog2) - 1u) << 12), row(((1u << heightLog2) - 1u) << (widthLog2 + 12)) {}
   uint32_t operator()(uint32_t U, uint32_t V) const { return ((V & row) | (U & column)) >> 12; }
+};
+
+// The plot of the 16-bit destination loops: pixel(at, x, U, V) gives the colour of the pixel at
+// address `at` (column x, texel coordinates U, V), read before the pixel is written; a block's 8
+// pixels are stored as four pairs.
+template <class Pixel>
+struct Plot16 {
+  Pixel pixel;
+  uint8_t* row = nullptr;
+  void line(int32_t y) { row = gSpanDestBase + static_cast<intptr_t>(y) * gSpanDestRowBytes; }
+  void one(int32_t x, uint32_t U, uint32_t V) {
+    uint8_t* at = row + 2 * x;
+    qv_Store16(at, pixel(at, x, U, V));
+  }
+  void eight(int32_t x, uint32_t U, uint32_t sU, uint32_t V, uint32_t sV) {
+    uint8_t* at = row + 2 * x;
+    for (int32_t i = 0; i < 8; i += 2, at += 4) {
+      const uint16_t left = pixel(at, x + i, U, V);
+      U += sU;
+      V += sV;
+      const uint16_t right = pixel(at + 2, x + i + 1, U, V);
+      U += sU;
+      V += sV;
+      qv_StorePair16(at, left, right);
+    }
+  }
 };
 
 // Steps one segment of `count` pixels from (x, y) through the plot. kTruncateTail: the tail's end
