@@ -7,38 +7,25 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "engine/base/game_clock.h"
-#include "game/app/main_loop.h"
-#include "game/race/race_rules_standin.h"
-#include "game/race/race_setup.h"
-#include "game/race/race_start.h"
 #include "game/race/race_state.h"
-#include "game/racer/game_object.h"
-#include "game/settings/game_settings.h"
 #include "game/sim/fsm_rider.h"
-#include "game/sim/physical_object.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
-#include "platform/clock.h"
-#include "platform/input_testing.h"
-#include "platform/random.h"
-#include "tests/game/support/program_fixture.h"
+#include "tests/game/race/race_program_fixture.h"
 
 namespace {
 
-constexpr double kPass = 1.0 / 30.0;
+using race_testing::bodyOf;
+using race_testing::gScript;
+using race_testing::kPass;
+using race_testing::startTrainingRace;
+using race_testing::tap;
+
 constexpr int kAccelerateKey = 45;  // the default bindings of "accelerate" and "restart"
 constexpr int kRestartKey = 19;
-
-void tap(int scanCode, bool down) { platform::input_testing::pushKey(scanCode, down); }
-
-std::function<void(uint32_t)> gScript;
-void runScript(uint32_t pass) {
-  if (gScript) gScript(pass);
-}
 
 struct RiderEvent {
   float clock;
@@ -48,7 +35,6 @@ struct RiderEvent {
 };
 std::vector<RiderEvent> gEvents;
 
-PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject*>(r->body); }
 FSMRider* machineOf(GameObject* r) { return r->rider->stateMachine; }
 
 // What one run saw.
@@ -62,18 +48,11 @@ struct RaceSeen {
   bool thrownOnRestart = false;
 };
 
-class RiderRace : public program_test::ProgramFixture {
+class RiderRace : public race_testing::RaceProgram {
  protected:
-  void SetUp() override {
-    ProgramFixture::SetUp();
-    unsetenv("RACING_QUIT_AFTER_FRAMES");
-    setMainLoopPassHook(runScript);
-  }
   void TearDown() override {
-    setMainLoopPassHook(nullptr);
-    gScript = nullptr;
     gSimHooks.recordRunEvent = nullptr;
-    ProgramFixture::TearDown();
+    RaceProgram::TearDown();
   }
 
   RaceSeen race() {
@@ -85,11 +64,7 @@ class RiderRace : public program_test::ProgramFixture {
     gScript = [&](uint32_t pass) {
       platform::advanceClock(kPass);
       if (loadPass == 0) {
-        std::strcpy(gGameSettings.training_venue, "Bear Junction");
-        gGameSettings.training_laplimit = 3;
-        gGameSettings.training_maxplayers = 4;
-        setupTrainingRaceParams();
-        ASSERT_TRUE(InitNewGame());
+        ASSERT_TRUE(startTrainingRace());
         loadPass = pass;
         gSimHooks.recordRunEvent = [](RunRecorder*, int32_t code, int32_t argument) {
           gEvents.push_back({gGameClock, code, argument});
@@ -166,10 +141,7 @@ class RiderRace : public program_test::ProgramFixture {
       }
       if (phase == kDone || pass - loadPass > 3000) gQuitGame = 1;
     };
-    platform::resetClock();
-    platform::advanceClock(10.0);
-    platform::gameSeedRandom(1);
-    EXPECT_EQ(run({"/reload"}), 0);
+    EXPECT_EQ(runRace(3000), 0);
     seen.events = gEvents;
     return seen;
   }
