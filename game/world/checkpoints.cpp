@@ -304,17 +304,7 @@ void CheckPointList::resendOldestEvent() {
   const GameEvent& entry = pending_[static_cast<size_t>(oldest)];
   GameEvent* event = worldAllocGameEvent();
   if (event == nullptr) return;
-  initGameEvent(event);
-  event->sequence = entry.sequence;
-  event->stamp = entry.stamp;
-  event->raceTime = entry.raceTime;
-  event->kind = entry.kind;
-  event->source = entry.source;
-  event->target = entry.target;
-  event->reason = entry.reason;
-  event->flag = entry.flag;
-  event->value4 = entry.value4;
-  event->value1 = entry.value1;
+  *event = entry;
   worldPostGameEvent(event);
   nextResendTime_ = now + resendInterval_;
   resendInterval_ *= 1.3f;
