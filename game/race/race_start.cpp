@@ -111,10 +111,7 @@ void advanceProgressBar(int32_t units) {
   if (raceDrawsNothing()) return;
   gBarTotal += units;
   if (gBarExpected <= 0) return;  // nothing to scale to before the expected total is set
-  int64_t length = static_cast<int64_t>(gBarTotal) * kBarWidth / gBarExpected;
-  if (length > kBarWidth) length = kBarWidth;
-  if (length < 0) length = 0;
-  const int32_t bar = static_cast<int32_t>(length);
+  const int32_t bar = progressBarPixels();
   if (bar > gBarLongest) gBarLongest = bar;
   placeFramePictures();
   const int32_t left = gScreen.width / 2 - 177;
@@ -142,7 +139,7 @@ int32_t progressBarExpected() { return gBarExpected; }
 int32_t progressBarPixels() {
   if (gBarExpected <= 0) return 0;
   const int64_t length = static_cast<int64_t>(gBarTotal) * kBarWidth / gBarExpected;
-  return static_cast<int32_t>(length > kBarWidth ? kBarWidth : length);
+  return static_cast<int32_t>(length > kBarWidth ? kBarWidth : length < 0 ? 0 : length);
 }
 int32_t progressBarLongestDrawn() { return gBarLongest; }
 
