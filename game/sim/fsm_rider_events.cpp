@@ -7,6 +7,7 @@
 #include "game/racer/game_object.h"
 #include "game/sim/fsm_rider.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/physics_state.h"
 #include "game/sim/rider_course.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/rider_events.h"
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr float kCrashWalkBack = 1000.0f;
-
-PhysicalObject* bodyOf(const GameObject* racer) {
-  return racer != nullptr && racer->body != nullptr ? static_cast<PhysicalObject*>(racer->body) : nullptr;
-}
 
 }  // namespace
 
@@ -196,7 +193,7 @@ void FSMRider::HandleEvent(int16_t event, float time, FSMPayload payload) {
       state = 11;
       if (side >= 1 && side <= 3) pendingStumbleSide = side;
       if (owner != nullptr && owner == gLocalPlayer && !IsTimerActive(3)) {
-        const PhysicalObject* body = bodyOf(owner);
+        const PhysicalObject* body = racerBody(owner);
         commentStateChange(body != nullptr ? std::sqrt(Vector3::dot(body->velocity, body->velocity)) : 0.0f);
       }
       record(kRiderEventStumble, side);
@@ -308,7 +305,7 @@ void FSMRider::chooseCrashRespawn() {
 }
 
 void FSMRider::throwRider() {
-  PhysicalObject* body = bodyOf(owner);
+  PhysicalObject* body = racerBody(owner);
   if (body == nullptr) return;
   OrientedObject& o = body->orientation();
   Vector3 offset{0.0f, -100.34377f, 56.152515f};

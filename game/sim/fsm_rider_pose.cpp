@@ -11,6 +11,7 @@
 #include "game/sim/fsm_rider.h"
 #include "game/sim/ground_ray.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/physics_state.h"
 #include "game/sim/rider_anim.h"
 #include "game/sim/rider_course.h"
 #include "game/sim/rider_data.h"
@@ -26,10 +27,6 @@ namespace {
 constexpr float kGravity = 1964.0f;
 constexpr SoundId kBackOnSledSound = 86;
 
-PhysicalObject* bodyOf(const GameObject* racer) {
-  return racer != nullptr && racer->body != nullptr ? static_cast<PhysicalObject*>(racer->body) : nullptr;
-}
-
 bool ridingPlacement(int16_t state) { return (state >= 0 && state <= 5) || (state >= 9 && state <= 11); }
 
 // The own view hides the rider and shows the sled from the seat in these states.
@@ -44,7 +41,7 @@ Vector3 rotated(const OrientedObject& o, Vector3 v) {
 }  // namespace
 
 void FSMRider::updateFieldOfView(GameObject* racer) {
-  PhysicalObject* body = bodyOf(racer);
+  PhysicalObject* body = racerBody(racer);
   if (simOwnViewShown() && racer == gLocalPlayer && body != nullptr) {
     const float target = 90.0f + 0.005f * body->localAcceleration.y;
     gRiderViewFov += (target - gRiderViewFov) * gFrameStep * 2.0f;

@@ -11,6 +11,7 @@
 #include "game/sim/fsm_rider.h"
 #include "game/sim/ground_ray.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/physics_state.h"
 #include "game/sim/rider_course.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/rider_events.h"
@@ -24,10 +25,6 @@ namespace {
 constexpr int kMaxStepPasses = 8;
 constexpr float kHalfPi = 1.5708f;
 constexpr float kTwoPi = 6.28318f;
-
-PhysicalObject* bodyOf(const GameObject* racer) {
-  return racer != nullptr && racer->body != nullptr ? static_cast<PhysicalObject*>(racer->body) : nullptr;
-}
 
 bool stuntButton(const GameObject* racer) { return racer->controls.trick != 0 || racer->controls.trick2 != 0; }
 
@@ -180,7 +177,7 @@ void FSMRider::stepState(GameObject* racer, float barAngle, float foreAft, float
 bool FSMRider::checkCrash() {
   GameObject* racer = owner;
   if (racer == nullptr || gReplayPlaying != 0 || crashChecksOff != 0 || racer->kind == kRacerNetwork) return false;
-  PhysicalObject* body = bodyOf(racer);
+  PhysicalObject* body = racerBody(racer);
   if (body == nullptr) return false;
   const Vector3 a = body->localAcceleration;
   float limits[3] = {49819.996f, 52999.996f, 265000.0f};
@@ -223,7 +220,7 @@ bool FSMRider::checkCrash() {
 }
 
 bool FSMRider::riderHitsObstacle() const {
-  PhysicalObject* body = bodyOf(owner);
+  PhysicalObject* body = racerBody(owner);
   if (body == nullptr) return false;
   OrientedObject& o = body->orientation();
   Vector3 seat{0.0f, 87.34377f, 56.152515f};
@@ -238,7 +235,7 @@ bool FSMRider::riderHitsObstacle() const {
 }
 
 bool FSMRider::isStuckOnSide(float minUpright, float height) {
-  PhysicalObject* body = bodyOf(owner);
+  PhysicalObject* body = racerBody(owner);
   if (body == nullptr) return false;
   OrientedObject& o = body->orientation();
   Vector3 up{0.0f, 0.0f, 1.0f};
@@ -266,7 +263,7 @@ bool FSMRider::isStuckOnSide(float minUpright, float height) {
 bool FSMRider::checkRestart() {
   GameObject* racer = owner;
   if (racer == nullptr || racer != gLocalPlayer) return false;
-  PhysicalObject* body = bodyOf(racer);
+  PhysicalObject* body = racerBody(racer);
   if (body == nullptr || body->localVelocity.y > 20.0f) return false;
   Vector3 point;
   float heading = 0.0f;

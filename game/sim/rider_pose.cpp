@@ -10,6 +10,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/sim/fsm_rider.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/physics_state.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/racer_visuals_standin.h"
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr float kAngleScale = 32768.0f / 3.14159f;
-
-PhysicalObject* bodyOf(const GameObject* racer) {
-  return racer != nullptr && racer->body != nullptr ? static_cast<PhysicalObject*>(racer->body) : nullptr;
-}
 
 Vector3 turned(const OrientedObject& o, Vector3 v) {
   OrientedObject copy = o;
@@ -76,7 +73,7 @@ void placeSprayQuads(GameObject* racer, const Vector3& fl, const Vector3& fr, co
     if (quads->sprayQuadA != nullptr) quads->sprayQuadA->visible = 0;
     if (quads->sprayQuadB != nullptr) quads->sprayQuadB->visible = 0;
   };
-  const PhysicalObject* body = bodyOf(racer);
+  const PhysicalObject* body = racerBody(racer);
   if (body == nullptr || racer->sim.trackContact == 0 || ownViewFor(racer) || racer->drawnThisFrame == 0 ||
       racer->sprayOff != 0) {
     hide();
@@ -145,7 +142,7 @@ void updateRiderPose(GameObject* racer, float rearTravel, float tiltA, float til
   Vector3 belt = rider->trackOffset;
   belt.z += rider->rearTravel;
   place(slots[8], Vector3::add(sledPosition, turned(sledAngles, belt)), sledAngles);
-  const PhysicalObject* body = bodyOf(racer);
+  const PhysicalObject* body = racerBody(racer);
   animateTrackBelt(slots[8], body != nullptr ? body->localVelocity.y : 0.0f);
 
   const Vector3 leftSide = Vector3::add(sledPosition, turned(sledAngles, rider->sidePointLeft));
@@ -193,7 +190,7 @@ void updateRiderPoseWithoutStep(GameObject* racer, bool paused) {
     gFrameStep = step;
     return;
   }
-  PhysicalObject* body = bodyOf(racer);
+  PhysicalObject* body = racerBody(racer);
   if (body == nullptr) return;
   updateRiderPose(racer, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, body->position, body->orientation(),
                   camera);
