@@ -8,6 +8,7 @@
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/shell/engine_setup.h"
+#include "game/sim/angles.h"
 #include "game/sim/fsm_rider.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/physics_state.h"
@@ -17,8 +18,6 @@
 #include "platform/random.h"
 
 namespace {
-
-constexpr float kAngleScale = 32768.0f / 3.14159f;
 
 Vector3 turned(const OrientedObject& o, Vector3 v) {
   OrientedObject copy = o;
@@ -92,7 +91,7 @@ void placeSprayQuads(GameObject* racer, const Vector3& fl, const Vector3& fr, co
 
 }  // namespace
 
-uint16_t engineAngle(float radians) { return static_cast<uint16_t>(static_cast<int32_t>(radians * kAngleScale)); }
+uint16_t engineAngle(float radians) { return static_cast<uint16_t>(radiansToAngle16(radians)); }
 
 void setInstancePosition(qv_Instance* instance, float x, float y, float z) { qv_SetInstancePos(instance, x, y, z); }
 

@@ -25,8 +25,8 @@ void updateRiderPoseWithoutStep(GameObject* racer, bool paused);
 // The racer's headlights and brake light for this frame.
 void updateSledLightSprites(GameObject* racer, const qv_Pos* camera);
 
-// An engine instance's position, and its rotation from radians (each truncated to 16-bit engine units
-// as angle x 32768 / 3.14159).
+// An engine instance's position, and its rotation from radians (each turned into 16-bit engine units by
+// radiansToAngle16).
 void setInstancePosition(qv_Instance* instance, float x, float y, float z);
 void setInstanceAngles(qv_Instance* instance, const OrientedObject& angles);
 uint16_t engineAngle(float radians);
