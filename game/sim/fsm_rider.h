@@ -97,6 +97,8 @@ class FSMRider : public FSM {
   bool isInStates6to9() const { return state >= 6 && state <= 9; }
   bool isInStates2to5() const { return state >= 2 && state <= 5; }
   bool isInStates1or10or11() const { return state == 1 || state == 10 || state == 11; }
+  // The own view hides the rider and shows the sled from the seat in these states (0, 1, 9, 10, 11).
+  bool inSeatViewState() const { return state == 0 || state == 1 || state == 9 || state == 10 || state == 11; }
   // The state is 1 or 11 now or was at the previous call (the previous answer is latched).
   bool wasInState1or11();
   float timeInState() const;

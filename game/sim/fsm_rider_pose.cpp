@@ -29,9 +29,6 @@ constexpr SoundId kBackOnSledSound = 86;
 
 bool ridingPlacement(int16_t state) { return (state >= 0 && state <= 5) || (state >= 9 && state <= 11); }
 
-// The own view hides the rider and shows the sled from the seat in these states.
-bool seatViewState(int16_t state) { return state == 0 || state == 1 || state == 9 || state == 10 || state == 11; }
-
 Vector3 rotated(const OrientedObject& o, Vector3 v) {
   OrientedObject copy = o;
   copy.toWorld(v);
@@ -181,7 +178,7 @@ void FSMRider::placeRiderModel(GameObject* racer, const qv_Pos* camera) {
   setPartSetFromSession(racer);
   RiderModel* model = rider->riderModel;
   if (model == nullptr) return;
-  if (simOwnViewShown() && racer == gLocalPlayer && seatViewState(state)) {
+  if (simOwnViewShown() && racer == gLocalPlayer && inSeatViewState()) {
     model->setView(5);
     model->setVisible(false);
     racer->drawnThisFrame = 0;

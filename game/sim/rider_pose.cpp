@@ -122,9 +122,7 @@ void updateRiderPose(GameObject* racer, float rearTravel, float tiltA, float til
   const bool local = racer == gLocalPlayer;
   sled->setViewer(local ? gGameSettings.quality_own_sled : gGameSettings.quality_other_sled,
                   local ? gGameSettings.quality_own_rider : gGameSettings.quality_other_rider);
-  if (ownViewFor(racer) && machine != nullptr &&
-      (machine->isState0() || machine->GetState() == 1 || machine->isState9() || machine->isState10() ||
-       machine->GetState() == 11)) {
+  if (ownViewFor(racer) && machine != nullptr && machine->inSeatViewState()) {
     sled->setVisible(true);
     sled->setView(6);
   } else {
