@@ -92,6 +92,5 @@ void SkiSteering::step(float steerAxis, float leanAxis, float grip, PhysicalObje
     torque = Vector3::add(torque, Vector3::cross(p, f));
   }
 
-  skiSwayRate -= (skiSway * 70.0f + skiSwayRate * 3.0f) * dt;
-  skiSway = clampAbs(skiSway + skiSwayRate * dt, kSwayLimit);
+  stepSway(skiSway, skiSwayRate, 0.0f, dt);
 }
