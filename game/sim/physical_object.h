@@ -141,6 +141,11 @@ class PhysicalObject : public AbstractPhysicalObject, public DynamicOrientedPosi
   void applyForceAtPoint(float jx, float jy, float jz, float lx, float ly, float lz);
   // An impulse at a point, both in body axes.
   void applyImpulseAtPoint(const Vector3& impulse, const Vector3& point);
+  // The velocity of a body point, both in body axes.
+  Vector3 pointVelocity(const Vector3& point) const;
+  // How readily the body point `point` gives along the unit direction `d` (both body axes): 1 / mass
+  // plus d . ((point x d) / inertia x point). An impulse of -speed / this stops the point along d.
+  float impulseResponse(const Vector3& point, const Vector3& d) const;
 
   // ---- contacts (physics_contacts.cpp) ----
   // A contact with a fixed obstacle: point in body axes, normal in world axes. leftOver is unused.

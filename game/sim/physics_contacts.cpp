@@ -27,10 +27,6 @@ constexpr float kHeavySide = 6.0f;
 constexpr float kStaticProbe = 10.0f;
 constexpr float kImpactDecay = 6.0f;
 
-Vector3 pointVelocity(const PhysicalObject& body, const Vector3& point) {
-  return Vector3::add(body.localVelocity, Vector3::cross(body.angularVelocity, point));
-}
-
 // (r x d) with its components weighted and divided by the principal moments.
 Vector3 weightedArm(const Vector3& r, const Vector3& d, const Vector3& weights, const Vector3& inertia) {
   const Vector3 a = Vector3::cross(r, d);
@@ -54,7 +50,7 @@ void PhysicalObject::resolveStaticContact(const Vector3& r, const Vector3& norma
 
   Vector3 n = normal;
   orientation().toLocal(n);
-  Vector3 v = pointVelocity(*this, r);
+  Vector3 v = pointVelocity(r);
   float vn = Vector3::dot(n, v);
   if (vn > 0.0f) return;
   const float normalSpeed = std::fabs(vn);
@@ -74,7 +70,7 @@ void PhysicalObject::resolveStaticContact(const Vector3& r, const Vector3& norma
     if (stuckMode) *mode = kContactModeStuck;
   }
 
-  v = pointVelocity(*this, r);
+  v = pointVelocity(r);
   vn = Vector3::dot(n, v);
   const Vector3 qn = weightedArm(r, n, weightsOf(racerContactMode(this)), inertia);
   const float jn = (1.0f + e) * std::fabs(vn) / (Vector3::dot(n, Vector3::cross(qn, r)) + 1.0f / mass);
@@ -111,10 +107,10 @@ void PhysicalObject::resolveBodyContact(const Vector3& p, const Vector3& q, cons
   Vector3 nB = normal;
   b->orientation().toLocal(nB);
   auto relativeVelocity = [&]() {
-    Vector3 theirs = pointVelocity(*b, q);
+    Vector3 theirs = b->pointVelocity(q);
     b->orientation().toWorld(theirs);
     orientation().toLocal(theirs);
-    return Vector3::subtract(pointVelocity(*this, p), theirs);
+    return Vector3::subtract(pointVelocity(p), theirs);
   };
   const Vector3 v0 = relativeVelocity();
   const float vn0 = Vector3::dot(n, v0);

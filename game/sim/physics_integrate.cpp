@@ -114,3 +114,13 @@ void PhysicalObject::applyImpulseAtPoint(const Vector3& impulse, const Vector3& 
   const Vector3 l = Vector3::cross(point, impulse);
   applyForceAtPoint(j.x, j.y, j.z, l.x * weights.x, l.y * weights.y, l.z * weights.z);
 }
+
+Vector3 PhysicalObject::pointVelocity(const Vector3& point) const {
+  return Vector3::add(localVelocity, Vector3::cross(angularVelocity, point));
+}
+
+float PhysicalObject::impulseResponse(const Vector3& point, const Vector3& d) const {
+  const Vector3 a = Vector3::cross(point, d);
+  const Vector3 turn{a.x / inertia.x, a.y / inertia.y, a.z / inertia.z};
+  return 1.0f / mass + Vector3::dot(d, Vector3::cross(turn, point));
+}

@@ -77,12 +77,9 @@ void SkiSteering::step(float steerAxis, float leanAxis, float grip, PhysicalObje
   frame.setAngles(steerOut * 0.7854f / 1.5f + 1.5708f, 0.0f, 0.0f);
   Vector3 d{0.0f, 1.0f, 0.0f};
   frame.toWorld(d);
-  const Vector3 u = Vector3::add(body.localVelocity, Vector3::cross(body.angularVelocity, p));
-  const float q = Vector3::dot(u, d);
+  const float q = Vector3::dot(body.pointVelocity(p), d);
   if (std::fabs(q) > 0.00001f) {
-    const Vector3 arm = Vector3::cross(p, d);
-    const Vector3 turn{arm.x / body.inertia.x, arm.y / body.inertia.y, arm.z / body.inertia.z};
-    float j = -q / (1.0f / body.mass + Vector3::dot(d, Vector3::cross(turn, p))) / dt;
+    float j = -q / body.impulseResponse(p, d) / dt;
     float limit = trackSliding != 0 ? surface.looseGripSki * surface.skiFriction * grip : surface.skiFriction * grip;
     if (hardSurface != 0) limit *= 3.0f;
     j = clampAbs(j, limit);

@@ -34,10 +34,6 @@ constexpr SpringMount kSpringTable[kSledSpringCount] = {
     {51.31104f, 120.24139f, -30.999813f, true, 1},      // right ski tip
 };
 
-Vector3 divideByInertia(const Vector3& v, const Vector3& inertia) {
-  return Vector3{v.x / inertia.x, v.y / inertia.y, v.z / inertia.z};
-}
-
 }  // namespace
 
 PhysicalKVShipObject::PhysicalKVShipObject(float bodyMass, Vector3 bodyInertia, int32_t childSlots, int32_t modes,
@@ -67,8 +63,7 @@ bool PhysicalKVShipObject::applyContactImpulse(const Vector3& point, const Vecto
                                                float* speedOut, uint8_t softStart) {
   Vector3 n = surfaceNormal;
   orientation().toLocal(n);
-  const Vector3 u = Vector3::add(localVelocity, Vector3::cross(angularVelocity, point));
-  float a = Vector3::dot(u, n);
+  float a = Vector3::dot(pointVelocity(point), n);
   *speedOut = a;
   if (a > 0.0f) return false;
   a = std::fabs(a);
@@ -77,8 +72,7 @@ bool PhysicalKVShipObject::applyContactImpulse(const Vector3& point, const Vecto
     if (a < snow_damp_min_speed) return false;
     if (a < snow_damp_max_speed) *speedOut = a / snow_damp_max_speed * a;
   }
-  const Vector3 turn = divideByInertia(Vector3::cross(point, n), inertia);
-  const float j = factor * *speedOut / (1.0f / mass + Vector3::dot(n, Vector3::cross(turn, point)));
+  const float j = factor * *speedOut / impulseResponse(point, n);
   const Vector3 impulse = Vector3::scale(n, j);
   Vector3 world = impulse;
   orientation().toWorld(world);
@@ -94,7 +88,7 @@ void PhysicalKVShipObject::presetSpringCompression() {
 }
 
 bool PhysicalKVShipObject::pointMovesIntoSurface(const Vector3& point, const Vector3& normal) const {
-  Vector3 u = Vector3::add(localVelocity, Vector3::cross(angularVelocity, point));
+  Vector3 u = pointVelocity(point);
   if (owner != nullptr) u.z -= 10.0f * static_cast<float>(owner->sim.engineValue);
   return Vector3::dot(u, normal) < 0.0f;
 }

@@ -27,10 +27,6 @@ constexpr Patch kPatches[2] = {{{0.0f, -41.0f, -31.0f}, 1.0f}, {{0.0f, -125.0f, 
 
 float clampAbs(float v, float limit) { return std::max(-limit, std::min(v, limit)); }
 
-Vector3 divideByInertia(const Vector3& v, const Vector3& inertia) {
-  return Vector3{v.x / inertia.x, v.y / inertia.y, v.z / inertia.z};
-}
-
 }  // namespace
 
 bool superboostActive(const GameObject* racer) {
@@ -95,7 +91,6 @@ void TrackDrive::step(float throttle, uint8_t brakeOn, float contact, float pitc
   }
 
   if (boost && contact > 0.5f) contact = 2.0f * contact;
-  const Vector3 w = body.angularVelocity;
   const float total = surface.trackFriction * contact;
   const float acrossLimit = sliding != 0 ? surface.looseGripSide * surface.sideFactor * total : surface.sideFactor * total;
   const float alongLimit = sliding != 0 ? surface.looseGripFront * total : total;
@@ -103,15 +98,14 @@ void TrackDrive::step(float throttle, uint8_t brakeOn, float contact, float pitc
     OrientedObject frame;
     frame.setAngles(patch.turn * track_turn_ang * steer, 0.0f, 0.0f);
     const Vector3& p = patch.point;
-    const Vector3 u = Vector3::add(v, Vector3::cross(w, p));
+    const Vector3 u = body.pointVelocity(p);
     Vector3 belt{0.0f, -100.0f * speed, 0.0f};
     frame.toWorld(belt);
     const Vector3 s{u.x + belt.x, u.y + belt.y, 0.0f};
     const float l = s.length();
     if (std::fabs(l) <= 0.00001f) continue;
     const Vector3 n = Vector3::scale(s, 1.0f / l);
-    const Vector3 turn = divideByInertia(Vector3::cross(p, n), body.inertia);
-    const float j = -l / (1.0f / body.mass + Vector3::dot(n, Vector3::cross(turn, p))) / dt;
+    const float j = -l / body.impulseResponse(p, n) / dt;
     Vector3 f = Vector3::scale(n, j);
     frame.toLocal(f);
     f.x = clampAbs(f.x, acrossLimit);
