@@ -12,6 +12,7 @@
 #include "engine/scene/pipeline.h"
 #include "engine/soft/soft_work_buffers.h"
 #include "engine/soft/span_loops_blended.h"
+#include "tests/engine/support/soft_pixel_formats.h"
 #include "tests/engine/support/soft_span_reference.h"
 
 namespace {
@@ -22,25 +23,10 @@ using soft_testing::texelIndex;
 constexpr int32_t kWidth = 80;
 constexpr int32_t kHeight = 6;
 
-struct Format {
-  const char* name;
-  uint32_t packed, red, green, blue;
-  int redShift, greenShift, greenBits;
-};
-constexpr Format k565{"5:6:5", 0x07E0F81Fu, 0xF800u, 0x07E0u, 0x001Fu, 11, 5, 6};
-constexpr Format k555{"5:5:5", 0x03E07C1Fu, 0x7C00u, 0x03E0u, 0x001Fu, 10, 5, 5};
-
-// The blend globals as SetupBlendGlobals16 fills them from a port of the format.
-void useFormat(const Format& f) {
-  gPackedColorMask = f.packed;
-  gRedMask = f.red;
-  gGreenMask = f.green;
-  gBlueMask = f.blue;
-  gGreenMaskHigh = f.green << 16;
-  gRedCarry = 1u << (f.redShift + 5);
-  gGreenCarry = 1u << (f.greenShift + f.greenBits + 16);
-  gBlueCarry = 1u << 5;
-}
+using Format = soft_testing::PixelFormat;
+using soft_testing::k555;
+using soft_testing::k565;
+using soft_testing::useFormat;
 
 uint16_t rgb(const Format& f, uint32_t r, uint32_t g, uint32_t b) {
   return static_cast<uint16_t>(r << f.redShift | g << f.greenShift | b);

@@ -11,27 +11,14 @@
 #include "engine/data/picture_decode.h"
 #include "engine/soft/soft_blit_spans.h"
 #include "engine/soft/span_loop_common.h"
+#include "tests/engine/support/soft_pixel_formats.h"
 
 namespace {
 
-struct Format {
-  const char* name;
-  uint32_t packed, red, green, blue;
-  int redShift, greenBits;
-};
-constexpr Format k565{"5:6:5", 0x07E0F81Fu, 0xF800u, 0x07E0u, 0x001Fu, 11, 6};
-constexpr Format k555{"5:5:5", 0x03E07C1Fu, 0x7C00u, 0x03E0u, 0x001Fu, 10, 5};
-
-void useFormat(const Format& f) {
-  gPackedColorMask = f.packed;
-  gRedMask = f.red;
-  gGreenMask = f.green;
-  gBlueMask = f.blue;
-  gGreenMaskHigh = f.green << 16;
-  gRedCarry = 1u << (f.redShift + 5);
-  gGreenCarry = 1u << (5 + f.greenBits + 16);
-  gBlueCarry = 1u << 5;
-}
+using Format = soft_testing::PixelFormat;
+using soft_testing::k555;
+using soft_testing::k565;
+using soft_testing::useFormat;
 
 // Channels of a pixel and back (bits outside the channels dropped).
 struct Rgb {
