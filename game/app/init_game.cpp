@@ -127,6 +127,8 @@ void fillHooks() {
   gSimHooks.followScriptedPath = FollowScriptedPath;
   gSimHooks.recordReplayFlagEvent = RecordReplayFlagEvent;
   gSimHooks.recordReplayImpactEvent = RecordReplayImpactEvent;
+  gSimHooks.startPlayerDeath = startPlayerDeath;
+  gSimHooks.raceOver = [] { return gRace.raceOver != 0; };
   gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };
   installSimWorldHooks();
   installRiderHooks();

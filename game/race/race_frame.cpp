@@ -32,6 +32,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/racer_frame_routines.h"
 #include "game/sim/rider_pose.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
@@ -43,7 +44,6 @@
 #include "platform/input.h"
 
 RaceContext gRace;
-float gFrameFactor = 1.0f;
 uint8_t gRaceWorldLoaded = 0;
 
 namespace {

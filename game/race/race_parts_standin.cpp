@@ -1,13 +1,9 @@
 // TEMPORARY STAND-IN: see race_parts_standin.h.
 #include "game/race/race_parts_standin.h"
 
-#include "engine/base/game_clock.h"
-#include "game/audio/sound_race.h"
 #include "game/racer/game_object.h"
 #include "game/sim/sled_setup.h"
 
-void localRacerHalfSecondTick(GameObject*) {}
-void updateObjectSpeed(GameObject*) {}
 void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading) {
   if (racer == nullptr || racer->body == nullptr) return;
   const float yaw = static_cast<float>(heading) * 6.2831853f / 65536.0f;
@@ -19,6 +15,5 @@ void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading)
   PlaceSledOnGround(racer, position, orientation, 1);
 }
 
-void updateStartCountdown() { playStartCountdown(gGameClock); }
 void standInSprayDetail() {}
 

@@ -1,6 +1,5 @@
 // TEMPORARY STAND-IN for the simulation's racer helpers that the race session calls before their
-// issues build them (the racer speed routines, the start-line placement through the sled set-up, the
-// countdown's routine, the spray detail). Each moves to
+// issues build them (the start-line placement through the sled set-up, the spray detail). Each moves to
 // game/sim with its real code. Until then each does the least the race relies on.
 #pragma once
 
@@ -8,14 +7,8 @@
 
 struct GameObject;
 
-// The local racer's half-second tick: nothing.
-void localRacerHalfSecondTick(GameObject* racer);
-// The racer's speed from the distance moved (replays): nothing.
-void updateObjectSpeed(GameObject* racer);
 // Puts the racer's sled on the ground at the position with the heading (engine angle units), through
 // the sled set-up (SetupPlayerPhysics, then PlaceSledOnGround dropping it 40 units above the ground).
 void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading);
-// The start countdown's sounds and pop-ups (the cues through the sound layer) and the spray detail
-// (SprayDetail): nothing yet.
-void updateStartCountdown();
+// The spray detail (SprayDetail): nothing yet.
 void standInSprayDetail();

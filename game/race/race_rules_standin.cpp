@@ -153,4 +153,5 @@ void respawnAllRacers() {
     r->heldAtStart = 0;
   }
 }
+void startPlayerDeath(GameObject*, float) {}
 void extrapolateRemoteRacers() {}

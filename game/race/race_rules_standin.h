@@ -127,4 +127,6 @@ extern bool (*gRaceOverStandIn)();
 
 // Racer reset and remote racers.
 void respawnAllRacers();
+// The racer's death (the death event's perform step calls it through beginRacerDeath): nothing yet.
+void startPlayerDeath(GameObject* racer, float time);
 void extrapolateRemoteRacers();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/sim/sim_hooks.h"
+
 struct GameObject;
 
 struct RaceContext {
@@ -68,8 +70,7 @@ struct RaceContext {
 
 extern RaceContext gRace;
 
-// The race frame's step in 1/30-s ticks (gFrameStep x 30).
-extern float gFrameFactor;
+// The race frame's step in 1/30-s ticks (gFrameStep x 30), gFrameFactor, lives in game/sim/sim_hooks.h.
 
 // A dedicated host without the race view: no loading bar, no drawing.
 bool raceDrawsNothing();

@@ -7,7 +7,7 @@
 
 #include "game/race/race_hooks.h"
 #include "game/racer/linked_list.h"
-#include "game/race/race_parts_standin.h"
+#include "game/sim/racer_frame_routines.h"
 #include "game/race/race_setup.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/rider_state.h"

@@ -8,7 +8,6 @@
 #include "engine/base/game_hooks.h"
 #include "engine/scene/world.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_parts_standin.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"

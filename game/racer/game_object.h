@@ -81,6 +81,10 @@ struct GameObject {
   uint8_t crashed = 0;
   uint8_t crashing = 0;
   uint8_t heldAtStart = 0;     // the start sequence runs: the simulation holds the racer in place
+  float speed = 0.0f;          // units per second moved over the last frame (replays)
+  uint8_t viewFlags = 0;       // bit 0: the racer is shown from a scene camera
+  float nextTickTime = 0.0f;   // the local racer's half-second tick
+  float deathTimer = 0.0f;     // cleared when the racer's death starts
 
   // The driving controls, with the two action flags the race frame reads.
   RacerControls controls;

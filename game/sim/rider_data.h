@@ -49,6 +49,7 @@ struct RiderData {
   RiderModel* riderModel = nullptr;
   FSMRider* stateMachine = nullptr;
   Vector3 headPoint;            // model space
+  Vector3 cameraOffset;         // the own view's eye, along the rider model's own axes
 };
 
 // The racer's effect quads.

@@ -6,6 +6,7 @@
 SimHooks gSimHooks;
 
 float gFrameStep = 0.0f;
+float gFrameFactor = 1.0f;
 uint8_t gReplayPlaying = 0;
 uint8_t gGhostRace = 0;
 uint8_t gReplayRecording = 0;
@@ -15,6 +16,8 @@ uint8_t gRacePreStart = 0;
 uint8_t gCheatSuperboost = 0;
 uint8_t gCheatFlyHigh = 0;
 uint8_t gCheatGravity = 0;
+int32_t gCameraState = 0;
+void (*gCameraProc)() = nullptr;
 
 bool simReplaySlotPresent(int32_t slot) {
   return gSimHooks.replaySlotPresent == nullptr || gSimHooks.replaySlotPresent(slot);
@@ -113,3 +116,9 @@ int32_t simStandingsPlace(GameObject* racer) {
 bool simOwnViewShown() { return gSimHooks.ownViewShown != nullptr && gSimHooks.ownViewShown(); }
 
 bool simStuntAwardBlocked() { return gSimHooks.stuntAwardBlocked != nullptr && gSimHooks.stuntAwardBlocked(); }
+
+void simStartPlayerDeath(GameObject* racer, float time) {
+  if (gSimHooks.startPlayerDeath != nullptr) gSimHooks.startPlayerDeath(racer, time);
+}
+
+bool simRaceOver() { return gSimHooks.raceOver != nullptr && gSimHooks.raceOver(); }

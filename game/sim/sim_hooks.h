@@ -74,6 +74,10 @@ struct SimHooks {
   // A landed stunt combination is not awarded: the race is over, or the stunt contest's score or time
   // limit has been reached; empty: false.
   bool (*stuntAwardBlocked)() = nullptr;
+  // startPlayerDeath (the racer's death at the time given); empty: nothing. Whether the race is over
+  // (gRaceOver); empty: false.
+  void (*startPlayerDeath)(GameObject* racer, float time) = nullptr;
+  bool (*raceOver)() = nullptr;
 };
 
 extern SimHooks gSimHooks;
@@ -104,6 +108,8 @@ void simEndCrashCameras(GameObject* racer);
 int32_t simStandingsPlace(GameObject* racer);
 bool simOwnViewShown();
 bool simStuntAwardBlocked();
+void simStartPlayerDeath(GameObject* racer, float time);
+bool simRaceOver();
 
 // Fills the race world's hook entries that the simulation answers (the hull contacts the collision
 // queries report go to the touched body's contact memory).
@@ -111,6 +117,7 @@ void installSimWorldHooks();
 
 // Race values the simulation reads; the race session sets them (all 0 until it does).
 extern float gFrameStep;       // the race frame's time step, seconds
+extern float gFrameFactor;     // the same step in 1/30-s ticks (1 until the race frame sets it)
 extern uint8_t gReplayPlaying;  // a replay is being played back
 extern uint8_t gGhostRace;      // the ghost-race setting: computer riders get no contact penalties
 extern uint8_t gReplayRecording;   // the race is recorded for a replay
@@ -123,3 +130,9 @@ extern uint8_t gRacePreStart;      // the race waits in its pre-start phase (no 
 extern uint8_t gCheatSuperboost;
 extern uint8_t gCheatFlyHigh;
 extern uint8_t gCheatGravity;
+
+// The camera system's state as the simulation sets it: the camera state (0 the own view, 2 the
+// producer) and the procedure that places the camera of the own view each frame (none: null).
+inline constexpr int32_t kCameraStateProducer = 2;
+extern int32_t gCameraState;
+extern void (*gCameraProc)();

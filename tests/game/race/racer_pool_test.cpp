@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/race/race_hooks.h"
-#include "game/race/race_parts_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/racer_pool.h"
 #include "game/racer/level_object.h"

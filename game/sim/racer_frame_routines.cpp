@@ -1,0 +1,68 @@
+#include "game/sim/racer_frame_routines.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/game_clock.h"
+#include "engine/base/pos.h"
+#include "engine/scene/shape_ops.h"
+#include "game/audio/sound_race.h"
+#include "game/racer/game_object.h"
+#include "game/shell/engine_setup.h"
+#include "game/sim/rider_data.h"
+#include "game/sim/sim_hooks.h"
+
+namespace {
+
+float blockCoordinate(const int32_t block[5], int i) {
+  float value;
+  std::memcpy(&value, &block[i], sizeof value);
+  return value;
+}
+
+}  // namespace
+
+void updateObjectSpeed(GameObject* object) {
+  if (object == nullptr) return;
+  const float f = gFrameFactor / 30.0f;
+  if (!(f > 0.0f)) {
+    object->speed = 0.0f;
+    return;
+  }
+  const float dx = blockCoordinate(object->positionAfterStep, 0) - blockCoordinate(object->positionBeforeStep, 0);
+  const float dy = blockCoordinate(object->positionAfterStep, 1) - blockCoordinate(object->positionBeforeStep, 1);
+  const float dz = blockCoordinate(object->positionAfterStep, 2) - blockCoordinate(object->positionBeforeStep, 2);
+  object->speed = std::sqrt(dx * dx + dy * dy + dz * dz) / f;
+}
+
+void localRacerHalfSecondTick(GameObject* racer) {
+  if (racer == nullptr || racer != gLocalPlayer) return;
+  if (racer->crashing != 0 || racer->heldAtStart != 0 || simRaceOver() || racer->controls.fire == 0) return;
+  const float now = simFrameTime();
+  if (now > racer->nextTickTime) racer->nextTickTime = now + 0.5f;
+}
+
+void beginRacerDeath(GameObject* racer, float time) {
+  if (racer == nullptr) return;
+  racer->crashing = 0;
+  racer->crashed = 0;
+  simStartPlayerDeath(racer, time);
+  if (racer == gLocalPlayer && gCameraState != kCameraStateProducer) {
+    gCameraState = 0;
+    gCameraProc = placeRiderViewCamera;
+  }
+  racer->deathTimer = 0.0f;
+}
+
+void updateStartCountdown() { playStartCountdown(gGameClock); }
+
+void placeRiderViewCamera() {
+  GameObject* racer = gLocalPlayer;
+  if (racer == nullptr) return;
+  racer->viewFlags = static_cast<uint8_t>(racer->viewFlags & ~1u);
+  const RiderData* rider = racer->rider;
+  if (rider == nullptr || rider->riderAnchor == nullptr) return;
+  qv_Pos camera = *rider->riderAnchor;
+  qv_MovePosRelative(&camera, rider->cameraOffset.x, rider->cameraOffset.y, rider->cameraOffset.z);
+  gGameViewPort.camera = camera;
+}
