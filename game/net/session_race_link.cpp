@@ -34,6 +34,7 @@ void installSessionRaceHooks() {
   };
   h.clearTrafficCounters = ClearTrafficTotals;
   h.initSendIntervals = InitSendIntervals;
+  h.sendInterval = [] { return gSendInterval; };
   h.clearHostList = [](int32_t control) { clearHostListBox(control); };
   h.addHostListLine = [](int32_t control, const char* text) { addHostListBoxLine(control, text); };
   // Outside network games no entry is in use; the racers of single play count as active.

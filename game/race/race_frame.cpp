@@ -24,6 +24,7 @@
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
+#include "game/race/remote_racers.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"

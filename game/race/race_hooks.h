@@ -57,6 +57,10 @@ struct RaceHooks {
   float (*hostClockOffset)() = nullptr;
   void (*closeOpenDialog)() = nullptr;
   void (*sendOwnRiderState)(GameObject* racer) = nullptr;
+  // The racer-state send interval in seconds (empty: 0.125) and a session player's link value (empty:
+  // 0), which the remote-racer smoothing reads.
+  float (*sendInterval)() = nullptr;
+  int32_t (*playerLinkValue)(int32_t slot) = nullptr;
   bool (*hasRaceStartTime)(float* startTime) = nullptr;  // the host's start time has arrived
   void (*sendRaceStartTime)(float startTime) = nullptr;
   void (*showJoinFailure)(int32_t reason) = nullptr;

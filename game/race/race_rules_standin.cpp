@@ -154,4 +154,3 @@ void respawnAllRacers() {
   }
 }
 void startPlayerDeath(GameObject*, float) {}
-void extrapolateRemoteRacers() {}

@@ -129,4 +129,3 @@ extern bool (*gRaceOverStandIn)();
 void respawnAllRacers();
 // The racer's death (the death event's perform step calls it through beginRacerDeath): nothing yet.
 void startPlayerDeath(GameObject* racer, float time);
-void extrapolateRemoteRacers();

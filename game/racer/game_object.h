@@ -36,12 +36,35 @@ inline constexpr int32_t kRacerUnassigned = 5;
 
 using GameObjectCallback = void (*)(GameObject* object);
 
+// One racer state as it arrived: position, velocity, angles in radians (yaw, pitch, roll) and when
+// it was sent (the host's clock).
+struct RacerSnapshot {
+  Vector3 position;
+  Vector3 velocity;
+  Vector3 angles;
+  float sendTime = 0.0f;
+};
+
 // The racer's network state (kept by the network session and the remote-racer smoothing).
 struct RacerNetBlock {
   float lastStateTime = 0.0f;  // when the last racer state arrived (gFrameTime)
   int32_t statesReceived = 0;  // racer states received; 0 at creation
   uint8_t silent = 0;          // no state for too long
   float silentSince = 0.0f;    // when `silent` was raised
+  // The last three states, oldest first, with what came with the newest (and the one before): the
+  // accelerations, the angular velocity and angular acceleration, and their effective times (the
+  // host's clock). The network session stores them and sets newSnapshot; the smoothing reads them.
+  RacerSnapshot snapshots[3];
+  Vector3 acceleration;
+  Vector3 previousAcceleration;
+  Vector3 angularVelocity;
+  Vector3 angularAcceleration;
+  float effectiveTime = 0.0f;
+  float previousEffectiveTime = 0.0f;
+  uint8_t newSnapshot = 0;
+  float delayAdjustment = -1.0f;  // added to the play-back delay
+  Vector3 blendFrom;              // the smoothed position when the newest state arrived
+  Vector3 lastGoodPosition;       // the last smoothed position that was a number
 };
 
 // The record of one racer slot, its fields in their declared order. The simulation block is the

@@ -1,0 +1,253 @@
+#include "game/race/remote_racers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/game_clock.h"
+#include "engine/base/oriented_object.h"
+#include "game/race/race_hooks.h"
+#include "game/racer/game_object.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "game/sim/angles.h"
+#include "game/sim/ground_ray.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/physics_state.h"
+#include "game/sim/rider_state.h"
+#include "game/sim/sled_setup.h"
+#include "game/world/terrain.h"
+
+namespace {
+
+constexpr float kBlendTime = 0.125f;        // a new state's jump is blended out over this
+constexpr float kExtrapolateBelow = 0.15f;  // a mode delay below this extrapolates
+constexpr float kLostAfter = 2.0f;          // a racer silent longer is laid on the ground
+constexpr float kGroundedAfter = 2.5f;      // and lies flat on it from then on
+constexpr float kRayLength = 2000.0f;
+constexpr float kLowest = -30000.0f;
+constexpr float kHighest = 60000.0f;
+constexpr float kEdge = 2000.0f;
+
+float clampTime(float t) { return std::clamp(t, 0.001f, 2.0f); }
+
+Vector3 lerp(const Vector3& a, const Vector3& b, float f) {
+  return Vector3{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
+}
+
+// p + t (v + a t / 2).
+Vector3 predict(const Vector3& p, const Vector3& v, const Vector3& a, float t) {
+  return Vector3::add(p, Vector3::scale(Vector3::add(v, Vector3::scale(a, t / 2.0f)), t));
+}
+
+float hostTime() {
+  const float offset = gRaceHooks.hostClockOffset != nullptr ? gRaceHooks.hostClockOffset() : 0.0f;
+  return gFrameTime + offset;
+}
+
+float sendInterval() { return gRaceHooks.sendInterval != nullptr ? gRaceHooks.sendInterval() : 0.125f; }
+
+int32_t linkValue(int32_t slot) {
+  return gRaceHooks.playerLinkValue != nullptr ? gRaceHooks.playerLinkValue(slot) : 0;
+}
+
+int32_t sledModel(int32_t slot) {
+  return gRaceHooks.playerSledModel != nullptr ? gRaceHooks.playerSledModel(slot) : 0;
+}
+
+struct Pose {
+  Vector3 position, velocity, angles;
+};
+
+// Extrapolated t seconds past the newest state; below the blend limit the prediction from the state
+// before (tBefore seconds past it) blended in by `blend`.
+Pose extrapolate(const RacerNetBlock& n, float t, float tBefore, float blend) {
+  const RacerSnapshot& newest = n.snapshots[2];
+  const RacerSnapshot& before = n.snapshots[1];
+  Pose pose;
+  pose.velocity = Vector3::add(newest.velocity, Vector3::scale(n.acceleration, t));
+  pose.position = predict(newest.position, newest.velocity, n.acceleration, t);
+  if (blend < 1.0f) {
+    const Vector3 q = predict(before.position, before.velocity, n.previousAcceleration, tBefore);
+    pose.position = lerp(q, pose.position, blend);
+  }
+  pose.angles = predict(newest.angles, n.angularVelocity, n.angularAcceleration, t);
+  return pose;
+}
+
+Pose interpolate(const RacerSnapshot& older, const RacerSnapshot& newer, float f) {
+  Pose pose;
+  pose.position = lerp(older.position, newer.position, f);
+  pose.velocity = lerp(older.velocity, newer.velocity, f);
+  pose.angles = Vector3{older.angles.x + angleDiffRadians(newer.angles.x, older.angles.x) * f,
+                        older.angles.y + angleDiffRadians(newer.angles.y, older.angles.y) * f,
+                        older.angles.z + angleDiffRadians(newer.angles.z, older.angles.z) * f};
+  return pose;
+}
+
+// The share of the way from the state at `from` to the one at `to` that the time `target` has gone;
+// two states sent at the same time give the newer one.
+float fractionBetween(float target, float from, float to) {
+  const float span = to - from;
+  if (!(span > 0.0f)) return 1.0f;
+  return (target - from) / span;
+}
+
+// Played back `delay` seconds in the past (plus the racer's adjustment).
+Pose playBack(const RacerNetBlock& n, float host, float delay, float modeDelay, float* tUsed) {
+  const RacerSnapshot& oldest = n.snapshots[0];
+  const RacerSnapshot& middle = n.snapshots[1];
+  const RacerSnapshot& newest = n.snapshots[2];
+  const float target = host - (delay + n.delayAdjustment);
+  const float b = target - newest.sendTime;
+  if (b > 0.0f) {
+    *tUsed = clampTime(b);
+    const float blend = modeDelay > 0.0f ? b / modeDelay : 1.0f;
+    return extrapolate(n, *tUsed, clampTime(target - middle.sendTime), blend);
+  }
+  *tUsed = 0.0f;
+  const float upper = fractionBetween(target, middle.sendTime, newest.sendTime);
+  if (upper > 0.0f) return interpolate(middle, newest, std::clamp(upper, 0.001f, 1.0f));
+  const float lower = fractionBetween(target, oldest.sendTime, middle.sendTime);
+  return interpolate(oldest, middle, std::clamp(lower, 0.001f, 1.0f));
+}
+
+// A racer silent for more than 2 s: pitch and roll of the ground under it (yaw of its newest state),
+// blended in over half a second.
+void layOnGround(GameObject* racer, float age, Pose* pose) {
+  Vector3 normal;
+  float fraction = 0.0f;
+  const Vector3 start = pose->position;
+  const Vector3 end{start.x, start.y, start.z - kRayLength};
+  if (!CastCollisionRay(racer, start, end, &normal, 1, &fraction)) return;
+  const float yaw = racer->net.snapshots[2].angles.x;
+  float pitch = 0.0f, roll = 0.0f;
+  groundTiltAngles(yaw, normal, &pitch, &roll);
+  if (age >= kGroundedAfter) {
+    pose->angles = Vector3{yaw, pitch, roll};
+    return;
+  }
+  const float f = (age - kLostAfter) / (kGroundedAfter - kLostAfter);
+  Vector3& a = pose->angles;
+  a = Vector3{a.x + angleDiffRadians(yaw, a.x) * f, a.y + angleDiffRadians(pitch, a.y) * f,
+              a.z + angleDiffRadians(roll, a.z) * f};
+}
+
+void bound(Pose* pose) {
+  Vector3& p = pose->position;
+  p.z = std::clamp(p.z, kLowest, kHighest);
+  const float size = terrainWorldSize();
+  if (size > 2.0f * kEdge) {
+    p.x = std::clamp(p.x, kEdge, size - kEdge);
+    p.y = std::clamp(p.y, kEdge, size - kEdge);
+  }
+  Vector3& v = pose->velocity;
+  const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (speed > kRemoteSpeedLimit) v = Vector3::scale(v, kRemoteSpeedLimit / speed);
+}
+
+void guardCoordinate(float* value, float good) {
+  if (std::isnan(*value)) *value = good;
+}
+
+// Positions that are not numbers take the last good ones; a velocity that is not a number becomes 0.
+void guardNumbers(GameObject* racer, Pose* pose) {
+  RacerNetBlock& n = racer->net;
+  float* smoothed[3] = {&pose->position.x, &pose->position.y, &pose->position.z};
+  float* good[3] = {&n.lastGoodPosition.x, &n.lastGoodPosition.y, &n.lastGoodPosition.z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::isnan(*smoothed[i])) {
+      *smoothed[i] = *good[i];
+    } else {
+      *good[i] = *smoothed[i];
+    }
+  }
+  PhysicalObject* body = racerBody(racer);
+  if (body != nullptr) {
+    guardCoordinate(&body->position.x, n.lastGoodPosition.x);
+    guardCoordinate(&body->position.y, n.lastGoodPosition.y);
+    guardCoordinate(&body->position.z, n.lastGoodPosition.z);
+  }
+  guardCoordinate(&racer->sim.bodyPosition.x, n.lastGoodPosition.x);
+  guardCoordinate(&racer->sim.bodyPosition.y, n.lastGoodPosition.y);
+  guardCoordinate(&racer->sim.bodyPosition.z, n.lastGoodPosition.z);
+  Vector3& v = pose->velocity;
+  if (std::isnan(v.x)) v.x = 0.0f;
+  if (std::isnan(v.y)) v.y = 0.0f;
+  if (std::isnan(v.z)) v.z = 0.0f;
+}
+
+// While the race clock is below 2 s a remote racer goes at least as fast forward as the local racer
+// (more for a stronger sled), less so as the clock nears 2 s.
+void assistStart(const GameObject* racer, Pose* pose) {
+  if (gDedicatedHost != 0 || !(gGameClock < 2.0f) || gLocalPlayer == nullptr) return;
+  PhysicalObject* local = racerBody(gLocalPlayer);
+  if (local == nullptr) return;
+  const int32_t remoteModel = sledModel(racer->slot);
+  const int32_t localModel = sledModel(gLocalPlayer->slot);
+  const float factor = remoteModel >= localModel ? 1.2f + 0.2f * static_cast<float>(remoteModel - localModel) : 1.0f;
+  const float floor = local->localVelocity.y * factor * (1.0f - gGameClock / 2.0f);
+  OrientedObject frame;
+  frame.setAngles(pose->angles.x, pose->angles.y, pose->angles.z);
+  Vector3 v = pose->velocity;
+  frame.toLocal(v);
+  if (v.y < floor) {
+    v.y = floor;
+    frame.toWorld(v);
+    pose->velocity = v;
+  }
+}
+
+}  // namespace
+
+void extrapolateRemoteRacers() {
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    if (r == gLocalPlayer || r->kind != kRacerNetwork) continue;
+    const int32_t state = riderState(r);
+    if (state >= 2 && state <= 5) continue;
+    extrapolateRemoteRacer(r);
+  }
+}
+
+void extrapolateRemoteRacer(GameObject* racer) {
+  if (racer == nullptr || racer->net.statesReceived < 5) return;
+  RacerNetBlock& n = racer->net;
+  RacerSimBlock& sim = racer->sim;
+  const float host = hostTime();
+  const float interval = sendInterval();
+  const bool isHost = raceNetIsHost();
+  const float playbackDelay = isHost ? interval : 4.0f * interval;
+  const float modeDelay = isHost ? interval : 2.0f * interval;
+
+  if (sim.impactLevel > 0.0f) {
+    n.acceleration = Vector3{};
+    n.previousAcceleration = Vector3{};
+  }
+  if (n.newSnapshot != 0) {
+    n.blendFrom = sim.targetPosition;
+    n.newSnapshot = 0;
+  }
+
+  Pose pose;
+  float t = 0.0f;
+  if (modeDelay < kExtrapolateBelow || linkValue(raceNetLocalSlot()) != 0) {
+    t = clampTime(host - n.effectiveTime);
+    pose = extrapolate(n, t, clampTime(host - n.previousEffectiveTime), t / kBlendTime);
+  } else {
+    pose = playBack(n, host, playbackDelay, modeDelay, &t);
+  }
+
+  const float age = host - n.snapshots[2].sendTime;
+  if (age > kLostAfter) layOnGround(racer, age, &pose);
+  wrapAnglesRadians(pose.angles.x, pose.angles.y, pose.angles.z);
+
+  n.angularAcceleration = Vector3::scale(n.angularAcceleration, std::max(0.0f, 1.0f - 2.0f * t));
+  n.acceleration = Vector3::scale(n.acceleration, std::max(0.0f, 1.0f - 0.8f * t));
+
+  bound(&pose);
+  guardNumbers(racer, &pose);
+  assistStart(racer, &pose);
+
+  sim.targetPosition = pose.position;
+  sim.targetVelocity = pose.velocity;
+  sim.targetAngles = pose.angles;
+}
