@@ -3,9 +3,10 @@
 // refuse: one of version 49 and one whose venue info record names another archive.
 //
 // Bear Junction: a 16384-unit square valley with a lodge, a pine in three levels of detail, a
-// billboard, two rocks and a ring of mountains as its backdrop; four checkpoint gates, the last the
-// finish; scenery of firs (four levels of detail and a trunk the sleds hit), bushes drawn as sprites
-// and fences that sleds pass through; the HUD's digit textures. Its "terrain" folder is written by the
+// billboard, two rocks and a ring of mountains as its backdrop; eight checkpoint gates around a loop
+// south of the snow ramp, the last the finish, and the start paths of the eight start slots; scenery
+// of firs (four levels of detail and a trunk the sleds hit), bushes drawn as sprites and fences that
+// sleds pass through; the HUD's digit textures. Its "terrain" folder is written by the
 // terrain content (terrain_bear_junction.cpp). Venue id 7, version 52. Its venue info record carries
 // the byte sum of the whole archive: the record's four filler bytes are chosen so that the sum, which
 // includes the record's own bytes, balances (the terrain content's files are in by then: the sum is
@@ -50,6 +51,9 @@ constexpr int32_t kFlag = 14;
 float groundHeight(float x, float y) {
   return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
 }
+
+// The racers' start line (the race session puts them across it, facing north).
+constexpr float kStartLineY = 5000.0f;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -227,12 +231,15 @@ std::string placement(float x, float y, float firstAngle, float scale) {
   return line;
 }
 
+// Two rows of firs outside the race loop: west of its west side (short of where the start's left turn
+// crosses) and east of its east side.
 std::string firPlacements() {
   std::string text = "# Firs along the course\r\n";
   for (int i = 0; i < 14; ++i) {
-    const float y = 3500.0f + 750.0f * static_cast<float>(i);
-    text += placement(7100.0f - 150.0f * static_cast<float>(i % 3), y, 20.0f * static_cast<float>(i), 1.0f + 0.05f * (i % 4));
-    text += placement(9300.0f + 120.0f * static_cast<float>(i % 2), y + 300.0f, 35.0f * static_cast<float>(i), 0.9f);
+    text += placement(6150.0f - 150.0f * static_cast<float>(i % 2), 2700.0f + 250.0f * static_cast<float>(i),
+                      20.0f * static_cast<float>(i), 1.0f + 0.05f * (i % 4));
+    text += placement(11200.0f + 120.0f * static_cast<float>(i % 2), 2700.0f + 400.0f * static_cast<float>(i),
+                      35.0f * static_cast<float>(i), 0.9f);
   }
   return text;
 }
@@ -269,11 +276,27 @@ std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp
 
 // ---- Texts ------------------------------------------------------------------------------------------
 
+// The start paths of the eight start slots (record 1): path p leads its slot (6, 4, 2, 0, 1, 3, 5, 7
+// for p = 0 .. 7) north on the ground to its place on the start line, 200 units apart across x 8192
+// at y 5000, slot 0 on the left; the last point only gives the direction.
+std::string startPaths() {
+  static const int kSlotOfPath[8] = {6, 4, 2, 0, 1, 3, 5, 7};
+  std::string text;
+  char line[160];
+  for (int path = 0; path < 8; ++path) {
+    const float x = 8192.0f + 200.0f * (static_cast<float>(kSlotOfPath[path]) - 3.5f);
+    for (float y : {4500.0f, 4800.0f, kStartLineY, kStartLineY + 50.0f}) {
+      std::snprintf(line, sizeof line, "1 %d %.1f %.1f %.1f\r\n", path, x, y, groundHeight(x, y));
+      text += line;
+    }
+  }
+  return text;
+}
+
 std::string levelInfo() {
   return "# Level info of Bear Junction\r\n"
-         "0 0.0 0.0 0.0 0.0\r\n"
-         "1 0 8192.0 4000.0 900.0\r\n"
-         "1 0 8192.0 6500.0 1000.0\r\n"
+         "0 0.0 0.0 0.0 0.0\r\n" +
+         startPaths() +
          "2 0 7000.0 7000.0 1200.0\r\n"
          "3 0 8192.0 8000.0 600.0 1500.0\r\n"
          "4 0 8192.0 9500.0 700.0\r\n"
@@ -297,16 +320,36 @@ std::string levelInfo() {
          "19 0.0 16384.0 0.0 16384.0\r\n";
 }
 
-// Four gates across the course; written without a comment line and without a break after the last
+// The race loop: eight gates, driven clockwise seen from above (right turns), on a course of about
+// 15000 units over the open snow south of the snow ramp (about 17 s a lap at 750 units a second):
+// straights along x 6800 (north, past the start line), y 7500 (east), x 10500 (south) and y 2500
+// (west), joined by bends of radius 1400 around (8200, 6100), (9100, 6100), (9100, 3900) and
+// (8200, 3900), passing the ramp's west side at 300. Gate 0 stands a little east of the course so that
+// a sled starting from the start line's left end, which cannot turn onto the course sooner, passes
+// it too. The finish, the last gate, is on the west side short of the start line. Each gate's posts
+// are 800 apart across the way. Written without a comment line and without a break after the last
 // line, so that the last gate is the finish gate.
+struct GateLine {
+  float x1, y1, x2, y2;
+};
+constexpr GateLine kLoopGates[] = {
+    {6550.0f, 5800.0f, 7350.0f, 5800.0f},    // west side, northward
+    {7322.0f, 6878.0f, 6756.0f, 7444.0f},    // the north-west bend
+    {8650.0f, 7150.0f, 8650.0f, 7950.0f},    // north side, eastward
+    {9807.0f, 6807.0f, 10373.0f, 7373.0f},   // the north-east bend
+    {10100.0f, 5000.0f, 10900.0f, 5000.0f},  // east side, southward
+    {9807.0f, 3193.0f, 10373.0f, 2627.0f},   // the south-east bend
+    {7493.0f, 3193.0f, 6927.0f, 2627.0f},    // the south-west bend
+    {6400.0f, 4300.0f, 7200.0f, 4300.0f},    // the finish, on the west side
+};
+
 std::string checkpoints() {
   std::string text;
   char line[160];
-  const float ys[4] = {5000, 7000, 10500, 12500};
-  for (float y : ys) {
+  for (const GateLine& g : kLoopGates) {
     if (!text.empty()) text += "\r\n";
-    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f", 7800.0f, y, groundHeight(7800, y), 8600.0f, y,
-                  groundHeight(8600, y));
+    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f", g.x1, g.y1, groundHeight(g.x1, g.y1), g.x2, g.y2,
+                  groundHeight(g.x2, g.y2));
     text += line;
   }
   return text;

@@ -3,6 +3,7 @@
 // driven through the gates counts them and a lap, and the teardown releases them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ TEST_F(RaceContent, StartPlacesSceneryAndGatesAFrameDrawsThemAndTheTeardownRelea
       ASSERT_NE(gCheckPointList, nullptr);
       ASSERT_NE(gSceneryObjects, nullptr);
       ASSERT_NE(gCollisionGrid, nullptr);
-      EXPECT_EQ(gCheckPointList->getCount(), 4);
+      EXPECT_EQ(gCheckPointList->getCount(), 8);
       EXPECT_TRUE(gCheckPointList->hasFinishShape());
       EXPECT_EQ(gSceneryObjects->objectCount(), 30);  // 28 firs, 2 fences
       EXPECT_EQ(gSceneryObjects->spriteCount(), 10);  // the bushes
@@ -97,10 +98,11 @@ TEST_F(RaceContent, StartPlacesSceneryAndGatesAFrameDrawsThemAndTheTeardownRelea
       }
       for (qv_Instance* i : gateInstances()) EXPECT_EQ(i->state, kInstanceAttached);
       EXPECT_NE(gGameWorld.worldMap, nullptr);
-      // Gate 0 lies across the start line, 400 units wide either side of x 8200.
+      // Gate 0 lies across the course 800 units north of the start line, centred on x 6950.
       Vector3 p;
       gCheckPointList->getPosition(&p, 0);
-      EXPECT_NEAR(p.y, 5000.0f, 1.0f);
+      EXPECT_NEAR(p.x, 6950.0f, 1.0f);
+      EXPECT_NEAR(p.y, 5800.0f, 1.0f);
       return;
     }
     if (pass - loadPass == 10) {
@@ -126,9 +128,9 @@ TEST_F(RaceContent, StartPlacesSceneryAndGatesAFrameDrawsThemAndTheTeardownRelea
   EXPECT_GT(loadPass, 0u);
 }
 
-// The local sled put 300 units before each gate in turn, pushed along the course with the throttle
-// held: each gate counts once, its event is posted and confirmed at once, and the finish gate ends the
-// lap, which finishes a one-lap race.
+// The local sled put 300 units before each gate in turn (on the way from the gate before it), pushed
+// toward it with the throttle held: each gate counts once, its event is posted and confirmed at once,
+// and the finish gate ends the lap, which finishes a one-lap race.
 TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
   uint32_t loadPass = 0;
   int32_t gate = -1;  // the gate the sled was last put before
@@ -150,15 +152,19 @@ TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
     GameObject* me = gLocalPlayer;
     ASSERT_NE(me, nullptr);
     if (gRace.preStart) return;
-    if (finishedAt != 0 && pass - finishedAt < 15) return;  // the last event's first post is due
+    // The gates come faster than their events' first posts (one each 0.25 s): wait for the last.
+    int waiting = 0;
+    for (const GameEvent& e : gCheckPointList->pendingEvents()) waiting += e.source != kFreeEventSource;
+    if (finishedAt != 0 && waiting > 0 && pass - finishedAt < 90) return;
     const bool counted = gate >= 0 && me->nextGate != gate;
     if (finishedAt == 0 && gate >= 0 && !counted && pass - placedAt <= 60) return;
     if (finishedAt == 0 && gate >= 0) nextGates.push_back(me->nextGate);
-    if (gate == 3 && finishedAt == 0) {
+    const int32_t count = gCheckPointList->getCount();
+    if (gate == count - 1 && finishedAt == 0) {
       finishedAt = pass;
       return;
     }
-    if (gate == 3 || (gate >= 0 && !counted)) {
+    if (gate == count - 1 || (gate >= 0 && !counted)) {
       laps = me->laps;
       finished = me->finished;
       for (const GameEvent& e : gPerformedGameEventsStandIn) gateEvents += e.kind == 6 && e.target == me->slot;
@@ -168,18 +174,23 @@ TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
       return;
     }
     gate = me->nextGate;
-    Vector3 p;
+    Vector3 p, before;
     gCheckPointList->getPosition(&p, gate);
-    placeSledOnStartLine(me, 8200.0f, p.y - 300.0f, 0);
-    bodyOf(me)->velocity.y = 1500.0f;
+    gCheckPointList->getPosition(&before, (gate + count - 1) % count);
+    const float dx = p.x - before.x, dy = p.y - before.y, length = std::hypot(dx, dy);
+    const float yaw = std::atan2(-dx, dy);  // the sled's forward axis is (-sin yaw, cos yaw)
+    placeSledOnStartLine(me, p.x - 300.0f * dx / length, p.y - 300.0f * dy / length,
+                         static_cast<uint16_t>(static_cast<int32_t>(std::lround(yaw * 65536.0f / 6.2831853f))));
+    bodyOf(me)->velocity.x = 1500.0f * dx / length;
+    bodyOf(me)->velocity.y = 1500.0f * dy / length;
     placedAt = pass;
   };
   EXPECT_EQ(runRace(2000), 0);
-  // Gates 0 to 3 in turn; the finish gate takes the next gate back to 0.
-  EXPECT_EQ(nextGates, (std::vector<int16_t>{1, 2, 3, 0}));
+  // Gates 0 to 7 in turn; the finish gate takes the next gate back to 0.
+  EXPECT_EQ(nextGates, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 0}));
   EXPECT_EQ(laps, 1);
   EXPECT_EQ(finished, 1);
-  EXPECT_EQ(gateEvents, 4);  // each posted once: the confirmation stops its resends
+  EXPECT_EQ(gateEvents, 8);  // each posted once: the confirmation stops its resends
   EXPECT_EQ(pending, 0);
 }
 

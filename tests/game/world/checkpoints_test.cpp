@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,29 +66,36 @@ TEST_F(Checkpoints, SampleVenueGatesWithTheFinishLast) {
   if (HasFatalFailure()) return;
   CheckPointList& list = makeList();
   ASSERT_TRUE(list.loadFile());
-  ASSERT_EQ(list.getCount(), 4);
+  // The sample loop's posts, gate by gate.
+  const struct {
+    float x1, y1, x2, y2;
+  } posts[] = {{6550, 5800, 7350, 5800}, {7322, 6878, 6756, 7444}, {8650, 7150, 8650, 7950},
+               {9807, 6807, 10373, 7373}, {10100, 5000, 10900, 5000}, {9807, 3193, 10373, 2627},
+               {7493, 3193, 6927, 2627}, {6400, 4300, 7200, 4300}};
+  const int32_t count = static_cast<int32_t>(std::size(posts));
+  ASSERT_EQ(list.getCount(), count);
   EXPECT_TRUE(list.hasFinishShape());
   EXPECT_NE(list.finishTemplate().shape, list.normalTemplate().shape);
-  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(list.gate(i)->instance.shape, list.normalTemplate().shape) << i;
-  EXPECT_EQ(list.gate(3)->instance.shape, list.finishTemplate().shape);
-  // Gate 0: posts (7800, 5000) and (8600, 5000).
+  for (int32_t i = 0; i + 1 < count; ++i) EXPECT_EQ(list.gate(i)->instance.shape, list.normalTemplate().shape) << i;
+  EXPECT_EQ(list.gate(count - 1)->instance.shape, list.finishTemplate().shape);
+  // Gate 0: posts (6550, 5800) and (7350, 5800).
   Vector3 centre;
   list.getPosition(&centre, 0);
-  EXPECT_EQ(centre.x, 8200.0f);
+  EXPECT_EQ(centre.x, 6950.0f);
   EXPECT_NEAR(list.getWidth(0), 800.0f, 5.0f);  // the posts stand at different heights
-  EXPECT_EQ(list.getHeading(7), 0.0f);
+  EXPECT_EQ(list.getHeading(count), 0.0f);
   list.getPosition(&centre, -1);
   EXPECT_EQ(centre.x, 0.0f);
   // Each gate stands on the higher ground of its posts, attached, its shape in the grid.
-  for (int32_t i = 0; i < 4; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     const qv_Instance& instance = list.gate(i)->instance;
-    const float y = instance.pos.y;
-    const float higher = std::max(terrainHeightUnder(Vector3{7800.0f, y, 0.0f}), terrainHeightUnder(Vector3{8600.0f, y, 0.0f}));
+    const float higher = std::max(terrainHeightUnder(Vector3{posts[i].x1, posts[i].y1, 0.0f}),
+                                  terrainHeightUnder(Vector3{posts[i].x2, posts[i].y2, 0.0f}));
     EXPECT_EQ(instance.pos.z, higher) << i;
     EXPECT_EQ(instance.state, kInstanceAttached);
-    EXPECT_EQ(instance.pos.angles[0], 0);  // facing along the course
   }
-  EXPECT_EQ(gCollisionGrid->meshCount(), 4);
+  EXPECT_EQ(list.gate(0)->instance.pos.angles[0], 0);  // its posts along x: facing along y
+  EXPECT_EQ(gCollisionGrid->meshCount(), count);
 }
 
 TEST_F(Checkpoints, TheFinishGateIsTheLineAfterTheLastLineFeed) {
@@ -154,30 +162,31 @@ TEST_F(Checkpoints, CrossingsInEitherDirectionByBodyOrHullSegment) {
   if (HasFatalFailure()) return;
   CheckPointList& list = makeList();
   ASSERT_TRUE(list.loadFile());
-  const float z = terrainHeightAt(8200.0f, 5000.0f) + 50.0f;
+  // Gate 0: posts (6550, 5800) and (7350, 5800).
+  const float z = terrainHeightAt(6950.0f, 5800.0f) + 50.0f;
   // 26 hull points at the body's place; 5 and 14 are the ones the gate reads.
   TestRacer racer(2);
   racer.setHull(std::vector<Vector3>(26, Vector3{0.0f, 0.0f, 0.0f}));
   const struct {
     float fromY, toY;
     bool crossed;
-  } cases[] = {{4900.0f, 5100.0f, true}, {5100.0f, 4900.0f, true}, {4800.0f, 4950.0f, false}, {5050.0f, 5200.0f, false}};
+  } cases[] = {{5700.0f, 5900.0f, true}, {5900.0f, 5700.0f, true}, {5600.0f, 5750.0f, false}, {5850.0f, 6000.0f, false}};
   for (const auto& c : cases) {
-    racer.sweep({8200.0f, c.fromY, z}, {8200.0f, c.toY, z});
+    racer.sweep({6950.0f, c.fromY, z}, {6950.0f, c.toY, z});
     EXPECT_EQ(list.isCrossed(racer.get(), 0), c.crossed) << c.fromY << " -> " << c.toY;
     EXPECT_FALSE(list.isCrossed(racer.get(), 1));
   }
   // Outside the posts nothing counts.
-  racer.sweep({9000.0f, 4900.0f, z}, {9000.0f, 5100.0f, z});
+  racer.sweep({7750.0f, 5700.0f, z}, {7750.0f, 5900.0f, z});
   EXPECT_FALSE(list.isCrossed(racer.get(), 0));
   // The hull segment alone: the body stays on one side, point 5 now lies beyond the gate and point 14
   // was before it.
-  racer.sweep({8200.0f, 4800.0f, z}, {8200.0f, 4900.0f, z});
-  racer.points[5].current = Vector3{8200.0f, 5100.0f, z};
-  racer.points[14].previous = Vector3{8200.0f, 4950.0f, z};
+  racer.sweep({6950.0f, 5600.0f, z}, {6950.0f, 5700.0f, z});
+  racer.points[5].current = Vector3{6950.0f, 5900.0f, z};
+  racer.points[14].previous = Vector3{6950.0f, 5750.0f, z};
   EXPECT_TRUE(list.isCrossed(racer.get(), 0));
-  racer.points[5].current = Vector3{8200.0f, 4950.0f, z};
-  racer.points[14].previous = Vector3{8200.0f, 5100.0f, z};
+  racer.points[5].current = Vector3{6950.0f, 5750.0f, z};
+  racer.points[14].previous = Vector3{6950.0f, 5900.0f, z};
   EXPECT_TRUE(list.isCrossed(racer.get(), 0));
   EXPECT_FALSE(list.isCrossed(racer.get(), 4));
   EXPECT_FALSE(list.isCrossed(racer.get(), -1));

@@ -80,7 +80,8 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(gCameraBounds[1], 16284.0f);
   EXPECT_EQ(particleEmitterCount(), 1);
   EXPECT_EQ(gGlowQuadCount, 1);
-  EXPECT_EQ(gCameraPathsA[6].count, 4);
+  // Every start slot's path: its four points and the two that close it.
+  for (const CameraPath& path : gCameraPathsA) EXPECT_EQ(path.count, 6);
   EXPECT_EQ(gCameraPathsChanged, 1);
 }
 

@@ -143,8 +143,8 @@ TEST_F(VenueRender, LevelOfDetailSwitchesAsTheCameraMovesAway) {
 }
 
 // The race start's content steps after the venue: level resources, scenery, checkpoint gates; then
-// a frame of the course from behind the first gate. The firs and bushes beside the course and the
-// first gate's posts are drawn where there was only snow and sky before.
+// a frame of the course from south of the first gate. The firs west of the course and the first gate's
+// posts are drawn where there was only snow and sky before.
 TEST_F(VenueRender, GatesAndSceneryThroughOpenGL) {
   const float ground = terrainHeightAt(8192.0f, 3000.0f);
   loadVenue(8192.0f, 3000.0f, ground + 250.0f);
@@ -156,7 +156,7 @@ TEST_F(VenueRender, GatesAndSceneryThroughOpenGL) {
   auto* gates = new CheckPointList(40);
   ASSERT_TRUE(gates->loadFile());
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gates->getCount(), 4);
+  EXPECT_EQ(gates->getCount(), 8);
   EXPECT_EQ(gSceneryObjects->objectCount(), 30);
   gViewFrustum.setFromCamera(gGameViewPort);
   updateSceneryObjects();
@@ -170,11 +170,10 @@ TEST_F(VenueRender, GatesAndSceneryThroughOpenGL) {
     }
     return n;
   };
-  // The first gate, 2000 ahead: its posts at columns 320 -+ 392 x 320 / 2000 (257 and 385 from the
-  // centre), standing up from the horizon.
-  EXPECT_GT(changed(250, 150, 262, 250), 20);
-  EXPECT_GT(changed(380, 150, 392, 250), 20);
-  // The firs on the left of the course (x 6800 to 7100, from 500 ahead).
+  // The first gate's west post at (6550, 5800), 2800 ahead: column 320 - 1642 x 320 / 2800 = 132,
+  // standing up from below the horizon (its foot 470 below the camera: row 294).
+  EXPECT_GT(changed(126, 200, 138, 300), 20);
+  // The firs west of the course (x 6000 to 6150, up to y 5950): columns 20 to 120.
   EXPECT_GT(changed(0, 100, 200, 300), 500);
   delete gates;
   releaseLevelResources();
