@@ -20,7 +20,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_setup.h"
 #include "game/sim/vehicle_physics.h"
-#include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 #include "game/world/terrain.h"
 
 namespace {

@@ -53,6 +53,7 @@
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/common_assets_standin.h"
+#include "game/world/skins.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/picture_loader.h"
 #include "game/world/shape_table.h"

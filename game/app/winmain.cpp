@@ -20,7 +20,7 @@
 #include "game/app/main_loop.h"
 #include "game/audio/music_player.h"
 #include "game/settings/startup_flags.h"
-#include "game/world/common_assets_standin.h"
+#include "game/world/skins.h"
 #include "platform/crash_signals.h"
 #include "platform/display_modes.h"
 #include "platform/main_window.h"

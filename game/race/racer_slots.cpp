@@ -19,7 +19,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/rider_data.h"
-#include "game/world/common_assets_standin.h"
+#include "game/world/skins.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_mesh.h"
 #include "game/world/race_systems_standin.h"

@@ -15,6 +15,7 @@
 #include "game/sim/sled_setup.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/sim/rider_pose.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
-#include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 
 float gRiderViewFov = 90.0f;
 
@@ -184,7 +184,7 @@ void FSMRider::placeRiderModel(GameObject* racer, const qv_Pos* camera) {
     racer->drawnThisFrame = 0;
   } else {
     model->setVisible(poseShown != 0);
-    model->update(camera, riderPosition);
+    model->update(viewerPoseOf(camera), ModelPose{riderPosition, riderAngles});
     if (!isInStates6to9() && !model->isVisible()) racer->drawnThisFrame = 0;
   }
   bindRiderInstance(rider);

@@ -9,7 +9,7 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/stunts.h"
-#include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 
 anim_Database* gRiderAnimDb = nullptr;
 
@@ -65,7 +65,7 @@ anim_AnimatedInstance* posedInstance(RiderData* rider) {
 
 // The head vertex of the posed instance for the model's view; false when the instance has no such vertex.
 bool headBone(RiderData* rider, anim_AnimatedInstance* instance, Vector3* out) {
-  const int32_t view = rider->riderModel->view;
+  const int32_t view = rider->riderModel->currentView;
   if (view < 0 || view > 5 || instance->vertices == nullptr || instance->model == nullptr) return false;
   const int16_t index = kRiderHeadVertex[view];
   if (index >= instance->model->vertexTable.count) return false;

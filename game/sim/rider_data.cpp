@@ -11,7 +11,9 @@
 #include "game/sim/sled_setup.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/particles_standin.h"
+#include "game/shell/engine_setup.h"
 #include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 
 int32_t& gSledPartSet = gSledModelNumber;
 
@@ -40,7 +42,7 @@ void bindSledPartInstances(RiderData* rider) {
   qv_Instance* list = model != nullptr ? model->partList(gSledPartSet) : nullptr;
   for (int32_t slot = 0; slot < kRiderPartSlots; ++slot) {
     rider->partSlots[slot] =
-        list != nullptr ? &list[model->view * model->partCount() + kPartOfSlot[slot]] : nullptr;
+        list != nullptr ? &list[model->currentView * model->table->partCount() + kPartOfSlot[slot]] : nullptr;
   }
 }
 
@@ -65,16 +67,16 @@ void createSledEmitters(GameObject* racer) {
   }
 }
 
-void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Skins* skins) {
+void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Skins*) {
   if (racer == nullptr) return;
   RiderData* rider = new RiderData;
   racer->rider = rider;
   rider->stateMachine = new FSMRider;
   rider->stateMachine->owner = racer;
-  rider->riderModel = createRiderModel(gRiderAnimDb, riderKind, skins);
+  rider->riderModel = createRiderModel(&gRiderViewTable, gRiderAnimDb, riderKind, &gGameWorld);
   bindRiderInstance(rider);
   setPartSetFromSession(racer);
-  rider->sledModel = createSledBodyModel(sledKind, skins);
+  rider->sledModel = createSledBodyModel(&gSledViewTable, sledKind, &gGameWorld);
   bindSledPartInstances(rider);
   CreateSledBody(racer);
   createSledEmitters(racer);
@@ -128,6 +130,6 @@ void TagPlayerPartInstances(GameObject* racer, ObjectRegistryEntry* entry) {
   // carries the entry too (the visibility callback marks the racer drawn through it).
   racer->instance.clientRef = value;
   if (racer->rider == nullptr) return;
-  if (racer->rider->sledModel != nullptr) racer->rider->sledModel->setPartParam(0, value);
-  if (racer->rider->riderModel != nullptr) racer->rider->riderModel->setPartParam(0, value);
+  if (racer->rider->sledModel != nullptr) racer->rider->sledModel->setOwnerTag(value);
+  if (racer->rider->riderModel != nullptr) racer->rider->riderModel->setOwnerTag(value);
 }

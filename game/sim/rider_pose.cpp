@@ -15,6 +15,7 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 #include "platform/random.h"
 
 namespace {
@@ -119,15 +120,13 @@ void updateRiderPose(GameObject* racer, float rearTravel, float tiltA, float til
 
   SledBodyModel* sled = rider->sledModel;
   if (sled == nullptr) return;
-  const bool local = racer == gLocalPlayer;
-  sled->setViewer(local ? gGameSettings.quality_own_sled : gGameSettings.quality_other_sled,
-                  local ? gGameSettings.quality_own_rider : gGameSettings.quality_other_rider);
+  sled->setViewer(1.0f, 0.0f);
   if (ownViewFor(racer) && machine != nullptr && machine->inSeatViewState()) {
     sled->setVisible(true);
     sled->setView(6);
   } else {
     sled->setVisible(machine == nullptr || machine->poseShown != 0);
-    sled->update(camera, sledPosition, sledOrientation);
+    sled->update(viewerPoseOf(camera), ModelPose{sledPosition, sledOrientation});
   }
 
   bindSledPartInstances(rider);
@@ -161,18 +160,20 @@ void updateRiderPose(GameObject* racer, float rearTravel, float tiltA, float til
 
   placeSprayQuads(racer, fl, fr, left, right);
 
-  for (int32_t i = 0; i < 2; ++i) {
-    qv_Instance* mirror = sled->mirror(gSledPartSet, i);
-    qv_Instance* source = slots[9 + i];
-    if (mirror != nullptr && source != nullptr) {
-      mirror->pos = source->pos;
-    }
-  }
-  qv_Instance* sub = sled->beltSubInstance(gSledPartSet);
+  qv_Instance* sub = slots[8] != nullptr ? slots[8]->firstChild : nullptr;
   if (sub != nullptr) {
     sub->flags = static_cast<uint8_t>(sub->flags & ~0x02);
     sub->frame = 300.0f;
   }
+}
+
+ModelPose viewerPoseOf(const qv_Pos* camera) {
+  ModelPose viewer;
+  if (camera == nullptr) return viewer;
+  viewer.position = Vector3{camera->x, camera->y, camera->z};
+  viewer.orientation.setAngles(angle16ToRadians(camera->angles[0]), angle16ToRadians(camera->angles[1]),
+                               angle16ToRadians(camera->angles[2]));
+  return viewer;
 }
 
 void updateRiderPoseWithoutStep(GameObject* racer, bool paused) {

@@ -10,6 +10,7 @@
 #include "engine/base/vector3.h"
 
 struct GameObject;
+struct ModelPose;
 struct qv_Instance;
 
 // The rider's own view's field of view in degrees (90 outside it).
@@ -25,6 +26,8 @@ void updateRiderPoseWithoutStep(GameObject* racer, bool paused);
 // The racer's headlights and brake light for this frame.
 void updateSledLightSprites(GameObject* racer, const qv_Pos* camera);
 
+// The viewer's pose the multi-view models choose their views from: the camera's position and angles.
+ModelPose viewerPoseOf(const qv_Pos* camera);
 // An engine instance's position, and its rotation from radians (each turned into 16-bit engine units by
 // radiansToAngle16).
 void setInstancePosition(qv_Instance* instance, float x, float y, float z);

@@ -5,10 +5,6 @@
 
 #include "game/world/texture_loader.h"
 
-int32_t gSkinEntryCount = 0;
-Skins* gSingleSkinSet = nullptr;
-Skins* gDefaultSkinSet = nullptr;
-
 void InitAlphaSteps() {}
 
 // The menu graphics take the ids above the common sprites; with none made, the level textures start
@@ -22,5 +18,3 @@ void setUpMenuGraphics(bool) {
   }
   gFirstLevelTextureId = highest;
 }
-
-Skins::Skins(const char* name, const char*) : name_(name) {}

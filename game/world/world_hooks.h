@@ -41,6 +41,10 @@ struct WorldHooks {
   float (*frameTime)() = nullptr;
   GameEvent* (*allocGameEvent)() = nullptr;
   void (*postGameEvent)(GameEvent* event) = nullptr;
+
+  // The skins' call: teams are set up and the game is not free-for-all (team skins rule, player and
+  // suit skins are not put on); empty: false.
+  bool (*teamSkinsOnly)() = nullptr;
 };
 
 extern WorldHooks gWorldHooks;

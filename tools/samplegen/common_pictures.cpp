@@ -6,7 +6,8 @@
 //    of the loading screen. BMP, PICT and JPEG, 8 and 24 bits.
 //  - "commontextures": numbered textures 1 to 6: 1 the text font, then a solid/alpha pair and a ".t"
 //    picture among them.
-//  - "commonsprites": numbered sprites 1 to 3 (ids 7 to 9 above the common textures).
+//  - "commonsprites": numbered sprites 1 to 3 (ids 88 to 90, above the common textures of the sled
+//    skins, sled_parts.cpp).
 //  - "menupictures": two pictures for the menus.
 // Texture ids 40 to 42 belong to the common materials and are not used here.
 #include <cmath>
@@ -161,7 +162,7 @@ SAMPLE_CONTENT(commonPictures, 15) {
                     return (x % 8 < 2 || y % 16 < 2) ? rgb(120, 80, 40) : rgb(0, 0, 0);
                   })), 8));
 
-  // Common sprites 1 to 3 (ids 7 to 9).
+  // Common sprites 1 to 3 (ids 88 to 90).
   archive.addFile("commonsprites", "1.Snowflake.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(200, 220, 255), 31)), 8));
   archive.addFile("commonsprites", "2.Ember.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(250, 150, 40), 32)), 8));
   archive.addFile("commonsprites", "3.Arrow.pict", pictures::writePict(toIndexed(drawImage(32, 32, [](int x, int y) {

@@ -24,7 +24,9 @@
 #include "game/sim/vehicle_physics.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/particles_standin.h"
+#include "game/world/shape_table.h"
 #include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 #include "tests/game/support/world_fixture.h"
 
 namespace {
@@ -38,6 +40,9 @@ class RiderPose : public world_testing::WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
     mountSampleData();
+    loadCommonAssets();
+    LoadCommonShapes();  // the sled body model's parts
+    createGameWorld();
     resetPhysicsTunables();
     InitVehiclePhysics();
     LoadRiderAnimation();
@@ -159,8 +164,8 @@ TEST_F(RiderPose, FallPoseClampsStageAndSwings) {
 
 TEST_F(RiderPose, HeadPointKeepsItsValueWithoutTheVertex) {
   rider().headPoint = Vector3{1.0f, 2.0f, 3.0f};
-  rider().riderModel->view = 5;  // vertex 48 exists in model 0 as well; use a view past the table
-  rider().riderModel->view = 7;
+  rider().riderModel->currentView = 5;  // vertex 48 exists in model 0 as well; use a view past the table
+  rider().riderModel->currentView = 7;
   playStuntPose(6, 0.3f, &rider());
   EXPECT_FLOAT_EQ(rider().headPoint.z, 3.0f);
 }
@@ -183,7 +188,7 @@ TEST_F(RiderPose, FieldOfViewOfTheOwnView) {
   EXPECT_EQ(gGameViewPort.fieldOfView, 21845);
   // The own view hides the riding rider and shows the sled from the seat.
   EXPECT_FALSE(rider().riderModel->isVisible());
-  EXPECT_EQ(rider().sledModel->view, 6);
+  EXPECT_EQ(rider().sledModel->currentView, 6);
   gRiderViewFov = 90.0f;
 }
 
@@ -193,9 +198,10 @@ TEST_F(RiderPose, PartsFollowTheSled) {
   o.setAngles(0.5f, 0.1f, -0.2f);
   racer_.drawnThisFrame = 0;
   gLocalPlayer = nullptr;  // not drawn, not local: no pose, the parts still placed
-  const qv_Dot before = instance()->vertices[100];
+  anim_AnimatedInstance* near = instance();  // the view changes with the distance: keep this one
+  const qv_Dot before = near->vertices[100];
   updateRiderPose(&racer_, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, p, o, &gGameViewPort.camera);
-  EXPECT_EQ(std::memcmp(&before, &instance()->vertices[100], sizeof before), 0) << "no pose";
+  EXPECT_EQ(std::memcmp(&before, &near->vertices[100], sizeof before), 0) << "no pose";
   EXPECT_FLOAT_EQ(rider().partSlots[0]->pos.x, p.x);
   // With bar angle and front pitches 0 the front parts take the side parts' orientation.
   for (int i = 0; i < 3; ++i) {

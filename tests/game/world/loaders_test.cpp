@@ -74,7 +74,7 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   mountSampleData();
   LoadCommonTextures();
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gHighestCommonTextureId, 6);
+  EXPECT_EQ(gHighestCommonTextureId, 87);  // the sled skins' textures end at 87
   EXPECT_EQ(qv_GetTextureIDFromName("Font"), 1);  // the text font the OpenGL text drawing binds
   EXPECT_EQ(gTextureTab[1].width, 128);
   EXPECT_EQ(gTextureTab[1].alpha, 1);
@@ -85,14 +85,16 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   EXPECT_EQ(gTextureTab[5].mode, qv_TexModeSolidAlpha);
   EXPECT_EQ(qv_GetTextureIDFromName("Fence"), 6);
   for (int id = 1; id <= 6; ++id) EXPECT_EQ(gTextureTab[id].depth, 8) << id;  // every one reduced
+  EXPECT_EQ(qv_GetTextureIDFromName("ForarPlats"), 50);
+  EXPECT_EQ(qv_GetTextureIDFromName("Boggie"), 87);
 
   LoadCommonSprites(false);
   ASSERT_EQ(gErrorCode, 0);
   for (int n = 1; n <= 3; ++n) {
-    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 6))) << n;
-    EXPECT_EQ(gTextureTab[n + 6].sprite, 1) << n;
+    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 87))) << n;
+    EXPECT_EQ(gTextureTab[n + 87].sprite, 1) << n;
   }
-  EXPECT_EQ(gHighestSpriteId, 9);
+  EXPECT_EQ(gHighestSpriteId, 90);
   // The materials of the common folder load afterwards without a clash.
   defineCommonMaterials();
 }
