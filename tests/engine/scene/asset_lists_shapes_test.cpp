@@ -48,9 +48,9 @@ class DefineShapesTest : public ShapeDataTest {
 };
 
 TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
-  // The sample materials use texture ids up to 42 and material ids up to 15.
+  // The sample textures use ids up to 87 (the sled skins'), the materials up to 15.
   qv_ExitQARV();
-  qv_AppPrefs.maxTextures = 64;
+  qv_AppPrefs.maxTextures = 128;
   qv_InitQARV();
   ASSERT_EQ(gErrorCode, 0);
   const std::string archive = testing_support::sampleRoot() + "/data.mrg";
@@ -59,9 +59,9 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
   // The shapes' polygons name common textures: the textures first, as the game loads them.
   ASSERT_TRUE(qvu_DefineTextures("commontextures")) << gErrorCode;
   ASSERT_TRUE(qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1)) << gErrorCode;
-  ASSERT_TRUE(qvu_DefineShapes("commonshapes", 40)) << gErrorCode;
-  EXPECT_EQ(gExtShapeCount, 6);
-  EXPECT_EQ(gExtShapeTabSize, 41);
+  ASSERT_TRUE(qvu_DefineShapes("commonshapes", 400)) << gErrorCode;
+  EXPECT_EQ(gExtShapeCount, 6 + 3 * 77);  // with the sled body model's parts 100 to 376
+  EXPECT_EQ(gExtShapeTabSize, 401);
   struct Expected {
     int32_t slot;
     const char* file;

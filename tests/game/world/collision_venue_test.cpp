@@ -37,7 +37,7 @@ class VenueCollision : public WorldFixture {
     scanLevelFolder();
     buildLevelTable();
     ASSERT_EQ(gErrorCode, 0);
-    ASSERT_EQ(gFirstLevelShapeSlot, 40);
+    ASSERT_EQ(gFirstLevelShapeSlot, 377);
     std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
     gFirstLevelTextureId = 100;
     newWorld();

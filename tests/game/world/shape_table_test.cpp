@@ -208,7 +208,8 @@ TEST_F(ShapeTable, SampleCommonShapesByNumberAndTheTableChecks) {
   EXPECT_EQ(gExtShapeSlots[0].inUse, 0);
   EXPECT_STREQ(gExtShapeSlots[5].name, "5.Sled");
   EXPECT_STREQ(gExtShapeSlots[39].name, "39.RacerSled");
-  EXPECT_EQ(gFirstLevelShapeSlot, 40);
+  EXPECT_STREQ(gExtShapeSlots[376].name, "376.SledPart");
+  EXPECT_EQ(gFirstLevelShapeSlot, 377);
   qvu_SetCurrentExtFolder(gFolderCommonShapes);
   uint8_t* box = nullptr;
   int32_t length = 0;
