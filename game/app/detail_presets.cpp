@@ -7,6 +7,7 @@
 #include "game/settings/game_settings.h"
 #include "game/app/main_loop.h"
 #include "game/sim/body_step.h"
+#include "game/sim/spray_detail.h"
 #include "game/world/detail_targets_standin.h"
 #include "game/world/terrain.h"
 
@@ -100,7 +101,7 @@ void ApplyDetailSettings(int32_t viewDistance, int32_t popping, int32_t particle
   }
   setGameViewFarClip(effects.farClip);
   setNearRacerDistanceSquared(effects.nearDistanceSquared);
-  setSprayDetailLevel(effects.sprayLevel);
+  gSprayDetail.setLevel(effects.sprayLevel);
   if (qv_AppPrefs.rendererKind != 1) {
     applyGameViewFog(detailFog(gWeather, effects.farClip));
     if (qv_AppPrefs.rendererKind == 4) qv_OGL_SetupFog(&gGameViewPort);

@@ -35,6 +35,7 @@
 #include "game/sim/physical_object.h"
 #include "game/sim/racer_frame_routines.h"
 #include "game/sim/rider_pose.h"
+#include "game/sim/spray_detail.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/rider_state.h"
@@ -320,7 +321,9 @@ void runGameFrame() {
   gRace.backdropOffset = 500.0f - gGameViewPort.camera.z / 20.0f;
   if (draws()) {
     UpdateGlowQuads();
-    standInSprayDetail();
+    gActiveSledCount = 0;  // the spray detail shares the spray among the sleds racing
+    for (const GameObject* r = gPlayerList; r != nullptr; r = r->next) gActiveSledCount += r->body != nullptr ? 1 : 0;
+    gSprayDetail.update();
     gRacePreStart = gRace.preStart ? 1 : 0;
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) updateSledLightSprites(r, &gGameViewPort.camera);
     updateSceneryObjects();

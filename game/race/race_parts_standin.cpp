@@ -15,5 +15,3 @@ void placeSledOnStartLine(GameObject* racer, float x, float y, uint16_t heading)
   PlaceSledOnGround(racer, position, orientation, 1);
 }
 
-void standInSprayDetail() {}
-

@@ -141,6 +141,9 @@ struct GameObject {
   SledLightQuads* lightQuads = nullptr;  // spray, headlight and brake-light quads
   uint8_t sprayOff = 0;                  // no snow spray for this racer
   uint8_t finished = 0;
+  float finishTimeStamp = 0.0f;      // gFrameTime at the finish
+  uint8_t engineAccelerating = 0;    // the engine sound's state of the last frame
+  float engineReleaseTimer = 0.0f;   // counts down 0.2 s after the throttle drops
   // The pose the rider is drawn in while the game is paused.
   OrientedObject storedOrientation;
   Vector3 storedPosition;

@@ -60,6 +60,8 @@ class PhysicalKVShipObject : public PhysicalObject {
   void stepSuspension(float dt);
   // The sled's feedback after the step (pose, sounds, spray).
   void updateAfterStep(float frameDelta);
+  // The sled's sounds of this frame (the racer the camera follows only).
+  void playSledSounds(float dt);
 
   // ---- the pull toward a target state ----
   // The force and torque that pull the body toward the target pose over a step of t seconds: the

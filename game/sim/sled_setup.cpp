@@ -15,7 +15,7 @@
 #include "game/sim/physics_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_body.h"
-#include "game/sim/sled_sound_standin.h"
+#include "game/sim/sled_sounds.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/world/collision_hull.h"
 #include "game/world/terrain.h"

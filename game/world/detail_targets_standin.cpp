@@ -4,4 +4,3 @@
 void setSnowFallEnabled(bool) {}
 void showTrackMarks(bool) {}
 void hideTrackMarks(bool) {}
-void setSprayDetailLevel(int32_t) {}

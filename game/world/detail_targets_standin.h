@@ -1,6 +1,6 @@
-// TEMPORARY STAND-IN for what the graphics detail settings change in the race world and the sled
-// simulation besides the terrain and the physics: the snowfall, the track marks and the spray detail.
-// The snowfall, the track marks and the spray replace this file. Until then there is nothing to switch: the calls are accepted and change nothing.
+// TEMPORARY STAND-IN for what the graphics detail settings change in the race world besides the
+// terrain and the physics: the snowfall and the track marks. The snowfall and the track marks replace
+// this file. Until then there is nothing to switch: the calls are accepted and change nothing.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +10,3 @@ void setSnowFallEnabled(bool enabled);
 // TrackSystem::showMarks / hideMarks of the race's track marks: the other sleds' or the own ones.
 void showTrackMarks(bool others);
 void hideTrackMarks(bool others);
-// SprayDetail::setLevel.
-void setSprayDetailLevel(int32_t level);

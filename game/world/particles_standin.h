@@ -31,6 +31,7 @@ struct ParticleEmitter {
   int32_t maxLive;
   qv_Instance* instance;     // the instance the emitter follows (its position is then in its frame)
   float emissionAngles[3];
+  int32_t startAlpha;        // 0 to 65535
 };
 
 // A new emitter of the type from the pool (type 2 takes its defaults, other types are all zero but

@@ -294,8 +294,10 @@ int32_t selectSkinSet(int32_t choice) {
   }
 }
 
-void applySledSkin(SledBodyModel* model, int32_t choice, int32_t fromSet, int16_t colour) {
-  if (model == nullptr || model->table == nullptr || choice < 0 || choice > 7 || fromSet < 0 || fromSet > 7) return;
+int32_t applySledSkin(SledBodyModel* model, int32_t choice, int32_t fromSet, int16_t colour) {
+  if (model == nullptr || model->table == nullptr || choice < 0 || choice > 7 || fromSet < 0 || fromSet > 7) {
+    return fromSet;
+  }
   const int32_t target = selectSkinSet(choice);
   for (int32_t v = 0; v < model->table->viewCount(); ++v) {
     for (int32_t g = 0; g < 6; ++g) {
@@ -310,6 +312,7 @@ void applySledSkin(SledBodyModel* model, int32_t choice, int32_t fromSet, int16_
       }
     }
   }
+  return target;
 }
 
 void applyRiderModelSkin(RiderModel* model, const char* name, int32_t suit, int16_t colour) {

@@ -116,9 +116,10 @@ void deallocateGameObjectInstance(qv_Instance* instance, qv_World* world, qv_Spl
 extern const char* const gSledSkinTextureNames[6][8];
 // The skin set of a menu choice for gSledModelNumber.
 int32_t selectSkinSet(int32_t choice);
-// Swaps the model's textures from set `fromSet` to the set of `choice` (nothing for a choice outside
-// 0 to 7); colour below 255 tints the whole view instead.
-void applySledSkin(SledBodyModel* model, int32_t choice, int32_t fromSet, int16_t colour);
+// Swaps the model's textures from set `fromSet` to the set of `choice`; colour below 255 tints the
+// whole view instead. Returns the set the model now wears: `fromSet` for a choice outside 0 to 7,
+// which changes nothing.
+int32_t applySledSkin(SledBodyModel* model, int32_t choice, int32_t fromSet, int16_t colour);
 // The rider skin (ApplySkinTexture) on every part of a rider model; applyRiderSkin (game/sim), which
 // finds the racer's rider model, calls it.
 void applyRiderModelSkin(RiderModel* model, const char* name, int32_t suit, int16_t colour);

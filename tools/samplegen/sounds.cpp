@@ -115,6 +115,28 @@ SAMPLE_CONTENT(sounds, 30) {
   for (int i = 1; i < 4; ++i) {
     addSound(root, 32 + i, "scrape" + std::to_string(i), tone(0.25, 900 + 150 * i, 700 + 100 * i, Shape::Noise));
   }
+  // The followed sled: snow under the track (hard, soft, deep), the ski and track impacts, the engine
+  // (cruise, the older cruise and the acceleration recordings of about four seconds, idle, a rev, the
+  // high revs, the stop), the belt, impacts in deep snow and on the track, the brake and the bumps.
+  addSound(root, 1, "snow_hard", tone(1.0, 500, 500, Shape::Noise));
+  addSound(root, 2, "impact_left", tone(0.2, 150, 60, Shape::Noise));
+  addSound(root, 3, "impact_right", tone(0.2, 160, 60, Shape::Noise));
+  addSound(root, 4, "impact_track", tone(0.25, 110, 50, Shape::Noise));
+  addSound(root, 37, "snow_soft", tone(1.0, 300, 300, Shape::Noise));
+  addSound(root, 38, "snow_deep", tone(1.0, 200, 200, Shape::Noise));
+  addSound(root, 63, "engine_cruise", tone(1.0, 95, 95, Shape::Buzz));
+  addSound(root, 64, "engine_cruise_old", tone(4.0, 90, 100, Shape::Buzz));
+  addSound(root, 65, "engine_accelerate", tone(4.0, 70, 140, Shape::Buzz));
+  addSound(root, 66, "engine_idle", tone(1.0, 60, 60, Shape::Buzz));
+  addSound(root, 67, "engine_rev", tone(0.6, 80, 160, Shape::Buzz));
+  addSound(root, 68, "engine_high_revs", tone(1.0, 140, 140, Shape::Buzz));
+  addSound(root, 69, "belt", tone(1.0, 220, 220, Shape::Noise));
+  addSound(root, 70, "track_impact", tone(0.3, 130, 60, Shape::Noise));
+  addSound(root, 71, "deep_impact", tone(0.3, 90, 40, Shape::Noise));
+  addSound(root, 72, "brake", tone(0.8, 700, 600, Shape::Noise));
+  for (int i = 0; i < 5; ++i) addSound(root, 73 + i, "bump" + std::to_string(i + 1), tone(0.12, 180 + 20 * i, 80, Shape::Noise));
+  for (int i = 0; i < 4; ++i) addSound(root, 78 + i, "hard_bump" + std::to_string(i + 1), tone(0.2, 120 + 15 * i, 50, Shape::Noise));
+  addSound(root, 84, "engine_stop", tone(0.8, 90, 30, Shape::Buzz));
   addSound(root, 60, "soft_crash", tone(0.3, 300, 120, Shape::Noise));
   addSound(root, 61, "soft_crash_loud", tone(0.3, 340, 100, Shape::Noise));
   addSound(root, 43, "countdown", tone(0.4, 440, 440, Shape::Sine));

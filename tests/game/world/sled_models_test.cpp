@@ -151,11 +151,11 @@ TEST_F(SledModels, StartingSkinAndSkinChoices) {
   EXPECT_EQ(std::find(textures.begin(), textures.end(), plain), textures.end());
   // Choices outside 0 to 7 change nothing.
   const std::vector<int32_t> before = primMaterials(hull);
-  applySledSkin(sled(), 8, 1, 255);
-  applySledSkin(sled(), -1, 1, 255);
+  EXPECT_EQ(applySledSkin(sled(), 8, 1, 255), 1);
+  EXPECT_EQ(applySledSkin(sled(), -1, 1, 255), 1);
   EXPECT_EQ(primMaterials(hull), before);
   // Choice 4 of the 600 is set 3.
-  applySledSkin(sled(), 4, 1, 255);
+  EXPECT_EQ(applySledSkin(sled(), 4, 1, 255), 3);
   textures = primTextures(hull);
   EXPECT_NE(std::find(textures.begin(), textures.end(), qv_GetTextureIDFromName("x06AerNy1HuvSida")), textures.end());
   // A colour below 255 tints every part of the view, part 1 by 40 less.

@@ -1,0 +1,154 @@
+// The racer visuals in the real program: a single race on Bear Junction in 1/30-s passes, the local
+// sled driven with the accelerate key. The local sled and rider show the parts of their chosen view
+// in the sled model's starting skin, a racer left far behind shows a farther view, a frame is read
+// back from OpenGL (kept as a PNG), and the followed sled's engine is heard on the loopback device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/data/material_table.h"
+#include "engine/data/texture_table.h"
+#include "engine/scene/prim.h"
+#include "engine/scene/render_entry.h"
+#include "engine/scene/shape.h"
+#include "game/audio/sound.h"
+#include "game/race/race_rules_standin.h"
+#include "game/racer/game_object.h"
+#include "game/settings/sled_model_number.h"
+#include "game/shell/display_modes.h"
+#include "game/shell/engine_setup.h"
+#include "game/sim/rider_data.h"
+#include "game/sim/rider_state.h"
+#include "game/settings/game_settings.h"
+#include "game/sim/sled_sounds.h"
+#include "game/world/model_view_table.h"
+#include "game/world/sled_models.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/render_fixture.h"
+#include "tests/support/gl_frame.h"
+
+namespace {
+
+using race_testing::bodyOf;
+using race_testing::gScript;
+using race_testing::kPass;
+using race_testing::startTrainingRace;
+using race_testing::tap;
+
+constexpr int kAccelerateKey = 45;  // the default binding of "accelerate"
+
+bool shown(const qv_Instance* instance) { return instance != nullptr && (instance->flags & kInstanceActive) != 0; }
+
+// The parts of the view shown in the active list, and none of another view.
+bool showsOnlyView(const SledBodyModel* model, int32_t view) {
+  for (int32_t v = 0; v < kSledViews; ++v) {
+    for (int32_t j = 0; j < kSledParts; ++j) {
+      if (shown(model->partInstance(gSledModelNumber, v, j)) != (v == view)) return false;
+    }
+  }
+  return true;
+}
+
+bool shapeShowsTexture(qv_Shape* shape, int16_t texture) {
+  for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd;) {
+    qv_MaterialInfo info{};
+    qv_GetMaterialInfo(qv_GetPrimMaterial(p), &info);
+    if (info.texture == texture) return true;
+    if (!qv_NextPrim(&p)) break;
+  }
+  return false;
+}
+
+float distanceToCamera(const GameObject* r) {
+  const qv_Pos& c = gGameViewPort.camera;
+  const Vector3 d{r->storedPosition.x - c.x, r->storedPosition.y - c.y, r->storedPosition.z - c.z};
+  return std::sqrt(Vector3::dot(d, d));
+}
+
+class RacerVisualsRace : public race_testing::RaceProgram {
+ protected:
+  void SetUp() override {
+    RaceProgram::SetUp();
+    std::string why;
+    // The game keeps an output that is already open: the race plays into this loopback device.
+    ASSERT_EQ(platform::openAudioLoopback(44100, 0, &why), platform::AudioStatus::Ok) << why;
+  }
+  void TearDown() override {
+    platform::closeAudio();
+    RaceProgram::TearDown();
+  }
+};
+
+TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
+  uint32_t loadPass = 0;
+  bool checked = false, heard = false;
+  float engineLevel = 0.0f;
+  gScript = [&](uint32_t pass) {
+    platform::advanceClock(kPass);
+    if (loadPass == 0) {
+      ASSERT_TRUE(startTrainingRace(4, 3));
+      loadPass = pass;
+      platform::advanceClock(59.0);  // to the countdown
+      return;
+    }
+    if (pass - loadPass > 900) gQuitGame = 1;
+    GameObject* me = gLocalPlayer;
+    ASSERT_NE(me, nullptr);
+    if (gGameClock >= 0.0f) {
+      if (me->controls.throttle == 0.0f) tap(kAccelerateKey, true);
+      me->controls.throttle = 1.0f;
+    }
+    if (gGameClock >= 2.0f && !heard) {
+      // Two seconds into the race the followed sled accelerates.
+      heard = true;
+      EXPECT_EQ(riderState(me), 1);
+      EXPECT_TRUE(isSoundPlaying(kSledAccelerate) || isSoundPlaying(kSledHighRevs));
+      std::vector<float> out(4410 * 2);
+      platform::renderAudio(out.data(), 4410);
+      for (float s : out) engineLevel = std::fmax(engineLevel, std::fabs(s));
+    }
+    if (gGameClock < 6.0f || checked) return;
+    checked = true;
+    // The local sled and rider: the parts of the view chosen for the camera's distance, in the
+    // starting skin of sled model 1 (set 0).
+    SledBodyModel* sled = me->rider->sledModel;
+    RiderModel* riderModel = me->rider->riderModel;
+    EXPECT_TRUE(showsOnlyView(sled, sled->currentView)) << "view " << sled->currentView;
+    EXPECT_LE(sled->currentView, 1) << "the camera follows close behind";
+    EXPECT_TRUE(shown(&riderModel->currentInstance()->instance));
+    EXPECT_TRUE(shapeShowsTexture(sled->partInstance(gSledModelNumber, sled->currentView, 0)->shape,
+                                  qv_GetTextureIDFromName("HuvSida")));
+    // A racer left behind at the start shows a farther view.
+    GameObject* far = nullptr;
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      if (r != me && r->rider != nullptr && (far == nullptr || distanceToCamera(r) > distanceToCamera(far))) far = r;
+    }
+    ASSERT_NE(far, nullptr);
+    EXPECT_GT(distanceToCamera(far), 2000.0f);
+    EXPECT_GE(far->rider->sledModel->currentView, 2) << distanceToCamera(far);
+    EXPECT_GT(far->rider->riderModel->currentView, riderModel->currentView);
+    // A frame read back from OpenGL.
+    UpdateCameraAndView();
+    qv_RenderViewPort(&gGameViewPort);
+    EXPECT_EQ(gErrorCode, 0);
+    const int w = gScreen.width, h = gScreen.height;
+    const std::vector<uint8_t> image = test_support::readBackBuffer(w, h);
+    EXPECT_TRUE(test_support::writeRgbaPng(world_testing::screenshotFolder() + "/racer_visuals_race.png", image, w,
+                                           h));
+    EXPECT_NE(me->drawnThisFrame, 0) << "the local sled drawn";
+    // The followed sled's engine on the loopback device.
+    gQuitGame = 1;
+  };
+  EXPECT_EQ(runRace(1000), 0);
+  EXPECT_TRUE(checked && heard);
+  EXPECT_GT(engineLevel, 0.001f) << "heard";
+}
+
+}  // namespace
