@@ -10,22 +10,11 @@
 #include "game/world/frustum.h"
 #include "game/world/shape_table.h"
 #include "game/world/skins.h"
+#include "game/world/sled_skin_names.h"
 
 uint8_t gRiderPosesBaked = 0;
 
-const char* const gSledSkinTextureNames[6][8] = {
-    {"ForarPlats", "ForarPlatsBLACK", "ForarPlatsRED", "x06AerNy1Forarplats", "x06M440Ny1Forarplats",
-     "x06M440Ny2Forarplats", "x06M800Ny1Forarplats", "x06M800Ny2Forarplats"},
-    {"ForarPlatsFirstP", "ForarPlatsFirstPBLACK", "ForarPlatsFirstPRED", "x06AerNy1ForarplatsFirstP",
-     "x06M440Ny1ForarplatsFirstP", "x06M440Ny2ForarplatsFirstP", "x06M800Ny1ForarplatsFirstP",
-     "x06M800Ny2ForarplatsFirstP"},
-    {"HuvSida", "HuvSidaBLACK", "HuvSidaRED", "x06AerNy1HuvSida", "x06M440Ny1HuvSida", "x06M440Ny2HuvSida",
-     "x06M800Ny1HuvSida", "x06M800Ny2HuvSida"},
-    {"HuvTopFront", "HuvTopFrontBLACK", "HuvTopFrontRED", "x06AerNy1HuvTopFront", "x06M440Ny1HuvTopFront",
-     "x06M440Ny2HuvTopFront", "x06M800Ny1HuvTopFront", "x06M800Ny2HuvTopFront"},
-    {"FramVagn", "FramVagn2", "FramVagn", "FramVagn", "FramVagn", "FramVagn", "FramVagn", "FramVagn"},
-    {"vindruta", "vindruta2", "vindruta", "vindruta", "vindruta", "vindruta", "vindruta", "vindruta"},
-};
+const char* const (&gSledSkinTextureNames)[6][8] = kSledSkinTextureNames;
 
 namespace {
 
@@ -145,17 +134,21 @@ void SledBodyModel::showView(int32_t view, bool shown) {
   for (int32_t j = 0; j < table->partCount(); ++j) setShown(partInstance(gSledModelNumber, view, j), shown);
 }
 
-void SledBodyModel::update(const ModelPose& viewer, const ModelPose& model) {
-  if (table == nullptr) return;
-  showView(currentView, false);
+void SledModel::chooseView(const ModelPose& viewer, const ModelPose& model) {
   viewerPose.position = viewer.position;
   viewerPose.orientation.setAngles(viewer.orientation.yaw, viewer.orientation.pitch, viewer.orientation.roll);
   modelPose.position = model.position;
   modelPose.orientation.setAngles(model.orientation.yaw, model.orientation.pitch, model.orientation.roll);
   currentView = static_cast<int16_t>(table->selectView(viewerPose.position, modelPose, zoom, offset, currentView));
-  gLastSelectedView = currentView;
   const Vector3& p = modelPose.position;
   if (gViewFrustum.classifyCube(kModelCubeHalfSize, p.x, p.y, p.z) == 3) visible = 0;
+}
+
+void SledBodyModel::update(const ModelPose& viewer, const ModelPose& model) {
+  if (table == nullptr) return;
+  showView(currentView, false);
+  chooseView(viewer, model);
+  gLastSelectedView = currentView;
   showView(currentView, visible != 0);
 }
 
@@ -242,13 +235,7 @@ void RiderModel::showView(int32_t view, bool shown) {
 void RiderModel::update(const ModelPose& viewer, const ModelPose& model) {
   if (table == nullptr) return;
   showView(currentView, false);
-  viewerPose.position = viewer.position;
-  viewerPose.orientation.setAngles(viewer.orientation.yaw, viewer.orientation.pitch, viewer.orientation.roll);
-  modelPose.position = model.position;
-  modelPose.orientation.setAngles(model.orientation.yaw, model.orientation.pitch, model.orientation.roll);
-  currentView = static_cast<int16_t>(table->selectView(viewerPose.position, modelPose, zoom, offset, currentView));
-  const Vector3& p = modelPose.position;
-  if (gViewFrustum.classifyCube(kModelCubeHalfSize, p.x, p.y, p.z) == 3) visible = 0;
+  chooseView(viewer, model);
   showView(currentView, visible != 0);
 }
 

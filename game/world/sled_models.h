@@ -31,6 +31,9 @@ class SledModel {
   // Detaches and frees the three part lists with their split shapes.
   void releaseLists();
   int32_t slotCount() const { return table != nullptr ? table->viewCount() * table->partCount() : 0; }
+  // The update's choice between hiding the old view and showing the new one: keeps both poses, picks
+  // the view for the viewer, and clears the visible flag when the model's cube is out of the frustum.
+  void chooseView(const ModelPose& viewer, const ModelPose& model);
 
   ModelViewTable* table = nullptr;
   qv_Instance* lists[kSledModelLists] = {};
@@ -113,7 +116,7 @@ void CreateGameObjectInstance(qv_Instance* instance, int16_t shape, qv_World* wo
 void deallocateGameObjectInstance(qv_Instance* instance, qv_World* world, qv_SplitShape* shapes, int32_t count);
 
 // The sled skin names: part group (0 to 5) by skin set (0 to 7).
-extern const char* const gSledSkinTextureNames[6][8];
+extern const char* const (&gSledSkinTextureNames)[6][8];
 // The skin set of a menu choice for gSledModelNumber.
 int32_t selectSkinSet(int32_t choice);
 // Swaps the model's textures from set `fromSet` to the set of `choice`; colour below 255 tints the

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/sled_skin_names.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/sample_mesh.h"
 #include "tools/samplegen/sample_pictures.h"
@@ -37,20 +38,7 @@ constexpr int32_t kSledPaint = 10;
 constexpr int32_t kRock = 2;
 constexpr int32_t kIce = 3;
 
-// The skin texture names, part group by set (the game's own table).
-const char* const kSkinNames[6][8] = {
-    {"ForarPlats", "ForarPlatsBLACK", "ForarPlatsRED", "x06AerNy1Forarplats", "x06M440Ny1Forarplats",
-     "x06M440Ny2Forarplats", "x06M800Ny1Forarplats", "x06M800Ny2Forarplats"},
-    {"ForarPlatsFirstP", "ForarPlatsFirstPBLACK", "ForarPlatsFirstPRED", "x06AerNy1ForarplatsFirstP",
-     "x06M440Ny1ForarplatsFirstP", "x06M440Ny2ForarplatsFirstP", "x06M800Ny1ForarplatsFirstP",
-     "x06M800Ny2ForarplatsFirstP"},
-    {"HuvSida", "HuvSidaBLACK", "HuvSidaRED", "x06AerNy1HuvSida", "x06M440Ny1HuvSida", "x06M440Ny2HuvSida",
-     "x06M800Ny1HuvSida", "x06M800Ny2HuvSida"},
-    {"HuvTopFront", "HuvTopFrontBLACK", "HuvTopFrontRED", "x06AerNy1HuvTopFront", "x06M440Ny1HuvTopFront",
-     "x06M440Ny2HuvTopFront", "x06M800Ny1HuvTopFront", "x06M800Ny2HuvTopFront"},
-    {"FramVagn", "FramVagn2", "FramVagn", "FramVagn", "FramVagn", "FramVagn", "FramVagn", "FramVagn"},
-    {"vindruta", "vindruta2", "vindruta", "vindruta", "vindruta", "vindruta", "vindruta", "vindruta"},
-};
+const auto& kSkinNames = kSledSkinTextureNames;
 
 // The paint of a skin set.
 Rgb setPaint(int set) {
