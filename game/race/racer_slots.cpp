@@ -47,8 +47,8 @@ void createRacerObject(int32_t slot) {
   racer->collisionMask = static_cast<uint16_t>(CO_LAYER_B);  // every racer starts in the surface layer
   const int32_t before = gGameObjectShapeSlot;
   CreateGameObjectShape(&racer->instance, kRacerShape);
-  // The instance stays drawn: until the rider's models exist it is all there is to see of the racer.
-  racer->instance.flags |= kInstanceActive;
+  // Hidden: the sled body and rider models are what is seen of the racer.
+  racer->instance.flags = static_cast<uint8_t>(racer->instance.flags & ~kInstanceActive);
   CreatePlayerSled(racer, 0, 0, gDefaultSkinSet);
   racer->engineSoundBase = 120.0f;
   racer->net.statesReceived = 0;

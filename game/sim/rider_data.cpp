@@ -126,8 +126,7 @@ void freeRiderData(GameObject* racer) {
 void TagPlayerPartInstances(GameObject* racer, ObjectRegistryEntry* entry) {
   if (racer == nullptr) return;
   const intptr_t value = reinterpret_cast<intptr_t>(entry);
-  // The racer's own instance is what is drawn of it until the models are drawn themselves, so it
-  // carries the entry too (the visibility callback marks the racer drawn through it).
+  // The racer's own (hidden) instance carries the entry too.
   racer->instance.clientRef = value;
   if (racer->rider == nullptr) return;
   if (racer->rider->sledModel != nullptr) racer->rider->sledModel->setOwnerTag(value);
