@@ -34,8 +34,8 @@ using samplegen::mesh::WriterEngine;
 using samplegen::rgb;
 using samplegen::Rgb;
 
-constexpr int32_t kSledPaint = 10;
 constexpr int32_t kRock = 2;
+constexpr int32_t kSledPaint = kRock;  // a lit material: the paint comes from the skin textures
 constexpr int32_t kIce = 3;
 
 const auto& kSkinNames = kSledSkinTextureNames;
