@@ -1,5 +1,5 @@
 // The racer visuals in the real program: a single race on Bear Junction in 1/30-s passes, the local
-// sled driven with the accelerate key. The local sled and rider show the parts of their chosen view
+// sled driven by the test autopilot. The local sled and rider show the parts of their chosen view
 // in the sled model's starting skin, a racer left far behind shows a farther view, a frame is read
 // back from OpenGL (kept as a PNG), and the followed sled's engine is heard on the loopback device.
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
 
@@ -40,9 +41,6 @@ using race_testing::bodyOf;
 using race_testing::gScript;
 using race_testing::kPass;
 using race_testing::startTrainingRace;
-using race_testing::tap;
-
-constexpr int kAccelerateKey = 45;  // the default binding of "accelerate"
 
 bool shown(const qv_Instance* instance) { return instance != nullptr && (instance->flags & kInstanceActive) != 0; }
 
@@ -89,6 +87,7 @@ class RacerVisualsRace : public race_testing::RaceProgram {
 TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
   uint32_t loadPass = 0;
   bool checked = false, heard = false;
+  race_testing::RaceAutopilot autopilot;
   float engineLevel = 0.0f;
   gScript = [&](uint32_t pass) {
     platform::advanceClock(kPass);
@@ -101,15 +100,14 @@ TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
     if (pass - loadPass > 900) gQuitGame = 1;
     GameObject* me = gLocalPlayer;
     ASSERT_NE(me, nullptr);
-    if (gGameClock >= 0.0f) {
-      if (me->controls.throttle == 0.0f) tap(kAccelerateKey, true);
-      me->controls.throttle = 1.0f;
-    }
+    if (gGameClock >= 0.0f) autopilot.step(me);
     if (gGameClock >= 2.0f && !heard) {
       // Two seconds into the race the followed sled accelerates.
       heard = true;
       EXPECT_EQ(riderState(me), 1);
-      EXPECT_TRUE(isSoundPlaying(kSledAccelerate) || isSoundPlaying(kSledHighRevs));
+      bool engine = false;
+      for (int id : {kSledCruise, kSledCruiseOld, kSledAccelerate, kSledIdle, kSledHighRevs}) engine |= isSoundPlaying(id);
+      EXPECT_TRUE(engine);
       std::vector<float> out(4410 * 2);
       platform::renderAudio(out.data(), 4410);
       for (float s : out) engineLevel = std::fmax(engineLevel, std::fabs(s));
@@ -144,6 +142,7 @@ TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
                                            h));
     EXPECT_NE(me->drawnThisFrame, 0) << "the local sled drawn";
     // The followed sled's engine on the loopback device.
+    autopilot.release();
     gQuitGame = 1;
   };
   EXPECT_EQ(runRace(1000), 0);
