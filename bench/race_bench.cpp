@@ -20,6 +20,7 @@
 #include "game/race/curve_pool.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/racer_reset.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"

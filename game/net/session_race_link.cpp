@@ -32,6 +32,7 @@ void installSessionRaceHooks() {
   h.playerSkinVariant = [](int32_t slot) -> uint8_t {
     return isSessionSlot(slot) ? gSessionPlayers[slot].sledVariant : 0;
   };
+  h.freeSessionSlot = FreeSessionPlayerSlot;
   h.clearTrafficCounters = ClearTrafficTotals;
   h.initSendIntervals = InitSendIntervals;
   h.sendInterval = [] { return gSendInterval; };

@@ -15,3 +15,6 @@ const char* raceNetPlayerName(int32_t slot) {
   const char* name = gRaceHooks.playerName != nullptr ? gRaceHooks.playerName(slot) : nullptr;
   return name != nullptr ? name : "";
 }
+void raceNetFreeSessionSlot(int32_t slot) {
+  if (gRaceHooks.freeSessionSlot != nullptr) gRaceHooks.freeSessionSlot(slot);
+}

@@ -25,6 +25,7 @@ struct RaceHooks {
   bool (*playerReady)(int32_t slot) = nullptr;          // reported ready in the start synchronisation
   uint8_t (*playerSledModel)(int32_t slot) = nullptr;
   uint8_t (*playerSkinVariant)(int32_t slot) = nullptr;
+  void (*freeSessionSlot)(int32_t slot) = nullptr;      // the slot given back (its player has left)
   // Race start.
   void (*resetMasterListRequestTime)() = nullptr;
   void (*sendServerInfo)(int32_t code, int32_t state, const RaceParams* params, int32_t players) = nullptr;
@@ -83,3 +84,4 @@ int32_t raceNetLocalSlot();
 bool raceNetSessionSlotInUse(int32_t slot);
 uint8_t* raceNetTeamIndexOf(int32_t slot);
 const char* raceNetPlayerName(int32_t slot);
+void raceNetFreeSessionSlot(int32_t slot);

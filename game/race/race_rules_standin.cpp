@@ -18,7 +18,6 @@
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
 
-int32_t gCurrentModelValue = 0;
 uint8_t gAiLapRecording = 0;
 uint8_t gProducerViewActive = 0;
 bool (*gRaceOverStandIn)() = nullptr;
@@ -26,10 +25,6 @@ bool (*gRaceOverStandIn)() = nullptr;
 namespace {
 int32_t gGhostNameCount = 0;
 }  // namespace
-
-void setupFreeForAll() {}
-void joinTeam(GameObject*, int32_t, int32_t) {}
-void deleteTeamManager() {}
 
 void RunRecorder::recordSample(const GameObject*) { ++samples; }
 void RunRecorder::followStep(Vector3*, OrientedObject*, Vector3*) const {}
@@ -50,6 +45,8 @@ void createDirectionArrow() {}
 void destroyDirectionArrow() {}
 void updateDirectionArrow() {}
 void releaseHudPopupsAndStandings() {}
+void resetHudRaceValues() {}
+void markRacerDidNotFinish(GameObject*) {}
 void drawRaceHud(bool) {}
 void drawStartFade() {}
 void updateNametags() {}
@@ -73,7 +70,18 @@ void resetCameraStartState() {}
 void resetCameraSelection() {}
 void resetProducerCameras() {}
 void endCrashCameras(GameObject*) {}
-void beginStartSequence(GameObject*, float) {}
+float gStartSequenceTimeStandIn[8] = {};
+void beginStartSequence(GameObject* racer, float startTime) {
+  if (racer != nullptr && racer->slot < 8) gStartSequenceTimeStandIn[racer->slot] = startTime;
+}
+void resetRacerCamera(GameObject* r) {
+  if (r == nullptr || r->kind > kRacerReplay) return;
+  placeSledOnStartLine(r, 8192.0f + 200.0f * (static_cast<float>(r->slot) - 3.5f), 5000.0f, 0);
+  if (r == gLocalPlayer) r->sim.followsTarget = 0;  // driven by its controls
+  r->heldAtStart = 0;
+}
+void resetViewedRacer() {}
+void updateViewSelection() {}
 void UpdateCameraAndView() {
   // Behind the local racer, 700 units back along its heading and 250 up, looking the same way.
   const GameObject* r = gLocalPlayer;
@@ -125,6 +133,9 @@ void copyPlayerTableToReplayHeader() {}
 void ResetPlayersForRun(float) {}
 bool replaySlotPresent(int32_t) { return false; }
 const char* replayRacerName(int32_t) { return ""; }
+ReplayTeamEntry* replayTeamEntry(int32_t) { return nullptr; }
+bool replayIsTeamRace() { return false; }
+void markReplaySlotAbsent(int32_t) {}
 ReplayKeys readReplayKeys() { return ReplayKeys{}; }
 void hideReplayStartOverlay() {}
 
@@ -139,18 +150,5 @@ void raceEndBookkeeping() {
   gGameScreen.page = 1;
   gGameScreen.item = 1;
 }
-void resetRaceLimits() {}
+void resetRaceLimitState() {}
 void checkRaceLimits() {}
-
-void respawnAllRacers() {
-  // A line across the venue's open ground, 200 units apart, slot 0 on the left, facing +y.
-  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
-    placeSledOnStartLine(r, 8192.0f + 200.0f * (static_cast<float>(r->slot) - 3.5f), 5000.0f, 0);
-    r->sim.health = 100;  // the racer's energy
-    if (r == gLocalPlayer) r->sim.followsTarget = 0;  // driven by its controls
-    r->nextGate = 0;
-    r->laps = 0;
-    r->heldAtStart = 0;
-  }
-}
-void startPlayerDeath(GameObject*, float) {}

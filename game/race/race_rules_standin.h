@@ -1,9 +1,9 @@
 // TEMPORARY STAND-IN for the race session's own later parts that the race start and the race frame
-// call: teams, the HUD (overlays, pop-ups, standings, name tags, direction arrow, message lines, the
+// call: the HUD (overlays, pop-ups, standings, name tags, direction arrow, message lines, the
 // text-port HUD), the cameras (the view stays behind the local racer), game events, replays, the run
-// recorder with AI laps and ghost riders, race limits and the race end, racer reset and removal, and
-// remote-racer smoothing. Each later issue removes its part. Until then each keeps what the race
-// relies on: records are created and freed in pairs, racers start on a line across the venue, the race
+// recorder with AI laps and ghost riders, race limits and the race end, and remote-racer smoothing.
+// Each later issue removes its part. Until then each keeps what the race relies on: records are created
+// and freed in pairs, the camera system's reset of a racer puts it on a line across the venue, the race
 // is over only when a test says so (gRaceOverStandIn), and the race end returns to the menus.
 #pragma once
 
@@ -15,16 +15,11 @@
 struct GameEvent;
 struct GameObject;
 
-// Teams.
-void setupFreeForAll();
-void joinTeam(GameObject* racer, int32_t team, int32_t sledModel);
-void deleteTeamManager();
-extern int32_t gCurrentModelValue;  // the sled model number plus one
-
 // The run recorder: one per racer slot.
 class RunRecorder {
  public:
   void restart(float sampleInterval) { interval = sampleInterval; started = true; }
+  void rewind() { started = false; }
   void recordSample(const GameObject* racer);
   // The playback a computer racer follows: no recorded run yet, so the target stays where it is, the
   // end is never reached, no ramp is left, the first sample is passed and no penalty applies.
@@ -54,6 +49,9 @@ void createDirectionArrow();
 void destroyDirectionArrow();
 void updateDirectionArrow();
 void releaseHudPopupsAndStandings();
+// The HUD's race values back to their start (the race reset); a network racer shown as not finished.
+void resetHudRaceValues();
+void markRacerDidNotFinish(GameObject* racer);
 void drawRaceHud(bool preStart);
 void drawStartFade();
 void updateNametags();
@@ -78,7 +76,15 @@ void resetCameraStartState();
 void resetCameraSelection();
 void resetProducerCameras();
 void endCrashCameras(GameObject* racer);
+// The racer's start sequence from `startTime` (real time, gFrameTime's clock); the time is only kept.
 void beginStartSequence(GameObject* racer, float startTime);
+extern float gStartSequenceTimeStandIn[8];
+// The camera system's reset of one racer: it is put at its start position, a line across the venue's
+// open ground, 200 units apart, slot 0 on the left, facing +y (the local racer driven by its controls).
+void resetRacerCamera(GameObject* racer);
+// The viewed racer back to the local racer; the view selection updated.
+void resetViewedRacer();
+void updateViewSelection();
 void UpdateCameraAndView();
 void cameraFollowUp();
 GameObject* cameraTargetRacer();
@@ -114,6 +120,18 @@ struct ReplayKeys {
 ReplayKeys readReplayKeys();
 void hideReplayStartOverlay();
 const char* replayRacerName(int32_t slot);
+// The replay header's team facts of a slot (none while no replay is loaded) and its team-race mark; a
+// removed racer marked absent.
+struct TeamMember;
+struct ReplayTeamEntry {
+  int32_t teamNumber = 0;
+  int32_t sledModel = 0;
+  int32_t skin = 0;
+  TeamMember* member = nullptr;
+};
+ReplayTeamEntry* replayTeamEntry(int32_t slot);
+bool replayIsTeamRace();
+void markReplaySlotAbsent(int32_t slot);
 
 // Race limits and race end.
 bool raceOverTest();
@@ -121,11 +139,6 @@ bool raceOverTest();
 bool contestLimitReached();
 void raceOverStep();
 void raceEndBookkeeping();
-void resetRaceLimits();
+void resetRaceLimitState();
 void checkRaceLimits();
 extern bool (*gRaceOverStandIn)();
-
-// Racer reset and remote racers.
-void respawnAllRacers();
-// The racer's death (the death event's perform step calls it through beginRacerDeath): nothing yet.
-void startPlayerDeath(GameObject* racer, float time);

@@ -19,11 +19,14 @@
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/racer_reset.h"
+#include "game/race/team_setup.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/race/racer_slots.h"
 #include "game/racer/game_object.h"
+#include "game/racer/session_player.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/sled_tuning.h"
 #include "game/settings/startup_flags.h"
@@ -32,6 +35,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/sim/handling_profiles.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/checkpoints.h"
 #include "game/world/collision_ground.h"
@@ -165,22 +169,24 @@ void assignTeamsAndModels() {
   const int32_t playerModel = gSledTuning.getModel();
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     if (replayRace()) {
-      joinTeam(r, 0, playerModel);
+      const ReplayTeamEntry* entry = replayTeamEntry(r->slot);
+      attachRacerToSessionMember(r, entry != nullptr ? entry->member : nullptr,
+                                 entry != nullptr ? entry->sledModel : playerModel, entry != nullptr ? entry->skin : -1);
     } else if (networkRace()) {
       const bool own = r == gLocalPlayer || (raceNetIsHost() && r->slot == raceNetLocalSlot());
       const int32_t model = own || gRaceHooks.playerSledModel == nullptr ? playerModel
                                                                        : gRaceHooks.playerSledModel(r->slot);
-      const uint8_t* team = raceNetTeamIndexOf(r->slot);
-      joinTeam(r, team != nullptr ? *team : 0, model);
+      const int32_t skin = gRaceHooks.playerSkinVariant != nullptr ? gRaceHooks.playerSkinVariant(r->slot) : -1;
+      attachRacerToSessionMember(r, gSessionPlayers[r->slot].teamMember, model, skin);
     } else if (r->kind == kRacerComputer) {
       const int32_t team = static_cast<int32_t>(std::lround(platform::gameRandom() * 7.0 / 32767.0));
-      joinTeam(r, team, playerModel);
+      joinRacerToTeam(r, team, playerModel);
     } else {
-      joinTeam(r, gGameSettings.team_color, playerModel);
+      joinRacerToTeam(r, gGameSettings.team_color, playerModel);
     }
     r->remoteDriven = (r->kind >= kRacerNetwork && r->kind <= kRacerReplay) ? 1 : 0;
   }
-  gCurrentModelValue = playerModel + 1;
+  gSledPartSet = playerModel + 1;
 }
 
 }  // namespace
@@ -288,6 +294,7 @@ bool InitNewGame() {
   createRacerObjects();
   resetGhostNames();
   activateRacers();
+  if (replayRace()) rebuildTeamsFromReplay();
   // 20-22.
   assignTeamsAndModels();
   if (gLocalPlayer != nullptr) CopyHandlingProfileToPlayer(gLocalPlayer, 0);
@@ -330,7 +337,7 @@ bool InitNewGame() {
   gRace.raceOverReason = 0;
   gRace.raceOverTime = 0.0f;
   gRace.raceFlagA = gRace.raceFlagB = 0;
-  resetRaceLimits();
+  resetRaceLimitState();
   // 29-31.
   if (gRaceHooks.applyDetailPreset != nullptr) gRaceHooks.applyDetailPreset(true);
   const std::vector<RacerSound> sounds = raceRacerSounds();

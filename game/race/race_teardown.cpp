@@ -9,6 +9,7 @@
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/race/racer_slots.h"
+#include "game/race/team_setup.h"
 #include "game/racer/game_object.h"
 #include "game/shell/engine_setup.h"
 #include "game/sim/physical_object.h"
@@ -83,7 +84,7 @@ void endGame() {
   gReplayPlaying = 0;
   releaseGameWorld();
   releaseLevelContent();  // a race start that the fatal exit cut short
-  deleteTeamManager();
+  deleteTeamManagers();
   // The shared game resources.
   releaseHudResources();
   freeGameEventPools();

@@ -12,6 +12,7 @@
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
+#include "game/race/teams.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/race_lap_count.h"
@@ -65,6 +66,7 @@ void createRacerObjects() {
 
 void destroyRacerObject(GameObject* racer) {
   if (racer == nullptr) return;
+  if (racer->teamMember != nullptr) racer->teamMember->setRacer(nullptr);  // the member outlives the record
   delete racer->runRecorder;
   racer->runRecorder = nullptr;
   if (racer->instance.shape != nullptr) deallocateGameObjectShape(&racer->instance);
