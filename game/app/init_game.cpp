@@ -54,6 +54,7 @@
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/common_assets_standin.h"
+#include "game/race/teams.h"
 #include "game/world/skins.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/picture_loader.h"
@@ -107,6 +108,7 @@ void fillHooks() {
   gWorldHooks.frameTime = [] { return gFrameTime; };
   gWorldHooks.allocGameEvent = allocRaceGameEvent;
   gWorldHooks.postGameEvent = postRaceGameEvent;
+  gWorldHooks.teamSkinsOnly = [] { return gTeamManager != nullptr && !gTeamManager->isFreeForAll(); };
   gRaceHooks.osTick = [] { return qvu_OSTick(); };
   gRaceHooks.applyDetailPreset = ApplyDetailPreset;
   installSessionRaceHooks();

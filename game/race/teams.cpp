@@ -8,7 +8,7 @@
 #include "game/racer/session_player.h"
 #include "game/settings/game_settings.h"
 #include "game/sim/rider_data.h"
-#include "game/world/skins_standin.h"
+#include "game/sim/rider_skin.h"
 #include "platform/random.h"
 
 TeamManager* gTeamManager = nullptr;

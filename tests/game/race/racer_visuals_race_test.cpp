@@ -18,6 +18,7 @@
 #include "engine/scene/shape.h"
 #include "game/audio/sound.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/teams.h"
 #include "game/racer/game_object.h"
 #include "game/settings/sled_model_number.h"
 #include "game/shell/display_modes.h"
@@ -114,15 +115,20 @@ TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
     }
     if (gGameClock < 6.0f || checked) return;
     checked = true;
-    // The local sled and rider: the parts of the view chosen for the camera's distance, in the
-    // starting skin of sled model 1 (set 0).
+    // The local sled and rider: the parts of the view chosen for the camera's distance, in the skin
+    // set the racer's team member put on (the one applySledSkin answered).
     SledBodyModel* sled = me->rider->sledModel;
     RiderModel* riderModel = me->rider->riderModel;
     EXPECT_TRUE(showsOnlyView(sled, sled->currentView)) << "view " << sled->currentView;
     EXPECT_LE(sled->currentView, 1) << "the camera follows close behind";
     EXPECT_TRUE(shown(&riderModel->currentInstance()->instance));
+    ASSERT_NE(me->teamMember, nullptr);
+    const int32_t set = me->teamMember->skinSets[gSledModelNumber - 1];
+    ASSERT_GE(set, 0);
+    ASSERT_LE(set, 7);
     EXPECT_TRUE(shapeShowsTexture(sled->partInstance(gSledModelNumber, sled->currentView, 0)->shape,
-                                  qv_GetTextureIDFromName("HuvSida")));
+                                  qv_GetTextureIDFromName(gSledSkinTextureNames[2][set])))
+        << "set " << set;
     // A racer left behind at the start shows a farther view.
     GameObject* far = nullptr;
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {

@@ -8,6 +8,10 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/game_clock.h"
+#include "engine/data/material_table.h"
+#include "engine/data/texture_table.h"
+#include "engine/scene/prim.h"
+#include "engine/scene/shape.h"
 #include "game/racer/game_object.h"
 #include "game/racer/session_player.h"
 #include "game/settings/game_settings.h"
@@ -20,6 +24,7 @@
 #include "game/sim/rider_course.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/rider_pose.h"
+#include "game/sim/rider_skin.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/world/collision_hooks.h"
@@ -224,6 +229,29 @@ TEST_F(RiderPose, EngineAnglesTruncate) {
   EXPECT_EQ(engineAngle(3.14159f), 32768);
   EXPECT_EQ(engineAngle(1.0f), static_cast<uint16_t>(static_cast<int32_t>(32768.0f / 3.14159f)));
   EXPECT_EQ(engineAngle(-1.0f), static_cast<uint16_t>(-static_cast<int32_t>(32768.0f / 3.14159f)));
+}
+
+}  // namespace
+
+namespace {
+
+// The racer forms of the skins, as the teams put a member's look on: the sled skin set and its answer.
+TEST_F(RiderPose, RacerSkinFormsReachTheModels) {
+  EXPECT_EQ(applySledSkin(&racer_, 1, 0, 255), 4) << "choice 1 of the 440 is set 4";
+  qv_Shape* hull = rider().sledModel->partInstance(1, 0, 0)->shape;
+  const int16_t painted = qv_GetTextureIDFromName("x06M440Ny1HuvSida");
+  bool found = false;
+  for (qv_Prim* p = hull->prims; *p != kPrimStreamEnd;) {
+    qv_MaterialInfo info{};
+    qv_GetMaterialInfo(qv_GetPrimMaterial(p), &info);
+    found = found || info.texture == painted;
+    if (!qv_NextPrim(&p)) break;
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(applySledSkin(&racer_, 9, 4, 255), 4) << "nothing applied";
+  EXPECT_EQ(applySledSkin(static_cast<GameObject*>(nullptr), 1, 2, 255), 2);
+  applyRiderSkin(&racer_, "Nobody", 0, 255);  // no skin sets: nothing happens
+  applyRiderSkin(nullptr, "Nobody", 0, 255);
 }
 
 }  // namespace
