@@ -215,6 +215,17 @@ TEST_F(Teams, TeamNamesSkinsAndTheNullTeam) {
     EXPECT_EQ(racer.teamMember, &other);
   }
   EXPECT_EQ(racer.teamMember, nullptr);
+  // The look: the part set of the member's sled model and the team number on the racer (no models
+  // here, so the skin set stays).
+  setupTeams(0, true);
+  TeamMember* red = assignRacerToTeam(1, 2);
+  red->setRacer(&racer);
+  red->sledModel = 2;
+  red->applyLook();
+  EXPECT_EQ(gSledPartSet, 3);
+  EXPECT_EQ(racer.skin, 1);
+  EXPECT_EQ(red->skinSets[2], 2);
+  red->setRacer(nullptr);
   TeamMember m(&manager, nullptr, nullptr);
   try {
     m.join(nullptr);
