@@ -18,6 +18,7 @@
 #include "engine/data/asset_lists.h"
 #include "game/frontend/front_end_standin.h"
 #include "game/race/curve_pool.h"
+#include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
@@ -136,6 +137,7 @@ void fillHooks() {
   gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };
   installSimWorldHooks();
   installRiderHooks();
+  installGameEventSimHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
   gInputHooks.frameTime = [] { return gFrameTime; };

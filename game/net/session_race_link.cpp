@@ -1,5 +1,6 @@
 #include "game/net/session_race_link.h"
 
+#include "game/net/race_end_standin.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/net/traffic_stats.h"
@@ -38,6 +39,8 @@ void installSessionRaceHooks() {
   h.sendInterval = [] { return gSendInterval; };
   h.clearHostList = [](int32_t control) { clearHostListBox(control); };
   h.addHostListLine = [](int32_t control, const char* text) { addHostListBoxLine(control, text); };
+  h.insertHostListLine = [](int32_t control, const char* text) { insertHostListBoxLine(control, text); };
+  installRaceEndStandIn();
   // Outside network games no entry is in use; the racers of single play count as active.
   gSimHooks.networkPlayerActive = [](int32_t slot) { return gNetworkGame == 0 || connectedSlot(slot); };
 }

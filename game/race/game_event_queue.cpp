@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
-#include "game/race/game_event_handlers_standin.h"
+#include "game/race/game_event_handlers.h"
 #include "game/race/game_event_wire.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
+#include "game/race/race_limits.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"

@@ -18,7 +18,10 @@
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/game_event_handlers.h"
+#include "game/race/race_end.h"
 #include "game/race/race_hooks.h"
+#include "game/race/race_limits.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
@@ -215,15 +218,9 @@ void runGameFrame() {
   timeStep();                                                               // 1-3
   raceClock(slowStep);                                                      // 4-5
   if (gReplayPlaying == 0) {                                                // 6
-    if (!gRace.raceOver && raceOverTest()) {
-      gRace.raceOver = 1;
-      gRace.raceOverTime = gFrameTime;
-      raceOverStep();
-    }
-  } else if (!gRace.raceOver && raceOverTest()) {
-    gRace.raceOver = 1;
-    gRace.raceOverTime = gFrameTime;
-    raceOverStep();
+    runRaceOverTest();
+  } else if (replayReachedEnd()) {
+    chooseRaceOverPicture();
   }
   if (gRace.raceOver) {                                                     // 7
     const float t = gFrameTime - gRace.raceOverTime;

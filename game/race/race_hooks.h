@@ -70,9 +70,35 @@ struct RaceHooks {
   bool (*osTick)() = nullptr;
   // The detail preset and the sound mode applied (forced at the race start).
   void (*applyDetailPreset)(bool force) = nullptr;
+  // The race end's network side: the master server's registration and busy flags (empty: not
+  // registered, not busy), the online session's end (EndCUSession, EndLanSession), the results and the
+  // scoreboard (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane: at most
+  // `capacity` rows of at most 80 characters into `rows`; their count, empty: 0), the waiting room's
+  // entry mode, the match-over message to a slot (SendMatchOver), the session information scheduled
+  // to a slot (ScheduleSessionInfoSend) and a free slot's value cleared, the session's race flag
+  // cleared, the chat room entered (EnterChatRoom) with its lobby page selected, and whether the host
+  // reaches the record database (empty: no).
+  bool (*masterServerRegistered)() = nullptr;
+  bool (*masterServerBusy)() = nullptr;
+  void (*endCUSession)() = nullptr;
+  void (*endLanSession)() = nullptr;
+  void (*gatherRaceResults)() = nullptr;
+  void (*fillScoreboard)() = nullptr;
+  int32_t (*rankingRows)(char (*rows)[81], int32_t capacity) = nullptr;
+  void (*setWaitingRoomEntryMode)(int32_t mode) = nullptr;
+  void (*sendMatchOver)(int32_t slot) = nullptr;
+  void (*scheduleSessionInfoSend)(int32_t slot) = nullptr;
+  void (*clearSessionSlotValue)(int32_t slot) = nullptr;
+  void (*clearSessionRaceFlag)() = nullptr;
+  void (*enterChatRoom)() = nullptr;
+  void (*selectLobbyPage)(int32_t page, bool chatRoom) = nullptr;
+  bool (*recordDatabaseConnected)() = nullptr;
+  // The front end's championship pages refreshed after a championship race (empty: nothing).
+  void (*refreshChampionshipPages)() = nullptr;
   // The dedicated host's window: empty a list box, add a line to one.
   void (*clearHostList)(int32_t control) = nullptr;
   void (*addHostListLine)(int32_t control, const char* text) = nullptr;
+  void (*insertHostListLine)(int32_t control, const char* text) = nullptr;  // at the top
 };
 
 extern RaceHooks gRaceHooks;

@@ -20,7 +20,7 @@
 
 uint8_t gAiLapRecording = 0;
 uint8_t gProducerViewActive = 0;
-bool (*gRaceOverStandIn)() = nullptr;
+int32_t gReplayWritesStandIn = 0;
 
 namespace {
 int32_t gGhostNameCount = 0;
@@ -28,6 +28,10 @@ int32_t gGhostNameCount = 0;
 
 void RunRecorder::recordSample(const GameObject*) { ++samples; }
 void RunRecorder::followStep(Vector3*, OrientedObject*, Vector3*) const {}
+bool RunRecorder::save(const char*, int32_t) {
+  ++saves;
+  return false;
+}
 void resetRunRecorderTable(int32_t) {}
 void resetGhostNames() { gGhostNameCount = 0; }
 void pickGhostRiderName(char* name, int32_t size) {
@@ -70,6 +74,8 @@ void resetCameraStartState() {}
 void resetCameraSelection() {}
 void resetProducerCameras() {}
 void endCrashCameras(GameObject*) {}
+void startCrashCameras(GameObject*) {}
+void startExplosionCameras(GameObject*) {}
 float gStartSequenceTimeStandIn[8] = {};
 void beginStartSequence(GameObject* racer, float startTime) {
   if (racer != nullptr && racer->slot < 8) gStartSequenceTimeStandIn[racer->slot] = startTime;
@@ -97,28 +103,12 @@ void UpdateCameraAndView() {
 void cameraFollowUp() {}
 GameObject* cameraTargetRacer() { return gLocalPlayer; }
 
-void performLocalGate(const GameEvent* event) {
-  GameObject* r = gLocalPlayer;
-  if (r == nullptr || event == nullptr || gCheckPointList == nullptr) return;
-  const int32_t count = gCheckPointList->getCount();
-  r->lastGateTime = static_cast<float>(event->reason) / 100.0f + std::trunc(event->value4 / 388.0f);
-  if (r->nextGate + 1 == count) {
-    if (r->laps < gRaceLapCount) ++r->laps;
-    if (r->laps >= gRaceLapCount) r->finished = 1;
-  }
-  r->nextGate = static_cast<int16_t>(r->nextGate + 1 >= count ? 0 : r->nextGate + 1);
-}
 GameEvent* allocRaceGameEvent() {
   GameEventNode* node = allocGameEvent();
   return node != nullptr ? node->event : nullptr;
 }
 void postRaceGameEvent(GameEvent* event) {
-  if (event == nullptr) return;
-  const bool localGate = event->kind == 6 && gLocalPlayer != nullptr && event->target == gLocalPlayer->slot;
-  if (localGate && gNetworkGame == 0 && gReplayPlaying == 0 && gCheckPointList != nullptr) {
-    gCheckPointList->PerformedCheckPoint(event);
-  }
-  postGameEvent(gameEventNodeOf(event));
+  if (event != nullptr) postGameEvent(gameEventNodeOf(event));
 }
 
 bool RecordReplayFlagEvent(int32_t, int32_t) { return false; }
@@ -138,17 +128,12 @@ bool replayIsTeamRace() { return false; }
 void markReplaySlotAbsent(int32_t) {}
 ReplayKeys readReplayKeys() { return ReplayKeys{}; }
 void hideReplayStartOverlay() {}
-
-bool raceOverTest() { return gRaceOverStandIn != nullptr && gRaceOverStandIn(); }
-bool contestLimitReached() { return false; }
-void raceOverStep() {}
-void raceEndBookkeeping() {
-  // Back to the menus.
-  gRaceRunning = 0;
-  gMenuActive = 1;
-  gGameScreen.screen = 1;
-  gGameScreen.page = 1;
-  gGameScreen.item = 1;
+bool replayReachedEnd() { return false; }
+void MakeSavedGameName(char* name, int32_t size) {
+  if (name != nullptr && size > 0) name[0] = 0;
 }
-void resetRaceLimitState() {}
-void checkRaceLimits() {}
+bool writeReplayFile(const char*) {
+  ++gReplayWritesStandIn;
+  return false;
+}
+

@@ -1,10 +1,9 @@
 // TEMPORARY STAND-IN for the race session's own later parts that the race start and the race frame
 // call: the HUD (overlays, pop-ups, standings, name tags, direction arrow, message lines, the
-// text-port HUD), the cameras (the view stays behind the local racer), game events, replays, the run
-// recorder with AI laps and ghost riders, race limits and the race end, and remote-racer smoothing.
-// Each later issue removes its part. Until then each keeps what the race relies on: records are created
-// and freed in pairs, the camera system's reset of a racer puts it on a line across the venue, the race
-// is over only when a test says so (gRaceOverStandIn), and the race end returns to the menus.
+// text-port HUD), the cameras (the view stays behind the local racer), replays, and the run recorder
+// with AI laps and ghost riders. Each later issue removes its part. Until then each keeps what the race
+// relies on: records are created and freed in pairs and the camera system's reset of a racer puts it on
+// a line across the venue.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +27,15 @@ class RunRecorder {
   float getRampRemaining() const { return 0.0f; }
   bool isAtFirstSample() const { return false; }
   void applyDelayPenalty(float) {}
+  // A gate mark; the run saved in a folder ("best_races" with 1, "ai_recorded_data"): only counted,
+  // false (nothing is written).
+  void recordMark() { ++marks; }
+  bool save(const char* folder, int32_t flag);
+  // The recorded run's total time and best lap (none recorded: 0).
+  float totalTime() const { return 0.0f; }
+  float recordedBestLap() const { return 0.0f; }
+  int32_t marks = 0;
+  int32_t saves = 0;
   float interval = 0.0f;
   bool started = false;
   int32_t samples = 0;
@@ -76,6 +84,9 @@ void resetCameraStartState();
 void resetCameraSelection();
 void resetProducerCameras();
 void endCrashCameras(GameObject* racer);
+// The crash view and the explosion view of the local racer's cameras: nothing.
+void startCrashCameras(GameObject* racer);
+void startExplosionCameras(GameObject* racer);
 // The racer's start sequence from `startTime` (real time, gFrameTime's clock); the time is only kept.
 void beginStartSequence(GameObject* racer, float startTime);
 extern float gStartSequenceTimeStandIn[8];
@@ -90,13 +101,8 @@ void cameraFollowUp();
 GameObject* cameraTargetRacer();
 extern uint8_t gProducerViewActive;
 
-// The local racer's gate event processed at once: the gate time, a lap at the last gate (while below
-// the lap count), finished at the lap count, the next gate (back to 0 after the last). No lap times,
-// pop-ups, standings or recorder marks yet.
-void performLocalGate(const GameEvent* event);
 // The checkpoint gates' event calls (gWorldHooks): a record from the event queue's pool, and its posting
-// through the queue; outside network games and replays a gate event of the local racer is confirmed at
-// once (its pending entry).
+// through the queue.
 GameEvent* allocRaceGameEvent();
 void postRaceGameEvent(GameEvent* event);
 
@@ -120,6 +126,13 @@ struct ReplayKeys {
 ReplayKeys readReplayKeys();
 void hideReplayStartOverlay();
 const char* replayRacerName(int32_t slot);
+// A played replay has reached its recorded end (never: nothing is recorded).
+bool replayReachedEnd();
+// The saved-game name of a finished network race, and the replay written under it: false (nothing is
+// written); the calls are counted.
+void MakeSavedGameName(char* name, int32_t size);
+bool writeReplayFile(const char* name);
+extern int32_t gReplayWritesStandIn;
 // The replay header's team facts of a slot (none while no replay is loaded) and its team-race mark; a
 // removed racer marked absent.
 struct TeamMember;
@@ -133,12 +146,3 @@ ReplayTeamEntry* replayTeamEntry(int32_t slot);
 bool replayIsTeamRace();
 void markReplaySlotAbsent(int32_t slot);
 
-// Race limits and race end.
-bool raceOverTest();
-// A stunt contest has reached its time or score limit (never, until the race limits).
-bool contestLimitReached();
-void raceOverStep();
-void raceEndBookkeeping();
-void resetRaceLimitState();
-void checkRaceLimits();
-extern bool (*gRaceOverStandIn)();

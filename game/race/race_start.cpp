@@ -18,6 +18,7 @@
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
+#include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/race/team_setup.h"
@@ -338,6 +339,7 @@ bool InitNewGame() {
   gRace.raceOverTime = 0.0f;
   gRace.raceFlagA = gRace.raceFlagB = 0;
   resetRaceLimitState();
+  gRaceLimits.finishTimeout = gFinishTimeout;
   // 29-31.
   if (gRaceHooks.applyDetailPreset != nullptr) gRaceHooks.applyDetailPreset(true);
   const std::vector<RacerSound> sounds = raceRacerSounds();

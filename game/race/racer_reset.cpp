@@ -6,6 +6,7 @@
 #include "game/audio/sound_race.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
+#include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"

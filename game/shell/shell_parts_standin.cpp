@@ -23,4 +23,8 @@ std::vector<std::string>& listBox(int control) {
 
 void clearHostListBox(int control) { listBox(control).clear(); }
 void addHostListBoxLine(int control, const char* text) { listBox(control).emplace_back(text != nullptr ? text : ""); }
+void insertHostListBoxLine(int control, const char* text) {
+  std::vector<std::string>& box = listBox(control);
+  box.insert(box.begin(), std::string(text != nullptr ? text : ""));
+}
 const std::vector<std::string>& hostListBoxLines(int control) { return listBox(control); }

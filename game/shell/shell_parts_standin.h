@@ -25,4 +25,5 @@ void setHostControlText(int control, const char* text);
 // kept, never drawn.
 void clearHostListBox(int control);
 void addHostListBoxLine(int control, const char* text);
+void insertHostListBoxLine(int control, const char* text);  // at the top
 const std::vector<std::string>& hostListBoxLines(int control);

@@ -33,6 +33,12 @@ ParticleEmitter* CreateEmitter(int32_t type) {
   return &e;
 }
 
+void StopEmitter(ParticleEmitter* emitter) {
+  if (emitter == nullptr) return;
+  emitter->rate = 0;
+  emitter->rateSpread = 0;
+}
+
 ParticleEmitter* CreateEmitter(const Vector3& position, int32_t type, qv_Instance* instance) {
   ParticleEmitter* e = CreateEmitter(type);
   if (e == nullptr) return nullptr;

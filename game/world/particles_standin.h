@@ -39,6 +39,8 @@ struct ParticleEmitter {
 ParticleEmitter* CreateEmitter(int32_t type);
 // The same at a position, following the instance when one is given (the sled's spray, type 21).
 ParticleEmitter* CreateEmitter(const Vector3& position, int32_t type, qv_Instance* instance);
+// The emitter stops emitting (its rate becomes 0); null is ignored.
+void StopEmitter(ParticleEmitter* emitter);
 // Every emitter back to the pool (the race teardown).
 void releaseParticleEmitters();
 // Emitters taken from the pool, in order of creation.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
-#include "game/race/game_event_handlers_standin.h"
+#include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/game_event_wire.h"
 #include "game/race/race_hooks.h"
@@ -30,6 +30,9 @@ struct Net {
   std::vector<int32_t> joinFailures;
 };
 Net gNet;
+// What the handlers were asked to perform: the test puts a recorder in every row's perform column.
+std::vector<GameEvent> gPerformed;
+void recordPerformed(GameEvent* e) { gPerformed.push_back(*e); }
 
 class EventQueue : public ::testing::Test {
  protected:
@@ -61,9 +64,14 @@ class EventQueue : public ::testing::Test {
     indexRacersBySlot();
     ASSERT_TRUE(initGameEventPools());
     resetGameEvents();
-    gPerformedGameEventsStandIn.clear();
+    gPerformed.clear();
+    for (int k = 0; k < 11; ++k) {
+      savedRows[k] = gameEventHandlers[k];
+      gameEventHandlers[k].perform = recordPerformed;
+    }
   }
   void TearDown() override {
+    for (int k = 0; k < 11; ++k) gameEventHandlers[k] = savedRows[k];
     gRaceHooks = RaceHooks{};
     gNetworkGame = 0;
     gReplayPlaying = 0;
@@ -95,6 +103,7 @@ class EventQueue : public ::testing::Test {
     return n;
   }
   GameObject racers[4];
+  GameEventHandlerRow savedRows[11];
 };
 
 TEST_F(EventQueue, ClientPerformsInSequenceOrderAndDropsDuplicates) {
@@ -107,14 +116,14 @@ TEST_F(EventQueue, ClientPerformsInSequenceOrderAndDropsDuplicates) {
   EXPECT_EQ(performedSequences(), (std::vector<int32_t>{5, 6}));
   performAllReceivedEvents();
   EXPECT_EQ(performedSequences(), (std::vector<int32_t>{5, 6, 7}));
-  EXPECT_EQ(gPerformedGameEventsStandIn.size(), 3u);
+  EXPECT_EQ(gPerformed.size(), 3u);
   EXPECT_EQ(gGameEventQueue.received.count, 0);
   const int32_t freeBefore = freeGameEventCount();
   receive(fromHost(6));  // already performed
   receive(fromHost(9));
   receive(fromHost(9));  // already parked
   EXPECT_EQ(gNet.acks, (std::vector<int32_t>{5, 7, 6, 6, 9, 9}));
-  EXPECT_EQ(gPerformedGameEventsStandIn.size(), 3u);
+  EXPECT_EQ(gPerformed.size(), 3u);
   EXPECT_EQ(freeGameEventCount(), freeBefore - 1);  // only 9 is kept, parked
 }
 
@@ -133,13 +142,13 @@ TEST_F(EventQueue, BadKindsAndTargetsAreRefusedOnTheHostAndSkippedInOrderOnAClie
   receive(fromHost(2, 3, 1));
   performAllReceivedEvents();
   EXPECT_EQ(performedSequences(), (std::vector<int32_t>{0, 1, 2}));
-  ASSERT_EQ(gPerformedGameEventsStandIn.size(), 1u);
-  EXPECT_EQ(gPerformedGameEventsStandIn[0].target, 1);
-  EXPECT_EQ(gPerformedGameEventsStandIn[0].kind, 3);
+  ASSERT_EQ(gPerformed.size(), 1u);
+  EXPECT_EQ(gPerformed[0].target, 1);
+  EXPECT_EQ(gPerformed[0].kind, 3);
   EXPECT_EQ(gNet.acks.size(), 3u);
   // Host: a client's and its own bad events are refused; a good one goes on.
   resetGameEvents();
-  gPerformedGameEventsStandIn.clear();
+  gPerformed.clear();
   gNet.host = true;
   GameEvent bad;
   bad.kind = 11;
@@ -202,8 +211,8 @@ TEST_F(EventQueue, HostGivesUpAPeerSixtySecondsAfterTheFirstSendButNotBeforeTheS
   gRace.preStart = 0;
   gFrameTime = 160.8f;
   resendGameEvents();
-  ASSERT_EQ(gPerformedGameEventsStandIn.size(), 2u);
-  const GameEvent& removal = gPerformedGameEventsStandIn[1];
+  ASSERT_EQ(gPerformed.size(), 2u);
+  const GameEvent& removal = gPerformed[1];
   EXPECT_EQ(removal.kind, 4);
   EXPECT_EQ(removal.source, 0);
   EXPECT_EQ(removal.target, 1);
@@ -211,7 +220,7 @@ TEST_F(EventQueue, HostGivesUpAPeerSixtySecondsAfterTheFirstSendButNotBeforeTheS
   gFrameTime = 170.0f;
   resendGameEvents();  // given up once
   EXPECT_EQ(sentTo(1), 3);  // resent at 159.9 and 160.5, and the removal itself resent at 170
-  EXPECT_EQ(gPerformedGameEventsStandIn.size(), 2u);
+  EXPECT_EQ(gPerformed.size(), 2u);
 }
 
 TEST_F(EventQueue, ClientSendsToTheHostAndKeepsAtMostFortyInItsHistory) {
@@ -222,7 +231,7 @@ TEST_F(EventQueue, ClientSendsToTheHostAndKeepsAtMostFortyInItsHistory) {
     ASSERT_LE(gGameEventQueue.history.count, kSentHistoryLimit);
   }
   EXPECT_EQ(sentTo(-1), 141);
-  EXPECT_TRUE(gPerformedGameEventsStandIn.empty());  // only what the host sends back is performed
+  EXPECT_TRUE(gPerformed.empty());  // only what the host sends back is performed
   EXPECT_EQ(freeGameEventCount(), kGameEventPoolSize - gGameEventQueue.history.count);
   EXPECT_NE(findInSentHistory(3, 1, 0, 0), nullptr);
   EXPECT_EQ(findInSentHistory(5, 1, 0, 0), nullptr);
@@ -236,16 +245,16 @@ TEST_F(EventQueue, PostsThatDoNothing) {
   gRace.raceOver = 1;
   postGameEvent(6, 0, 0, 1, nullptr, 0.0f);
   postGameEvent(8, 0, 0, 1, nullptr, 0.0f);
-  EXPECT_TRUE(gPerformedGameEventsStandIn.empty());
+  EXPECT_TRUE(gPerformed.empty());
   EXPECT_EQ(freeGameEventCount(), kGameEventPoolSize);
   postGameEvent(4, 0, 0, 1, nullptr, 0.0f);  // other kinds still count after the race is over
-  ASSERT_EQ(gPerformedGameEventsStandIn.size(), 1u);
-  EXPECT_EQ(gPerformedGameEventsStandIn[0].raceTime, 10.0f);  // the race clock
+  ASSERT_EQ(gPerformed.size(), 1u);
+  EXPECT_EQ(gPerformed[0].raceTime, 10.0f);  // the race clock
   // An exhausted pool drops posts.
   std::vector<GameEventNode*> taken;
   while (GameEventNode* n = allocGameEvent()) taken.push_back(n);
   postGameEvent(3, 0, 0, 1, nullptr, 0.0f);
-  EXPECT_EQ(gPerformedGameEventsStandIn.size(), 1u);
+  EXPECT_EQ(gPerformed.size(), 1u);
   for (GameEventNode* n : taken) freeGameEvent(n);
   EXPECT_EQ(freeGameEventCount(), kGameEventPoolSize - 1);
 }
@@ -262,13 +271,13 @@ TEST_F(EventQueue, RacerTimeOuts) {
   EXPECT_EQ(racers[2].net.silent, 0);
   gFrameTime = 160.0f;  // 60 s for racers 1 and 3, 60.5 s for racer 2
   checkRacerTimeouts();
-  ASSERT_EQ(gPerformedGameEventsStandIn.size(), 1u);
-  EXPECT_EQ(gPerformedGameEventsStandIn[0].target, 2);
+  ASSERT_EQ(gPerformed.size(), 1u);
+  EXPECT_EQ(gPerformed[0].target, 2);
   gFrameTime = 161.0f;
   checkRacerTimeouts();
   checkRacerTimeouts();
-  ASSERT_EQ(gPerformedGameEventsStandIn.size(), 3u);  // racers 1, 2 and 3 are network racers
-  for (const GameEvent& e : gPerformedGameEventsStandIn) {
+  ASSERT_EQ(gPerformed.size(), 3u);  // racers 1, 2 and 3 are network racers
+  for (const GameEvent& e : gPerformed) {
     EXPECT_EQ(e.kind, 4);
     EXPECT_EQ(e.reason, 1);
     EXPECT_EQ(e.source, 0);
@@ -276,7 +285,7 @@ TEST_F(EventQueue, RacerTimeOuts) {
   }
   // A client unheard from the host for over 60 s removes itself and says so.
   resetGameEvents();
-  gPerformedGameEventsStandIn.clear();
+  gPerformed.clear();
   gNet.host = false;
   racers[0].net.lastStateTime = 100.0f;
   gFrameTime = 160.5f;

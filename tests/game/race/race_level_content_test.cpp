@@ -13,7 +13,7 @@
 #include "engine/scene/instance.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/world.h"
-#include "game/race/game_event_handlers_standin.h"
+#include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_rules_standin.h"
@@ -139,7 +139,6 @@ TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
   int16_t laps = -1;
   uint8_t finished = 0;
   int gateEvents = 0, pending = 0;
-  gPerformedGameEventsStandIn.clear();
   gScript = [&](uint32_t pass) {
     if (loadPass == 0) {
       ASSERT_TRUE(startTrainingRace(1, 1));
@@ -167,7 +166,9 @@ TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
     if (gate == count - 1 || (gate >= 0 && !counted)) {
       laps = me->laps;
       finished = me->finished;
-      for (const GameEvent& e : gPerformedGameEventsStandIn) gateEvents += e.kind == 6 && e.target == me->slot;
+      for (const GameEventNode* n = gGameEventQueue.performed.head; n != nullptr; n = n->next) {
+        gateEvents += n->event->kind == 6 && n->event->target == me->slot;
+      }
       for (const GameEvent& e : gCheckPointList->pendingEvents()) pending += e.source != kFreeEventSource;
       race_testing::tap(kAccelerateKey, false);
       gQuitGame = 1;

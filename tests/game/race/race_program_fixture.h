@@ -56,7 +56,6 @@ class RaceProgram : public program_test::ProgramFixture {
   void TearDown() override {
     setMainLoopPassHook(nullptr);
     gScript = nullptr;
-    gRaceOverStandIn = nullptr;
     ProgramFixture::TearDown();
   }
   // One run of the program with a fresh clock and generator; ends when the script asks to quit.

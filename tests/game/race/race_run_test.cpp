@@ -18,6 +18,7 @@
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
+#include "game/race/race_limits.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/settings/game_settings.h"
@@ -170,7 +171,7 @@ TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
       phase = 1;
     }
     if (at(17.0f)) {
-      gRaceOverStandIn = [] { return true; };
+      chooseRaceOverPicture();
       overAt = t;
     }
     if (overAt >= 0.0f && t > overAt && gRaceRunning) factors.push_back(gFrameFactor);

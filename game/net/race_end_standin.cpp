@@ -1,0 +1,25 @@
+// TEMPORARY STAND-IN: see race_end_standin.h.
+#include "game/net/race_end_standin.h"
+
+#include "game/net/session_players.h"
+#include "game/race/race_hooks.h"
+
+RaceEndCallsStandIn gRaceEndCallsStandIn;
+
+void installRaceEndStandIn() {
+  RaceHooks& h = gRaceHooks;
+  h.masterServerRegistered = [] { return false; };
+  h.masterServerBusy = [] { return false; };
+  h.endCUSession = [] { ++gRaceEndCallsStandIn.endCUSession; };
+  h.endLanSession = [] { ++gRaceEndCallsStandIn.endLanSession; };
+  h.gatherRaceResults = [] { ++gRaceEndCallsStandIn.gatherRaceResults; };
+  h.fillScoreboard = [] { ++gRaceEndCallsStandIn.fillScoreboard; };
+  h.rankingRows = [](char (*)[81], int32_t) { return 0; };
+  h.setWaitingRoomEntryMode = [](int32_t mode) { gRaceEndCallsStandIn.waitingRoomEntryMode = mode; };
+  h.sendMatchOver = [](int32_t) { ++gRaceEndCallsStandIn.matchOver; };
+  h.scheduleSessionInfoSend = [](int32_t slot) { ScheduleSessionInfoSend(slot); };
+  h.clearSessionRaceFlag = [] { gRaceEndCallsStandIn.sessionRaceFlag = 0; };
+  h.enterChatRoom = [] { ++gRaceEndCallsStandIn.enterChatRoom; };
+  h.selectLobbyPage = [](int32_t page, bool) { gRaceEndCallsStandIn.lobbyPage = page; };
+  h.recordDatabaseConnected = [] { return false; };
+}
