@@ -25,6 +25,7 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
+#include "tests/game/race/race_rules_fixture.h"
 
 namespace {
 
@@ -42,58 +43,22 @@ GameEvent gateEvent(int32_t gate, float time) {
   return e;
 }
 
-std::vector<GameEvent> performedEvents() {
-  std::vector<GameEvent> out;
-  for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr; n = n->next) out.insert(out.begin(), *n->event);
-  return out;
-}
-
 std::vector<int32_t> popupNumbers() {
   std::vector<int32_t> out;
   for (const HudPopupRequest& p : gHudPopups.spawned) out.push_back(p.popup);
   return out;
 }
 
-class Handlers : public ::testing::Test {
+class Handlers : public race_rules_testing::RaceRulesFixture {
  protected:
   void SetUp() override {
-    gRaceHooks = RaceHooks{};
-    gNetworkGame = 0;
-    gReplayPlaying = 0;
-    gRace = RaceContext{};
+    RaceRulesFixture::SetUp();
     gFrameTime = 500.0f;
     gGameClock = 30.0f;
     gRaceLapCount = 3;
-    gRaceStyle = 0;
     gGameViewPort.width = 640;
     gGameViewPort.height = 480;
-    gPlayerList = nullptr;
-    for (int i = 2; i >= 0; --i) {
-      initRacerObject(&racers[i]);
-      racers[i].slot = static_cast<uint8_t>(i);
-      racers[i].kind = i == 0 ? kRacerLocal : kRacerComputer;
-      insertRacer(&gPlayerList, &racers[i]);
-    }
-    gLocalPlayer = &racers[0];
-    indexRacersBySlot();
-    buildRaceOrderList();
     for (SessionPlayer& p : gSessionPlayers) p = SessionPlayer{};
-    ASSERT_TRUE(initGameEventPools());
-    resetGameEvents();
-    resetRaceLimitState();
-    clearHudStandIn();
-  }
-  void TearDown() override {
-    for (GameObject& r : racers) r.rider = nullptr;
-    gRaceHooks = RaceHooks{};
-    gNetworkGame = 0;
-    gPlayerList = nullptr;
-    gLocalPlayer = nullptr;
-    gRaceOrder = nullptr;
-    for (GameObject*& e : gRacersBySlot) e = nullptr;
-    gRace = RaceContext{};
-    resetGameEvents();
-    clearHudStandIn();
   }
   // A rider state machine for racer i (no body, no models).
   FSMRider& giveRider(int i) {
@@ -102,7 +67,6 @@ class Handlers : public ::testing::Test {
     racers[i].rider = &rider_;
     return machine_;
   }
-  GameObject racers[3];
   RiderData rider_;
   FSMRider machine_;
 };

@@ -21,59 +21,24 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
+#include "tests/game/race/race_rules_fixture.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
 
-std::vector<GameEvent> limitEvents() {
-  std::vector<GameEvent> out;
-  for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr; n = n->next) {
-    if (n->event->kind == 10) out.insert(out.begin(), *n->event);
-  }
-  return out;
-}
-
-class RaceLimits : public ::testing::Test {
+class RaceLimits : public race_rules_testing::RaceRulesFixture {
  protected:
   void SetUp() override {
-    gRaceHooks = RaceHooks{};
-    gNetworkGame = 0;
-    gReplayPlaying = 0;
-    gRace = RaceContext{};
+    RaceRulesFixture::SetUp();
     gFrameTime = 1000.0f;
     gGameClock = 0.0f;
     gFrameStep = kStep;
-    gRaceStyle = 0;
     gScoreLimitOn = 0;
     gScoreLimit = 0;
     gRaceTimeLimit = 0.0f;
-    gPlayerList = nullptr;
-    for (int i = 2; i >= 0; --i) {
-      initRacerObject(&racers[i]);
-      racers[i].slot = static_cast<uint8_t>(i);
-      racers[i].kind = i == 0 ? kRacerLocal : kRacerNetwork;
-      insertRacer(&gPlayerList, &racers[i]);
-    }
-    gLocalPlayer = &racers[0];
-    indexRacersBySlot();
-    ASSERT_TRUE(initGameEventPools());
-    resetGameEvents();
-    resetRaceLimitState();
-    clearHudStandIn();
   }
-  void TearDown() override {
-    for (GameObject& r : racers) r.rider = nullptr;
-    gRaceHooks = RaceHooks{};
-    gNetworkGame = 0;
-    gPlayerList = nullptr;
-    gLocalPlayer = nullptr;
-    for (GameObject*& e : gRacersBySlot) e = nullptr;
-    gRace = RaceContext{};
-    gRaceStyle = 0;
-    resetGameEvents();
-    clearHudStandIn();
-  }
+  static std::vector<GameEvent> limitEvents() { return performedEvents(10); }
   // A network race hosted here with a race-over time-out.
   static void hostNetworkRace(float timeout) {
     gNetworkGame = 1;
@@ -98,7 +63,6 @@ class RaceLimits : public ::testing::Test {
     }
     return -1.0f;
   }
-  GameObject racers[3];
 };
 
 TEST_F(RaceLimits, NetworkFirstFinisherEndsTheRaceAfterTheTimeout) {
