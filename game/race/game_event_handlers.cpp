@@ -31,7 +31,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/world/checkpoints.h"
 #include "game/world/particles_standin.h"
-#include "game/world/racer_visuals_standin.h"
+#include "game/world/sled_models.h"
 #include "platform/random.h"
 
 namespace {

@@ -16,6 +16,8 @@
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
+#include "game/race/team_setup.h"
+#include "game/race/teams.h"
 #include "game/racer/game_object.h"
 #include "game/racer/session_player.h"
 #include "game/settings/race_lap_count.h"
@@ -256,6 +258,25 @@ TEST_F(Handlers, PostsFindingThePoolExhaustedDropTheirEvent) {
   EXPECT_EQ(gRaceLimits.firstFinisher, 0);
   for (GameEventNode* n : taken) freeGameEvent(n);
   EXPECT_EQ(freeGameEventCount(), kGameEventPoolSize);
+}
+
+TEST_F(Handlers, ChangeTeamMakesTheNumberedTeamMovesTheMemberAndFillsTheSessionEntry) {
+  setupTeams(3, false);  // teams made on demand
+  TeamMember* member = assignRacerToTeam(1, 2);
+  ASSERT_NE(member, nullptr);
+  member->setRacer(&racers[1]);
+  member->sledModel = 2;
+  postGameEvent(5, 200, 0, 1, nullptr, 0.0f);  // a team number above 7 is held to 7
+  ASSERT_NE(member->team(), nullptr);
+  EXPECT_EQ(member->team()->index(), 7);
+  EXPECT_EQ(member->team()->capacity(), 8);
+  EXPECT_EQ(gSessionPlayers[1].teamIndex, 7);
+  EXPECT_EQ(gSessionPlayers[1].teamIndexCopy, 7);
+  EXPECT_EQ(gSessionPlayers[1].sledModel, 2);
+  EXPECT_STREQ(gSessionPlayers[1].teamName, "Grey Team");
+  postGameEvent(4, 3, 0, 1, nullptr, 0.0f);
+  EXPECT_EQ(member->raceStatus, 3);
+  deleteTeamManagers();
 }
 
 }  // namespace
