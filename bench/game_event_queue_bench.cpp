@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
-#include "game/race/game_event_handlers_standin.h"
+#include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/game_event_wire.h"
 #include "game/race/race_hooks.h"

@@ -1,10 +1,11 @@
 // A three-lap single race on Bear Junction through the real program, the local racer alone, driven by
 // the test autopilot: the race is begun in the main loop's pass hook and from then on run by the main
-// loop alone, in 1/30-s passes of the manual clock, with the autopilot's keys arriving as SDL events.
-// The performed game events and the sled's pose are recorded every frame; two runs from the same
-// generator seed repeat them bit for bit.
+// loop alone, in 1/30-s passes of the manual clock, with the autopilot's keys arriving as SDL events,
+// until the race end's bookkeeping returns to the menus. The performed game events and the sled's pose
+// are recorded every frame; two runs from the same generator seed repeat them bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +15,15 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
+#include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/race_limits.h"
+#include "game/race/race_rules_standin.h"
 #include "game/race/race_state.h"
+#include "game/race/records_standin.h"
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
+#include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
 #include "game/world/checkpoints.h"
 #include "tests/game/race/race_program_fixture.h"
@@ -48,6 +54,14 @@ struct RaceRecord {
   uint8_t slot = 0;
   int16_t laps = 0;
   uint8_t finished = 0;
+  float lastGateTime = 0.0f, bestLap = 0.0f;
+  float overClock = -1.0f;    // the race clock of the frame that declared the race over
+  float overTime = 0.0f;      // and its real time
+  float endTime = -1.0f;      // the real time of the frame that did the race end's bookkeeping
+  GameScreenIndex screen{};   // the front end after it
+  uint8_t menuActive = 0, raceRunning = 1;
+  size_t highscoreInserts = 0;
+  int32_t bestRaceSaves = 0;
   int exitCode = -1;
 };
 
@@ -66,13 +80,13 @@ class ThreeLaps : public race_testing::RaceProgram {
   RaceRecord runThreeLaps();
 };
 
-// One race: begun in the pass hook, then the autopilot's keys each frame until a second after the
-// finish.
+// One race: begun in the pass hook, then the autopilot's keys each frame until the finish, then the
+// race runs on until its end returns to the menus.
 RaceRecord ThreeLaps::runThreeLaps() {
   RaceRecord record;
   race_testing::RaceAutopilot autopilot;
   uint32_t startPass = 0;
-  float finishClock = -1.0f;
+  gHighscoreInsertsStandIn.clear();
   gScript = [&](uint32_t pass) {
     if (startPass == 0) {
       if (!startTrainingRace(1, kLaps)) {
@@ -85,15 +99,26 @@ RaceRecord ThreeLaps::runThreeLaps() {
       platform::advanceClock(59.0);  // on to the countdown
       return;
     }
-    platform::advanceClock(kPass);
     GameObject* me = gLocalPlayer;
-    if (me == nullptr || pass - startPass > kPassLimit) {
-      ADD_FAILURE() << "no local racer, or no finish within " << kPassLimit << " passes";
+    if (gRaceRunning == 0 || me == nullptr || pass - startPass > kPassLimit) {
+      // The race end's bookkeeping ran in this pass's race frame.
+      if (gRaceRunning != 0 || me == nullptr) ADD_FAILURE() << "no race end within " << kPassLimit << " passes";
+      record.endTime = gFrameTime;
+      record.screen = gGameScreen;
+      record.menuActive = gMenuActive;
+      record.raceRunning = gRaceRunning;
+      record.highscoreInserts = gHighscoreInsertsStandIn.size();
+      record.bestRaceSaves = me != nullptr && me->runRecorder != nullptr ? me->runRecorder->saves : -1;
       autopilot.release();
       gQuitGame = 1;
       return;
     }
+    platform::advanceClock(kPass);
     collectPerformed(record.events);
+    if (gRace.raceOver != 0 && record.overClock < 0.0f) {
+      record.overClock = gGameClock;
+      record.overTime = gRace.raceOverTime;
+    }
     if (gGameClock < 0.0f) return;
     const PhysicalObject* body = bodyOf(me);
     record.poses.push_back(Pose{gGameClock, body->position.x, body->position.y, body->position.z, body->yaw,
@@ -104,16 +129,17 @@ RaceRecord ThreeLaps::runThreeLaps() {
                   me->nextGate, me->laps, autopilot.headingError(), autopilot.throttle() ? 1 : 0,
                   autopilot.steering());
     record.trace += line;
-    if (me->finished != 0 && finishClock < 0.0f) finishClock = gGameClock;
-    if (finishClock >= 0.0f && gGameClock > finishClock + 1.0f) {
-      record.slot = me->slot;
-      record.laps = me->laps;
-      record.finished = me->finished;
+    record.slot = me->slot;
+    record.laps = me->laps;
+    record.finished = me->finished;
+    record.lastGateTime = me->lastGateTime;
+    record.bestLap = me->bestLap;
+    // Driven until the finish; the keys go up then.
+    if (me->finished != 0) {
       autopilot.release();
-      gQuitGame = 1;
-      return;
+    } else {
+      autopilot.step(me);
     }
-    autopilot.step(me);
   };
   record.exitCode = runRace(kPassLimit);
   gScript = nullptr;
@@ -136,17 +162,24 @@ std::vector<uint8_t> storedForm(const std::vector<GameEvent>& events) {
   return bytes;
 }
 
-TEST_F(ThreeLaps, TheAutopilotRacesThreeLapsThroughEveryGateInOrderAndTwoRunsRepeatBitForBit) {
+TEST_F(ThreeLaps, TheAutopilotRacesThreeLapsFromTheStartToTheRaceEndAndTwoRunsRepeatBitForBit) {
   const RaceRecord first = runThreeLaps();
   std::ofstream(traceFile("three_laps.txt")) << first.trace;
   EXPECT_EQ(first.exitCode, 0);
   ASSERT_EQ(first.gateCount, 8);
-  // A gate event for every gate of every lap, in order, for the local racer.
+  // A gate event for every gate of every lap, in order, for the local racer; the laps' times from the
+  // finish gate's events.
   std::vector<int32_t> gates, expected;
+  std::vector<float> lapTimes;
+  float lapStart = 0.0f;
   for (const GameEvent& e : first.events) {
     if (e.kind != 6) continue;
     EXPECT_EQ(e.target, first.slot);
     gates.push_back((e.value1 + 500) / 1000);
+    if (gates.back() == first.gateCount - 1) {
+      lapTimes.push_back(gateEventTime(&e) - lapStart);
+      lapStart = gateEventTime(&e);
+    }
   }
   for (int lap = 0; lap < kLaps; ++lap) {
     for (int32_t g = 0; g < first.gateCount; ++g) expected.push_back(g);
@@ -154,6 +187,27 @@ TEST_F(ThreeLaps, TheAutopilotRacesThreeLapsThroughEveryGateInOrderAndTwoRunsRep
   EXPECT_EQ(gates, expected);
   EXPECT_EQ(first.laps, kLaps);
   EXPECT_EQ(first.finished, 1);
+  ASSERT_EQ(lapTimes.size(), static_cast<size_t>(kLaps));
+  EXPECT_FLOAT_EQ(first.bestLap, *std::min_element(lapTimes.begin(), lapTimes.end()));
+  EXPECT_FLOAT_EQ(first.lastGateTime, lapStart);
+  // The race limits: one first-finisher and one all-finished event, nothing else.
+  std::vector<uint8_t> limits;
+  for (const GameEvent& e : first.events) {
+    if (e.kind == 10) limits.push_back(e.reason);
+  }
+  EXPECT_EQ(limits, (std::vector<uint8_t>{kLimitFirstFinisher, kLimitAllFinished}));
+  // Over in the first frame 5 s past the finish; the bookkeeping in the first frame 5 s of real time
+  // after that, back to the single-race results page with one highscore and one best race.
+  EXPECT_GT(first.overClock, first.lastGateTime + 5.0f);
+  EXPECT_LE(first.overClock, first.lastGateTime + 5.0f + kPass + 0.001f);
+  EXPECT_GT(first.endTime - first.overTime, 5.0f);
+  EXPECT_LE(first.endTime - first.overTime, 5.0f + kPass + 0.001f);
+  EXPECT_EQ(first.screen.screen, 13);
+  EXPECT_EQ(first.screen.page, 1);
+  EXPECT_EQ(first.menuActive, 1);
+  EXPECT_EQ(first.raceRunning, 0);
+  EXPECT_EQ(first.highscoreInserts, 1u);
+  EXPECT_EQ(first.bestRaceSaves, 1);
 
   // The same seed, the same keys: the same events at the same times and the same pose every frame.
   const RaceRecord second = runThreeLaps();
