@@ -315,6 +315,7 @@ void processGatePassage(GameObject* r, const GameEvent* event, int32_t count, bo
     if (r->laps >= gRaceLapCount) {
       finishRiderRace(r);
       r->finished = 1;
+      r->finishTimeStamp = gFrameTime;
     }
   }
   r->nextGate = static_cast<int16_t>(count > 0 && r->nextGate + 1 < count ? r->nextGate + 1 : 0);

@@ -96,6 +96,7 @@ TEST_F(Handlers, LocalGatesCountLapsBestLapAndFinishWithTheirPopups) {
     }
     gHudPopups.spawned.clear();
     const GameEvent finish = gateEvent(kGates - 1, laps[lap].finishTime);
+    gFrameTime = 500.0f + static_cast<float>(lap);
     processGatePassage(&me, &finish, kGates, true);
     EXPECT_EQ(me.laps, lap + 1);
     EXPECT_EQ(me.nextGate, 0);
@@ -104,6 +105,7 @@ TEST_F(Handlers, LocalGatesCountLapsBestLapAndFinishWithTheirPopups) {
     EXPECT_EQ(me.lapStartTime, me.lastGateTime);
     EXPECT_EQ(popupNumbers(), laps[lap].lastGatePopups);
     EXPECT_EQ(me.finished, lap == 2 ? 1 : 0);
+    EXPECT_EQ(me.finishTimeStamp, lap == 2 ? 502.0f : 0.0f);  // the frame time of the finish
     lapStart = laps[lap].finishTime;
   }
   EXPECT_NEAR(me.previousBestLap, 18.5f, 1e-3f);
