@@ -30,7 +30,7 @@
 #include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/checkpoints.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "game/world/sled_models.h"
 #include "platform/random.h"
 

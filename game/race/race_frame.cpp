@@ -45,6 +45,7 @@
 #include "game/world/checkpoints.h"
 #include "game/world/frustum.h"
 #include "game/world/level_resources.h"
+#include "game/world/particles.h"
 #include "game/world/race_systems_standin.h"
 #include "platform/input.h"
 
@@ -311,8 +312,8 @@ void runGameFrame() {
   if (draws()) cameraFollowUp();                                            // 23
   const bool worldFrozen = !network && frozen && gGameClock >= 0.0f && !slowStep;
   if (gRace.particlesAllowed) {                                             // 24
-    if (!worldFrozen) updateParticleEmitters();
-    placeParticleInstances();
+    if (!worldFrozen) UpdateAllEmitters();
+    PlaceAllParticleInstances();
   }
   // 25: the backdrop offset is recomputed every frame (no renderer here has the name that fixes it).
   gRace.backdropOffset = 500.0f - gGameViewPort.camera.z / 20.0f;

@@ -45,6 +45,7 @@
 #include "game/world/level_load.h"
 #include "game/world/level_objects.h"
 #include "game/world/level_resources.h"
+#include "game/world/particles.h"
 #include "game/world/picture_loader.h"
 #include "game/world/race_systems_standin.h"
 #include "game/world/scenery.h"

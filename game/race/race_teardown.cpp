@@ -20,6 +20,7 @@
 #include "game/world/collision_tree.h"
 #include "game/world/level_load.h"
 #include "game/world/level_resources.h"
+#include "game/world/particles.h"
 #include "game/world/picture_loader.h"
 #include "game/world/race_systems_standin.h"
 #include "game/world/shape_table.h"

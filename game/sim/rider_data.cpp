@@ -10,7 +10,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_setup.h"
 #include "game/world/collision_hooks.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/racer_visuals_standin.h"
 #include "game/world/sled_models.h"

@@ -17,7 +17,7 @@
 #include "game/sim/sled_body.h"
 #include "game/sim/spray_detail.h"
 #include "game/world/collision_hooks.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 
 float gSledFeedbackStartTime = 0.0f;
 float gSledFeedbackTimeSum = 0.0f;

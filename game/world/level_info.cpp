@@ -16,7 +16,7 @@
 #include "game/world/camera_paths_standin.h"
 #include "game/world/glow_quads_standin.h"
 #include "game/world/level_archive.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "game/world/terrain.h"
 #include "game/world/text_lines.h"
 
@@ -124,7 +124,7 @@ void applyLine(ReadState& state, std::string_view line) {
     for (double& x : v) x = 0.0;
     if (scanLineNumbers(line, "*udddddd", v) < 2 || v[0] >= kLevelEmitters) return;
     ParticleEmitter*& e = state.emitters[static_cast<int>(v[0])];
-    if (e == nullptr) e = CreateEmitter(2);
+    if (e == nullptr) e = CreateEmitter(nullptr, 2, nullptr);
     if (e == nullptr) return;
     toFloats(v + 1, e->position, 3);
     toFloats(v + 4, e->positionSpread, 3);

@@ -14,7 +14,7 @@
 #include "game/world/level_archive.h"
 #include "game/world/level_info.h"
 #include "game/world/level_objects.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "game/world/picture_loader_common.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"

@@ -1,6 +1,6 @@
 // TEMPORARY STAND-IN for the race world's systems that the race start, the race frame and the race
 // teardown call before their issues build them: snowfall, sled shadows, snow track marks, camera
-// distance factors, particles, glow quads and the occluding shapes. The race world's issues replace
+// distance factors, glow quads and the occluding shapes (the particles are game/world/particles.h). The race world's issues replace
 // this file (each its own part). Until then each keeps only what the race relies on: created and
 // released in pairs, racers added, nothing drawn.
 #pragma once
@@ -18,14 +18,9 @@ void addRacerToWorldSystems(GameObject* racer);
 void updateRaceWorldSystems(bool skipSnowfall);
 // Deletes what createRaceWorldSystems made (and the HUD pop-ups' world part); safe when none exists.
 void releaseRaceWorldSystems();
-// The number of systems alive (tests: 0 after the teardown).
+// The number of systems alive, the particle system counted (tests: 0 after the teardown).
 int32_t raceWorldSystemsAlive();
 
-// Particles: the system (created per race), the emitters' update and the particle instances.
-void InitParticleSystem();
-void updateParticleEmitters();
-void placeParticleInstances();
-bool removeParticleSystem();
 // Glow quads and the sled light sprites; the occluding shape list.
 void UpdateGlowQuads();
 void freeGlowQuads();
