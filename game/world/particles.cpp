@@ -199,7 +199,8 @@ bool buildParticleShape(Particle* p) {
   int32_t* w = p->prims;
   w[0] = qv_Sprite;
   w[1] = 0;
-  w[2] = qv_InsertCompositeMaterial(kParticleMaterial, static_cast<int16_t>(gHighestCommonTextureId + 1)) & kPrimMaterialMask;
+  const int32_t material = qv_InsertCompositeMaterial(kParticleMaterial, static_cast<int16_t>(gHighestCommonTextureId + 1));
+  w[2] = material >= 0 ? material : kParticleMaterial;
   const float size = 512.0f;
   static_assert(sizeof(float) == sizeof(int32_t));
   reinterpret_cast<float*>(&w[3])[0] = size;
@@ -207,7 +208,7 @@ bool buildParticleShape(Particle* p) {
   w[5] = 0;
   w[6] = kPrimListEnd;
   w[7] = kPrimStreamEnd;
-  qv_ClearError();  // a missing material leaves material 0; the particle still draws
+  qv_ClearError();  // a missing sprite picture leaves the plain material; the particle still draws
   shape->dots = p->dots;
   shape->prims = p->prims;
   shape->flags = static_cast<uint8_t>((shape->flags | kShapeCull) & ~(kShapeSmooth | kShapeExplodable));

@@ -9,7 +9,7 @@
 #include "game/world/camera_paths_standin.h"
 #include "game/world/glow_quads_standin.h"
 #include "game/world/level_info.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> text(data, data + size);

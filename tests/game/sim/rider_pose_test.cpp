@@ -28,7 +28,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/world/collision_hooks.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "game/world/shape_table.h"
 #include "game/world/racer_visuals_standin.h"
 #include "game/world/sled_models.h"

@@ -16,7 +16,7 @@
 #include "game/sim/rider_state.h"
 #include "game/sim/spray_detail.h"
 #include "game/world/collision_hooks.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "platform/haptic_recorder.h"
 #include "platform/input.h"
 #include "tests/game/sim/rider_test_support.h"

@@ -13,7 +13,7 @@
 #include "game/world/camera_paths_standin.h"
 #include "game/world/glow_quads_standin.h"
 #include "game/world/level_info.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "tests/game/support/world_fixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "game/world/camera_paths_standin.h"
 #include "game/world/glow_quads_standin.h"
 #include "game/world/level_catalogue.h"
-#include "game/world/particles_standin.h"
+#include "game/world/particles.h"
 #include "game/world/level_load.h"
 #include "game/world/level_objects.h"
 #include "game/world/shape_table.h"
