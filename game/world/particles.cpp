@@ -10,6 +10,7 @@
 #include "engine/base/game_hooks.h"
 #include "engine/base/mesh_records.h"
 #include "engine/data/material_table.h"
+#include "engine/data/texture_table.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_ops.h"
@@ -67,6 +68,11 @@ float spread(float s) {
   return n == 0 ? 0.0f : static_cast<float>(qv_CallRandomProc(n));
 }
 
+// Whether a sprite's texture is loaded (a missing picture must not raise an engine error mid-race).
+bool spriteTextureReady(int32_t texture) {
+  return texture >= 0 && texture < qv_GetTextureCount() && qv_IsTextureActive(static_cast<int16_t>(texture));
+}
+
 // The growth and fade step of a particle with `life` left: follows the emitter's lifetime, not the
 // particle's own. A lifetime of 0 or less counts as fully grown.
 float growth(const ParticleEmitter* e, float life) {
@@ -83,11 +89,11 @@ void styleParticle(Particle* p, const ParticleEmitter* e, float k) {
   int32_t* w = p->shape->prims;
   const int32_t texture = gHighestCommonTextureId + e->spriteIndex;
   if (texture != p->texture) {
-    // A texture that is missing keeps the material the particle had; its error is not the frame's.
-    const bool pending = gErrorCode != 0;
-    const int32_t material = qv_InsertCompositeMaterial(w[2] & kPrimMaterialMask, static_cast<int16_t>(texture));
-    if (material >= 0) w[2] = material & kPrimMaterialMask;
-    if (!pending) qv_ClearError();
+    // A picture that is missing keeps the material the particle had.
+    if (spriteTextureReady(texture)) {
+      const int32_t material = qv_InsertCompositeMaterial(w[2] & kPrimMaterialMask, static_cast<int16_t>(texture));
+      if (material >= 0) w[2] = material & kPrimMaterialMask;
+    }
     p->texture = texture;
   }
   w[2] = (w[2] & kPrimMaterialMask) | static_cast<int32_t>(static_cast<uint32_t>(255 - a / 256) << 24);
@@ -199,7 +205,9 @@ bool buildParticleShape(Particle* p) {
   int32_t* w = p->prims;
   w[0] = qv_Sprite;
   w[1] = 0;
-  const int32_t material = qv_InsertCompositeMaterial(kParticleMaterial, static_cast<int16_t>(gHighestCommonTextureId + 1));
+  const int32_t texture = gHighestCommonTextureId + 1;
+  const int32_t material =
+      spriteTextureReady(texture) ? qv_InsertCompositeMaterial(kParticleMaterial, static_cast<int16_t>(texture)) : -1;
   w[2] = material >= 0 ? material : kParticleMaterial;
   const float size = 512.0f;
   static_assert(sizeof(float) == sizeof(int32_t));
@@ -208,7 +216,6 @@ bool buildParticleShape(Particle* p) {
   w[5] = 0;
   w[6] = kPrimListEnd;
   w[7] = kPrimStreamEnd;
-  qv_ClearError();  // a missing sprite picture leaves the plain material; the particle still draws
   shape->dots = p->dots;
   shape->prims = p->prims;
   shape->flags = static_cast<uint8_t>((shape->flags | kShapeCull) & ~(kShapeSmooth | kShapeExplodable));
