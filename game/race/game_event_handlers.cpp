@@ -215,18 +215,7 @@ int32_t tensRoundedHalfUp(int32_t value) {
 }
 
 // A fresh record of the pool for a post by the racer; null when the pool is exhausted.
-GameEventNode* newRacerEvent(uint8_t kind, const GameObject* racer) {
-  GameEventNode* node = allocGameEvent();
-  if (node == nullptr) return nullptr;
-  GameEvent* e = node->event;
-  initGameEvent(e);
-  e->stamp = -1.0f;
-  e->raceTime = gFrameTime;
-  e->kind = kind;
-  e->source = racer->slot;
-  e->target = racer->slot;
-  return node;
-}
+GameEventNode* newRacerEvent(uint8_t kind, const GameObject* racer) { return newGameEvent(kind, racer->slot, racer->slot); }
 
 // A pop-up at the screen centre, one third down.
 void popup(int32_t number, float delay) {

@@ -216,18 +216,25 @@ void postGameEvent(GameEventNode* node) {
   sendGameEventToHost(node);
 }
 
-void postGameEvent(int32_t kind, int32_t reason, int32_t source, int32_t target, const int32_t payload[3],
-                   float value4) {
+GameEventNode* newGameEvent(int32_t kind, int32_t source, int32_t target) {
   GameEventNode* node = allocGameEvent();
-  if (node == nullptr) return;
+  if (node == nullptr) return nullptr;
   GameEvent* e = node->event;
   initGameEvent(e);
   e->stamp = -1.0f;
   e->raceTime = gFrameTime;
   e->kind = static_cast<uint8_t>(kind);
-  e->reason = static_cast<uint8_t>(reason);
   e->source = static_cast<uint8_t>(source);
   e->target = static_cast<uint8_t>(target);
+  return node;
+}
+
+void postGameEvent(int32_t kind, int32_t reason, int32_t source, int32_t target, const int32_t payload[3],
+                   float value4) {
+  GameEventNode* node = newGameEvent(kind, source, target);
+  if (node == nullptr) return;
+  GameEvent* e = node->event;
+  e->reason = static_cast<uint8_t>(reason);
   if (payload != nullptr) {
     e->value1 = payload[0];
     e->value2 = payload[1];

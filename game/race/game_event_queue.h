@@ -96,6 +96,9 @@ int32_t freeResendNodeCount();
 // raceTime gFrameTime, kind, source, target, reason, flag, payload). The node belongs to the queue
 // afterwards (performed, sent, or freed). Null is ignored.
 void postGameEvent(GameEventNode* node);
+// A fresh record of the pool made ready for a new post: stamp -1, raceTime gFrameTime, the kind, source
+// and target. Null when the pool is exhausted (the caller drops its event).
+GameEventNode* newGameEvent(int32_t kind, int32_t source, int32_t target);
 // A short event built from a fresh record and posted; nothing when the pool is exhausted. The payload
 // (may be null) fills value1 to value3.
 void postGameEvent(int32_t kind, int32_t reason, int32_t source, int32_t target, const int32_t payload[3],

@@ -25,15 +25,9 @@ bool racerFinished(const GameObject* r) { return r->finished != 0 || riderInStat
 void postLimit(uint8_t reason, float time) {
   const GameObject* me = gLocalPlayer;
   if (me == nullptr) return;
-  GameEventNode* node = allocGameEvent();
+  GameEventNode* node = newGameEvent(10, me->slot, me->slot);
   if (node == nullptr) return;
   GameEvent* e = node->event;
-  initGameEvent(e);
-  e->stamp = -1.0f;
-  e->raceTime = gFrameTime;
-  e->kind = 10;
-  e->source = me->slot;
-  e->target = me->slot;
   e->flag = 1;
   e->reason = reason;
   e->value4 = time * 388.0f;
