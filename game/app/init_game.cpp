@@ -55,6 +55,7 @@
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/common_assets_standin.h"
+#include "game/world/effect_quads.h"
 #include "game/race/teams.h"
 #include "game/world/skins.h"
 #include "game/world/level_catalogue.h"

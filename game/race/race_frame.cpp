@@ -46,6 +46,7 @@
 #include "game/world/frustum.h"
 #include "game/world/level_resources.h"
 #include "game/world/particles.h"
+#include "game/world/glow_quads.h"
 #include "game/world/race_systems_standin.h"
 #include "platform/input.h"
 

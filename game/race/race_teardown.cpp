@@ -22,6 +22,7 @@
 #include "game/world/level_resources.h"
 #include "game/world/particles.h"
 #include "game/world/picture_loader.h"
+#include "game/world/glow_quads.h"
 #include "game/world/race_systems_standin.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
@@ -58,7 +59,7 @@ void releaseGameWorld() {
   if (!removeParticleSystem()) FatalClientError("removeParticleSystem error");
   if (!removeCameraSystem()) FatalClientError("removeCameraSystem error");
   endReplayRecording();
-  freeGlowQuads();
+  FreeGlowQuads();
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     if (r->body != nullptr && gPhysicalObjectList != nullptr) {
       gPhysicalObjectList->remove(static_cast<PhysicalObject*>(r->body));

@@ -12,7 +12,7 @@
 #include "game/world/collision_hooks.h"
 #include "game/world/particles.h"
 #include "game/shell/engine_setup.h"
-#include "game/world/racer_visuals_standin.h"
+#include "game/world/effect_quads.h"
 #include "game/world/sled_models.h"
 
 int32_t& gSledPartSet = gSledModelNumber;
@@ -82,13 +82,11 @@ void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Sk
   createSledEmitters(racer);
   SledLightQuads* quads = new SledLightQuads;
   racer->lightQuads = quads;
-  quads->sprayQuadA = CreateUprightQuadShape(kSprayTexture);
-  quads->sprayQuadB = CreateUprightQuadShape(kSprayTexture);
-  quads->headlightLeft = CreateFlatQuadShape(kHeadlightTexture);
-  quads->headlightRight = CreateFlatQuadShape(kHeadlightTexture);
-  quads->brakeLight = CreateFlatQuadShape(kBrakeLightTexture);
-  quads->sprayQuadA->visible = 0;
-  quads->sprayQuadB->visible = 0;
+  CreateBeamQuadShape(&quads->sprayQuadA, kSprayTexture);
+  CreateBeamQuadShape(&quads->sprayQuadB, kSprayTexture);
+  CreateFacingQuadShape(&quads->headlightLeft, kHeadlightTexture);
+  CreateFacingQuadShape(&quads->headlightRight, kHeadlightTexture);
+  CreateFacingQuadShape(&quads->brakeLight, kBrakeLightTexture);
 }
 
 void destroyRiderModel(RiderModel* model) {
@@ -113,8 +111,8 @@ void freeRiderData(GameObject* racer) {
   }
   if (racer->lightQuads != nullptr) {
     SledLightQuads* q = racer->lightQuads;
-    for (EffectQuad* quad : {q->sprayQuadA, q->sprayQuadB, q->headlightLeft, q->headlightRight, q->brakeLight}) {
-      freeEffectQuad(quad);
+    for (qv_Instance** quad : {&q->sprayQuadA, &q->sprayQuadB, &q->headlightLeft, &q->headlightRight, &q->brakeLight}) {
+      freeEffectInstance(quad);
     }
     delete q;
     racer->lightQuads = nullptr;

@@ -14,7 +14,6 @@ class FSMRider;
 class RiderModel;
 class SledBodyModel;
 class Skins;
-struct EffectQuad;
 struct GameObject;
 struct ObjectRegistryEntry;
 struct ParticleEmitter;
@@ -54,11 +53,11 @@ struct RiderData {
 
 // The racer's effect quads.
 struct SledLightQuads {
-  EffectQuad* sprayQuadA = nullptr;
-  EffectQuad* sprayQuadB = nullptr;
-  EffectQuad* headlightLeft = nullptr;
-  EffectQuad* headlightRight = nullptr;
-  EffectQuad* brakeLight = nullptr;
+  qv_Instance* sprayQuadA = nullptr;  // beam quads
+  qv_Instance* sprayQuadB = nullptr;
+  qv_Instance* headlightLeft = nullptr;  // glow quads
+  qv_Instance* headlightRight = nullptr;
+  qv_Instance* brakeLight = nullptr;
 };
 
 // The part set the part slots bind to: the sled model number plus one (one variable with the

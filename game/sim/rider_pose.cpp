@@ -14,6 +14,7 @@
 #include "game/sim/physics_state.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
+#include "game/world/effect_quads.h"
 #include "game/world/racer_visuals_standin.h"
 #include "game/world/sled_models.h"
 #include "platform/random.h"
@@ -54,6 +55,9 @@ OrientedObject frontPart(const OrientedObject& side, float frontYaw, float front
   return facing(turned(side, turned(steer, Vector3{0.0f, 1.0f, 0.0f})), side.roll);
 }
 
+// The spray's width at its base (it widens with the camera's distance).
+constexpr float kSprayBaseWidth = 20.0f;
+
 qv_Pos posOf(const Vector3& v) {
   qv_Pos p{};
   p.x = v.x;
@@ -70,8 +74,8 @@ void placeSprayQuads(GameObject* racer, const Vector3& fl, const Vector3& fr, co
   SledLightQuads* quads = racer->lightQuads;
   if (rider->sprayEmitters[0] == nullptr || quads == nullptr) return;
   auto hide = [&] {
-    if (quads->sprayQuadA != nullptr) quads->sprayQuadA->visible = 0;
-    if (quads->sprayQuadB != nullptr) quads->sprayQuadB->visible = 0;
+    hideEffectQuad(quads->sprayQuadA);
+    hideEffectQuad(quads->sprayQuadB);
   };
   const PhysicalObject* body = racerBody(racer);
   if (body == nullptr || racer->sim.trackContact == 0 || ownViewFor(racer) || racer->drawnThisFrame == 0 ||
@@ -86,8 +90,9 @@ void placeSprayQuads(GameObject* racer, const Vector3& fl, const Vector3& fr, co
   const Vector3 lift{0.0f, 0.0f, s};
   const Vector3 topL = Vector3::add(Vector3::add(baseL, d), lift);
   const Vector3 topR = Vector3::add(Vector3::add(baseR, d), lift);
-  PlaceRacerUprightQuad(quads->sprayQuadA, posOf(baseL), posOf(topL), 0.0f, 0.0f, 0.0f, s);
-  PlaceRacerUprightQuad(quads->sprayQuadB, posOf(baseR), posOf(topR), 0.0f, 0.0f, 0.0f, s);
+  const float alphaInput = std::clamp(s, 4.0f, 25.0f);
+  PlaceRacerBeamQuad(quads->sprayQuadA, posOf(baseL), posOf(topL), 0, 0, 0, alphaInput, kSprayBaseWidth);
+  PlaceRacerBeamQuad(quads->sprayQuadB, posOf(baseR), posOf(topR), 0, 0, 0, alphaInput, kSprayBaseWidth);
 }
 
 }  // namespace
@@ -202,14 +207,14 @@ void updateSledLightSprites(GameObject* racer, const qv_Pos* camera) {
   const Vector3& p = racer->storedPosition;
   if (racer->controls.brake != 0) {
     const float flicker = 0.8f + 0.2f * static_cast<float>(platform::gameRandom()) / 32767.0f;
-    PlaceRacerGlowQuad(quads->brakeLight, Vector3::add(p, turned(o, Vector3{0.0f, -142.0f, 10.0f})), 18.0f * flicker,
-                       15.0f * flicker);
-  } else if (quads->brakeLight != nullptr) {
-    quads->brakeLight->visible = 0;
+    PlaceRacerGlowQuad(quads->brakeLight, posOf(Vector3::add(p, turned(o, Vector3{0.0f, -142.0f, 10.0f}))), 0, 0, 0,
+                       1.0f, 0, 18.0f * flicker, 15.0f * flicker);
+  } else {
+    hideEffectQuad(quads->brakeLight);
   }
   if (ownViewFor(racer)) {
-    if (quads->headlightLeft != nullptr) quads->headlightLeft->visible = 0;
-    if (quads->headlightRight != nullptr) quads->headlightRight->visible = 0;
+    hideEffectQuad(quads->headlightLeft);
+    hideEffectQuad(quads->headlightRight);
     return;
   }
   float strength = 1.0f;
@@ -225,8 +230,8 @@ void updateSledLightSprites(GameObject* racer, const qv_Pos* camera) {
       strength = 1.0f - f * f;
     }
   }
-  PlaceRacerGlowQuad(quads->headlightLeft, Vector3::add(p, turned(o, Vector3{-8.0f, 40.0f, 48.0f})), 30.0f * strength,
-                     15.0f);
-  PlaceRacerGlowQuad(quads->headlightRight, Vector3::add(p, turned(o, Vector3{8.0f, 40.0f, 48.0f})), 30.0f * strength,
-                     15.0f);
+  PlaceRacerGlowQuad(quads->headlightLeft, posOf(Vector3::add(p, turned(o, Vector3{-8.0f, 40.0f, 48.0f}))), 0, 0, 0,
+                     strength, 0, 30.0f * strength, 15.0f);
+  PlaceRacerGlowQuad(quads->headlightRight, posOf(Vector3::add(p, turned(o, Vector3{8.0f, 40.0f, 48.0f}))), 0, 0, 0,
+                     strength, 0, 30.0f * strength, 15.0f);
 }

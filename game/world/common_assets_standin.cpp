@@ -5,8 +5,6 @@
 
 #include "game/world/texture_loader.h"
 
-void InitAlphaSteps() {}
-
 // The menu graphics take the ids above the common sprites; with none made, the level textures start
 // right above the sprites.
 void setUpMenuGraphics(bool) {

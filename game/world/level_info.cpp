@@ -14,7 +14,7 @@
 #include "game/settings/text_utils.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/camera_paths_standin.h"
-#include "game/world/glow_quads_standin.h"
+#include "game/world/glow_quads.h"
 #include "game/world/level_archive.h"
 #include "game/world/particles.h"
 #include "game/world/terrain.h"

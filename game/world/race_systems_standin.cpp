@@ -12,6 +12,4 @@ void addRacerToWorldSystems(GameObject*) {}
 void updateRaceWorldSystems(bool) {}
 void releaseRaceWorldSystems() { gSystemsAlive = 0; }
 int32_t raceWorldSystemsAlive() { return gSystemsAlive + (particleSystemBuilt() ? 1 : 0); }
-void UpdateGlowQuads() {}
-void freeGlowQuads() {}
 void buildOccludingShapeList() {}

@@ -7,7 +7,7 @@
 
 #include "engine/base/quit.h"
 #include "game/world/camera_paths_standin.h"
-#include "game/world/glow_quads_standin.h"
+#include "game/world/glow_quads.h"
 #include "game/world/level_info.h"
 #include "game/world/particles.h"
 

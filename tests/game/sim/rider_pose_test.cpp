@@ -30,7 +30,6 @@
 #include "game/world/collision_hooks.h"
 #include "game/world/particles.h"
 #include "game/world/shape_table.h"
-#include "game/world/racer_visuals_standin.h"
 #include "game/world/sled_models.h"
 #include "tests/game/support/world_fixture.h"
 
@@ -116,9 +115,15 @@ TEST_F(RiderPose, CreationFillsTheRecord) {
   EXPECT_FLOAT_EQ(rider().sprayEmitters[3]->position[1], -125.031815f);
   EXPECT_EQ(rider().sprayEmitters[0]->type, 21);
   ASSERT_NE(racer_.lightQuads, nullptr);
-  EXPECT_EQ(racer_.lightQuads->sprayQuadA->visible, 0);
-  EXPECT_EQ(racer_.lightQuads->headlightLeft->texture, 80);
-  EXPECT_EQ(racer_.lightQuads->brakeLight->texture, 60);
+  const SledLightQuads& quads = *racer_.lightQuads;
+  for (qv_Instance* quad : {quads.sprayQuadA, quads.sprayQuadB, quads.headlightLeft, quads.headlightRight,
+                            quads.brakeLight}) {
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->state, kInstanceAttached);
+    EXPECT_EQ(quad->flags & kInstanceActive, 0);  // hidden until placed
+  }
+  EXPECT_FLOAT_EQ(quads.headlightLeft->shape->radius, 1.42f);  // facing quads
+  EXPECT_FLOAT_EQ(quads.sprayQuadA->shape->dots[2].y, 1.0f);   // beam quads
 }
 
 TEST_F(RiderPose, NetworkRacerBindsItsSessionEntrysSledModel) {

@@ -11,7 +11,7 @@
 #include "engine/scene/viewport.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/camera_paths_standin.h"
-#include "game/world/glow_quads_standin.h"
+#include "game/world/glow_quads.h"
 #include "game/world/level_info.h"
 #include "game/world/particles.h"
 #include "tests/game/support/world_fixture.h"
@@ -146,7 +146,7 @@ TEST_F(LevelInfo, EmittersAndGlowQuadsReachTheirTables) {
   EXPECT_EQ(e->maxLive, 50);
   ASSERT_EQ(gGlowQuadCount, 1);
   EXPECT_EQ(gGlowQuads[0].mode, 1);
-  EXPECT_FLOAT_EQ(gGlowQuads[0].shownTime, 0.25f);
+  EXPECT_FLOAT_EQ(gGlowQuads[0].onTime, 0.25f);
   EXPECT_EQ(gGlowQuads[0].texture, 12);
 }
 

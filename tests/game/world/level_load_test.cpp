@@ -17,7 +17,7 @@
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
 #include "game/world/camera_paths_standin.h"
-#include "game/world/glow_quads_standin.h"
+#include "game/world/glow_quads.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/particles.h"
 #include "game/world/level_load.h"
