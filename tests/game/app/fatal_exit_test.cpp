@@ -72,12 +72,17 @@ TEST_F(FatalExitTest, ViewPortOverflowsReturnToTheFrameAndOtherEngineErrorsEndWi
   EXPECT_FALSE(qv_IsInitialized());
 }
 
-TEST_F(FatalExitTest, AFatalErrorAtEveryStartupStepEndsTheProgramCleanly) {
+// Each step takes a whole start of the program, so the steps are dealt to a few shards that ctest runs side by side.
+constexpr size_t kStartupStepShards = 4;
+
+class FatalAtEveryStep : public FatalExitTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(FatalAtEveryStep, AFatalErrorAtEveryStartupStepEndsTheProgramCleanly) {
   std::vector<std::string> steps;
   setStartupStepObserver([&steps](const std::string& step) { steps.push_back(step); });
   ASSERT_EQ(run({"/reload"}), 0);
   ASSERT_GT(steps.size(), 40u);
-  for (size_t target = 0; target < steps.size(); ++target) {
+  for (size_t target = GetParam(); target < steps.size(); target += kStartupStepShards) {
     SCOPED_TRACE(std::to_string(target) + " " + steps[target]);
     size_t seen = 0;
     setStartupStepObserver([&seen, target](const std::string& step) {
@@ -92,6 +97,8 @@ TEST_F(FatalExitTest, AFatalErrorAtEveryStartupStepEndsTheProgramCleanly) {
     EXPECT_FALSE(platform::isMainWindowOpen());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, FatalAtEveryStep, ::testing::Range<size_t>(0, kStartupStepShards));
 
 TEST(MessageBoxTest, LongTextsAreCutToTheirBuffers) {
   std::vector<std::pair<std::string, std::string>> shown;
