@@ -19,6 +19,7 @@
 #include "game/input/racer_controls.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/game_event_handlers.h"
+#include "game/race/hud/name_tags.h"
 #include "game/race/race_end.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"

@@ -49,29 +49,18 @@ extern uint8_t gAiLapRecording;
 // HUD.
 void prepareTextPortHud();
 void setupRaceHud();
-void createMessageLines();
-void freeMessageLines();
-void createAllNametags();
-void addRacerToStandings(GameObject* racer);
 void createDirectionArrow();
 void destroyDirectionArrow();
 void updateDirectionArrow();
-void releaseHudPopupsAndStandings();
-// The HUD's race values back to their start (the race reset); a network racer shown as not finished.
+// The HUD's race values back to their start (the race reset).
 void resetHudRaceValues();
-void markRacerDidNotFinish(GameObject* racer);
 void drawRaceHud(bool preStart);
 void drawStartFade();
-void updateNametags();
-void updateConnectionMarkers();
 void drawCameraLabel();
 void drawHudOverlays();
-// The HUD's resources at start-up, the producer camera labels and the HUD text ports (start-up steps).
-void loadHudResources();
+// The producer camera labels and the HUD text ports (start-up steps).
 void InitProducerViewLabels();
 void InitTextPortHud();
-// The HUD's shared resources and the text ports released (program exit).
-void releaseHudResources();
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 
@@ -119,6 +108,10 @@ void replayFrame();
 void copyPlayerTableToReplayHeader();
 void ResetPlayersForRun(float startClock);
 bool replaySlotPresent(int32_t slot);
+// The demo replay plays (never: no replay exists); a chat line kept in the recording (false: nothing
+// is recorded).
+extern uint8_t gDemoReplay;
+bool RecordReplayChat(GameObject* racer, const char* text);
 // The replay keys of this frame (none until the replay menu and its keys exist).
 struct ReplayKeys {
   bool slow, fast, jump, rewind, restart;

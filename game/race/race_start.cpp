@@ -16,6 +16,8 @@
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/message_lines.h"
+#include "game/race/hud/name_tags.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
@@ -287,7 +289,7 @@ bool InitNewGame() {
   // 17.
   if (draws()) {
     setupRaceHud();
-    createMessageLines();
+    initMessageLines();
   }
   // 19.
   InitParticleSystem();

@@ -4,6 +4,10 @@
 #include "engine/scene/light.h"
 #include "engine/scene/world.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/hud_popups.h"
+#include "game/race/hud/hud_resources.h"
+#include "game/race/hud/message_lines.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_state.h"
@@ -47,7 +51,8 @@ void releaseGameWorld() {
   if (!gRaceWorldLoaded) return;
   releaseRaceWorldSystems();
   releaseLevelContent();
-  releaseHudPopupsAndStandings();
+  gRacerList.releaseSprites();
+  gHudPopups.release();
   destroyDirectionArrow();
   coFreeAllObjects();
   coRemoveRecursiveBoundingBoxes();

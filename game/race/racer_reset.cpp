@@ -5,6 +5,7 @@
 #include "game/audio/sound.h"
 #include "game/audio/sound_race.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
@@ -161,7 +162,7 @@ void removePlayerObject(GameObject* racer) {
     return;
   }
   if (racer != gLocalPlayer) stopSound(kEngineSoundBase + racer->slot);
-  if (racer->kind == kRacerNetwork && gDedicatedHost == 0) markRacerDidNotFinish(racer);
+  if (racer->kind == kRacerNetwork && gDedicatedHost == 0) gRacerList.markDidNotFinish(racer);
   // A racer already out of the list is not unlinked or counted again.
   if (racerInList(gPlayerList, racer)) {
     removeRacer(&gPlayerList, racer);

@@ -9,7 +9,7 @@
 #include "engine/base/game_clock.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
-#include "game/race/hud_standin.h"
+#include "game/race/hud/hud_parts_standin.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
