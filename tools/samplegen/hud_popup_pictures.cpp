@@ -1,6 +1,7 @@
 // The sample pictures of the race HUD's pop-ups, standings and name tags, drawn by code:
-//  - "commontextures" of "data.mrg", numbered from 100 (unnumbered textures would take the lowest free
-//    ids, among them those the common materials claim): the pop-ups "h_bestlap.jpg",
+//  - "commontextures" of "data.mrg", numbered from 400 (clear of the venue textures and terrain tiles
+//    that tests place from 101; unnumbered ones would take the lowest free ids, which the common
+//    materials' own pictures need): the pop-ups "h_bestlap.jpg",
 //    "h_finnish.jpg", "h_check.jpg", "h_stunt.jpg", "h_1st.jpg" to "h_3rd.jpg", "h_final_lap.jpg",
 //    "h_lap_passing.jpg", "h_ready.jpg", "h_set.jpg", "h_go.jpg" and the digits "h_0.jpg" to
 //    "h_9.jpg"; the standings' did-not-finish mark "h_dnf.jpg"; the map arrows "arrow_HUD_0.jpg" to
@@ -109,7 +110,7 @@ std::vector<uint8_t> jpeg(const Image& image) { return pictures::writeJpeg(image
 
 SAMPLE_CONTENT(hudPopupPictures, 30) {
   tools::MergedArchiveWriter& archive = root.archive("data.mrg");
-  int number = 100;
+  int number = 400;
   auto add = [&](const std::string& name, std::vector<uint8_t> bytes) {
     archive.addFile("commontextures", std::to_string(number++) + "." + name, std::move(bytes));
   };

@@ -74,7 +74,7 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   mountSampleData();
   LoadCommonTextures();
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gHighestCommonTextureId, 87);  // the sled skins' textures end at 87
+  EXPECT_EQ(gHighestCommonTextureId, 431);  // the sled skins' textures end at 87, the HUD's at 431
   EXPECT_EQ(qv_GetTextureIDFromName("Font"), 1);  // the text font the OpenGL text drawing binds
   EXPECT_EQ(gTextureTab[1].width, 128);
   EXPECT_EQ(gTextureTab[1].alpha, 1);
@@ -87,14 +87,15 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   for (int id = 1; id <= 6; ++id) EXPECT_EQ(gTextureTab[id].depth, 8) << id;  // every one reduced
   EXPECT_EQ(qv_GetTextureIDFromName("ForarPlats"), 50);
   EXPECT_EQ(qv_GetTextureIDFromName("Boggie"), 87);
+  EXPECT_EQ(qv_GetTextureIDFromName("h_bestlap"), 400);
 
   LoadCommonSprites(false);
   ASSERT_EQ(gErrorCode, 0);
-  for (int n = 1; n <= 3; ++n) {
-    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 87))) << n;
-    EXPECT_EQ(gTextureTab[n + 87].sprite, 1) << n;
+  for (int n : {1, 2, 3, 80, 87}) {
+    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 431))) << n;
+    EXPECT_EQ(gTextureTab[n + 431].sprite, 1) << n;
   }
-  EXPECT_EQ(gHighestSpriteId, 90);
+  EXPECT_EQ(gHighestSpriteId, 518);  // the name-tag sprites 80 to 87 end the band
   // The materials of the common folder load afterwards without a clash.
   defineCommonMaterials();
 }
