@@ -43,8 +43,8 @@ int32_t stuntScoreOf(const GameObject* r) {
 int32_t gateCount() { return gCheckPointList != nullptr ? gCheckPointList->getCount() : 0; }
 
 // Gates passed over the whole race, in 64 bits (60 laps of 40 gates do not fit 2^31 / 2^20).
-int64_t progressOf(const GameObject* r, int32_t gates, int32_t extraLaps) {
-  return static_cast<int64_t>(r->nextGate) + static_cast<int64_t>(gates) * (static_cast<int64_t>(r->laps) + extraLaps);
+int64_t progressOf(const GameObject* r, int32_t gates) {
+  return static_cast<int64_t>(r->nextGate) + static_cast<int64_t>(gates) * static_cast<int64_t>(r->laps);
 }
 
 double droppedOutScore(const GameObject* r) {
@@ -76,9 +76,20 @@ bool bearingOf(GameObject* from, const GameObject* other, float* bearing, float*
   return true;
 }
 
-void sortEntries(RacerStanding* entries, int32_t n) {
-  std::stable_sort(entries, entries + n,
-                   [](const RacerStanding& a, const RacerStanding& b) { return compareScoresDescending(a, b) < 0; });
+// A racer's standing score. The commentator's pass (a venue diagonal given) weighs progress by twice
+// the diagonal, less the distance to the next gate; the final pass weighs each gate 2^20 and then
+// prefers the racer that got there first. Dropped-out racers rank last, in the order they dropped out.
+double scoreOf(const GameObject* r, bool droppedOut, int32_t gates, bool stunts, const double* diagonal) {
+  if (droppedOut) return droppedOutScore(r);
+  if (stunts && r->finished == 0) return stuntScoreOf(r);
+  if (diagonal != nullptr) {
+    const double d = *diagonal;
+    const double ahead = d + 2.0 * d * static_cast<double>(progressOf(r, gates));
+    return r->finished != 0 ? ahead : ahead - distanceToNextGate(r);
+  }
+  const int64_t progress = r->finished != 0 ? static_cast<int64_t>(gates) * (static_cast<int64_t>(r->laps) + 1)
+                                            : progressOf(r, gates);
+  return static_cast<double>(progress) * kGateWeight + (6000.0 - static_cast<double>(r->lastGateTime)) * 100.0;
 }
 
 void showSlot(int32_t slot) { qv_SetOverlayVisibility(slot, true); }
@@ -183,21 +194,7 @@ void RacerList::updateStandings() {
   if (local != nullptr && !riderInState10(local)) {
     const double size = terrainWorldSize();
     const double diagonal = std::sqrt(2.0 * size * size);
-    for (int32_t i = 0; i < racerCount; ++i) {
-      const GameObject* r = racers[i];
-      double score;
-      if (didNotFinishOrder[i] != 0) {
-        score = droppedOutScore(r);
-      } else if (r->finished != 0) {
-        score = diagonal + 2.0 * diagonal * static_cast<double>(progressOf(r, gates, 0));
-      } else if (stunts) {
-        score = stuntScoreOf(r);
-      } else {
-        score = diagonal + 2.0 * diagonal * static_cast<double>(progressOf(r, gates, 0)) - distanceToNextGate(r);
-      }
-      entries[i] = RacerStanding{i, score};
-    }
-    sortEntries(entries, racerCount);
+    sortStandings(gates, stunts, &diagonal);
 
     const int32_t position = indexOf(local);
     bool remark = false;
@@ -236,23 +233,15 @@ void RacerList::updateStandings() {
     previousPosition = static_cast<float>(position);
   }
 
+  sortStandings(gates, stunts, nullptr);
+}
+
+void RacerList::sortStandings(int32_t gates, bool stunts, const double* diagonal) {
   for (int32_t i = 0; i < racerCount; ++i) {
-    const GameObject* r = racers[i];
-    double score;
-    if (didNotFinishOrder[i] != 0) {
-      score = droppedOutScore(r);
-    } else if (r->finished != 0) {
-      score = static_cast<double>(static_cast<int64_t>(gates) * (static_cast<int64_t>(r->laps) + 1)) * kGateWeight +
-              (6000.0 - static_cast<double>(r->lastGateTime)) * 100.0;
-    } else if (stunts) {
-      score = stuntScoreOf(r);
-    } else {
-      score = static_cast<double>(progressOf(r, gates, 0)) * kGateWeight +
-              (6000.0 - static_cast<double>(r->lastGateTime)) * 100.0;
-    }
-    entries[i] = RacerStanding{i, score};
+    entries[i] = RacerStanding{i, scoreOf(racers[i], didNotFinishOrder[i] != 0, gates, stunts, diagonal)};
   }
-  sortEntries(entries, racerCount);
+  std::stable_sort(entries, entries + racerCount,
+                   [](const RacerStanding& a, const RacerStanding& b) { return compareScoresDescending(a, b) < 0; });
 }
 
 void RacerList::draw() {

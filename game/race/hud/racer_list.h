@@ -49,6 +49,9 @@ class RacerList {
   // Draws every standings name tag anew, releasing the old texture.
   void recreateNameTags();
 
+  // Scores every racer (the commentator's weighing when a venue diagonal is given) and sorts, best first.
+  void sortStandings(int32_t gates, bool stunts, const double* diagonal);
+
   int32_t racerCount = 0;
   int32_t didNotFinishCount = 0;
   int32_t didNotFinishOrder[kRacerListCapacity] = {};  // by racer index: 0 not marked, else the marking's rank
