@@ -79,12 +79,14 @@ Image arrow(Rgb colour) {
   });
 }
 
-// A font sheet: 16 x 14 cells of 11 x 14 pixels (characters 32 to 255), 8 bits with the 3-3-2 palette;
-// entry 0 (black) is the ground. The built-in font's glyphs stand twice as tall, one pixel in.
+// A font sheet: 16 x 14 cells of 11 x 14 pixels (characters 32 to 255) in the top-left corner of a
+// 256 x 256 picture (a tag texture takes the sheet's width, and the OpenGL renderer takes powers of
+// two only), 8 bits with the 3-3-2 palette; entry 0 (black) is the ground. The built-in font's glyphs
+// stand twice as tall, one pixel in.
 std::vector<uint8_t> fontSheet(Rgb ink) {
   IndexedImage sheet;
-  sheet.width = 16 * 11;
-  sheet.height = 14 * 14;
+  sheet.width = 256;
+  sheet.height = 256;
   sheet.palette = samplegen::palette332();
   sheet.indices.assign(static_cast<size_t>(sheet.width) * sheet.height, 0);
   for (int c = 32; c < 256; ++c) {
