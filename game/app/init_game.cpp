@@ -21,6 +21,7 @@
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/hud/hud_hooks.h"
+#include "game/race/hud/text_port_hud.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_start.h"

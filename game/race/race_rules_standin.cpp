@@ -42,24 +42,9 @@ void pickGhostRiderName(char* name, int32_t size) {
 }
 void loadAiLapsAndGhosts(GameObject*, int32_t, int32_t, int32_t) {}
 
-void prepareTextPortHud() {}
-// The race's standings and pop-ups start afresh (the HUD's set-up does that between its slots).
-void setupRaceHud() {
-  gRacerList.init();
-  gHudPopups.init();
-}
-void createDirectionArrow() {}
-void destroyDirectionArrow() {}
-void updateDirectionArrow() {}
-void resetHudRaceValues() {}
-void drawRaceHud(bool) {}
-void drawStartFade() {}
-void drawCameraLabel() {}
-void drawHudOverlays() {}
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
 void InitProducerViewLabels() {}
-void InitTextPortHud() {}
 
 void FollowScriptedPath(GameObject* racer, Vector3*, Vector3*) {
   if (racer != nullptr) racer->sim.onScriptedPath = 0;

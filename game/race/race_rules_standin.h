@@ -1,9 +1,8 @@
 // TEMPORARY STAND-IN for the race session's own later parts that the race start and the race frame
-// call: the HUD (overlays, pop-ups, standings, name tags, direction arrow, message lines, the
-// text-port HUD), the cameras (the view stays behind the local racer), replays, and the run recorder
-// with AI laps and ghost riders. Each later issue removes its part. Until then each keeps what the race
-// relies on: records are created and freed in pairs and the camera system's reset of a racer puts it on
-// a line across the venue.
+// call: the HUD's sound step and view size, the cameras (the view stays behind the local racer),
+// replays, and the run recorder with AI laps and ghost riders. Each later issue removes its part.
+// Until then each keeps what the race relies on: records are created and freed in pairs and the camera
+// system's reset of a racer puts it on a line across the venue.
 #pragma once
 
 #include <cstdint>
@@ -47,20 +46,8 @@ void loadAiLapsAndGhosts(GameObject* racer, int32_t level, int32_t laps, int32_t
 extern uint8_t gAiLapRecording;
 
 // HUD.
-void prepareTextPortHud();
-void setupRaceHud();
-void createDirectionArrow();
-void destroyDirectionArrow();
-void updateDirectionArrow();
-// The HUD's race values back to their start (the race reset).
-void resetHudRaceValues();
-void drawRaceHud(bool preStart);
-void drawStartFade();
-void drawCameraLabel();
-void drawHudOverlays();
-// The producer camera labels and the HUD text ports (start-up steps).
+// The producer camera labels (start-up step).
 void InitProducerViewLabels();
-void InitTextPortHud();
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 

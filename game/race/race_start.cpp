@@ -19,6 +19,9 @@
 #include "game/race/hud/message_lines.h"
 #include "game/race/hud/name_tags.h"
 #include "game/race/race_frame.h"
+#include "game/race/hud/direction_arrow.h"
+#include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/text_port_hud.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
@@ -277,7 +280,7 @@ bool InitNewGame() {
   }
   InitGameWorld();
   fatalOnError("InitGameWorld error");
-  prepareTextPortHud();
+  prepareRaceTextPorts();
   if (gGameViewPort.state != 0) qv_ReleaseViewPort(&gGameViewPort);
   qv_ClearError();
   InitGameViewPort();

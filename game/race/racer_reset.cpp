@@ -5,6 +5,7 @@
 #include "game/audio/sound.h"
 #include "game/audio/sound_race.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/direction_arrow.h"
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
@@ -139,7 +140,7 @@ void resetRacersForRace() {
     resetSledTrackMarks(r);
   }
   // 8.
-  resetHudRaceValues();
+  resetDirectionArrowGuide();
   clearTeamScores();
 }
 

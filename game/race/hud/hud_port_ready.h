@@ -4,7 +4,7 @@
 // error).
 #pragma once
 
-#include "game/race/hud/hud_parts_standin.h"
+#include "game/race/hud/hud_overlays.h"
 
 inline bool hudPortReady() { return gHudOverlayPort.state == 34; }
 

@@ -67,7 +67,7 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
     const char* file;
     std::vector<std::string> entries;
   } expected[] = {
-      {1, "1.Box", {"box"}},
+      {1, "1.Arrow", {"arrow"}},
       {2, "2.GatePost", {"post", "flag"}},
       {3, "3.Tree", {"<atomic>"}},
       {4, "4.GroundPatch", {"ground"}},

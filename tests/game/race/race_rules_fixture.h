@@ -12,7 +12,7 @@
 #include "engine/base/game_clock.h"
 #include "game/race/game_event_queue.h"
 #include "engine/base/errors.h"
-#include "game/race/hud/hud_parts_standin.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/hud_popups.h"
 #include "game/race/hud/message_lines.h"
 #include "game/race/hud/racer_list.h"
@@ -69,7 +69,7 @@ class RaceRulesFixture : public ::testing::Test {
     gHudPopups.init();
     gRacerList.init();
     gMessageLines = MessageLines{};
-    gRaceOverPictureStandIn.clear();
+    gRaceOverPictureName[0] = 0;
     qv_ClearError();
   }
   // The kinds of the pop-ups spawned since the last reset, oldest first.
