@@ -7,13 +7,15 @@
 // BM_RaceFrame8: the race frame of an eight-racer single race on the sample venue, without rendering
 // (a dedicated host without the race view), one 1/30-s pass per iteration, against BM_PhysicsPass8,
 // the physics pass alone over the same eight racers' bodies.
-// BM_HudFrame8: the HUD of that race at 640 x 480 with the venue's gates (every slot hidden, the status
-// display with meters, times, map marks and standings, the name tags and connection markers), against
+// BM_HudFrame8: the HUD of an eight-racer race on the sample venue at 640 x 480 with its gates (every
+// slot hidden, the status display with meters, times, map marks and standings, the name tags and
+// connection markers), against
 // BM_HudPlainSlots8, a plain pass that writes the same final records of the 276 slots directly.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,9 +179,27 @@ void BM_PhysicsPass8(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsPass8)->Unit(benchmark::kMicrosecond);
 
-// The race above with its gates and its HUD set up over a 640 x 480 view, the local racer a lap in.
+// The sample venue with its gates, eight racers in the race order (records only: the HUD reads their
+// progress, not their bodies) and the HUD set up over a 640 x 480 view, the local racer a lap in.
+GameObject gHudRacers[8];
+
 bool setUpHud() {
-  if (!raceLoaded()) return false;
+  platform::setManualClock(true);
+  gDedicatedHost = 0;
+  if (!loadSampleVenue()) return false;
+  gRace = RaceContext{};
+  gRace.racerCount = 8;
+  gPlayerList = nullptr;
+  for (int i = 7; i >= 0; --i) {
+    initRacerObject(&gHudRacers[i]);
+    std::snprintf(gHudRacers[i].name, sizeof gHudRacers[i].name, "Racer %d", i + 1);
+    gHudRacers[i].slot = static_cast<uint8_t>(i);
+    gHudRacers[i].kind = i == 0 ? kRacerLocal : kRacerComputer;
+    insertRacer(&gPlayerList, &gHudRacers[i]);
+  }
+  gLocalPlayer = &gHudRacers[0];
+  indexRacersBySlot();
+  buildRaceOrderList();
   setUpLevelResources();
   gCheckPointList = new CheckPointList(64);
   gCheckPointList->loadFile();
@@ -218,7 +238,11 @@ void BM_HudFrame8(benchmark::State& state) {
     return;
   }
   for (auto _ : state) hudFrame();
-  benchmark::DoNotOptimize(gHudOverlayPort.overlays);
+  int visible = 0;
+  for (int32_t slot = 0; slot < kHudSlotCount; ++slot) {
+    visible += (gHudOverlayPort.overlays[slot].flags & qv_kOverlayVisible) != 0 ? 1 : 0;
+  }
+  state.counters["visible_slots"] = visible;
 }
 BENCHMARK(BM_HudFrame8)->Unit(benchmark::kMicrosecond);
 
