@@ -25,6 +25,7 @@
 #include "game/race/curve_pool.h"
 #include "game/race/hud/hud_draw.h"
 #include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/name_tags.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/racer_reset.h"
