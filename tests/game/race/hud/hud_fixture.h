@@ -8,7 +8,7 @@
 #include "engine/base/errors.h"
 #include "engine/data/texture_table.h"
 #include "engine/draw2d/overlay_port.h"
-#include "game/race/hud/hud_parts_standin.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/shell/engine_setup.h"
 #include "tests/game/support/world_fixture.h"
 
