@@ -20,6 +20,8 @@
 #include "game/race/curve_pool.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/hud_hooks.h"
+#include "game/race/hud/text_port_hud.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_start.h"
@@ -103,7 +105,7 @@ void checkSoundStep(bool ok, const std::string& text) {
 
 // What the input, sound, shell and race-world code ask of the rooms above them.
 void fillHooks() {
-  gWorldHooks.loadHudResources = loadHudResources;
+  installHudHooks();
   gWorldHooks.advanceProgressBar = advanceProgressBar;
   gWorldHooks.markObjectsByMaskA = markObjectsByMaskA;
   gWorldHooks.markObjectsByMaskB = markObjectsByMaskB;

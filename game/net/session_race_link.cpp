@@ -1,5 +1,6 @@
 #include "game/net/session_race_link.h"
 
+#include "game/net/chat_standin.h"
 #include "game/net/race_end_standin.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
@@ -19,6 +20,8 @@ bool connectedSlot(int32_t slot) { return isSessionSlot(slot) && gSessionPlayers
 void installSessionRaceHooks() {
   RaceHooks& h = gRaceHooks;
   h.setSessionState = SetSessionState;
+  h.sendChatText = SendChatText;
+  h.wrapChatText = WrapChatText;
   h.isHost = [] { return gIsSessionHost != 0; };
   h.localSessionSlot = [] { return isSessionSlot(gOwnSessionSlot) ? static_cast<int32_t>(gOwnSessionSlot) : 0; };
   h.slotInUse = connectedSlot;

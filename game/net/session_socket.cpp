@@ -10,7 +10,7 @@
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/net/traffic_stats.h"
-#include "game/race/received_chat_standin.h"
+#include "game/race/hud/message_lines.h"
 #include "game/settings/startup_flags.h"
 
 platform::UdpSocket gSessionSocket;

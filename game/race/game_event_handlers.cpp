@@ -6,7 +6,9 @@
 #include "engine/base/game_clock.h"
 #include "game/input/force_feedback.h"
 #include "game/race/game_event_queue.h"
-#include "game/race/hud_standin.h"
+#include "game/race/hud/hud_popups.h"
+#include "game/race/hud/message_lines.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
@@ -219,9 +221,9 @@ GameEventNode* newRacerEvent(uint8_t kind, const GameObject* racer) { return new
 
 // A pop-up at the screen centre, one third down.
 void popup(int32_t number, float delay) {
-  const float x = static_cast<float>(gGameViewPort.width) * 0.5f;
-  const float y = static_cast<float>(gGameViewPort.height) / 3.0f;
-  gHudPopups.spawn(number, x, y, 80.0f, 20.0f, 16.0f, 4.0f, 1.0f, 0.8f, delay);
+  const int32_t x = static_cast<int32_t>(static_cast<float>(gGameViewPort.width) * 0.5f);
+  const int32_t y = static_cast<int32_t>(static_cast<float>(gGameViewPort.height) / 3.0f);
+  gHudPopups.spawn(number, x, y, 80, 20, 16, 4, 1, 0.8f, delay);
 }
 
 }  // namespace
@@ -317,10 +319,10 @@ void processGatePassage(GameObject* r, const GameEvent* event, int32_t count, bo
   if (r->finished != 0 && !finishedBefore) {
     gRacerList.updateStandings();
     popup(1, 0.0f);
-    const int32_t place = gRacerList.indexOf(r);
-    if (place >= 0 && place <= 2) {
-      popup(4 + place, 2.0f);
-    } else if (place >= 0 && place == gRacerList.count() - 1) {
+    const int32_t place = gRacerList.indexOf(r);  // 1 first
+    if (place >= 1 && place <= 3) {
+      popup(3 + place, 2.0f);
+    } else if (place >= 1 && place == gRacerList.count()) {
       popup(7, 2.0f);
     }
     if (best) popup(0, 1.0f);

@@ -4,7 +4,7 @@
 #include "game/audio/music_player.h"
 #include "game/audio/sound.h"
 #include "game/input/keyboard_chars.h"
-#include "game/race/hud_standin.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_records.h"
 #include "game/race/race_rules_standin.h"

@@ -19,7 +19,11 @@
 #include "game/input/racer_controls.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/game_event_handlers.h"
+#include "game/race/hud/name_tags.h"
 #include "game/race/race_end.h"
+#include "game/race/hud/direction_arrow.h"
+#include "game/race/hud/hud_draw.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_parts_standin.h"
@@ -342,6 +346,7 @@ void runGameFrame() {
       gGameViewPort.height = gScreen.height;
     }
     if (gErrorCode != 0) FatalClientError("qvu_CheckVRAMSize error");
+    addViewToHudPort();
   }
   if (draws()) updateDirectionArrow();                                      // 28
   clearRacerDrawnFlags();
@@ -359,7 +364,7 @@ void runGameFrame() {
   if (qv_RecoverBufferOverflow(&gGameViewPort, 110)) return;               // 30
   if (!gDedicatedHost) {                                                    // 31
     drawRaceHud(gRace.preStart != 0);
-    if (!gRace.preStart) drawStartFade();
+    if (!gRace.preStart) drawRaceOverFade();
   }
   if (gReplayPlaying == 0 && gCheckPointList != nullptr) {                 // 32
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {

@@ -99,6 +99,13 @@ struct RaceHooks {
   void (*clearHostList)(int32_t control) = nullptr;
   void (*addHostListLine)(int32_t control, const char* text) = nullptr;
   void (*insertHostListLine)(int32_t control, const char* text) = nullptr;  // at the top
+  // The in-race chat: a line sent to every player (empty: nothing sent); a text split into at most
+  // `lines` lines of `width` characters, their starts written to `starts` (empty: one line, the whole text).
+  void (*sendChatText)(const char* text) = nullptr;
+  void (*wrapChatText)(int32_t lines, int32_t width, char* text, char** starts) = nullptr;
+  // The front end's credits scroller, made and deleted with the HUD's resources (empty: nothing).
+  void (*createTextScroller)() = nullptr;
+  void (*deleteTextScroller)() = nullptr;
 };
 
 extern RaceHooks gRaceHooks;

@@ -3,7 +3,7 @@
 #include "engine/base/game_clock.h"
 #include "game/audio/sound_race.h"
 #include "game/race/game_event_queue.h"
-#include "game/race/hud_standin.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"

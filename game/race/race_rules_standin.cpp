@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/base/game_clock.h"
+#include "game/race/hud/hud_popups.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_state.h"
 #include "game/race/game_event_queue.h"
@@ -19,6 +21,7 @@
 #include "game/shell/frame_clock.h"
 
 uint8_t gAiLapRecording = 0;
+uint8_t gDemoReplay = 0;
 uint8_t gProducerViewActive = 0;
 int32_t gReplayWritesStandIn = 0;
 
@@ -39,30 +42,9 @@ void pickGhostRiderName(char* name, int32_t size) {
 }
 void loadAiLapsAndGhosts(GameObject*, int32_t, int32_t, int32_t) {}
 
-void prepareTextPortHud() {}
-void setupRaceHud() {}
-void createMessageLines() {}
-void freeMessageLines() {}
-void createAllNametags() {}
-void addRacerToStandings(GameObject*) {}
-void createDirectionArrow() {}
-void destroyDirectionArrow() {}
-void updateDirectionArrow() {}
-void releaseHudPopupsAndStandings() {}
-void resetHudRaceValues() {}
-void markRacerDidNotFinish(GameObject*) {}
-void drawRaceHud(bool) {}
-void drawStartFade() {}
-void updateNametags() {}
-void updateConnectionMarkers() {}
-void drawCameraLabel() {}
-void drawHudOverlays() {}
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
-void loadHudResources() {}
 void InitProducerViewLabels() {}
-void InitTextPortHud() {}
-void releaseHudResources() {}
 
 void FollowScriptedPath(GameObject* racer, Vector3*, Vector3*) {
   if (racer != nullptr) racer->sim.onScriptedPath = 0;
@@ -122,6 +104,7 @@ void replayFrame() {}
 void copyPlayerTableToReplayHeader() {}
 void ResetPlayersForRun(float) {}
 bool replaySlotPresent(int32_t) { return false; }
+bool RecordReplayChat(GameObject*, const char*) { return false; }
 const char* replayRacerName(int32_t) { return ""; }
 ReplayTeamEntry* replayTeamEntry(int32_t) { return nullptr; }
 bool replayIsTeamRace() { return false; }

@@ -1,9 +1,8 @@
 // TEMPORARY STAND-IN for the race session's own later parts that the race start and the race frame
-// call: the HUD (overlays, pop-ups, standings, name tags, direction arrow, message lines, the
-// text-port HUD), the cameras (the view stays behind the local racer), replays, and the run recorder
-// with AI laps and ghost riders. Each later issue removes its part. Until then each keeps what the race
-// relies on: records are created and freed in pairs and the camera system's reset of a racer puts it on
-// a line across the venue.
+// call: the HUD's sound step and view size, the cameras (the view stays behind the local racer),
+// replays, and the run recorder with AI laps and ghost riders. Each later issue removes its part.
+// Until then each keeps what the race relies on: records are created and freed in pairs and the camera
+// system's reset of a racer puts it on a line across the venue.
 #pragma once
 
 #include <cstdint>
@@ -47,31 +46,8 @@ void loadAiLapsAndGhosts(GameObject* racer, int32_t level, int32_t laps, int32_t
 extern uint8_t gAiLapRecording;
 
 // HUD.
-void prepareTextPortHud();
-void setupRaceHud();
-void createMessageLines();
-void freeMessageLines();
-void createAllNametags();
-void addRacerToStandings(GameObject* racer);
-void createDirectionArrow();
-void destroyDirectionArrow();
-void updateDirectionArrow();
-void releaseHudPopupsAndStandings();
-// The HUD's race values back to their start (the race reset); a network racer shown as not finished.
-void resetHudRaceValues();
-void markRacerDidNotFinish(GameObject* racer);
-void drawRaceHud(bool preStart);
-void drawStartFade();
-void updateNametags();
-void updateConnectionMarkers();
-void drawCameraLabel();
-void drawHudOverlays();
-// The HUD's resources at start-up, the producer camera labels and the HUD text ports (start-up steps).
-void loadHudResources();
+// The producer camera labels (start-up step).
 void InitProducerViewLabels();
-void InitTextPortHud();
-// The HUD's shared resources and the text ports released (program exit).
-void releaseHudResources();
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 
@@ -119,6 +95,10 @@ void replayFrame();
 void copyPlayerTableToReplayHeader();
 void ResetPlayersForRun(float startClock);
 bool replaySlotPresent(int32_t slot);
+// The demo replay plays (never: no replay exists); a chat line kept in the recording (false: nothing
+// is recorded).
+extern uint8_t gDemoReplay;
+bool RecordReplayChat(GameObject* racer, const char* text);
 // The replay keys of this frame (none until the replay menu and its keys exist).
 struct ReplayKeys {
   bool slow, fast, jump, rewind, restart;

@@ -16,7 +16,12 @@
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/message_lines.h"
+#include "game/race/hud/name_tags.h"
 #include "game/race/race_frame.h"
+#include "game/race/hud/direction_arrow.h"
+#include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/text_port_hud.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
@@ -275,7 +280,7 @@ bool InitNewGame() {
   }
   InitGameWorld();
   fatalOnError("InitGameWorld error");
-  prepareTextPortHud();
+  prepareRaceTextPorts();
   if (gGameViewPort.state != 0) qv_ReleaseViewPort(&gGameViewPort);
   qv_ClearError();
   InitGameViewPort();
@@ -287,7 +292,7 @@ bool InitNewGame() {
   // 17.
   if (draws()) {
     setupRaceHud();
-    createMessageLines();
+    initMessageLines();
   }
   // 19.
   InitParticleSystem();

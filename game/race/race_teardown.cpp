@@ -4,6 +4,13 @@
 #include "engine/scene/light.h"
 #include "engine/scene/world.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/direction_arrow.h"
+#include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/hud_popups.h"
+#include "game/race/hud/hud_resources.h"
+#include "game/race/hud/message_lines.h"
+#include "game/race/hud/racer_list.h"
+#include "game/race/hud/text_port_hud.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_state.h"
@@ -47,7 +54,8 @@ void releaseGameWorld() {
   if (!gRaceWorldLoaded) return;
   releaseRaceWorldSystems();
   releaseLevelContent();
-  releaseHudPopupsAndStandings();
+  gRacerList.releaseSprites();
+  gHudPopups.release();
   destroyDirectionArrow();
   coFreeAllObjects();
   coRemoveRecursiveBoundingBoxes();
@@ -72,12 +80,14 @@ void releaseGameWorld() {
   destroyRacerObjects();
   // The venue: terrain generator, backdrop, level objects, level shapes and level textures.
   releaseVenueWorld();
+  releaseRaceTextPorts();
   qv_ClearError();
   if (gGameWorld.state == kWorldCreated) {
     qv_ReleaseWorld(&gGameWorld);
     fatalOnError("qv_ReleaseWorld error");
   }
   freeMessageLines();
+  releaseRaceHud();
   gRaceWorldLoaded = 0;
   gRace.worldLoaded = 0;
 }
@@ -89,6 +99,7 @@ void endGame() {
   deleteTeamManagers();
   // The shared game resources.
   releaseHudResources();
+  releaseTextPortHud();
   freeGameEventPools();
   UnloadCommonPictures();
   ReleaseAllTextures();

@@ -5,6 +5,8 @@
 #include "game/audio/sound.h"
 #include "game/audio/sound_race.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/direction_arrow.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
@@ -138,7 +140,7 @@ void resetRacersForRace() {
     resetSledTrackMarks(r);
   }
   // 8.
-  resetHudRaceValues();
+  resetDirectionArrowGuide();
   clearTeamScores();
 }
 
@@ -161,7 +163,7 @@ void removePlayerObject(GameObject* racer) {
     return;
   }
   if (racer != gLocalPlayer) stopSound(kEngineSoundBase + racer->slot);
-  if (racer->kind == kRacerNetwork && gDedicatedHost == 0) markRacerDidNotFinish(racer);
+  if (racer->kind == kRacerNetwork && gDedicatedHost == 0) gRacerList.markDidNotFinish(racer);
   // A racer already out of the list is not unlinked or counted again.
   if (racerInList(gPlayerList, racer)) {
     removeRacer(&gPlayerList, racer);

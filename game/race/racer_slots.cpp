@@ -7,6 +7,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "engine/scene/world.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
@@ -122,7 +123,7 @@ void activateRacer(int32_t slot, int32_t skin, int32_t kind) {
   }
   racer->skin = static_cast<int16_t>(skin);
   if (!raceDrawsNothing()) {
-    addRacerToStandings(racer);
+    gRacerList.addRacer(racer);
     addRacerToWorldSystems(racer);
   }
 }

@@ -10,7 +10,7 @@
 // composites are made with texture slots named like those textures, so the shape data carries the
 // names and the game resolves them to its own textures.
 //
-// Files: 1.Box, 2.GatePost, 3.Tree, 4.GroundPatch, 5.Sled, 39.RacerSled (the racers' sled, whose
+// Files: 1.Arrow (the race's direction arrow), 2.GatePost, 3.Tree, 4.GroundPatch, 5.Sled, 39.RacerSled (the racers' sled, whose
 // triangles also make each racer's collision mesh).
 #include <cstdint>
 #include <string>
@@ -37,11 +37,20 @@ constexpr int32_t kGlass = 16;
 constexpr int32_t kTreeSprite = 13;
 constexpr int32_t kFlag = 14;
 
-// A box of rock, 2 units on a side, standing on the ground.
-Mesh box(WriterEngine& engine) {
+// The direction arrow: a flat arrow 30 units long pointing along +y, 16 wide at its head and 4
+// thick, centred on the origin.
+Mesh arrow(WriterEngine& engine) {
   Mesh m;
-  m.box(engine.textured(kRock, "Granite"), {-1, -1, 0}, {1, 1, 2});
-  m.subObject("box", -1);
+  const int32_t paint = engine.textured(kMarker, "Snowdrift");
+  m.box(paint, {-3, -15, -2}, {3, 3, 2});
+  const int32_t a = m.addDot({-8, 3, 2}), b = m.addDot({8, 3, 2}), c = m.addDot({0, 15, 2});
+  const int32_t d = m.addDot({-8, 3, -2}), e = m.addDot({8, 3, -2}), f = m.addDot({0, 15, -2});
+  m.face(paint, {a, b, c}, {0, 0, -1});
+  m.face(paint, {d, e, f}, {0, 0, 1});
+  m.face(paint, {a, c, f, d}, {8, -6, 0});
+  m.face(paint, {b, c, f, e}, {-8, -6, 0});
+  m.face(paint, {a, b, e, d}, {0, 10, 0});
+  m.subObject("arrow", -1);
   return m;
 }
 
@@ -145,7 +154,7 @@ SAMPLE_CONTENT(commonShapes, 25) {
   using samplegen::mesh::shapeData;
   auto& archive = root.archive("data.mrg");
   WriterEngine engine(archive);
-  archive.addFile(kFolder, "1.Box", shapeData(box(engine), "1.Box"));
+  archive.addFile(kFolder, "1.Arrow", shapeData(arrow(engine), "1.Arrow"));
   archive.addFile(kFolder, "2.GatePost", shapeData(gatePost(engine), "2.GatePost"));
   archive.addFile(kFolder, "3.Tree", shapeData(tree(engine), "3.Tree", 0));
   archive.addFile(kFolder, "4.GroundPatch", shapeData(groundPatch(engine), "4.GroundPatch", 0));

@@ -253,7 +253,8 @@ std::string bushPlacements() {
 // The fence runs across the course at y = 6000, between the first two gates.
 std::string fencePlacements() { return placement(8200.0f, 6000.0f, 0.0f, 1.0f) + placement(10400.0f, 8800.0f, 90.0f, 1.0f); }
 
-// The HUD's digits: "s0" .. "s9" small, "xl0" .. "xl9" large, "m0" .. "m9" the marks from '&' to '/'.
+// The HUD's digits: "s0" .. "s9" small, "xl0" .. "xl9" large, "m0" .. "m9" medium (the game reaches them
+// through the character codes 38 to 47).
 std::vector<uint8_t> hudGlyph(int character, int size, samplegen::Rgb ink) {
   const uint8_t* glyph = qvu_GetFontGlyph(character);
   const int scale = size / 8;
@@ -455,7 +456,7 @@ SAMPLE_CONTENT(bearJunction, 40) {
   for (int i = 0; i < 10; ++i) {
     archive.addFile("textures", "s" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, rgb(255, 255, 255)));
     archive.addFile("textures", "xl" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 32, rgb(255, 220, 60)));
-    archive.addFile("textures", "m" + std::to_string(i) + ".jpg", hudGlyph('&' + i, 16, rgb(255, 255, 255)));
+    archive.addFile("textures", "m" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, rgb(255, 255, 255)));
   }
 
   // Scenery: the fir in four levels of detail with its trunk, the bush as a sprite, the fence with its

@@ -48,9 +48,9 @@ class DefineShapesTest : public ShapeDataTest {
 };
 
 TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
-  // The sample textures use ids up to 87 (the sled skins'), the materials up to 15.
+  // The sample textures use ids up to 462 (the race HUD's), the materials up to 15.
   qv_ExitQARV();
-  qv_AppPrefs.maxTextures = 128;
+  qv_AppPrefs.maxTextures = 512;
   qv_InitQARV();
   ASSERT_EQ(gErrorCode, 0);
   const std::string archive = testing_support::sampleRoot() + "/data.mrg";
@@ -67,7 +67,7 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
     const char* file;
     std::vector<std::string> entries;
   } expected[] = {
-      {1, "1.Box", {"box"}},
+      {1, "1.Arrow", {"arrow"}},
       {2, "2.GatePost", {"post", "flag"}},
       {3, "3.Tree", {"<atomic>"}},
       {4, "4.GroundPatch", {"ground"}},

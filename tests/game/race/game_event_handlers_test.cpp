@@ -10,7 +10,6 @@
 #include "engine/base/game_clock.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
-#include "game/race/hud_standin.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
@@ -43,12 +42,6 @@ GameEvent gateEvent(int32_t gate, float time) {
   e.reason = static_cast<uint8_t>(hundredths % 100);
   e.value4 = static_cast<float>(hundredths / 100) * 388.0f;
   return e;
-}
-
-std::vector<int32_t> popupNumbers() {
-  std::vector<int32_t> out;
-  for (const HudPopupRequest& p : gHudPopups.spawned) out.push_back(p.popup);
-  return out;
 }
 
 class Handlers : public race_rules_testing::RaceRulesFixture {
@@ -88,13 +81,13 @@ TEST_F(Handlers, LocalGatesCountLapsBestLapAndFinishWithTheirPopups) {
   for (int lap = 0; lap < 3; ++lap) {
     SCOPED_TRACE(lap);
     for (int32_t gate = 0; gate < kGates - 1; ++gate) {
-      gHudPopups.spawned.clear();
+      gHudPopups.init();
       const GameEvent e = gateEvent(gate, lapStart + 1.0f + static_cast<float>(gate));
       processGatePassage(&me, &e, kGates, true);
-      EXPECT_EQ(popupNumbers(), std::vector<int32_t>{2});
+      EXPECT_EQ(popupKinds(), std::vector<int32_t>{2});
       EXPECT_EQ(me.nextGate, gate + 1);
     }
-    gHudPopups.spawned.clear();
+    gHudPopups.init();
     const GameEvent finish = gateEvent(kGates - 1, laps[lap].finishTime);
     gFrameTime = 500.0f + static_cast<float>(lap);
     processGatePassage(&me, &finish, kGates, true);
@@ -103,17 +96,17 @@ TEST_F(Handlers, LocalGatesCountLapsBestLapAndFinishWithTheirPopups) {
     EXPECT_NEAR(me.lastLapTime, laps[lap].finishTime - lapStart, 1e-3f);
     EXPECT_NEAR(me.bestLap, laps[lap].bestLap, 1e-3f);
     EXPECT_EQ(me.lapStartTime, me.lastGateTime);
-    EXPECT_EQ(popupNumbers(), laps[lap].lastGatePopups);
+    EXPECT_EQ(popupKinds(), laps[lap].lastGatePopups);
     EXPECT_EQ(me.finished, lap == 2 ? 1 : 0);
     EXPECT_EQ(me.finishTimeStamp, lap == 2 ? 502.0f : 0.0f);  // the frame time of the finish
     lapStart = laps[lap].finishTime;
   }
   EXPECT_NEAR(me.previousBestLap, 18.5f, 1e-3f);
-  // Pop-ups stand at the screen centre, one third down; the place pop-up comes 2 s later.
-  EXPECT_EQ(gHudPopups.spawned[1].x, 320.0f);
-  EXPECT_NEAR(gHudPopups.spawned[1].y, 160.0f, 1e-3f);
-  EXPECT_EQ(gHudPopups.spawned[1].delay, 2.0f);
-  EXPECT_EQ(gHudPopups.spawned[1].values[5], 0.8f);
+  // The place pop-up comes 2 s after the finish pop-up and shows for 0.8 s.
+  ASSERT_NE(gHudPopups.activeList, nullptr);
+  EXPECT_EQ(gHudPopups.activeList->kind, 4);
+  EXPECT_EQ(gHudPopups.activeList->startTime, gFrameTime + 2.0f);
+  EXPECT_EQ(gHudPopups.activeList->duration, 0.8f);
 }
 
 TEST_F(Handlers, GateTimeTravelsAsHundredthsAndSecondsTimes388) {
@@ -123,7 +116,7 @@ TEST_F(Handlers, GateTimeTravelsAsHundredthsAndSecondsTimes388) {
   EXPECT_EQ(e.value4, 25220.0f);
   processGatePassage(&r, &e, kGates, false);
   EXPECT_NEAR(r.lastGateTime, 65.37f, 1e-4f);
-  EXPECT_TRUE(gHudPopups.spawned.empty());
+  EXPECT_EQ(gHudPopups.activeList, nullptr);
 }
 
 TEST_F(Handlers, KindSixMovesOtherRacersAndOnlyConfirmsTheLocalOne) {
@@ -138,7 +131,7 @@ TEST_F(Handlers, KindSixMovesOtherRacersAndOnlyConfirmsTheLocalOne) {
   node->event->target = 0;
   postGameEvent(node);
   EXPECT_EQ(racers[0].lastGateTime, 0.0f);  // processed by performLocalGate already
-  EXPECT_TRUE(gHudPopups.spawned.empty());
+  EXPECT_EQ(gHudPopups.activeList, nullptr);
   EXPECT_EQ(performedEvents().size(), 2u);
 }
 
@@ -240,11 +233,11 @@ TEST_F(Handlers, RemovalAnnouncesTheLeaverOnlyAfterTheStart) {
   std::strcpy(racers[2].name, "Ola");
   gGameClock = -2.0f;
   postGameEvent(4, 1, 0, 2, nullptr, 0.0f);
-  EXPECT_TRUE(gMessageLinesStandIn.empty());
+  EXPECT_TRUE(messageLines().empty());
   gGameClock = 3.0f;
   postGameEvent(4, 1, 0, 2, nullptr, 0.0f);
-  ASSERT_EQ(gMessageLinesStandIn.size(), 1u);
-  EXPECT_EQ(gMessageLinesStandIn[0].rfind("Ola ", 0), 0u);
+  ASSERT_EQ(messageLines().size(), 1u);
+  EXPECT_EQ(messageLines()[0].rfind("Ola ", 0), 0u);
 }
 
 TEST_F(Handlers, PostsFindingThePoolExhaustedDropTheirEvent) {

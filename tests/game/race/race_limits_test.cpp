@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/game_clock.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
-#include "game/race/hud_standin.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
@@ -80,7 +81,7 @@ TEST_F(RaceLimits, NetworkFirstFinisherEndsTheRaceAfterTheTimeout) {
   EXPECT_EQ(events[0].value4, 100.0f * 388.0f);
   EXPECT_EQ(events[0].flag, 1);
   EXPECT_EQ(events[0].source, 0);
-  EXPECT_EQ(gRaceOverPictureStandIn, "race_over_timeout.jpg");
+  EXPECT_EQ(std::string(gRaceOverPictureName), "race_over_timeout.jpg");
 }
 
 TEST_F(RaceLimits, NobodyFinishingEndsAt2580AndSinglePlayGivesThatTime) {
@@ -88,7 +89,7 @@ TEST_F(RaceLimits, NobodyFinishingEndsAt2580AndSinglePlayGivesThatTime) {
   const float over = runUntilOver(2390.0f, 3000.0f);
   EXPECT_NEAR(over, 2580.0f, 2 * kStep);
   EXPECT_EQ(racers[0].lastGateTime, 2580.0f);
-  EXPECT_EQ(gRaceOverPictureStandIn, "race_over.jpg");
+  EXPECT_EQ(std::string(gRaceOverPictureName), "race_over.jpg");
   const std::vector<GameEvent> events = limitEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].reason, kLimit2400);
@@ -132,7 +133,7 @@ TEST_F(RaceLimits, EveryoneFinishedEndsANetworkRaceAtOnce) {
   const std::vector<GameEvent> events = limitEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].reason, kLimitAllFinished);
-  EXPECT_EQ(gRaceOverPictureStandIn, "race_over.jpg");
+  EXPECT_EQ(std::string(gRaceOverPictureName), "race_over.jpg");
 }
 
 TEST_F(RaceLimits, NetworkStuntContestEndsFiveSecondsAfterItsTimeLimit) {
@@ -142,7 +143,7 @@ TEST_F(RaceLimits, NetworkStuntContestEndsFiveSecondsAfterItsTimeLimit) {
   const float over = runUntilOver(295.0f, 400.0f);
   EXPECT_NEAR(over, 305.0f, 2 * kStep);
   for (const GameObject& r : racers) EXPECT_EQ(r.contestEndTime, 300.0f);
-  EXPECT_EQ(gRaceOverPictureStandIn, "race_over_timelimit.jpg");
+  EXPECT_EQ(std::string(gRaceOverPictureName), "race_over_timelimit.jpg");
   EXPECT_TRUE(contestLimitReached());
 }
 
@@ -162,7 +163,7 @@ TEST_F(RaceLimits, StuntScoreLimitEndsTheContestForThoseWhoReachedIt) {
   EXPECT_NEAR(over, 105.0f, 2 * kStep);
   EXPECT_NEAR(racers[1].contestEndTime, 100.0f, 1e-2f);
   EXPECT_EQ(racers[0].contestEndTime, 0.0f);
-  EXPECT_EQ(gRaceOverPictureStandIn, "race_over_scorelimit.jpg");
+  EXPECT_EQ(std::string(gRaceOverPictureName), "race_over_scorelimit.jpg");
 }
 
 TEST_F(RaceLimits, The2400LimitAfterTheTimeLimitChangesNothing) {
@@ -196,7 +197,7 @@ TEST_F(RaceLimits, ChoosingTheRaceOverPictureTwiceChangesNothing) {
   EXPECT_EQ(gRace.raceOver, 1);
   EXPECT_EQ(gRace.raceOverTime, 1000.0f);
   EXPECT_EQ(gRaceLimits.endClock, 120.0f);
-  EXPECT_EQ(gRaceOverPictureStandIn, "race_over_timelimit.jpg");
+  EXPECT_EQ(std::string(gRaceOverPictureName), "race_over_timelimit.jpg");
   EXPECT_EQ(racers[1].targetRacer, nullptr);
   EXPECT_EQ(racers[1].targetActive, 0);
   EXPECT_EQ(gRace.standingsShown, 0);
@@ -209,7 +210,7 @@ TEST_F(RaceLimits, ChoosingTheRaceOverPictureTwiceChangesNothing) {
   chooseRaceOverPicture();
   EXPECT_EQ(gRace.raceOverTime, 1000.0f);
   EXPECT_EQ(gRaceLimits.endClock, 120.0f);
-  EXPECT_EQ(gRaceOverPictureStandIn, "race_over_timelimit.jpg");
+  EXPECT_EQ(std::string(gRaceOverPictureName), "race_over_timelimit.jpg");
   EXPECT_EQ(gRace.raceOverReason, 4);
   EXPECT_EQ(racers[2].targetActive, 1);
 }

@@ -95,7 +95,7 @@ TEST_F(CommonShapesRender, EveryShapeDrawsThroughThePipeline) {
     float distance, height;
     int minimumPixels;
   } cases[] = {
-      {1, 8.0f, 1.0f, 4000},   // box, 2 units: 80 pixels on a side
+      {1, 60.0f, 8.0f, 1500},  // arrow, 30 long and 16 wide: some 80 x 40 pixels
       {2, 8.0f, 1.5f, 1500},   // gate post, 3 high, and its flag
       {3, 12.0f, 3.0f, 3000},  // tree sprite, 3 x 6
       {4, 30.0f, 8.0f, 8000},  // ground patch, 32 x 32, seen from above

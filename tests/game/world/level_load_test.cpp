@@ -73,9 +73,9 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(gBackdrop, &gBackdropInstance);
   EXPECT_EQ(gViewFrustum.valid, 1);
   EXPECT_EQ(gGameWorld.done, 1);
-  // 36 textures (6 of the venue, 30 HUD digits) x 10, then 6 after the stub, 1 per terrain tile
-  // texture (8 x 8), 24 after the terrain and 16 after the objects.
-  EXPECT_EQ(world_testing::loadingBarUnits(), 470);
+  // 37 textures (6 of the venue, 30 HUD digits, the venue map) x 10, then 6 after the stub, 1 per
+  // terrain tile texture (8 x 8), 24 after the terrain and 16 after the objects.
+  EXPECT_EQ(world_testing::loadingBarUnits(), 480);
   // The level info: the camera bounds inside the 16384-unit extent, the smoke emitter, the lamp.
   EXPECT_EQ(gCameraBounds[1], 16284.0f);
   EXPECT_EQ(particleEmitterCount(), 1);

@@ -74,7 +74,7 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   mountSampleData();
   LoadCommonTextures();
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gHighestCommonTextureId, 87);  // the sled skins' textures end at 87
+  EXPECT_EQ(gHighestCommonTextureId, 462);  // the sled skins' textures end at 87, the HUD's at 462
   EXPECT_EQ(qv_GetTextureIDFromName("Font"), 1);  // the text font the OpenGL text drawing binds
   EXPECT_EQ(gTextureTab[1].width, 128);
   EXPECT_EQ(gTextureTab[1].alpha, 1);
@@ -87,14 +87,16 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   for (int id = 1; id <= 6; ++id) EXPECT_EQ(gTextureTab[id].depth, 8) << id;  // every one reduced
   EXPECT_EQ(qv_GetTextureIDFromName("ForarPlats"), 50);
   EXPECT_EQ(qv_GetTextureIDFromName("Boggie"), 87);
+  EXPECT_EQ(qv_GetTextureIDFromName("h_bestlap"), 400);
+  EXPECT_EQ(qv_GetTextureIDFromName("mph"), 440);
 
   LoadCommonSprites(false);
   ASSERT_EQ(gErrorCode, 0);
-  for (int n = 1; n <= 3; ++n) {
-    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 87))) << n;
-    EXPECT_EQ(gTextureTab[n + 87].sprite, 1) << n;
+  for (int n : {1, 2, 3, 6, 80, 87, 106}) {
+    EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 462))) << n;
+    EXPECT_EQ(gTextureTab[n + 462].sprite, 1) << n;
   }
-  EXPECT_EQ(gHighestSpriteId, 90);
+  EXPECT_EQ(gHighestSpriteId, 568);  // the HUD's fade picture, sprite 106, ends the band
   // The materials of the common folder load afterwards without a clash.
   defineCommonMaterials();
 }
@@ -163,7 +165,7 @@ TEST_F(LevelTextures, SampleVenueTexturesBillboardInfiniteTerrainAndSky) {
   LoadLevelTextures();
   ASSERT_EQ(gErrorCode, 0);
   // Folder order: Snowfield, infinite_terrain, PineNeedles, LodgeWall, Roof, ReklamCompany3, then the
-  // 30 HUD digits.
+  // 30 HUD digits and the venue map.
   EXPECT_EQ(qv_GetTextureIDFromName("Snowfield"), 101);
   EXPECT_EQ(qv_GetTextureIDFromName("infinite_terrain"), 102);
   EXPECT_EQ(qv_GetTextureIDFromName("ReklamCompany3"), 106);
@@ -176,10 +178,10 @@ TEST_F(LevelTextures, SampleVenueTexturesBillboardInfiniteTerrainAndSky) {
   EXPECT_EQ(qv_GetTextureIDFromName("sky01"), 900);
   EXPECT_EQ(gSkyMaxTextureId, 901);
   EXPECT_EQ(gHighestLevelTextureId, 901);
-  EXPECT_EQ(world_testing::loadingBarUnits(), 360);
+  EXPECT_EQ(world_testing::loadingBarUnits(), 370);
   int32_t nodes = 0;
   for (auto* n = gLevelBitmapList; n != nullptr; n = n->next) ++nodes;
-  EXPECT_EQ(nodes, 36);
+  EXPECT_EQ(nodes, 37);
 
   ReleaseLevelTextures();
   EXPECT_FALSE(qv_IsTextureActive(101));

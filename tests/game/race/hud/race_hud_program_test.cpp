@@ -1,0 +1,150 @@
+// The race HUD drawn by the real OpenGL renderer in a race through the frame loop (1/30-s passes): the
+// pre-start screen, a running lap race and a stunt contest's panel, each kept as a PNG and compared
+// with the same view drawn without the HUD where the slot table puts the dial, the map, the race time
+// and the start prompt.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/draw2d/text_port.h"
+#include "engine/scene/render_entry.h"
+#include "game/app/main_loop.h"
+#include "game/race/camera/cameras_standin.h"
+#include "game/race/hud/hud_draw.h"
+#include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/text_port_hud.h"
+#include "game/race/race_rules_standin.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_object.h"
+#include "game/shell/display_modes.h"
+#include "game/shell/engine_setup.h"
+#include "platform/clock.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/render_fixture.h"
+#include "tests/support/gl_frame.h"
+
+namespace {
+
+using race_testing::gScript;
+using race_testing::kPass;
+using race_testing::startTrainingRace;
+using race_testing::tap;
+using RaceHudProgram = race_testing::RaceProgram;
+
+struct Frame {
+  std::vector<uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+};
+
+// The view drawn again, with or without the HUD pass of the race step.
+Frame drawView(bool hud) {
+  UpdateCameraAndView();
+  qv_RenderViewPort(&gGameViewPort);
+  if (hud) {
+    addViewToHudPort();
+    drawRaceHud(gRace.preStart != 0);
+    if (gRace.preStart == 0) drawRaceOverFade();
+    drawHudOverlays();
+  }
+  Frame f;
+  f.width = gScreen.width;
+  f.height = gScreen.height;
+  f.rgba = test_support::readBackBuffer(f.width, f.height);
+  return f;
+}
+
+// The share of pixels of a rectangle (inclusive, clipped) that differ between two frames.
+double changedShare(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
+  int changed = 0, total = 0;
+  for (int y = std::max(0, y0); y <= std::min(a.height - 1, y1); ++y) {
+    for (int x = std::max(0, x0); x <= std::min(a.width - 1, x1); ++x) {
+      const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
+      ++total;
+      changed += std::memcmp(&a.rgba[i], &b.rgba[i], 3) != 0;
+    }
+  }
+  return total > 0 ? static_cast<double>(changed) / total : 0.0;
+}
+
+void keep(const Frame& f, const char* name) {
+  EXPECT_TRUE(test_support::writeRgbaPng(world_testing::screenshotFolder() + "/" + name, f.rgba, f.width, f.height));
+}
+
+TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
+  uint32_t loadPass = 0;
+  int shots = 0;
+  gScript = [&](uint32_t pass) {
+    if (pass > passLimit_) gQuitGame = 1;
+    if (loadPass == 0) {
+      ASSERT_TRUE(startTrainingRace());
+      loadPass = pass;
+      EXPECT_EQ(qvu_LLTGetCurrentTextPort(), &gSpeedTextPort) << "the speed port after the set-up";
+      EXPECT_EQ(gCameraLabelTextPort.width, gViewSize.width - 8);
+      EXPECT_EQ(gCameraLabelTextPort.screenY, gViewSize.height - 16);
+      platform::advanceClock(kPass);
+      return;
+    }
+    const float t = static_cast<float>(pass - loadPass) / 30.0f;
+    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
+    const int W = gGameViewPort.width, H = gGameViewPort.height;
+    if (at(6.0f)) {
+      // The producer's pre-start scene: the start prompt over the view, centred.
+      ASSERT_EQ(gRace.preStart, 1);
+      gCameraMode = 2;
+      gSceneHudMode = 0;
+      const Frame plain = drawView(false);
+      const Frame hud = drawView(true);
+      gCameraMode = 0;
+      ASSERT_EQ(gErrorCode, 0);
+      keep(hud, "hud_pre_start.png");
+      EXPECT_GT(changedShare(plain, hud, W / 2 - 60, H / 2 - 8, W / 2 + 60, H / 2 + 8), 0.3) << "start prompt";
+      EXPECT_LT(changedShare(plain, hud, 0, 0, W / 2 - 140, H / 2 - 40), 0.01) << "nothing else";
+      ++shots;
+    }
+    if (at(6.2f)) tap(platform::scan::kSpace, true);
+    if (at(6.3f)) tap(platform::scan::kSpace, false);
+    if (at(16.0f)) {
+      ASSERT_EQ(gRace.preStart, 0);
+      ASSERT_GT(gGameClock, 1.0f);
+      const Frame plain = drawView(false);
+      const Frame hud = drawView(true);
+      ASSERT_EQ(gErrorCode, 0);
+      keep(hud, "hud_lap_race.png");
+      EXPECT_GT(changedShare(plain, hud, W - 290, H - 126, W - 182, H - 18), 0.5) << "speedometer dial";
+      EXPECT_GT(changedShare(plain, hud, 20, H - 206, 200, H - 26), 0.5) << "venue map";
+      EXPECT_GT(changedShare(plain, hud, W - 84, 189, W - 12, 204), 0.1) << "race time digits";
+      EXPECT_GT(changedShare(plain, hud, W - 265, 0, W - 1, 140), 0.5) << "status panel";
+      EXPECT_LT(changedShare(plain, hud, 230, 150, W - 320, H - 160), 0.01) << "the middle stays clear";
+      // The same race shown as a stunt contest's panel.
+      releaseRaceHud();
+      gRaceStyle = 1;
+      const float limit = gRaceTimeLimit;
+      gRaceTimeLimit = 300.0f;
+      setupRaceHud();
+      const Frame contest = drawView(true);
+      ASSERT_EQ(gErrorCode, 0);
+      keep(contest, "hud_stunt_contest.png");
+      EXPECT_GT(changedShare(plain, contest, W - 160, 0, W - 50, 30), 0.2) << "contest time";
+      EXPECT_GT(changedShare(hud, contest, W - 265, 0, W - 1, 140), 0.2) << "the contest's own panel";
+      releaseRaceHud();
+      gRaceStyle = 0;
+      gRaceTimeLimit = limit;
+      setupRaceHud();
+      ++shots;
+      gQuitGame = 1;
+    }
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(900), 0);
+  EXPECT_EQ(shots, 2);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The race HUD's sample pictures, drawn by code:
+//  - "commontextures" of "data.mrg", numbered from 440 (clear of the low ids the common materials'
+//    pictures take and of the venue textures tests place from 101): the speedometer dials "mph.jpg" and
+//    "kmh.jpg", the rev counter "rpm.jpg", the needle "meter.jpg", the status panels "RightCorner.jpg"
+//    and "RightCornerStunt.jpg", the labels "h_timeout.jpg" and "Scorelimit.jpg", the standings' row
+//    mark "h_checker.jpg", the map marks "mapCheck.jpg", "mapGoal.jpg" and "mapCircle.jpg", the small
+//    dash "s-.jpg", the replay bar "redblob.bmp" and the messages ("press_space_to_start_race",
+//    "waiting_for_players", "bad_connection", "watch_other_players", "near_limit" and the race-over
+//    pictures);
+//  - "commonsprites" 6, 16, 30, 40, 55, 56, 57, 62, 78 and 106: a lens flare, panel pieces, the bar
+//    under the camera label, the start picture, the connection marker and the fade picture (black);
+//  - the venue map of Bear Junction ("VenueMap.jpg", 200 x 200 in a 256 x 256 picture) in the venue's
+//    "textures".
+// Textures are powers of two on a side up to 256 (the OpenGL renderer takes no others); sprites are not.
+// Words are written with the engine's built-in 8 x 7 font.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/draw2d/font8x7.h"
+#include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/bear_junction_terrain.h"
+#include "tools/samplegen/sample_pictures.h"
+#include "tools/samplegen/sample_root.h"
+
+namespace {
+
+namespace pictures = tools::pictures;
+using samplegen::drawImage;
+using samplegen::Image;
+using samplegen::mix;
+using samplegen::rgb;
+using samplegen::Rgb;
+using samplegen::toIndexed;
+using samplegen::bear_junction::groundHeight;
+using samplegen::bear_junction::kTerrainWorldSize;
+
+constexpr double kPi = 3.14159265358979;
+
+// Whether the font's pixel of `text` at (x, y) is set, the text drawn `scale` times enlarged from
+// (left, top).
+bool textPixel(const std::string& text, int left, int top, int scale, int x, int y) {
+  if (x < left || y < top) return false;
+  const int column = (x - left) / scale, row = (y - top) / scale;
+  const int index = column / 8;
+  if (index >= static_cast<int>(text.size()) || row >= qvu_kFontGlyphHeight) return false;
+  const uint8_t* glyph = qvu_GetFontGlyph(static_cast<uint8_t>(text[static_cast<size_t>(index)]));
+  return glyph != nullptr && glyph[qvu_FontPixelOffset(column % 8, row)] != 0;
+}
+
+// A framed label: the text centred on a dark gradient.
+Image label(int width, int height, const std::string& text, Rgb ink, Rgb ground, int scale) {
+  const int left = (width - static_cast<int>(text.size()) * 8 * scale) / 2;
+  const int top = (height - qvu_kFontGlyphHeight * scale) / 2;
+  return drawImage(width, height, [=](int x, int y) {
+    if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return mix(ground, rgb(255, 255, 255), 0.5);
+    if (textPixel(text, left, top, scale, x, y)) return ink;
+    return mix(ground, rgb(0, 0, 0), static_cast<double>(y) / height * 0.6);
+  });
+}
+
+// A dial of radius r: a dark face, a ring of ticks over 270 degrees, the unit written below.
+Image dial(const std::string& unit, Rgb ring) {
+  const int size = 128;
+  return drawImage(size, size, [=](int x, int y) {
+    const double dx = x - 63.5, dy = y - 63.5, d = std::sqrt(dx * dx + dy * dy);
+    if (d > 62) return rgb(0, 0, 0);
+    if (d > 58) return ring;
+    if (textPixel(unit, 64 - static_cast<int>(unit.size()) * 8 / 2, 88, 1, x, y)) return rgb(240, 240, 240);
+    const double angle = std::atan2(dy, dx) * 180.0 / kPi;  // 0 right, 90 down
+    const double fromStart = std::fmod(angle - 135.0 + 720.0, 360.0);
+    if (d > 48 && fromStart <= 270.0 && std::fmod(fromStart, 27.0) < 3.0) return rgb(250, 250, 250);
+    return mix(rgb(20, 24, 40), rgb(50, 56, 80), d / 62.0);
+  });
+}
+
+// A status panel: a slanted plate with the row labels of the lap race or the stunt contest.
+Image panel(bool stunt) {
+  const int width = 256, height = stunt ? 128 : 256;
+  const std::vector<std::pair<int, std::string>> rows =
+      stunt ? std::vector<std::pair<int, std::string>>{{10, "TIME"}, {50, "POS"}, {90, "SCORE"}}
+            : std::vector<std::pair<int, std::string>>{{8, "GATE"}, {40, "POS"},  {76, "LAP"},
+                                                       {148, "LAP"}, {170, "BEST"}, {192, "RACE"},
+                                                       {236, "STUNT"}};
+  return drawImage(width, height, [=](int x, int y) {
+    if (x < 40 - y / 8) return rgb(0, 0, 0);
+    for (const auto& [top, text] : rows) {
+      if (textPixel(text, 92, top, 1, x, y)) return rgb(255, 230, 120);
+    }
+    return mix(rgb(16, 32, 70), rgb(40, 70, 130), static_cast<double>(x) / width);
+  });
+}
+
+// The venue map of Bear Junction: the ground shaded by height, the valley's floor lighter, in the
+// top-left 200 x 200 pixels of a 256 x 256 picture (the rest black).
+Image venueMap() {
+  return drawImage(256, 256, [](int x, int y) {
+    if (x >= 200 || y >= 200) return rgb(0, 0, 0);
+    const float wx = (x + 0.5f) * kTerrainWorldSize / 200.0f;
+    const float wy = (199 - y + 0.5f) * kTerrainWorldSize / 200.0f;
+    const float h = groundHeight(wx, wy);
+    const double t = std::fmin(1.0, std::fmax(0.0, (h - 0.0) / 2600.0));
+    if (std::fabs(wx - 8192.0f) < 2500.0f) return mix(rgb(235, 240, 250), rgb(200, 210, 235), t);
+    return mix(rgb(120, 140, 170), rgb(40, 50, 80), t);
+  });
+}
+
+Image disc(int size, Rgb inner, Rgb outer, bool ring) {
+  return drawImage(size, size, [=](int x, int y) {
+    const double c = (size - 1) / 2.0, d = std::hypot(x - c, y - c) / (size / 2.0);
+    if (d > 1.0) return rgb(0, 0, 0);
+    if (ring && d < 0.6) return rgb(0, 0, 0);
+    return mix(inner, outer, d);
+  });
+}
+
+std::vector<uint8_t> jpeg(const Image& image) { return pictures::writeJpeg(image, 90); }
+std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
+
+}  // namespace
+
+SAMPLE_CONTENT(hudPictures, 42) {
+  tools::MergedArchiveWriter& data = root.archive("data.mrg");
+  // The common textures, numbered in the order added.
+  int number = 440;
+  struct Numbered {
+    tools::MergedArchiveWriter& archive;
+    int& number;
+    void addFile(const char* folder, const std::string& name, std::vector<uint8_t> bytes) {
+      archive.addFile(folder, std::to_string(number++) + "." + name, std::move(bytes));
+    }
+  } archive{data, number};
+  const char* folder = "commontextures";
+  archive.addFile(folder, "mph.jpg", jpeg(dial("MPH", rgb(200, 60, 40))));
+  archive.addFile(folder, "kmh.jpg", jpeg(dial("KM/H", rgb(40, 120, 200))));
+  archive.addFile(folder, "rpm.jpg", jpeg(dial("RPM", rgb(200, 160, 40))));
+  archive.addFile(folder, "meter.jpg", jpeg(drawImage(64, 4, [](int x, int y) {
+                    return y == 0 || y == 3 ? rgb(120, 20, 10) : mix(rgb(255, 90, 40), rgb(255, 230, 80), x / 63.0);
+                  })));
+  archive.addFile(folder, "RightCorner.jpg", jpeg(panel(false)));
+  archive.addFile(folder, "RightCornerStunt.jpg", jpeg(panel(true)));
+  archive.addFile(folder, "h_timeout.jpg", jpeg(label(128, 32, "TIME OUT", rgb(255, 80, 60), rgb(40, 10, 10), 2)));
+  archive.addFile(folder, "Scorelimit.jpg", jpeg(label(128, 32, "LIMIT", rgb(255, 230, 120), rgb(16, 32, 70), 2)));
+  archive.addFile(folder, "h_checker.jpg", jpeg(drawImage(16, 16, [](int x, int y) {
+                    return ((x / 4 + y / 4) % 2 == 0) ? rgb(250, 250, 250) : rgb(10, 10, 10);
+                  })));
+  archive.addFile(folder, "mapCheck.jpg", jpeg(disc(8, rgb(255, 240, 80), rgb(200, 120, 20), false)));
+  archive.addFile(folder, "mapGoal.jpg", jpeg(disc(8, rgb(255, 255, 255), rgb(40, 200, 60), false)));
+  archive.addFile(folder, "mapCircle.jpg", jpeg(disc(16, rgb(255, 60, 40), rgb(255, 140, 60), true)));
+  archive.addFile(folder, "s-.jpg", jpeg(drawImage(16, 16, [](int, int y) {
+                    return y >= 6 && y <= 8 ? rgb(255, 255, 255) : rgb(0, 0, 0);
+                  })));
+  archive.addFile(folder, "redblob.bmp", bmp8(drawImage(16, 8, [](int, int y) {
+                    return mix(rgb(250, 60, 40), rgb(150, 20, 10), y / 7.0);
+                  })));
+  const struct {
+    const char* name;
+    const char* text;
+    Rgb ink;
+  } messages[] = {
+      {"press_space_to_start_race.jpg", "PRESS SPACE TO START", rgb(255, 255, 255)},
+      {"waiting_for_players.jpg", "WAITING FOR PLAYERS", rgb(255, 230, 120)},
+      {"bad_connection.jpg", "BAD CONNECTION", rgb(255, 90, 60)},
+      {"watch_other_players.jpg", "WATCH THE OTHERS", rgb(200, 230, 255)},
+      {"near_limit.jpg", "NEAR THE LIMIT", rgb(255, 200, 80)},
+      {"race_over.jpg", "RACE OVER", rgb(255, 255, 255)},
+      {"race_over_timeout.jpg", "TIME OUT", rgb(255, 255, 255)},
+      {"race_over_timelimit.jpg", "TIME LIMIT", rgb(255, 255, 255)},
+      {"race_over_scorelimit.jpg", "SCORE LIMIT", rgb(255, 255, 255)},
+  };
+  for (const auto& m : messages) {
+    const bool small = std::string(m.text).size() * 16 + 16 > 256;
+    archive.addFile(folder, m.name, jpeg(label(256, 32, m.text, m.ink, rgb(20, 40, 90), small ? 1 : 2)));
+  }
+
+  const char* sprites = "commonsprites";
+  data.addFile(sprites, "6.Flare.bmp", bmp8(disc(32, rgb(255, 250, 220), rgb(120, 90, 40), false)));
+  data.addFile(sprites, "16.PanelLeft.bmp", bmp8(disc(16, rgb(80, 120, 200), rgb(20, 40, 90), false)));
+  data.addFile(sprites, "30.PanelDot.bmp", bmp8(disc(16, rgb(200, 200, 220), rgb(60, 60, 90), false)));
+  data.addFile(sprites, "40.LabelBar.bmp", bmp8(drawImage(16, 32, [](int, int y) {
+                    return mix(rgb(10, 20, 50), rgb(30, 50, 100), y / 31.0);
+                  })));
+  data.addFile(sprites, "55.PanelLeftWing.bmp", bmp8(drawImage(64, 32, [](int x, int) {
+                    return mix(rgb(20, 40, 90), rgb(60, 90, 160), x / 63.0);
+                  })));
+  data.addFile(sprites, "56.PanelRightWing.bmp", bmp8(drawImage(64, 32, [](int x, int) {
+                    return mix(rgb(60, 90, 160), rgb(20, 40, 90), x / 63.0);
+                  })));
+  data.addFile(sprites, "57.PanelTop.bmp", bmp8(drawImage(128, 16, [](int, int y) {
+                    return mix(rgb(60, 90, 160), rgb(20, 40, 90), y / 15.0);
+                  })));
+  data.addFile(sprites, "62.StartPicture.bmp", bmp8(label(160, 48, "GET READY", rgb(255, 230, 120), rgb(20, 40, 90), 2)));
+  data.addFile(sprites, "78.ConnectionMarker.bmp", bmp8(drawImage(16, 16, [](int x, int y) {
+                    const bool bar = (x >= 2 && x <= 4 && y >= 10) || (x >= 7 && x <= 9 && y >= 6) ||
+                                     (x >= 12 && x <= 14 && y >= 2);
+                    return bar ? rgb(255, 60, 40) : rgb(0, 0, 0);
+                  })));
+  data.addFile(sprites, "106.Fade.bmp", bmp8(drawImage(16, 16, [](int, int) { return rgb(0, 0, 0); })));
+
+  root.archive("LEVELS\\Bear Junction.mrg").addFile("textures", "VenueMap.jpg", jpeg(venueMap()));
+}
