@@ -17,6 +17,9 @@
 #include "engine/system/video_driver.h"
 #include "engine/data/asset_lists.h"
 #include "game/frontend/front_end_standin.h"
+#include "game/race/camera/camera_paths.h"
+#include "game/race/camera/camera_view.h"
+#include "game/race/camera/chase_camera.h"
 #include "game/race/curve_pool.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
@@ -131,6 +134,9 @@ void fillHooks() {
     if (r != nullptr) r->applyDelayPenalty(seconds);
   };
   gSimHooks.followScriptedPath = FollowScriptedPath;
+  gSimHooks.startCrashCameras = startCrashCameras;
+  gSimHooks.endCrashCameras = endCrashCameras;
+  gSimHooks.ownViewShown = ownViewShown;
   gSimHooks.recordReplayFlagEvent = RecordReplayFlagEvent;
   gSimHooks.recordReplayImpactEvent = RecordReplayImpactEvent;
   gSimHooks.startPlayerDeath = startPlayerDeath;

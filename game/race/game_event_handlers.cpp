@@ -5,6 +5,7 @@
 
 #include "engine/base/game_clock.h"
 #include "game/input/force_feedback.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/hud_standin.h"
 #include "game/race/race_hooks.h"
@@ -96,7 +97,7 @@ void performCrashStart(GameEvent* e) {
   if (r == nullptr) return;
   r->crashing = 1;
   clearCrashValues(r);
-  if (r == gLocalPlayer) startCrashCameras(r);
+  startCrashScene(r);
 }
 
 // ---- kind 1: crash impact ----
@@ -123,7 +124,7 @@ void performCrashImpact(GameEvent* e) {
   if (r == nullptr) return;
   r->crashed = 1;
   clearCrashValues(r);
-  if (r == gLocalPlayer) startExplosionCameras(r);
+  startCloseCrashScene(r);
 }
 
 // ---- kind 2: crash end ----

@@ -15,6 +15,9 @@
 #include "game/audio/sound_race.h"
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
+#include "game/race/camera/camera_paths.h"
+#include "game/race/camera/camera_view.h"
+#include "game/race/camera/chase_camera.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
@@ -291,7 +294,7 @@ bool InitNewGame() {
   }
   // 19.
   InitParticleSystem();
-  cameraVenueSetup();
+  prepareStartPaths();
   coClearContactTable();
   createRacerObjects();
   resetGhostNames();
