@@ -294,7 +294,7 @@ bool InitNewGame() {
   }
   // 19.
   InitParticleSystem();
-  prepareStartPaths();
+  cameraVenueSetup();
   coClearContactTable();
   createRacerObjects();
   resetGhostNames();

@@ -147,6 +147,17 @@ void prepareStartPaths() {
   }
 }
 
+void cameraVenueSetup() {
+  if (gCameraPathsChanged == 0) return;
+  prepareStartPaths();
+  gCameraPathsChanged = 0;
+  gCameraPathState = 0;
+}
+
+void resetStartRunEnd(GameObject* racer) {
+  if (racer != nullptr && validSlot(racer->slot)) gStartRuns[racer->slot].runEnd = 0.0f;
+}
+
 void prepareFeaturePaths() {
   for (CameraPath& path : gFeaturePaths) {
     const int n = path.count < kCameraPathPoints ? path.count : kCameraPathPoints - 1;

@@ -23,12 +23,17 @@ struct StartRun {
 };
 extern StartRun gStartRuns[kStartPathCount];
 
+// The racer's start run has no end time (0).
+void resetStartRunEnd(GameObject* racer);
 // The producer's intro curve (none until buildIntroCurve made one).
 extern TimedCurve* gIntroCurve;
 
 // Places, measures and times the eight start paths (duration 3 s, points from 1.0 s); the point after
 // the last becomes the hold point.
 void prepareStartPaths();
+// The race set-up's take-up of the paths the level info reader has just read: the start paths are
+// prepared once per reading (the reader's path-change flag is then cleared).
+void cameraVenueSetup();
 // Arc lengths, times and directions of the feature paths.
 void prepareFeaturePaths();
 // Point times of a start path: point 0 at 0, point 1 at `firstTime`, each later one up to the last by

@@ -115,6 +115,16 @@ TEST_F(StartPaths, ARacerDrivesToEveryLevelPointAndHoldsAtTheLast) {
   EXPECT_NEAR(p[5].time - p[4].time, 3.0f, 1e-4f);
 }
 
+TEST_F(StartPaths, TheVenueSetUpPreparesEachReadingOnce) {
+  readLevelPath({{1000, 1000, 0}, {1000, 2000, 0}, {1000, 3000, 0}});
+  gCameraPathTransform.offset[0] = 500.0f;
+  gCameraPathsChanged = 1;
+  cameraVenueSetup();
+  cameraVenueSetup();  // a second race on the same reading
+  EXPECT_FLOAT_EQ(gStartPaths[0].points[1].x, 1500.0f);
+  EXPECT_EQ(gCameraPathsChanged, 0);
+}
+
 TEST_F(StartPaths, AFivePointTableGivenDirectlyStopsAtTheFourthPoint) {
   gStartPaths[0].count = 5;
   for (int i = 1; i <= 5; ++i) gStartPaths[0].points[i] = CameraPathPoint{0.0f, 1000.0f * i, 0.0f};
