@@ -350,6 +350,7 @@ bool InitNewGame() {
   applySoundMode(true, sounds);
   gRace.cameraStartTime = gFrameTime;
   gRace.cameraTarget = gLocalPlayer;
+  resetViewedRacer();
   forgetObjectMask();
   markObjectsByMaskB();
   setHudViewSize(gGameViewPort.width, gGameViewPort.height);
