@@ -95,6 +95,13 @@ void producerCrashScene(GameObject* racer, bool close) {
 
 }  // namespace
 
+GameObject* spectatedRacer() {
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+    if (r == gSpectatedRacer) return r;
+  }
+  return gLocalPlayer;
+}
+
 bool ownViewShown() { return gCameraProc == placeRiderViewCamera; }
 
 void UpdateCameraAndView() {
@@ -197,7 +204,7 @@ void cycleSpectatedRacer() {
   uint8_t code = 0;
   if (!readMenuKeyChar(&code) || code != ' ') return;
   gCameraKeyTime = gFrameTime + kSwitchDelay;
-  GameObject* start = gSpectatedRacer != nullptr ? gSpectatedRacer : gLocalPlayer;
+  GameObject* start = spectatedRacer();
   if (start == nullptr || gPlayerList == nullptr) return;
   GameObject* r = start;
   do {

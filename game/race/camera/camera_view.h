@@ -53,6 +53,8 @@ void placeRacerOnStartPath(GameObject* racer, float startTime, bool keepTime, fl
 // Hides overlay 23 (the start picture) and clears the pre-start camera flag.
 void clearStartOverlay();
 void resetViewedRacer();
+// The spectated racer while it is one of the race's racers, else the local racer.
+GameObject* spectatedRacer();
 // Whether the own view is drawn (the camera procedure is the rider's own camera).
 bool ownViewShown();
 

@@ -56,8 +56,6 @@ enum CameraKey {
 
 bool validIndex(int32_t i) { return i >= 0 && i < kChaseCameraCount; }
 
-// The racer the chase cameras follow: the spectated one, the local racer before any was chosen.
-GameObject* spectated() { return gSpectatedRacer != nullptr ? gSpectatedRacer : gLocalPlayer; }
 
 // The followed sled's position and angles (the racer's instance without a body).
 void sledPose(const GameObject* racer, Vector3* position, float* heading, float* pitch) {
@@ -185,7 +183,7 @@ void resetChaseCamera(int32_t index) {
   c.setSnapRoll(1);
   c.setRoll(0.0f);
   c.setRollLag(kRollLag);
-  c.attach(spectated());
+  c.attach(spectatedRacer());
 }
 
 void initChaseCameras() {
@@ -209,7 +207,7 @@ void initChaseCameras() {
   c.setTilt(gChasePresetTilt[i]);
   c.setDistance(gChasePresetDistance[i]);
   c.setPitchFollowsSled(gChasePresetPitchFollows[i]);
-  c.attach(spectated());
+  c.attach(spectatedRacer());
 }
 
 void applyCameraKeys(SceneCamera* scene) {

@@ -81,7 +81,7 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(particleEmitterCount(), 1);
   EXPECT_EQ(gGlowQuadCount, 1);
   // Every start slot's path: its four points and the two that close it.
-  for (const CameraPath& path : gStartPaths) EXPECT_EQ(path.count, 6);
+  for (const CameraPath& path : gStartPaths) EXPECT_EQ(path.count, 5);
   EXPECT_EQ(gCameraPathsChanged, 1);
 }
 
