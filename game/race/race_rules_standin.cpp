@@ -60,7 +60,6 @@ void drawHudOverlays() {}
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
 void loadHudResources() {}
-void InitProducerViewLabels() {}
 void InitTextPortHud() {}
 void releaseHudResources() {}
 
@@ -68,8 +67,6 @@ void FollowScriptedPath(GameObject* racer, Vector3*, Vector3*) {
   if (racer != nullptr) racer->sim.onScriptedPath = 0;
 }
 void cameraVenueSetup() {}
-void initCameraSystem() {}
-bool removeCameraSystem() { return true; }
 void resetCameraStartState() {}
 void resetCameraSelection() {}
 void resetProducerCameras() {}

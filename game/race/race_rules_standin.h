@@ -68,7 +68,6 @@ void drawCameraLabel();
 void drawHudOverlays();
 // The HUD's resources at start-up, the producer camera labels and the HUD text ports (start-up steps).
 void loadHudResources();
-void InitProducerViewLabels();
 void InitTextPortHud();
 // The HUD's shared resources and the text ports released (program exit).
 void releaseHudResources();
@@ -78,8 +77,6 @@ void setHudViewSize(int32_t width, int32_t height);
 // Cameras: the view follows behind the local racer. No scripted paths: a racer put on one leaves it.
 void FollowScriptedPath(GameObject* racer, Vector3* position, Vector3* angles);
 void cameraVenueSetup();
-void initCameraSystem();
-bool removeCameraSystem();
 void resetCameraStartState();
 void resetCameraSelection();
 void resetProducerCameras();
