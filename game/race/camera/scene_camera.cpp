@@ -183,6 +183,8 @@ Vector3 clearPoint(const SceneCamera* camera, Vector3 point) {
 
 bool SetUpOneCamera(SceneCamera* camera, float endTime) {
   camera->obstructionDeadline = gFrameTime + 1.5f;
+  // Kept even when no place is found: a forced camera runs its shot anyway.
+  camera->endTime = endTime;
   if (camera->subject == nullptr && !camera->subjectLess) return false;
   if (camera->subject == nullptr && !camera->worldPoint) return false;
   Vector3 w = wantedPoint(camera, camera->offset, false);
@@ -214,7 +216,6 @@ bool SetUpOneCamera(SceneCamera* camera, float endTime) {
   setPosPoint(camera->position, w);
   camera->previousPosition = camera->position;
   camera->lastClear = w;
-  camera->endTime = endTime;
   return true;
 }
 
