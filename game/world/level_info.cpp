@@ -217,6 +217,7 @@ bool addLevelInfoPathPointAt(const char* line, int32_t offset) {
 
 void setLevelInfoDefaults() {
   for (CameraPath& path : gStartPaths) path = CameraPath{};
+  for (CameraPath& path : gFeaturePaths) path = CameraPath{};
   for (CameraRoute& route : gCameraRoutes) route = CameraRoute{};
   gCameraRouteCount = 0;
   gIntroPath = CameraPath{};
