@@ -34,14 +34,6 @@ int32_t RacerList::count() const {
   return n;
 }
 
-GameObject* RacerList::racerAt(int32_t position) const {
-  int32_t place = 1;
-  for (GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext, ++place) {
-    if (place == position) return r;
-  }
-  return nullptr;
-}
-
 void setRaceOverOverlayPicture(const char* fileName) { gRaceOverPictureStandIn = fileName != nullptr ? fileName : ""; }
 
 void addMessageLine(const char* text) { gMessageLinesStandIn.emplace_back(text != nullptr ? text : ""); }

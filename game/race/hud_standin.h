@@ -34,8 +34,6 @@ class RacerList {
   int32_t indexOf(const GameObject* racer) const;
   // Racers in the standings.
   int32_t count() const;
-  // The racer at a place 1..count; none outside that range.
-  GameObject* racerAt(int32_t position) const;
   int32_t updates = 0;
 };
 extern RacerList gRacerList;

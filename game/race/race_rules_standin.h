@@ -68,6 +68,7 @@ void drawCameraLabel();
 void drawHudOverlays();
 // The HUD's resources at start-up, the producer camera labels and the HUD text ports (start-up steps).
 void loadHudResources();
+void InitProducerViewLabels();
 void InitTextPortHud();
 // The HUD's shared resources and the text ports released (program exit).
 void releaseHudResources();

@@ -41,6 +41,8 @@ Vector3 ChaseCamera::offsetFromTarget() const {
   return p;
 }
 
+GameObject* standingsLeader() { return gRaceOrder; }
+
 bool InterpolateReplaySample(GameObject* racer, float, Vector3* position, OrientedObject* orientation) {
   if (racer == nullptr || racer->body == nullptr) return false;
   *position = racer->body->position;

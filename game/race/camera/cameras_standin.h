@@ -72,5 +72,8 @@ inline constexpr int kChaseCameraCount = 4;
 extern ChaseCamera gChaseCameras[kChaseCameraCount];
 extern ChaseCamera gProducerChaseCamera;
 
+// The first racer of the standings (RacerList::racerAt(1)): the head of the race order.
+GameObject* standingsLeader();
+
 // The racer's recorded pose `offset` seconds from now: its current pose (false without a body).
 bool InterpolateReplaySample(GameObject* racer, float offset, Vector3* position, OrientedObject* orientation);

@@ -12,7 +12,6 @@
 #include "game/race/camera/line_of_sight.h"
 #include "game/race/camera/cameras_standin.h"
 #include "game/race/camera/scene_camera.h"
-#include "game/race/hud_standin.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
 #include "game/racer/game_object.h"
@@ -145,7 +144,7 @@ int32_t getProducerViewList(ProducerObject* producer) {
     return 1;
   }
   if (selector == kViewLeader) {
-    GameObject* leader = gRacerList.racerAt(1);
+    GameObject* leader = standingsLeader();
     producer->viewList[0] = leader != nullptr ? leader : gPlayerList;
     producer->viewListSize = 1;
     return 1;

@@ -16,7 +16,6 @@
 #include "game/race/camera/producer.h"
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/camera/scene_camera.h"
-#include "game/race/hud_standin.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
@@ -57,7 +56,6 @@ class CameraFixture : public ::testing::Test {
     gPreviousShot = -1;
     gProducerKeyTime = 0.0f;
     for (uint8_t& key : gViewKeys) key = 0;
-    clearHudStandIn();
     makeRacers(2);
   }
   void TearDown() override {
