@@ -31,6 +31,7 @@
 #include "game/net/session_race_link.h"
 #include "game/app/detail_presets.h"
 #include "game/app/os_tick.h"
+#include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"

@@ -59,12 +59,9 @@ void drawHudOverlays() {}
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
 void loadHudResources() {}
-void InitProducerViewLabels() {}
 void InitTextPortHud() {}
 void releaseHudResources() {}
 
-void initCameraSystem() {}
-bool removeCameraSystem() { return true; }
 void updateViewSelection() {}
 
 GameEvent* allocRaceGameEvent() {

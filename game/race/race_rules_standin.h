@@ -84,9 +84,6 @@ void releaseHudResources();
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 
-// The producer's side of the cameras: the camera system's start and removal, the view selection.
-void initCameraSystem();
-bool removeCameraSystem();
 void updateViewSelection();
 
 // The checkpoint gates' event calls (gWorldHooks): a record from the event queue's pool, and its posting

@@ -22,6 +22,8 @@
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
+#include "game/race/camera/line_of_sight.h"
+#include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/race/team_setup.h"
@@ -316,7 +318,7 @@ bool InitNewGame() {
   registerRacerObjects();
   coAllocContactBuffers();
   coBuildRecursiveBoundingBoxes();
-  buildOccludingShapeList();
+  OccludingShapeList();
   advanceProgressBar(198);
   advanceProgressBar(4);
   buildRaceOrderList();

@@ -5,6 +5,7 @@
 #include "engine/scene/world.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
+#include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"

@@ -4,6 +4,9 @@
 
 #include "game/race/camera/camera_view.h"
 #include "game/race/camera/cameras_standin.h"
+#include "game/race/camera/producer.h"
+#include "game/race/camera/producer_scenes.h"
+#include "game/race/camera/scene_camera.h"
 #include "game/race/curve_pool.h"
 #include "game/race/race_rules_standin.h"
 #include "game/racer/game_object.h"

@@ -1,40 +1,17 @@
-// TEMPORARY STAND-IN for the producer's side of the cameras that the view side calls: the producer
-// object and its update, the start, crash and intro scenes, the current scene camera's lock and the
-// restart of the scene sequence, and the scene camera set-up the chase procedure prepares; also the
-// chat input line's open state. Each does the least the view side relies on: no scene ever runs, and
-// the producer's view stays behind the local racer.
+// TEMPORARY STAND-IN for what the cameras call of later parts: the chat input line's open state (the
+// HUD's message lines), the standings' leader (the HUD's standings) and the replay's look-ahead sample
+// (replays). Each does the least the cameras rely on: the chat line is closed, the leader is the head
+// of the race order, and the look-ahead sample is the racer's current pose.
 #pragma once
 
-#include <cstdint>
-
+#include "engine/base/oriented_object.h"
 #include "engine/base/vector3.h"
 
 struct GameObject;
 
-// The scene camera fields the chase procedure's camera keys adjust.
-struct SceneCamera {
-  GameObject* subjectRacer = nullptr;
-  float offset[3] = {};
-  float zoomFactor = 1.0f;
-  int16_t headingAdjust = 0;
-  int16_t pitchAdjust = 0;
-  uint8_t locked = 0;
-};
-struct ProducerObject {
-  SceneCamera* current = nullptr;  // none: no scene runs
-};
-extern ProducerObject gProducer;
-
-void updateProducer(ProducerObject* producer);
-bool setUpStartScene(ProducerObject* producer);
-bool setUpCrashSceneBehind(GameObject* subject, ProducerObject* producer);
-bool setUpCrashSceneClose(GameObject* subject, ProducerObject* producer);
-bool setUpIntroScene(ProducerObject* producer);
-// The current scene camera exists and is locked / is not locked.
-bool producerSceneLocked();
-bool producerShowsUnlockedScene();
-void restartProducerScenes(ProducerObject* producer);
-void resetSceneCamera(SceneCamera* camera);
-bool SetUpOneCamera(SceneCamera* camera, float endTime);
 // The in-race chat input line is open.
 bool chatInputOpen();
+// The first racer of the standings (RacerList::racerAt(1)): the head of the race order.
+GameObject* standingsLeader();
+// The racer's recorded pose `offset` seconds from now: its current pose (false without a body).
+bool InterpolateReplaySample(GameObject* racer, float offset, Vector3* position, OrientedObject* orientation);

@@ -6,6 +6,9 @@
 #include "game/input/racer_controls.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/camera/cameras_standin.h"
+#include "game/race/camera/producer.h"
+#include "game/race/camera/producer_scenes.h"
+#include "game/race/camera/scene_camera.h"
 #include "game/racer/game_object.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
@@ -189,9 +192,8 @@ void resetChaseCamera(int32_t index) {
 void initChaseCameras() {
   resetSceneCamera(&gChaseSceneCamera);
   gChaseSceneCamera.subjectRacer = gLocalPlayer;
-  gChaseSceneCamera.offset[0] = 0.0f;
-  gChaseSceneCamera.offset[1] = -800.0f;
-  gChaseSceneCamera.offset[2] = 400.0f;
+  gChaseSceneCamera.subject = gLocalPlayer != nullptr ? &gLocalPlayer->instance.pos : nullptr;
+  gChaseSceneCamera.offset = Vector3{0.0f, -800.0f, 400.0f};
   SetUpOneCamera(&gChaseSceneCamera, gFrameTime + 10000.0f);
   const int32_t i = gChaseIndex;
   if (!validIndex(i)) return;

@@ -4,6 +4,7 @@
 // configured view one second before the overlay is cleared.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/camera/cameras_standin.h"
+#include "game/race/camera/producer.h"
+#include "game/race/camera/producer_scenes.h"
+#include "game/race/camera/scene_camera.h"
 #include "game/race/camera/chase_camera.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
@@ -27,8 +31,17 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/input_testing.h"
+#include "tests/game/world/collision_test_support.h"
 
 namespace {
+
+// The producer's current scene camera: `camera` (none: no scene runs).
+void showScene(SceneCamera* camera) {
+  gProducerActive = camera != nullptr;
+  gProducer.cameras[0] = camera;
+  gProducer.currentCamera = 0;
+  gProducer.currentCut = camera != nullptr ? 0 : -1;
+}
 
 struct Rider : FSMRider {
   void setState(int16_t s) { state = s; }
@@ -36,6 +49,9 @@ struct Rider : FSMRider {
 
 class CameraView : public ::testing::Test {
  protected:
+  // The chase-scene camera's placement turns a position record. Made after the error code is cleared:
+  // the fatal test's exit leaves one behind.
+  std::optional<collision_testing::MathTables> math_;
   GameObject racers[3];
   RiderData riderData[3];
   Rider riders[3];
@@ -43,6 +59,8 @@ class CameraView : public ::testing::Test {
   static inline CameraView* current = nullptr;
 
   void SetUp() override {
+    qv_ClearError();
+    math_.emplace();
     current = this;
     for (int i = 0; i < 3; ++i) {
       racers[i].slot = static_cast<uint8_t>(i);
@@ -62,14 +80,14 @@ class CameraView : public ::testing::Test {
     gSessionView = gSessionChaseIndex = -1;
     gForcedViewSwitch = 0;
     resetCameraSelection();
-    gProducer.current = nullptr;
+    showScene(nullptr);
     gRefreshDefaultViewRow = [] { ++current->refreshes; };
     for (int i = 0; i < kChaseCameraCount; ++i) applyChasePreset(i);
   }
   void TearDown() override {
     gPlayerList = gLocalPlayer = nullptr;
     gViewedRacer = gSpectatedRacer = nullptr;
-    gProducer.current = nullptr;
+    showScene(nullptr);
     gRefreshDefaultViewRow = nullptr;
     gReplayPlaying = 0;
     gCameraState = 0;
@@ -127,14 +145,14 @@ TEST_F(CameraView, ALockedSceneIgnoresTheKeyUntilItEndsAndTheCrashSceneHandsOver
   EXPECT_EQ(racers[0].cameraValues[0], 1);
   SceneCamera crash;
   crash.locked = 1;
-  gProducer.current = &crash;
+  showScene(&crash);
   handleViewSwitch();  // the forced pass applies the producer state and clears the flag
   EXPECT_EQ(gCameraState, kCameraStateProducer);
   EXPECT_EQ(gForcedViewSwitch, 0);
   press();
   EXPECT_EQ(gCameraState, kCameraStateProducer);
   EXPECT_EQ(gProducerLabelFlag, 0);
-  gProducer.current = nullptr;  // the scene is over
+  showScene(nullptr);  // the scene is over
   press();
   EXPECT_EQ(view(), std::make_pair(0, 0));
   // Another racer's crash only sets its request flag.

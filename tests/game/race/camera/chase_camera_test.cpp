@@ -7,6 +7,9 @@
 #include "game/input/racer_controls.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/camera/cameras_standin.h"
+#include "game/race/camera/producer.h"
+#include "game/race/camera/producer_scenes.h"
+#include "game/race/camera/scene_camera.h"
 #include "game/race/camera/chase_camera.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
@@ -19,6 +22,7 @@
 #include "game/world/pose_transform.h"
 #include "game/world/terrain_internal.h"
 #include "tests/game/support/terrain_test_support.h"
+#include "tests/game/sim/test_body.h"
 #include "tests/game/world/collision_test_support.h"
 
 namespace {
@@ -27,7 +31,7 @@ class ChaseCameras : public ::testing::Test {
  protected:
   collision_testing::MathTables math_;
   GameObject racer;
-  DynamicOrientedPositionObject body;
+  SimBody body;  // a rigid body: the chase-scene camera reads its frame velocity
   void SetUp() override {
     racer.body = &body;
     racer.kind = kRacerLocal;
