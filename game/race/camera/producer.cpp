@@ -133,6 +133,10 @@ bool removeProducerObject(ProducerObject* producer) {
   producer->scenePool = nullptr;
   producer->freeNodes = producer->queueHead = nullptr;
   producer->queueLength = 0;
+  // The cameras go back with the pool: no scene runs until the next race's producer takes new ones.
+  for (SceneCamera*& camera : producer->cameras) camera = nullptr;
+  producer->cameraCount = 0;
+  producer->currentCut = -1;
   gProducerActive = false;
   return true;
 }
