@@ -89,6 +89,7 @@ bool removeCameraSystem() {
 }
 
 void resetScenePool(ProducerObject* producer) {
+  if (producer->scenePool == nullptr) return;
   for (int i = 0; i < kScenePoolSize; ++i) {
     SceneNode& node = producer->scenePool[i];
     node.next = i + 1 < kScenePoolSize ? &producer->scenePool[i + 1] : nullptr;
@@ -129,6 +130,10 @@ bool removeProducerObject(ProducerObject* producer) {
   producer->scenePool = nullptr;
   producer->freeNodes = producer->queueHead = nullptr;
   producer->queueLength = 0;
+  // The cameras go back with the pool: no scene runs until the next race's producer takes new ones.
+  for (SceneCamera*& camera : producer->cameras) camera = nullptr;
+  producer->cameraCount = 0;
+  producer->currentCut = -1;
   gProducerActive = false;
   return true;
 }

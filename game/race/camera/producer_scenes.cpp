@@ -47,9 +47,11 @@ bool racerInRace(const GameObject* racer) {
   return false;
 }
 
-// Camera 0 reset and put on the racer, the scene one cut of `duration` on it.
+// Camera 0 reset and put on the racer, the scene one cut of `duration` on it; none when the producer
+// has no cameras (outside a race).
 SceneCamera* firstCamera(ProducerObject* producer, GameObject* subject, float duration) {
   SceneCamera* camera = producer->cameras[0];
+  if (camera == nullptr) return nullptr;
   resetSceneCamera(camera);
   if (subject != nullptr) {
     camera->subject = &subject->instance.pos;
@@ -259,6 +261,7 @@ bool introEnd(ProducerObject*, bool* cut) {
 
 bool SetUpSceneBehind(GameObject* subject, ProducerObject* producer) {
   SceneCamera* camera = firstCamera(producer, subject, producer->viewSelector == kViewAll ? 4.0f : 10000.0f);
+  if (camera == nullptr) return false;
   if (!(gDedicatedHost != 0 && gIsSessionHost != 0) && subject != nullptr) camera->velocity = subject->sim.bodyVelocity;
   camera->offset = Vector3{0.0f, -850.0f, 600.0f};
   camera->lookAtOffset = Vector3{0.0f, 450.0f, 300.0f};
@@ -276,6 +279,7 @@ bool pickRandomShot(GameObject* subject, ProducerObject* producer) {
   const float m = (random01() + 1.0f) * 0.5f;
   const float side = sideOfFrame();
   SceneCamera* camera = firstCamera(producer, subject, (random01() * 0.2f + 0.8f) * 5.0f);
+  if (camera == nullptr) return false;
   camera->endHandler = shotEnd;
   camera->shotEndTime = gFrameTime + 0.5f;
   int32_t n = static_cast<int32_t>(std::floor(random01() * 8.0f + 0.5f));
@@ -322,6 +326,7 @@ bool setUpStartScene(ProducerObject* producer) {
   GameObject* racer = gLocalPlayer;
   if (racer == nullptr) return false;
   SceneCamera* camera = firstCamera(producer, racer, 20.0f);
+  if (camera == nullptr) return false;
   camera->locked = 1;
   camera->forced = 1;
   camera->hudMode = 1;
@@ -347,6 +352,7 @@ bool setUpStartScene(ProducerObject* producer) {
 bool setUpCrashSceneBehind(GameObject* subject, ProducerObject* producer) {
   if (subject == nullptr) return false;
   SceneCamera* camera = firstCamera(producer, subject, 10000.0f);
+  if (camera == nullptr) return false;
   camera->locked = 1;
   camera->hudMode = 1;
   camera->offset = Vector3{0.0f, -2950.0f, 2650.0f};
@@ -359,6 +365,7 @@ bool setUpCrashSceneBehind(GameObject* subject, ProducerObject* producer) {
 bool setUpCrashSceneClose(GameObject* subject, ProducerObject* producer) {
   if (subject == nullptr) return false;
   SceneCamera* camera = firstCamera(producer, subject, 10000.0f);
+  if (camera == nullptr) return false;
   // The racer's position block after the physics step has the layout of a position record.
   camera->subject = reinterpret_cast<qv_Pos*>(subject->positionAfterStep);
   camera->locked = 1;
@@ -377,6 +384,7 @@ bool setUpCrashSceneClose(GameObject* subject, ProducerObject* producer) {
 
 bool setUpIntroScene(ProducerObject* producer) {
   SceneCamera* camera = firstCamera(producer, nullptr, gLevelFeatureTable[0].value);
+  if (camera == nullptr) return false;
   camera->mode = kScenePath;
   camera->path = &gIntroPath;
   const float* target = gLevelFeatureTable[0].point;

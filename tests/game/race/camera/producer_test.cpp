@@ -43,6 +43,11 @@ TEST_F(ProducerTest, PoolGivesItsCamerasOutAndBackAndNeverRunsOutForTheProducer)
   EXPECT_TRUE(removeCameraSystem());
   EXPECT_FALSE(removeCameraPool());
   EXPECT_FALSE(removeCameraSystem());
+  // Without the race's producer no scene is set up on the cameras that went back with the pool.
+  EXPECT_FALSE(setUpCrashSceneBehind(racer(0), &gProducer));
+  EXPECT_FALSE(pickRandomShot(racer(0), &gProducer));
+  EXPECT_EQ(currentSceneCamera(&gProducer), nullptr);
+  updateProducer(&gProducer);
 }
 
 TEST_F(ProducerTest, ViewListBySelector) {
