@@ -17,6 +17,9 @@
 #include "engine/system/video_driver.h"
 #include "engine/data/asset_lists.h"
 #include "game/frontend/front_end_standin.h"
+#include "game/race/camera/camera_paths.h"
+#include "game/race/camera/camera_view.h"
+#include "game/race/camera/chase_camera.h"
 #include "game/race/curve_pool.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
@@ -30,6 +33,7 @@
 #include "game/net/session_race_link.h"
 #include "game/app/detail_presets.h"
 #include "game/app/os_tick.h"
+#include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"
@@ -133,6 +137,9 @@ void fillHooks() {
     if (r != nullptr) r->applyDelayPenalty(seconds);
   };
   gSimHooks.followScriptedPath = FollowScriptedPath;
+  gSimHooks.startCrashCameras = startCrashCameras;
+  gSimHooks.endCrashCameras = endCrashCameras;
+  gSimHooks.ownViewShown = ownViewShown;
   gSimHooks.recordReplayFlagEvent = RecordReplayFlagEvent;
   gSimHooks.recordReplayImpactEvent = RecordReplayImpactEvent;
   gSimHooks.startPlayerDeath = startPlayerDeath;

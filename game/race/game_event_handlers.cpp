@@ -5,6 +5,7 @@
 
 #include "engine/base/game_clock.h"
 #include "game/input/force_feedback.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/hud/hud_popups.h"
 #include "game/race/hud/message_lines.h"
@@ -98,7 +99,7 @@ void performCrashStart(GameEvent* e) {
   if (r == nullptr) return;
   r->crashing = 1;
   clearCrashValues(r);
-  if (r == gLocalPlayer) startCrashCameras(r);
+  startCrashScene(r);
 }
 
 // ---- kind 1: crash impact ----
@@ -125,7 +126,7 @@ void performCrashImpact(GameEvent* e) {
   if (r == nullptr) return;
   r->crashed = 1;
   clearCrashValues(r);
-  if (r == gLocalPlayer) startExplosionCameras(r);
+  startCloseCrashScene(r);
 }
 
 // ---- kind 2: crash end ----

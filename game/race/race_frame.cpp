@@ -17,6 +17,7 @@
 #include "game/input/input_devices.h"
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/hud/name_tags.h"
@@ -44,6 +45,7 @@
 #include "game/sim/rider_pose.h"
 #include "game/sim/spray_detail.h"
 #include "game/sim/vehicle_physics.h"
+#include "game/world/collision_hooks.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/rider_state.h"
 #include "game/world/checkpoints.h"
@@ -68,7 +70,7 @@ bool keyDown(int scanCode) {
 }
 
 void beginStartSequences(float startTime) {
-  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) beginStartSequence(r, startTime);
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) placeRacerOnStartPath(r, startTime, false, gFrameTime);
 }
 
 void restoreMasterGain() { setMasterGainValue(static_cast<float>(gGameSettings.game_volume) / 100.0f); }
@@ -299,7 +301,7 @@ void runGameFrame() {
   if (gReplayRecording != 0) RecordReplayFrame();                           // 19
   if (draws()) {                                                            // 20-21
     UpdateCameraAndView();
-    gRace.cameraTarget = cameraTargetRacer();
+    gRace.cameraTarget = gViewedRacer;
     if (!gMenuActive && gLocalPlayer != nullptr) {
       RacerControls& c = gLocalPlayer->controls;
       c.steer = c.pitch = c.roll = 127;
@@ -314,7 +316,7 @@ void runGameFrame() {
     }
     gRace.pauseKeyWasDown = down ? 1 : 0;
   }
-  if (draws()) cameraFollowUp();                                            // 23
+  if (draws()) handleViewSwitch();                                           // 23
   const bool worldFrozen = !network && frozen && gGameClock >= 0.0f && !slowStep;
   if (gRace.particlesAllowed) {                                             // 24
     if (!worldFrozen) UpdateAllEmitters();

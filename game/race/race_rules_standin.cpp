@@ -22,7 +22,6 @@
 
 uint8_t gAiLapRecording = 0;
 uint8_t gDemoReplay = 0;
-uint8_t gProducerViewActive = 0;
 int32_t gReplayWritesStandIn = 0;
 
 namespace {
@@ -44,46 +43,8 @@ void loadAiLapsAndGhosts(GameObject*, int32_t, int32_t, int32_t) {}
 
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
-void InitProducerViewLabels() {}
 
-void FollowScriptedPath(GameObject* racer, Vector3*, Vector3*) {
-  if (racer != nullptr) racer->sim.onScriptedPath = 0;
-}
-void cameraVenueSetup() {}
-void initCameraSystem() {}
-bool removeCameraSystem() { return true; }
-void resetCameraStartState() {}
-void resetCameraSelection() {}
-void resetProducerCameras() {}
-void endCrashCameras(GameObject*) {}
-void startCrashCameras(GameObject*) {}
-void startExplosionCameras(GameObject*) {}
-float gStartSequenceTimeStandIn[8] = {};
-void beginStartSequence(GameObject* racer, float startTime) {
-  if (racer != nullptr && racer->slot < 8) gStartSequenceTimeStandIn[racer->slot] = startTime;
-}
-void resetRacerCamera(GameObject* r) {
-  if (r == nullptr || r->kind > kRacerReplay) return;
-  placeSledOnStartLine(r, 8192.0f + 200.0f * (static_cast<float>(r->slot) - 3.5f), 5000.0f, 0);
-  if (r == gLocalPlayer) r->sim.followsTarget = 0;  // driven by its controls
-  r->heldAtStart = 0;
-}
-void resetViewedRacer() {}
 void updateViewSelection() {}
-void UpdateCameraAndView() {
-  // Behind the local racer, 700 units back along its heading and 250 up, looking the same way.
-  const GameObject* r = gLocalPlayer;
-  if (r == nullptr) return;
-  const float heading = static_cast<float>(r->instance.pos.angles[0]) * 6.2831853f / 65536.0f;
-  gGameViewPort.camera.x = r->instance.pos.x + 700.0f * std::sin(heading);
-  gGameViewPort.camera.y = r->instance.pos.y - 700.0f * std::cos(heading);
-  gGameViewPort.camera.z = r->instance.pos.z + 250.0f;
-  gGameViewPort.camera.angles[0] = r->instance.pos.angles[0];
-  gGameViewPort.camera.angles[1] = 0;
-  gGameViewPort.camera.angles[2] = 0;
-}
-void cameraFollowUp() {}
-GameObject* cameraTargetRacer() { return gLocalPlayer; }
 
 GameEvent* allocRaceGameEvent() {
   GameEventNode* node = allocGameEvent();

@@ -1,8 +1,7 @@
 // TEMPORARY STAND-IN for the race session's own later parts that the race start and the race frame
-// call: the HUD's sound step and view size, the cameras (the view stays behind the local racer),
-// replays, and the run recorder with AI laps and ghost riders. Each later issue removes its part.
-// Until then each keeps what the race relies on: records are created and freed in pairs and the camera
-// system's reset of a racer puts it on a line across the venue.
+// call: the HUD's sound step and view size, replays, and the run recorder with AI laps and ghost
+// riders. Each later issue removes its part. Until then each keeps what the race relies on: records are
+// created and freed in pairs.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +37,15 @@ class RunRecorder {
   float interval = 0.0f;
   bool started = false;
   int32_t samples = 0;
+  // The pose playback leads in from (the end of the racer's start run) and the start slot a ghost
+  // race's computer racer runs from: only kept.
+  void setStartPose(const Vector3& position, const OrientedObject& orientation) {
+    startPosition = position;
+    startOrientation.copy(orientation);
+  }
+  Vector3 startPosition;
+  OrientedObject startOrientation;
+  int32_t startSlot = -1;
 };
 void resetRunRecorderTable(int32_t computerRacers);
 void resetGhostNames();
@@ -46,36 +54,10 @@ void loadAiLapsAndGhosts(GameObject* racer, int32_t level, int32_t laps, int32_t
 extern uint8_t gAiLapRecording;
 
 // HUD.
-// The producer camera labels (start-up step).
-void InitProducerViewLabels();
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 
-// Cameras: the view follows behind the local racer. No scripted paths: a racer put on one leaves it.
-void FollowScriptedPath(GameObject* racer, Vector3* position, Vector3* angles);
-void cameraVenueSetup();
-void initCameraSystem();
-bool removeCameraSystem();
-void resetCameraStartState();
-void resetCameraSelection();
-void resetProducerCameras();
-void endCrashCameras(GameObject* racer);
-// The crash view and the explosion view of the local racer's cameras: nothing.
-void startCrashCameras(GameObject* racer);
-void startExplosionCameras(GameObject* racer);
-// The racer's start sequence from `startTime` (real time, gFrameTime's clock); the time is only kept.
-void beginStartSequence(GameObject* racer, float startTime);
-extern float gStartSequenceTimeStandIn[8];
-// The camera system's reset of one racer: it is put at its start position, a line across the venue's
-// open ground, 200 units apart, slot 0 on the left, facing +y (the local racer driven by its controls).
-void resetRacerCamera(GameObject* racer);
-// The viewed racer back to the local racer; the view selection updated.
-void resetViewedRacer();
 void updateViewSelection();
-void UpdateCameraAndView();
-void cameraFollowUp();
-GameObject* cameraTargetRacer();
-extern uint8_t gProducerViewActive;
 
 // The checkpoint gates' event calls (gWorldHooks): a record from the event queue's pool, and its posting
 // through the queue.

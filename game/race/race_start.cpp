@@ -15,6 +15,9 @@
 #include "game/audio/sound_race.h"
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
+#include "game/race/camera/camera_paths.h"
+#include "game/race/camera/camera_view.h"
+#include "game/race/camera/chase_camera.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/hud/message_lines.h"
 #include "game/race/hud/name_tags.h"
@@ -24,6 +27,8 @@
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
+#include "game/race/camera/line_of_sight.h"
+#include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/race/team_setup.h"
@@ -318,7 +323,7 @@ bool InitNewGame() {
   registerRacerObjects();
   coAllocContactBuffers();
   coBuildRecursiveBoundingBoxes();
-  buildOccludingShapeList();
+  OccludingShapeList();
   advanceProgressBar(198);
   advanceProgressBar(4);
   buildRaceOrderList();
@@ -352,6 +357,7 @@ bool InitNewGame() {
   applySoundMode(true, sounds);
   gRace.cameraStartTime = gFrameTime;
   gRace.cameraTarget = gLocalPlayer;
+  resetViewedRacer();
   forgetObjectMask();
   markObjectsByMaskB();
   setHudViewSize(gGameViewPort.width, gGameViewPort.height);

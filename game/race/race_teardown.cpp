@@ -12,6 +12,7 @@
 #include "game/race/hud/racer_list.h"
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_frame.h"
+#include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"

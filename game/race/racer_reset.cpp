@@ -4,6 +4,8 @@
 #include "engine/base/game_clock.h"
 #include "game/audio/sound.h"
 #include "game/audio/sound_race.h"
+#include "game/race/camera/camera_view.h"
+#include "game/race/camera/chase_camera.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/hud/direction_arrow.h"
 #include "game/race/hud/racer_list.h"
@@ -85,7 +87,7 @@ void startPlayerDeath(GameObject* racer, float time) {
     return;
   }
   resetRacerCamera(racer);
-  beginStartSequence(racer, gRace.raceStartTime + restart);
+  placeRacerOnStartPath(racer, gRace.raceStartTime + restart, false, gFrameTime);
 }
 
 void resetRacersForRace() {
@@ -134,7 +136,7 @@ void resetRacersForRace() {
       resetCameraStartState();
       resetRacerCamera(r);
       updateViewSelection();
-      beginStartSequence(r, gRace.raceStartTime);
+      placeRacerOnStartPath(r, gRace.raceStartTime, false, gFrameTime);
     }
     r->crashing = 0;
     resetSledTrackMarks(r);

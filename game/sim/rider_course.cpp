@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "game/racer/game_object.h"
-#include "game/world/camera_paths_standin.h"
+#include "game/world/camera_path_tables.h"
 #include "game/world/checkpoints.h"
 #include "game/world/terrain.h"
 
 bool riderStartPoint(const GameObject* racer, Vector3* point, float* heading) {
   *point = Vector3{};
   *heading = 0.0f;
-  if (racer == nullptr || racer->slot >= kCameraPathSetA) return false;
-  const CameraPath& path = gCameraPathsA[racer->slot];
+  if (racer == nullptr || racer->slot >= kStartPathCount) return false;
+  const CameraPath& path = gStartPaths[racer->slot];
   if (path.count <= 0 || path.count > kCameraPathPoints) return false;
   const CameraPathPoint& first = path.points[0];
   const CameraPathPoint& last = path.points[path.count - 1];

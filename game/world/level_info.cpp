@@ -13,7 +13,7 @@
 #include "engine/scene/viewport.h"
 #include "game/settings/text_utils.h"
 #include "game/shell/engine_setup.h"
-#include "game/world/camera_paths_standin.h"
+#include "game/world/camera_path_tables.h"
 #include "game/world/glow_quads.h"
 #include "game/world/level_archive.h"
 #include "game/world/particles.h"
@@ -40,11 +40,10 @@ struct ReadState {
 void addPathPoint(CameraPath& path, int position, const double* xyz) {
   if (path.count >= kCameraPathFilePoints || position < 0 || position >= kCameraPathPoints) return;
   CameraPathPoint& p = path.points[position];
+  p = CameraPathPoint{};
   p.x = static_cast<float>(xyz[0]);
   p.y = static_cast<float>(xyz[1]);
   p.z = static_cast<float>(xyz[2]);
-  p.word0 = 0;
-  p.word1 = 0;
   ++path.count;
 }
 
@@ -82,16 +81,16 @@ void applyLine(ReadState& state, std::string_view line) {
     if (!scan(line, "*ufff", v, false) || v[0] >= kPathIndexLimit) return;
     const int idx = static_cast<int>(v[0]);
     if (record == 1) {
-      CameraPath& path = gCameraPathsA[kSetAOrder[idx]];
+      CameraPath& path = gStartPaths[kSetAOrder[idx]];
       addPathPoint(path, path.count + 1, v + 1);
     } else if (record == 2) {
-      CameraPath& path = gCameraPathsB[idx];
+      CameraPath& path = gFeaturePaths[idx];
       addPathPoint(path, path.count, v + 1);
       gCameraRoutes[idx].path = &path;
       if (gCameraRouteCount < idx + 1) gCameraRouteCount = static_cast<int16_t>(idx + 1);
     } else {
-      addPathPoint(gLevelFeaturePath, gLevelFeaturePath.count, v + 1);
-      gLevelFeatureTable[idx].path = &gLevelFeaturePath;
+      addPathPoint(gIntroPath, gIntroPath.count, v + 1);
+      gLevelFeatureTable[idx].path = &gIntroPath;
     }
   } else if (record == 3) {
     scan(line, "*uffff", v, true);
@@ -188,7 +187,7 @@ void applyLine(ReadState& state, std::string_view line) {
 }
 
 void closeSetAPaths() {
-  for (CameraPath& path : gCameraPathsA) {
+  for (CameraPath& path : gStartPaths) {
     path.points[0] = path.points[1];
     ++path.count;
     path.points[path.count] = path.points[path.count - 1];
@@ -209,7 +208,7 @@ bool readLevelInfoIndexedPoint(const char* line, uint32_t* index, float point[3]
 bool addLevelInfoPathPointAt(const char* line, int32_t offset) {
   double v[4];
   if (scanLineNumbers(line, "*ufff", v) != 5 || v[0] >= kPathIndexLimit) return false;
-  CameraPath& path = gCameraPathsA[static_cast<int>(v[0])];
+  CameraPath& path = gStartPaths[static_cast<int>(v[0])];
   const int64_t position = static_cast<int64_t>(path.count) + offset;
   if (position < 0 || position >= kCameraPathPoints || path.count >= kCameraPathFilePoints) return false;
   addPathPoint(path, static_cast<int>(position), v + 1);
@@ -217,10 +216,11 @@ bool addLevelInfoPathPointAt(const char* line, int32_t offset) {
 }
 
 void setLevelInfoDefaults() {
-  for (CameraPath& path : gCameraPathsA) path = CameraPath{};
+  for (CameraPath& path : gStartPaths) path = CameraPath{};
+  for (CameraPath& path : gFeaturePaths) path = CameraPath{};
   for (CameraRoute& route : gCameraRoutes) route = CameraRoute{};
   gCameraRouteCount = 0;
-  gLevelFeaturePath = CameraPath{};
+  gIntroPath = CameraPath{};
   for (LevelFeatureEntry& entry : gLevelFeatureTable) entry = LevelFeatureEntry{};
   gLevelFeatureTable[0].value = 16.0f;
   gLevelNumber = 0.0f;

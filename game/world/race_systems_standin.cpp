@@ -12,4 +12,3 @@ void addRacerToWorldSystems(GameObject*) {}
 void updateRaceWorldSystems(bool) {}
 void releaseRaceWorldSystems() { gSystemsAlive = 0; }
 int32_t raceWorldSystemsAlive() { return gSystemsAlive + (particleSystemBuilt() ? 1 : 0); }
-void buildOccludingShapeList() {}

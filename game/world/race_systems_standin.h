@@ -1,6 +1,6 @@
 // TEMPORARY STAND-IN for the race world's systems that the race start, the race frame and the race
 // teardown call before their issues build them: snowfall, sled shadows, snow track marks, camera
-// distance factors and the occluding shapes (the particles are game/world/particles.h, the glow quads game/world/glow_quads.h). The race world's issues replace
+// distance factors (the particles are game/world/particles.h, the glow quads game/world/glow_quads.h). The race world's issues replace
 // this file (each its own part). Until then each keeps only what the race relies on: created and
 // released in pairs, racers added, nothing drawn.
 #pragma once
@@ -21,5 +21,3 @@ void releaseRaceWorldSystems();
 // The number of systems alive, the particle system counted (tests: 0 after the teardown).
 int32_t raceWorldSystemsAlive();
 
-// The occluding shape list.
-void buildOccludingShapeList();

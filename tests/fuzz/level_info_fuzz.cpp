@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/quit.h"
-#include "game/world/camera_paths_standin.h"
+#include "game/world/camera_path_tables.h"
 #include "game/world/glow_quads.h"
 #include "game/world/level_info.h"
 #include "game/world/particles.h"
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parseLevelInfoText(text.data(), size);
   } catch (const QuitProgram&) {
   }
-  for (const CameraPath& path : gCameraPathsA) {
+  for (const CameraPath& path : gStartPaths) {
     if (path.count < 0 || path.count > kCameraPathPoints) __builtin_trap();
   }
   for (const CameraRoute& route : gCameraRoutes) {

@@ -279,15 +279,16 @@ std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp
 
 // The start paths of the eight start slots (record 1): path p leads its slot (6, 4, 2, 0, 1, 3, 5, 7
 // for p = 0 .. 7) north on the ground to its place on the start line, 200 units apart across x 8192
-// at y 5000, slot 0 on the left; the last point only gives the direction.
+// at y 5000, slot 0 on the left, where the start run stops it; 40 above the ground, where a sled's
+// body rests.
 std::string startPaths() {
   static const int kSlotOfPath[8] = {6, 4, 2, 0, 1, 3, 5, 7};
   std::string text;
   char line[160];
   for (int path = 0; path < 8; ++path) {
     const float x = 8192.0f + 200.0f * (static_cast<float>(kSlotOfPath[path]) - 3.5f);
-    for (float y : {4500.0f, 4800.0f, kStartLineY, kStartLineY + 50.0f}) {
-      std::snprintf(line, sizeof line, "1 %d %.1f %.1f %.1f\r\n", path, x, y, groundHeight(x, y));
+    for (float y : {4500.0f, 4800.0f, kStartLineY}) {
+      std::snprintf(line, sizeof line, "1 %d %.1f %.1f %.1f\r\n", path, x, y, groundHeight(x, y) + 40.0f);
       text += line;
     }
   }

@@ -1,8 +1,12 @@
 // TEMPORARY STAND-IN: see cameras_standin.h.
 #include "game/race/camera/cameras_standin.h"
 
-int32_t gCameraMode = 0;
-uint8_t gProducerLabelFlag = 0;
-char gProducerLabelText[256] = {};
-int32_t gSceneHudMode = 0;
-uint8_t gPreStartCameraFlag = 0;
+#include "game/racer/game_object.h"
+#include "game/world/pose_transform.h"
+
+bool InterpolateReplaySample(GameObject* racer, float, Vector3* position, OrientedObject* orientation) {
+  if (racer == nullptr || racer->body == nullptr) return false;
+  *position = racer->body->position;
+  orientation->copy(*racer->body);
+  return true;
+}

@@ -6,7 +6,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/data/texture_table.h"
-#include "game/race/camera/cameras_standin.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/hud/hud_popups.h"
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_setup.h"

@@ -18,7 +18,7 @@
 #include "engine/draw2d/overlay_port.h"
 #include "engine/scene/pipeline.h"
 #include "engine/soft/soft_color_port.h"
-#include "game/race/camera/cameras_standin.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/hud/hud_port_ready.h"
 #include "game/race/hud/hud_resources.h"
 #include "game/race/race_rules_standin.h"

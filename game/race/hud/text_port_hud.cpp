@@ -7,7 +7,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "engine/scene/renderer_dispatch.h"
-#include "game/race/camera/cameras_standin.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"

@@ -13,6 +13,7 @@
 #include "engine/scene/instance.h"
 #include "engine/scene/render_entry.h"
 #include "engine/scene/world.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_parts_standin.h"
@@ -150,7 +151,7 @@ TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
     platform::advanceClock(kPass);
     GameObject* me = gLocalPlayer;
     ASSERT_NE(me, nullptr);
-    if (gRace.preStart) return;
+    if (gRace.preStart || me->sim.onScriptedPath != 0) return;  // the start run ends first
     // The gates come faster than their events' first posts (one each 0.25 s): wait for the last.
     int waiting = 0;
     for (const GameEvent& e : gCheckPointList->pendingEvents()) waiting += e.source != kFreeEventSource;

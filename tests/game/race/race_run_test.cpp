@@ -13,6 +13,7 @@
 #include "engine/base/game_clock.h"
 #include "engine/scene/render_entry.h"
 #include "game/app/main_loop.h"
+#include "game/race/camera/camera_view.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
+#include "game/race/camera/camera_paths.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
@@ -128,7 +129,7 @@ TEST_F(RacerReset, ARestartPutsTheClockAtMinusSixAndEveryRacerBackAtTheStart) {
     EXPECT_EQ(r.crashing, 0);
     EXPECT_EQ(r.sim.health, 100);
     EXPECT_EQ(r.stepCallback, &updateObjectSpeed);
-    EXPECT_FLOAT_EQ(gStartSequenceTimeStandIn[r.slot], gRace.raceStartTime);  // the countdown's start
+    EXPECT_FLOAT_EQ(gStartRuns[r.slot].runEnd, gRace.raceStartTime);  // the countdown's start
     EXPECT_EQ(r.teamMember->score(), 0);
   }
   EXPECT_EQ(racers[3].remoteDriven, 1);  // the computer racer
@@ -150,9 +151,9 @@ TEST_F(RacerReset, ADeadRacerRestartsFourSecondsAfterItsDeath) {
   r.auxCallback = [](GameObject*) {};
   r.sim.health = 0;
   r.heldAtStart = 1;
-  gStartSequenceTimeStandIn[2] = -1.0f;
+  gStartRuns[2].runEnd = -1.0f;
   startPlayerDeath(&r, 100.0f);
-  EXPECT_FLOAT_EQ(gStartSequenceTimeStandIn[2] - gRace.raceStartTime, 104.0f);
+  EXPECT_FLOAT_EQ(gStartRuns[2].runEnd - gRace.raceStartTime, 104.0f);
   EXPECT_EQ(r.controls.steer, 127);
   EXPECT_EQ(r.controls.pitch, 127);
   EXPECT_EQ(r.controls.roll, 127);
@@ -164,15 +165,15 @@ TEST_F(RacerReset, ADeadRacerRestartsFourSecondsAfterItsDeath) {
   // A replay already past the restart only lets the racer go.
   gReplayPlaying = 1;
   gGameClock = 110.0f;
-  gStartSequenceTimeStandIn[2] = -1.0f;
+  gStartRuns[2].runEnd = -1.0f;
   r.heldAtStart = 1;
   startPlayerDeath(&r, 100.0f);
   EXPECT_EQ(r.heldAtStart, 0);
-  EXPECT_FLOAT_EQ(gStartSequenceTimeStandIn[2], -1.0f);
+  EXPECT_FLOAT_EQ(gStartRuns[2].runEnd, -1.0f);
   // Not yet past it: the restart as in a race.
   gGameClock = 103.0f;
   startPlayerDeath(&r, 100.0f);
-  EXPECT_FLOAT_EQ(gStartSequenceTimeStandIn[2] - gRace.raceStartTime, 104.0f);
+  EXPECT_FLOAT_EQ(gStartRuns[2].runEnd - gRace.raceStartTime, 104.0f);
 }
 
 TEST_F(RacerReset, ANetworkRacerIsRemovedOnceAndAFreeSlotRemovesNothing) {

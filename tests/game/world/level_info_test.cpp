@@ -10,7 +10,7 @@
 #include "engine/scene/color_port.h"
 #include "engine/scene/viewport.h"
 #include "game/shell/engine_setup.h"
-#include "game/world/camera_paths_standin.h"
+#include "game/world/camera_path_tables.h"
 #include "game/world/glow_quads.h"
 #include "game/world/level_info.h"
 #include "game/world/particles.h"
@@ -37,7 +37,7 @@ TEST_F(LevelInfo, EmptyTextKeepsDefaultsAndClosesEightTwoPointPaths) {
   for (const char* text : {"", "# only a comment\r\n\r\n# and another\n"}) {
     setLevelInfoDefaults();
     EXPECT_TRUE(parse(text)) << text;
-    for (const CameraPath& path : gCameraPathsA) EXPECT_EQ(path.count, 2);
+    for (const CameraPath& path : gStartPaths) EXPECT_EQ(path.count, 2);
     EXPECT_EQ(gCameraRouteCount, 0);
     EXPECT_EQ(gLevelFeatureTable[0].value, 16.0f);
     EXPECT_EQ(gLevelSettingsNumber, 500.0f);
@@ -53,14 +53,14 @@ TEST_F(LevelInfo, SetAPointsFollowTheIndexOrderAndStopAtForty) {
   for (int i = 0; i < 41; ++i) text += "1 7 " + std::to_string(i) + " 0 0\r\n";
   ASSERT_TRUE(parse(text));
   // idx 3 -> path 0: positions 1 and its copies at 0 and 2.
-  const CameraPath& p0 = gCameraPathsA[0];
+  const CameraPath& p0 = gStartPaths[0];
   ASSERT_EQ(p0.count, 3);
   EXPECT_EQ(p0.points[1].x, 10.5f);
   EXPECT_EQ(p0.points[0].x, 10.5f);
   EXPECT_EQ(p0.points[2].z, 30.0f);
-  EXPECT_EQ(gCameraPathsA[6].points[1].y, 2.0f);  // idx 0 -> path 6
+  EXPECT_EQ(gStartPaths[6].points[1].y, 2.0f);  // idx 0 -> path 6
   // idx 7 -> path 7: the 41st point is dropped.
-  const CameraPath& p7 = gCameraPathsA[7];
+  const CameraPath& p7 = gStartPaths[7];
   EXPECT_EQ(p7.count, 42);
   EXPECT_EQ(p7.points[40].x, 39.0f);
   EXPECT_EQ(p7.points[41].x, 39.0f);
@@ -70,15 +70,15 @@ TEST_F(LevelInfo, SetBRoutesSpheresAndFeaturePath) {
   ASSERT_TRUE(parse("2 4 1 2 3\n2 4 4 5 6\n3 4 7 8 9 100\n4 4 10 11 12\n5 4 2.5\n"
                     "12 0 5 5 5\n13 0 6 6 6\n14 0 9.5\n0 10 20 30 90\n6 3\n"));
   EXPECT_EQ(gCameraRouteCount, 5);
-  EXPECT_EQ(gCameraRoutes[4].path, &gCameraPathsB[4]);
-  EXPECT_EQ(gCameraPathsB[4].count, 2);
-  EXPECT_EQ(gCameraPathsB[4].points[1].z, 6.0f);
+  EXPECT_EQ(gCameraRoutes[4].path, &gFeaturePaths[4]);
+  EXPECT_EQ(gFeaturePaths[4].count, 2);
+  EXPECT_EQ(gFeaturePaths[4].points[1].z, 6.0f);
   EXPECT_EQ(gCameraRoutes[4].sphereCount, 1);
   EXPECT_EQ(gCameraRoutes[4].spheres[0].radius, 100.0f);
   EXPECT_EQ(gCameraRoutes[4].lookAt[2], 12.0f);
   EXPECT_EQ(gCameraRoutes[4].value, 2.5f);
-  EXPECT_EQ(gLevelFeatureTable[0].path, &gLevelFeaturePath);
-  EXPECT_EQ(gLevelFeaturePath.count, 1);
+  EXPECT_EQ(gLevelFeatureTable[0].path, &gIntroPath);
+  EXPECT_EQ(gIntroPath.count, 1);
   EXPECT_EQ(gLevelFeatureTable[0].point[0], 6.0f);
   EXPECT_EQ(gLevelFeatureTable[0].value, 9.5f);
   EXPECT_EQ(gCameraPathTransform.rotationDegrees, 90.0f);
@@ -155,7 +155,7 @@ TEST_F(LevelInfo, IndicesOutOfRangeAndEmittersNeverCreatedAreIgnored) {
                     "3 10 1 2 3 4\n4 12 1 2 3\n5 99 1\n13 8 1 1 1\n14 8 1\n12 8 1 1 1\n2 8 1 1 1\n"));
   EXPECT_EQ(particleEmitterCount(), 0);
   EXPECT_EQ(gCameraRouteCount, 0);
-  EXPECT_EQ(gLevelFeaturePath.count, 0);
+  EXPECT_EQ(gIntroPath.count, 0);
   for (const CameraRoute& route : gCameraRoutes) EXPECT_EQ(route.sphereCount, 0);
 }
 
@@ -168,8 +168,8 @@ TEST_F(LevelInfo, SpareReaders) {
   EXPECT_FALSE(readLevelInfoIndexedPoint("4 3 1 2", &index, point));
   // No remapping: idx 3 is path 3; the point lands at the count plus the offset.
   EXPECT_TRUE(addLevelInfoPathPointAt("1 3 5 6 7", 2));
-  EXPECT_EQ(gCameraPathsA[3].points[2].x, 5.0f);
-  EXPECT_EQ(gCameraPathsA[3].count, 1);
+  EXPECT_EQ(gStartPaths[3].points[2].x, 5.0f);
+  EXPECT_EQ(gStartPaths[3].count, 1);
   EXPECT_FALSE(addLevelInfoPathPointAt("1 8 5 6 7", 0));
   EXPECT_FALSE(addLevelInfoPathPointAt("1 3 5 6 7", 60));
 }

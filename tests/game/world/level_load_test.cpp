@@ -16,7 +16,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
 #include "game/world/level_archive.h"
-#include "game/world/camera_paths_standin.h"
+#include "game/world/camera_path_tables.h"
 #include "game/world/glow_quads.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/particles.h"
@@ -81,7 +81,7 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_EQ(particleEmitterCount(), 1);
   EXPECT_EQ(gGlowQuadCount, 1);
   // Every start slot's path: its four points and the two that close it.
-  for (const CameraPath& path : gCameraPathsA) EXPECT_EQ(path.count, 6);
+  for (const CameraPath& path : gStartPaths) EXPECT_EQ(path.count, 5);
   EXPECT_EQ(gCameraPathsChanged, 1);
 }
 
