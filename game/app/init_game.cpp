@@ -54,8 +54,8 @@
 #include "game/sim/rider_state.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
-#include "game/world/common_assets_standin.h"
 #include "game/world/effect_quads.h"
+#include "game/frontend/menu_scene.h"
 #include "game/race/teams.h"
 #include "game/world/skins.h"
 #include "game/world/level_catalogue.h"
@@ -272,7 +272,7 @@ void runGame() {
   setenv("FX_GLIDE_NO_SPLASH", "1", 1);
   setenv("FX_GLIDE_SCREENSHOT_KEY", "145", 1);
   fillHooks();
-  gGameScreen.screen = 1;
+  gGameScreen = 1;
   initGame();
   if (isHostWithoutView()) {
     step("createDedicatedHostControls", [] {
@@ -288,8 +288,8 @@ void runGame() {
   step("setUpMenuGraphics", [] { setUpMenuGraphics(false); });
   step("createMenuWidgets", [] {
     createMenuWidgets();
-    gGameScreen.page = 1;
-    gGameScreen.item = 1;
+    gGameSubPage = 1;
+    gGameRow = 1;
   });
   step("mainLoop", [] { mainLoop(); });
   step("fadeOutScreen", [] { fadeOutScreen(); });

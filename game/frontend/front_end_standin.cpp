@@ -1,11 +1,11 @@
 // TEMPORARY STAND-IN: see front_end_standin.h.
 #include "game/frontend/front_end_standin.h"
 
-#include "game/frontend/menu_state.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/shell_parts_standin.h"
 
 void createMenuWidgets() {}
+void destroyMenuWidgets() {}
 void LoadChampionshipSets() {}
 
 // The network session's pages end a dedicated host on the host window's exit request; until they
@@ -13,10 +13,3 @@ void LoadChampionshipSets() {}
 void runMenuFrame() {
   if (gHostWindowExitRequest) gQuitGame = 1;
 }
-
-bool setMenuInputMode(bool fromKeyboard) {
-  if (fromKeyboard) gMenuKeyboardMode = 1;
-  return fromKeyboard;
-}
-
-void drawBlinkingCursor(qv_TextPort*, int32_t, uint8_t, uint8_t, uint8_t) {}

@@ -7,7 +7,7 @@
 
 MenuPointer gMenuPointer = {0, 0};
 MouseState gMenuMouseState;
-uint8_t gMenuKeyboardMode = 0;
+uint8_t gMenuKeyboardMode = 1;
 uint8_t gSkipMenuDraw = 0;
 AbstractDialog* gCurrentDialog = nullptr;
 
