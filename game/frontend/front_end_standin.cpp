@@ -6,6 +6,10 @@
 
 void createMenuWidgets() {}
 void destroyMenuWidgets() {}
+void createMenus() {}
+void destroyMenus() {}
+void createMenuEditControl(int, int) {}
+void destroyMenuEditControl() {}
 void LoadChampionshipSets() {}
 
 // The network session's pages end a dedicated host on the host window's exit request; until they

@@ -6,8 +6,7 @@
 #include "engine/data/texture_table.h"
 #include "engine/scene/buffer_overflow.h"
 #include "engine/scene/render_entry.h"
-#include "game/frontend/menu.h"
-#include "game/frontend/text_controls.h"
+#include "game/frontend/front_end_standin.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_scene.h"
 #include "game/settings/config_file.h"
@@ -72,8 +71,7 @@ void releaseMenuTextPorts() {
     if (port->state == qvu_kTextPortCreated) qvu_LLTReleaseTextPort(port);
   }
   qv_ClearError();
-  delete gMenuEditControl;
-  gMenuEditControl = nullptr;
+  destroyMenuEditControl();
 }
 
 void releaseMenuScene() {
