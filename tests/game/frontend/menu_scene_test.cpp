@@ -101,7 +101,9 @@ class MenuScene : public MenuProgram {
       EXPECT_GT(gMenuSpriteCount, 90);
       for (int i = 0; i <= gMenuOverlayPort.highestIndex; ++i) {
         const qv_Overlay& o = gMenuOverlayPort.overlays[i];
-        if (o.flags & qv_kOverlayInUse) EXPECT_LE(o.texture, gFirstLevelTextureId) << i;
+        if (o.flags & qv_kOverlayInUse) {
+          EXPECT_LE(o.texture, gFirstLevelTextureId) << i;
+        }
       }
       EXPECT_EQ(gMenuViewPort.width, 170);
       EXPECT_EQ(gMenuViewPort.x, w / 2 - 234);
