@@ -6,8 +6,6 @@
 
 void createMenuWidgets() {}
 void destroyMenuWidgets() {}
-void createMenus() {}
-void destroyMenus() {}
 void createMenuEditControl(int, int) {}
 void destroyMenuEditControl() {}
 void LoadChampionshipSets() {}

@@ -339,7 +339,6 @@ void setUpMenuGraphics(bool) {
   layoutMenuSprites();
   LoadMenuPictures();
   createMenuTextPorts();
-  createMenus();
 }
 
 void setUpMenuScene() {

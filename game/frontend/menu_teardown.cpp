@@ -75,7 +75,6 @@ void releaseMenuTextPorts() {
 }
 
 void releaseMenuScene() {
-  destroyMenus();
   if (gMenuSledBuilt) {
     freeRiderData(&gMenuRacer);
     gMenuSledBuilt = 0;
