@@ -9,6 +9,7 @@
 #include "engine/base/quit.h"
 #include "engine/system/video_driver.h"
 #include "game/frontend/front_end_standin.h"
+#include "game/frontend/menu_widgets.h"
 #include "game/frontend/menu_teardown.h"
 #include "game/net/session_standin.h"
 #include "game/race/race_frame.h"

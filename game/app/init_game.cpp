@@ -17,6 +17,8 @@
 #include "engine/system/video_driver.h"
 #include "engine/data/asset_lists.h"
 #include "game/frontend/front_end_standin.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_widgets.h"
 #include "game/race/curve_pool.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
@@ -141,6 +143,8 @@ void fillHooks() {
   installGameEventSimHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
+  gInputHooks.dialogOpen = [] { return gCurrentDialog != nullptr; };
+  gRaceHooks.closeOpenDialog = closeCurrentDialog;
   gInputHooks.frameTime = [] { return gFrameTime; };
   gInputHooks.takeScreenshot = TakeScreenshot;
   gSoundHooks.noRaceView = [] { return isHostWithoutView(); };

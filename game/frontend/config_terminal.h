@@ -33,6 +33,7 @@ class ConfigOption {
   uint8_t kind = 0;     // 0 choice row; anything else a binding row
   uint8_t visible = 1;
   int16_t rowId = 0;
+  uint8_t enabled = 1;  // cleared for a row whose setting does not apply (the pages decide what follows)
 };
 
 // A row's line as the terminal prints it, "title: choice", cut to 63 characters; returns its length.

@@ -1,15 +1,18 @@
-// TEMPORARY STAND-IN for the front end's operations that the program shell calls and that are not built
-// yet: the menu widgets, the menu edit control, the championship sets and the menu frame (which only
-// ends a dedicated host on its exit request). The front end's widgets, menu frame and championships replace these lines.
+// TEMPORARY STAND-IN for the front-end parts later issues build and a piece of the HUD that is not on
+// main yet:
+//  - the main menu (screen 1) keeps the old duty: a dedicated host's exit request ends the game;
+//  - returnToMenu goes back to screen 1, the race ended;
+//  - listSavedGames leaves the list empty; LoadChampionshipSets loads nothing; the championship
+//    dialogs (kinds 6 and 7) follow the plain yes/no pattern;
+//  - the HUD's overlay port, which the menu frame hands back to the race step.
 #pragma once
 
-// Creates all widgets and option lists of the menu pages (once, by the game run); deletes them at exit.
-void createMenuWidgets();
-void destroyMenuWidgets();
-// The menu edit control of the text ports' set-up (none yet).
-void createMenuEditControl(int x, int y);
-void destroyMenuEditControl();
-// Loads the championship sets (once, at start-up).
+#include "engine/draw2d/overlay_port.h"
+
+void runMainMenuPage();
+void returnToMenu();
+void listSavedGames();
 void LoadChampionshipSets();
-// One menu frame (called while gMenuActive is set).
-void runMenuFrame();
+void champRetireDialogFrame();
+void champSaveDialogFrame();
+extern qv_OverlayPort gHudOverlayPort;

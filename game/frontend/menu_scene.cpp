@@ -27,7 +27,8 @@
 #include "game/world/skins.h"
 #include "game/world/sled_models.h"
 #include "game/world/texture_loader.h"
-#include "game/frontend/front_end_standin.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/text_controls.h"
 #include "game/frontend/menu_teardown.h"
 #include "platform/clock.h"
 
@@ -280,7 +281,9 @@ void createMenuTextPorts() {
   initTextPort(&gScrollerTextPort, 512, 440, w / 2 - 240, 100, white, clear);
   initTextPort(&gNetPanelTextPort, 600, 400, w / 2 - 301, 97, white, clear);
   initTextPort(&gNetLineTextPort, 316, 16, w / 2 - 8, 79, opaqueBlack, clear);
-  createMenuEditControl(w / 2 - 48, m + 164);
+  delete gMenuEditControl;
+  gMenuEditControl =
+      new (std::nothrow) EditControl(static_cast<int16_t>(w / 2 - 48), static_cast<int16_t>(m + 164), 132, 16, 1);
 }
 
 void layoutMenuSprites() {
@@ -339,6 +342,7 @@ void setUpMenuGraphics(bool) {
   layoutMenuSprites();
   LoadMenuPictures();
   createMenuTextPorts();
+  createMenus();
 }
 
 void setUpMenuScene() {

@@ -6,7 +6,10 @@
 #include "engine/data/texture_table.h"
 #include "engine/scene/buffer_overflow.h"
 #include "engine/scene/render_entry.h"
-#include "game/frontend/front_end_standin.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/text_controls.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_scene.h"
 #include "game/settings/config_file.h"
@@ -71,10 +74,12 @@ void releaseMenuTextPorts() {
     if (port->state == qvu_kTextPortCreated) qvu_LLTReleaseTextPort(port);
   }
   qv_ClearError();
-  destroyMenuEditControl();
+  delete gMenuEditControl;
+  gMenuEditControl = nullptr;
 }
 
 void releaseMenuScene() {
+  destroyMenus();
   if (gMenuSledBuilt) {
     freeRiderData(&gMenuRacer);
     gMenuSledBuilt = 0;
@@ -111,4 +116,6 @@ void releaseMenuScene() {
   }
   qv_ClearError();
   releaseMenuTextPorts();
+  releaseNumberEntryTextPort();
+  resetDialogs();
 }

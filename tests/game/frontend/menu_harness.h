@@ -64,6 +64,17 @@ class MenuScript {
     add([x, y] { platform::input_testing::pushMouseMotion(x - gMenuPointer.x, y - gMenuPointer.y); }, 1);
     return wait(1);
   }
+  // Moves the pointer to the middle of a control, read when the step runs (the controls are made by
+  // the program's start-up): pass the global that holds it.
+  template <typename Control>
+  MenuScript& moveOver(Control* const& control) {
+    add([&control] {
+      ASSERT_NE(control, nullptr);
+      const int32_t x = control->x + control->width / 2, y = control->y + control->height / 2;
+      platform::input_testing::pushMouseMotion(x - gMenuPointer.x, y - gMenuPointer.y);
+    }, 1);
+    return wait(1);
+  }
   // The left button down for one pass, up for the next; a further pass lets the release be read.
   MenuScript& click(int sdlButton = 1) {
     add([sdlButton] { platform::input_testing::pushMouseButton(sdlButton, true); }, 1);
