@@ -8,7 +8,6 @@
 #include "engine/base/game_hooks.h"
 #include "engine/base/quit.h"
 #include "engine/system/video_driver.h"
-#include "game/frontend/front_end_standin.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/menu_teardown.h"
 #include "game/net/session_standin.h"

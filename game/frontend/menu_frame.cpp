@@ -8,7 +8,7 @@
 #include "engine/draw2d/picture_overlays.h"
 #include "engine/draw2d/text_port.h"
 #include "game/frontend/dialogs.h"
-#include "game/frontend/front_end_standin.h"
+#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_scene.h"
 #include "game/frontend/menu_state.h"

@@ -8,7 +8,7 @@
 #include "engine/draw2d/overlay_port.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/dialogs.h"
-#include "game/frontend/front_end_standin.h"
+#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
@@ -384,6 +384,28 @@ void setHighlight(AbstractControl* const* controls, int16_t count, int16_t row, 
   if (row >= 0 && row < count && controls[row] != nullptr) controls[row]->highlight = on;
 }
 
+// The first control under the pointer, -1 for none.
+int16_t firstHit(AbstractControl* const* controls, int16_t count, int16_t px, int16_t py, uint8_t keyboardMode) {
+  for (int16_t i = 0; i < count; ++i) {
+    if (controls[i] != nullptr && controls[i]->HitTest(px, py, keyboardMode)) return i;
+  }
+  return -1;
+}
+
+// The next or previous row with wrap (from none: the first, or the last).
+int16_t steppedRow(int16_t row, int16_t count, bool next) {
+  if (next) return static_cast<int16_t>(row + 1 >= count || row < -1 ? 0 : row + 1);
+  return static_cast<int16_t>(row <= 0 ? count - 1 : row - 1);
+}
+
+// Moves the highlight from the old row to the new one and stores it.
+void changeRow(AbstractControl* const* controls, int16_t count, int16_t* row, int16_t now) {
+  if (now == *row) return;
+  setHighlight(controls, count, *row, 0);
+  setHighlight(controls, count, now, 1);
+  *row = now;
+}
+
 }  // namespace
 
 void createMenuWidgets() {
@@ -458,19 +480,9 @@ void handleMenuItems(AbstractControl* const* controls, int16_t count, int16_t px
   if (forcedRow != -1) {
     now = forcedRow;
   } else if (keyboardMode && (next || previous)) {
-    if (next) {
-      now = static_cast<int16_t>(old + 1 >= count || old < -1 ? 0 : old + 1);
-    } else {
-      now = static_cast<int16_t>(old <= 0 ? count - 1 : old - 1);
-    }
+    now = steppedRow(old, count, next);
   } else {
-    int16_t hit = -1;
-    for (int16_t i = 0; i < count; ++i) {
-      if (controls[i] != nullptr && controls[i]->HitTest(px, py, keyboardMode)) {
-        hit = i;
-        break;
-      }
-    }
+    const int16_t hit = firstHit(controls, count, px, py, keyboardMode);
     if (hit >= 0) {
       now = hit;
     } else if (keep) {
@@ -479,10 +491,7 @@ void handleMenuItems(AbstractControl* const* controls, int16_t count, int16_t px
       now = -1;
     }
   }
-  if (now == old) return;
-  setHighlight(controls, count, old, 0);
-  setHighlight(controls, count, now, 1);
-  *row = now;
+  changeRow(controls, count, row, now);
 }
 
 void handleTabPageItems(int16_t px, int16_t py, uint32_t, uint8_t keyboardMode, bool next, bool previous,
@@ -504,27 +513,16 @@ void handleTabPageItems(int16_t px, int16_t py, uint32_t, uint8_t keyboardMode, 
   if (forcedRow != -1) {
     now = forcedRow;
   } else if (keyboardMode) {
-    if (next) now = static_cast<int16_t>(old + 1 >= count || old < -1 ? 0 : old + 1);
-    if (previous) now = static_cast<int16_t>(old <= 0 ? count - 1 : old - 1);
+    if (next || previous) now = steppedRow(old, count, next);
   } else {
-    int16_t hit = -1;
-    for (int16_t i = 0; i < count; ++i) {
-      if (controls[i] != nullptr && controls[i]->HitTest(px, py, keyboardMode)) {
-        hit = i;
-        break;
-      }
-    }
+    const int16_t hit = firstHit(controls, count, px, py, keyboardMode);
     if (hit >= 0) {
       now = hit;
     } else {
       setHighlight(controls, count, old, 1);
     }
   }
-  if (now != old) {
-    setHighlight(controls, count, old, 0);
-    setHighlight(controls, count, now, 1);
-    *row = now;
-  }
+  changeRow(controls, count, row, now);
   gLastTabPageRow = *row;
 }
 

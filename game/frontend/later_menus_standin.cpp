@@ -1,5 +1,5 @@
-// TEMPORARY STAND-IN: see front_end_standin.h.
-#include "game/frontend/front_end_standin.h"
+// TEMPORARY STAND-IN: see later_menus_standin.h.
+#include "game/frontend/later_menus_standin.h"
 
 #include "game/audio/music_player.h"
 #include "game/audio/sound.h"
