@@ -10,6 +10,9 @@
 #include "engine/data/sprite_texture.h"
 #include "engine/data/texture_modes.h"
 #include "engine/data/texture_table.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/menu_teardown.h"
+#include "game/frontend/text_controls.h"
 #include "game/race/racer_pool.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/sled_model_number.h"
@@ -27,9 +30,6 @@
 #include "game/world/skins.h"
 #include "game/world/sled_models.h"
 #include "game/world/texture_loader.h"
-#include "game/frontend/menu.h"
-#include "game/frontend/text_controls.h"
-#include "game/frontend/menu_teardown.h"
 #include "platform/clock.h"
 
 qv_World gMenuWorld = {};
