@@ -8,6 +8,8 @@
 #include "engine/base/game_hooks.h"
 #include "engine/base/quit.h"
 #include "engine/system/video_driver.h"
+#include "game/frontend/menu_widgets.h"
+#include "game/frontend/menu_teardown.h"
 #include "game/net/session_standin.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
@@ -67,6 +69,9 @@ void FatalClientError(const char* text) {
     gExitText = text;
   }
   step("endGame");
+  // The front end goes first: its scene holds menu pictures, sprites and a display sled.
+  releaseMenuScene();
+  destroyMenuWidgets();
   endGame();
   step("selectMusic");
   selectMusic(kMusicStop, 1.0f);

@@ -16,7 +16,9 @@
 #include "engine/opengl/opengl_2d.h"
 #include "engine/system/video_driver.h"
 #include "engine/data/asset_lists.h"
-#include "game/frontend/front_end_standin.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/later_menus_standin.h"
+#include "game/frontend/menu_widgets.h"
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/camera/chase_camera.h"
@@ -60,8 +62,8 @@
 #include "game/sim/rider_state.h"
 #include "game/sim/vehicle_physics.h"
 #include "game/sim/sim_hooks.h"
-#include "game/world/common_assets_standin.h"
 #include "game/world/effect_quads.h"
+#include "game/frontend/menu_scene.h"
 #include "game/race/teams.h"
 #include "game/world/skins.h"
 #include "game/world/level_catalogue.h"
@@ -150,6 +152,8 @@ void fillHooks() {
   installGameEventSimHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
+  gInputHooks.dialogOpen = [] { return gCurrentDialog != nullptr; };
+  gRaceHooks.closeOpenDialog = closeCurrentDialog;
   gInputHooks.frameTime = [] { return gFrameTime; };
   gInputHooks.takeScreenshot = TakeScreenshot;
   gSoundHooks.noRaceView = [] { return isHostWithoutView(); };
@@ -281,7 +285,7 @@ void runGame() {
   setenv("FX_GLIDE_NO_SPLASH", "1", 1);
   setenv("FX_GLIDE_SCREENSHOT_KEY", "145", 1);
   fillHooks();
-  gGameScreen.screen = 1;
+  gGameScreen = 1;
   initGame();
   if (isHostWithoutView()) {
     step("createDedicatedHostControls", [] {
@@ -297,8 +301,8 @@ void runGame() {
   step("setUpMenuGraphics", [] { setUpMenuGraphics(false); });
   step("createMenuWidgets", [] {
     createMenuWidgets();
-    gGameScreen.page = 1;
-    gGameScreen.item = 1;
+    gGameSubPage = 1;
+    gGameRow = 1;
   });
   step("mainLoop", [] { mainLoop(); });
   step("fadeOutScreen", [] { fadeOutScreen(); });

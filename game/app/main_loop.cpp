@@ -6,7 +6,7 @@
 #include "engine/base/prefs.h"
 #include "engine/base/strings.h"
 #include "engine/scene/renderer_dispatch.h"
-#include "game/frontend/front_end_standin.h"
+#include "game/frontend/menu_frame.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
 #include "game/shell/engine_setup.h"

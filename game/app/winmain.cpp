@@ -19,6 +19,7 @@
 #include "game/app/init_game.h"
 #include "game/app/main_loop.h"
 #include "game/audio/music_player.h"
+#include "game/frontend/menu_frame.h"
 #include "game/settings/startup_flags.h"
 #include "game/world/skins.h"
 #include "platform/crash_signals.h"
@@ -90,6 +91,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   resetStartupFlags();
   resetMainLoopState();
   resetFatalExitState();
+  resetFrontEndState();
   applyCommandLine(parseCommandLine(options));
   gQuitAfterPasses = quitAfterFromEnvironment();
   gInErrorProc = 0;

@@ -3,6 +3,7 @@
 // build their settings from them and read the chosen values back by row number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/frontend/controls.h"
@@ -32,7 +33,11 @@ class ConfigOption {
   uint8_t kind = 0;     // 0 choice row; anything else a binding row
   uint8_t visible = 1;
   int16_t rowId = 0;
+  uint8_t enabled = 1;  // cleared for a row whose setting does not apply (the pages decide what follows)
 };
+
+// A row's line as the terminal prints it, "title: choice", cut to 63 characters; returns its length.
+int32_t formatConfigRow(const ConfigOption& row, char* out, size_t size);
 
 class ConfigTerminal : public AbstractControl {
  public:

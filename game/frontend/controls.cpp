@@ -7,8 +7,10 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "engine/base/prefs.h"
+#include "engine/draw2d/picture_overlays.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/settings/startup_flags.h"
@@ -44,10 +46,11 @@ void KvString::set(const char* text) {
   text_ = copy;
 }
 
-bool AbstractControl::hitTestRect(int16_t px, int16_t py, uint8_t keyboardMode) {
+bool AbstractControl::hitTestBox(int16_t px, int16_t py, uint8_t keyboardMode, int32_t bx, int32_t by, int32_t bw,
+                                 int32_t bh) {
   if (keyboardMode) return highlight != 0;
   if (!visible) return false;
-  const bool inside = x < px && px < x + width && y < py && py < y + height;
+  const bool inside = bx < px && px < bx + bw && by < py && py < by + bh;
   highlight = inside ? 1 : 0;
   return inside;
 }
@@ -85,6 +88,10 @@ void resetControlTimers() {
   ImageButton::clickTimer = {};
   OverlayButton::clickTimer = {};
   TabButton::clickTimer = {};
+}
+
+void queueFrontEndPicture(int32_t number, int32_t x, int32_t y) {
+  if (const int32_t* picture = frontEndPicture(number)) qvu_QueuePictOverlay(picture, x, y);
 }
 
 bool controlsDraw() { return !isHostWithoutView(); }
@@ -147,6 +154,14 @@ bool beginControlReprint(qv_TextPort* port, uint8_t needsRedraw) {
   failOn("qvu_LLTClearTextPort error");
   return true;
 }
+
+void printControlRow(int16_t row, const char* text) {
+  qvu_LLTSetCursorPos(0, row);
+  failOn("qvu_LLTSetCursorPos error");
+  qvu_LLTPrintString(text);
+}
+
+void printControlText(const char* text) { qvu_LLTPrintString(text); }
 
 void redrawControlPort(qv_TextPort* port) {
   setControlPortCurrent(port);

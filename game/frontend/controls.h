@@ -58,9 +58,24 @@ class AbstractControl {
   int16_t y = 0;
 
  protected:
+  void setBounds(int16_t nx, int16_t ny, int16_t w, int16_t h) {
+    x = nx;
+    y = ny;
+    width = w;
+    height = h;
+  }
   // The common hit test: in keyboard mode the highlight unchanged; else false when not visible, else
   // the strict inside test, stored as the new highlight.
-  bool hitTestRect(int16_t px, int16_t py, uint8_t keyboardMode);
+  bool hitTestRect(int16_t px, int16_t py, uint8_t keyboardMode) {
+    return hitTestBox(px, py, keyboardMode, x, y, width, height);
+  }
+  // The scrolling terminals' test: from the port's corner, its width plus the arrows' plus 4 wide and its
+  // height high.
+  bool hitTestPort(int16_t px, int16_t py, uint8_t keyboardMode, int16_t arrowWidth) {
+    return hitTestBox(px, py, keyboardMode, port.screenX, port.screenY, port.width + arrowWidth + 4, port.height);
+  }
+  // The same over another box.
+  bool hitTestBox(int16_t px, int16_t py, uint8_t keyboardMode, int32_t bx, int32_t by, int32_t bw, int32_t bh);
 };
 
 // The last time of one kind of event, shared by all controls of a class. No time recorded passes.
@@ -97,8 +112,17 @@ void releaseControlTextPort(qv_TextPort* port);
 // renderer kind is 1 or 4); then the port is current, its cursor at (0, 0) and it is cleared.
 bool beginControlReprint(qv_TextPort* port, uint8_t needsRedraw);
 void setControlPortCurrent(qv_TextPort* port);
+// Prints a text at the start of a row of the current port, or from the cursor on.
+void printControlRow(int16_t row, const char* text);
+void printControlText(const char* text);
 // Makes the port current and redraws it.
 void redrawControlPort(qv_TextPort* port);
+// Inside a box, its edges included (the scroll arrows).
+inline bool insideBox(int32_t px, int32_t py, int32_t bx, int32_t by, int32_t w, int32_t h) {
+  return px >= bx && px <= bx + w && py >= by && py <= by + h;
+}
+// Queues front-end picture n at (x, y) when it is loaded.
+void queueFrontEndPicture(int32_t number, int32_t x, int32_t y);
 // A dedicated host without the race view draws nothing.
 bool controlsDraw();
 

@@ -6,7 +6,7 @@
 #include "engine/base/game_hooks.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
-#include "game/frontend/front_end_standin.h"
+#include "game/frontend/menu_input.h"
 #include "game/frontend/text_controls.h"
 #include "game/input/keyboard_chars.h"
 #include "game/shell/display_modes.h"

@@ -93,12 +93,12 @@ void leaveRace() {
 void endSinglePlayRace() {
   if (gChampionshipRace != 0) {
     finishChampionshipRacers();
-    gGameScreen.screen = 12;
-    gGameScreen.page = 0;
+    gGameScreen = 12;
+    gGameSubPage = 0;
     call(gRaceHooks.refreshChampionshipPages);
   } else {
-    gGameScreen.screen = 13;
-    gGameScreen.page = 1;
+    gGameScreen = 13;
+    gGameSubPage = 1;
   }
   call(gRaceHooks.closeOpenDialog);
   const GameObject* me = gLocalPlayer;
@@ -179,8 +179,8 @@ void endNetworkRace() {
       gRaceHooks.selectLobbyPage(3, true);
     }
   }
-  gGameScreen.screen = 20;
-  gGameScreen.page = 1;
+  gGameScreen = 20;
+  gGameSubPage = 1;
   leaveRace();
 }
 

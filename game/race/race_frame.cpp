@@ -189,17 +189,17 @@ void escapeKey() {
   if (escapePressed() && gFrameTime - gRace.raceLoadedTime > 3.0f) {
     gMenuActive = 1;
     ignoreHeldKey();
-    gGameScreen.screen = 35;
-    gGameScreen.page = 1;
-    gGameScreen.item = 1;
+    gGameScreen = 35;
+    gGameSubPage = 1;
+    gGameRow = 1;
   }
   if (gDedicatedHost && gHostWindowEndHostRequest) {
     gHostWindowEndHostRequest = 0;
     if (gRaceHooks.leaveNetworkSession != nullptr) gRaceHooks.leaveNetworkSession();
     gMenuActive = 1;
-    gGameScreen.screen = 1;
-    gGameScreen.page = 1;
-    gGameScreen.item = 1;
+    gGameScreen = 1;
+    gGameSubPage = 1;
+    gGameRow = 1;
   }
 }
 

@@ -15,7 +15,9 @@ uint8_t gFullScreen = 1;
 uint8_t gQuitGame = 0;
 std::string gConfigName;
 GameVersion gGameVersion = {0, 0, 0};
-GameScreenIndex gGameScreen = {0, 0, 0};
+int16_t gGameScreen = 0;
+int16_t gGameSubPage = 0;
+int16_t gGameRow = 0;
 
 void resetStartupFlags() {
   gDedicatedHost = 0;
@@ -30,5 +32,7 @@ void resetStartupFlags() {
   gFullScreen = 1;
   gConfigName.clear();
   gGameVersion = {0, 0, 0};
-  gGameScreen = {0, 0, 0};
+  gGameScreen = 0;
+  gGameSubPage = 0;
+  gGameRow = 0;
 }

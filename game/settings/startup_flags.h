@@ -29,13 +29,11 @@ struct GameVersion {
 };
 extern GameVersion gGameVersion;
 
-// The front end's screen and its two sub-indices; the game run sets all three to 1.
-struct GameScreenIndex {
-  int16_t screen;
-  int16_t page;
-  int16_t item;
-};
-extern GameScreenIndex gGameScreen;
+// The front end's screen on show, the older pages' sub-page (their highlighted row + 1) and the entry
+// row a page pre-selects on its next frame (-1 or 0: none). Shell, race and front end write them.
+extern int16_t gGameScreen;
+extern int16_t gGameSubPage;
+extern int16_t gGameRow;
 
 // A dedicated host without the race view: gDedicatedHost set and gRenderAnyway clear. Such a host
 // skips every step that draws, plays sound or reads the keyboard device.

@@ -67,16 +67,17 @@ void createSledEmitters(GameObject* racer) {
   }
 }
 
-void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Skins*) {
+void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Skins*, qv_World* world) {
   if (racer == nullptr) return;
+  if (world == nullptr) world = &gGameWorld;
   RiderData* rider = new RiderData;
   racer->rider = rider;
   rider->stateMachine = new FSMRider;
   rider->stateMachine->owner = racer;
-  rider->riderModel = createRiderModel(&gRiderViewTable, gRiderAnimDb, riderKind, &gGameWorld);
+  rider->riderModel = createRiderModel(&gRiderViewTable, gRiderAnimDb, riderKind, world);
   bindRiderInstance(rider);
   setPartSetFromSession(racer);
-  rider->sledModel = createSledBodyModel(&gSledViewTable, sledKind, &gGameWorld);
+  rider->sledModel = createSledBodyModel(&gSledViewTable, sledKind, world);
   bindSledPartInstances(rider);
   CreateSledBody(racer);
   createSledEmitters(racer);

@@ -15,6 +15,7 @@ class RiderModel;
 class SledBodyModel;
 class Skins;
 struct GameObject;
+struct qv_World;
 struct ObjectRegistryEntry;
 struct ParticleEmitter;
 struct qv_Instance;
@@ -64,8 +65,10 @@ struct SledLightQuads {
 // configuration's gSledModelNumber).
 extern int32_t& gSledPartSet;
 
-// Builds the racer's RiderData, state machine, models, sled body, emitters and effect quads.
-void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Skins* skins);
+// Builds the racer's RiderData, state machine, models, sled body, emitters and effect quads; the models
+// go into `world` (null: the game world; the front end's display sled has its own).
+void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Skins* skins,
+                      qv_World* world = nullptr);
 // Releases what CreatePlayerSled made; without RiderData only the sled body.
 void freeRiderData(GameObject* racer);
 // Writes the racer's registry entry into every part instance of its two models.

@@ -8,7 +8,6 @@
 //    picture among them.
 //  - "commonsprites": numbered sprites 1 to 3 (ids 88 to 90, above the common textures of the sled
 //    skins, sled_parts.cpp).
-//  - "menupictures": two pictures for the menus.
 // Texture ids 40 to 42 belong to the common materials and are not used here.
 #include <cmath>
 #include <string>
@@ -168,8 +167,4 @@ SAMPLE_CONTENT(commonPictures, 15) {
   archive.addFile("commonsprites", "3.Arrow.pict", pictures::writePict(toIndexed(drawImage(32, 32, [](int x, int y) {
                     return std::abs(x - 16) < (32 - y) / 2 ? rgb(250, 220, 40) : rgb(0, 0, 0);
                   })), 8));
-
-  // Menu pictures.
-  archive.addFile("menupictures", "1.MenuBackdrop.jpg", pictures::writeJpeg(splashScene(9, rgb(10, 30, 60), rgb(80, 120, 170)), 80));
-  archive.addFile("menupictures", "2.MenuFrame.bmp", pictures::writeIndexedBmp(toIndexed(banner(64, 64, rgb(40, 40, 90), rgb(90, 90, 160), 33)), 8));
 }

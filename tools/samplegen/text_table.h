@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tools/samplegen/front_end_texts.h"
+
 namespace samplegen {
 
 inline constexpr const char* kTextTableFolder = "commonmisc";
@@ -111,6 +113,10 @@ inline constexpr const char* kTextTableLines[] = {
 inline std::string sampleTextTable() {
   std::string text;
   for (const char* line : kTextTableLines) {
+    text += line;
+    text += "\r\n";
+  }
+  for (const char* line : kFrontEndTextLines) {
     text += line;
     text += "\r\n";
   }

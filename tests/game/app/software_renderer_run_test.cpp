@@ -42,11 +42,12 @@ TEST_F(SoftwareRendererRunTest, RendererOneRunsOnTheSoftwareLayerAndShowsTheVers
   int height = 0;
   std::vector<uint8_t> rows;
   setStartupStepObserver([&](const std::string& step) {
+    // The version screen is the last frame before the menus run.
+    if (step == "mainLoop") platform::readPresentedFrame(&width, &height, &rows);
     if (step == "fadeOutScreen") {
       softwareActive = qvu_IsSoftwareVRAMActive();
       rendererKind = qv_AppPrefs.rendererKind;
       screen = gScreen;
-      platform::readPresentedFrame(&width, &height, &rows);
       platform::advanceClock(1.0);
       TakeScreenshot();
     }
@@ -61,7 +62,8 @@ TEST_F(SoftwareRendererRunTest, RendererOneRunsOnTheSoftwareLayerAndShowsTheVers
   EXPECT_EQ(screen.depth, 16);
   EXPECT_NE(screen.baseAddress, nullptr);
   EXPECT_FALSE(qvu_IsSoftwareVRAMActive());  // stopped at exit
-  // The version text port (240 x 16 at the top left, red letters on white) is in the kept frame.
+  // The version text port (240 x 16 at the top left, red letters on white) is in the frame kept before
+  // the menus.
   ASSERT_EQ(width, 640);
   ASSERT_EQ(height, 480);
   const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};

@@ -53,7 +53,7 @@ class RaceEnd : public ::testing::Test {
     gRace = RaceContext{};
     gRaceRunning = 1;
     gMenuActive = 0;
-    gGameScreen = GameScreenIndex{1, 1, 1};
+    gGameScreen = gGameSubPage = gGameRow = 1;
     gRaceLapCount = 3;
     gHighscoreInsertsStandIn.clear();
     gHighScoreStore.personal.clear();
@@ -118,8 +118,8 @@ TEST_F(RaceEnd, SinglePlayRaceSavesTheRunInsertsTheHighscoreAndReturnsToTheResul
   EXPECT_EQ(h.bestLap, 19.5f);
   EXPECT_EQ(h.laps, 3);
   EXPECT_EQ(h.stuntScore, 0);
-  EXPECT_EQ(gGameScreen.screen, 13);
-  EXPECT_EQ(gGameScreen.page, 1);
+  EXPECT_EQ(gGameScreen, 13);
+  EXPECT_EQ(gGameSubPage, 1);
   EXPECT_EQ(gMenuActive, 1);
   EXPECT_EQ(gRaceRunning, 0);
   EXPECT_EQ(gRace.standingsShown, 1);
@@ -146,8 +146,8 @@ TEST_F(RaceEnd, ANetworkHostEndsTheSessionSendsMatchOverAndReturnsToTheChatRoom)
   EXPECT_EQ(gNet.calls, expected);
   EXPECT_EQ(gNet.matchOver, (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(gNet.scheduled, (std::vector<int32_t>{0, 1, 2}));
-  EXPECT_EQ(gGameScreen.screen, 20);
-  EXPECT_EQ(gGameScreen.page, 1);
+  EXPECT_EQ(gGameScreen, 20);
+  EXPECT_EQ(gGameSubPage, 1);
   EXPECT_EQ(gRaceRunning, 0);
   EXPECT_TRUE(gHighscoreInsertsStandIn.empty());
 }

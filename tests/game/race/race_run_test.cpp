@@ -146,9 +146,9 @@ TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
     if (at(15.1f)) {
       tap(platform::scan::kEscape, false);
       EXPECT_EQ(gMenuActive, 1);
-      EXPECT_EQ(gGameScreen.screen, 35);
-      EXPECT_EQ(gGameScreen.page, 1);
-      EXPECT_EQ(gGameScreen.item, 1);
+      EXPECT_EQ(gGameScreen, 35);
+      EXPECT_EQ(gGameSubPage, 1) << "the in-race menu took entry row 1: its first row";
+      EXPECT_EQ(gGameRow, 0);
       gMenuActive = 0;  // the in-race menu closes
     }
     if (at(16.0f)) {

@@ -58,7 +58,8 @@ struct RaceRecord {
   float overClock = -1.0f;    // the race clock of the frame that declared the race over
   float overTime = 0.0f;      // and its real time
   float endTime = -1.0f;      // the real time of the frame that did the race end's bookkeeping
-  GameScreenIndex screen{};   // the front end after it
+  int16_t screen = 0;         // the front end after it
+  int16_t subPage = 0;
   uint8_t menuActive = 0, raceRunning = 1;
   size_t highscoreInserts = 0;
   int32_t bestRaceSaves = 0;
@@ -105,6 +106,7 @@ RaceRecord ThreeLaps::runThreeLaps() {
       if (gRaceRunning != 0 || me == nullptr) ADD_FAILURE() << "no race end within " << kPassLimit << " passes";
       record.endTime = gFrameTime;
       record.screen = gGameScreen;
+      record.subPage = gGameSubPage;
       record.menuActive = gMenuActive;
       record.raceRunning = gRaceRunning;
       record.highscoreInserts = gHighscoreInsertsStandIn.size();
@@ -202,8 +204,8 @@ TEST_F(ThreeLaps, TheAutopilotRacesThreeLapsFromTheStartToTheRaceEndAndTwoRunsRe
   EXPECT_LE(first.overClock, first.lastGateTime + 5.0f + kPass + 0.001f);
   EXPECT_GT(first.endTime - first.overTime, 5.0f);
   EXPECT_LE(first.endTime - first.overTime, 5.0f + kPass + 0.001f);
-  EXPECT_EQ(first.screen.screen, 13);
-  EXPECT_EQ(first.screen.page, 1);
+  EXPECT_EQ(first.screen, 13);
+  EXPECT_EQ(first.subPage, 1);
   EXPECT_EQ(first.menuActive, 1);
   EXPECT_EQ(first.raceRunning, 0);
   EXPECT_EQ(first.highscoreInserts, 1u);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tools/samplegen/text_table.h"
 
@@ -172,7 +174,9 @@ TEST(SampleTextTable, EveryLineIsStoredAndKeysAreUnique) {
   MenuStringTable table;
   std::set<std::string> keys;
   int textLines = 0;
-  for (const char* line : samplegen::kTextTableLines) {
+  std::vector<const char*> lines(std::begin(samplegen::kTextTableLines), std::end(samplegen::kTextTableLines));
+  lines.insert(lines.end(), std::begin(samplegen::kFrontEndTextLines), std::end(samplegen::kFrontEndTextLines));
+  for (const char* line : lines) {
     if (line[0] == '#') continue;
     ++textLines;
     EXPECT_TRUE(table.parseLine(line)) << line;

@@ -1,0 +1,71 @@
+#include "game/frontend/menu_input.h"
+
+#include "game/frontend/menu_state.h"
+#include "engine/draw2d/text_port.h"
+#include "engine/scene/renderer_dispatch.h"
+#include "game/input/keyboard_chars.h"
+#include "game/race/race_state.h"
+#include "game/shell/display_modes.h"
+#include "game/shell/frame_clock.h"
+
+// One value with the race start's menu input block.
+float& gMenuPollTime = gRace.menuInputBlockedUntil;
+uint8_t gMenuQuitting = 0;
+
+namespace {
+
+constexpr uint32_t kBlinkMilliseconds = 300;
+constexpr int32_t kBackBuffer = 2;
+
+bool gCursorShown = true;
+bool gCursorStarted = false;
+uint32_t gCursorToggleTicks = 0;
+
+bool newKey(bool read, uint8_t* code) {
+  return read && *code != kKeyCodeNoKey && *code != 0;
+}
+
+}  // namespace
+
+bool setMenuInputMode(bool fromKeyboard) {
+  if (fromKeyboard) {
+    gMenuKeyboardMode = 1;
+  } else if (gMenuMouseState.dx != 0 || gMenuMouseState.dy != 0) {
+    gMenuKeyboardMode = 0;
+  }
+  return fromKeyboard;
+}
+
+bool menuKeyRead(uint8_t* code) { return newKey(readMenuKeyChar(code), code); }
+bool dialogKeyRead(uint8_t* code) { return newKey(readDialogKeyChar(code), code); }
+
+void drawBlinkingCursor(qv_TextPort* port, int32_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  const uint32_t now = menuMilliseconds();
+  if (!gCursorStarted) {
+    gCursorStarted = true;
+    gCursorToggleTicks = now;
+  }
+  if (now - gCursorToggleTicks > kBlinkMilliseconds) {
+    gCursorShown = !gCursorShown;
+    gCursorToggleTicks = now;
+  }
+  if (!gCursorShown || port == nullptr || port->columns <= 0 || index < 0) return;
+  const int32_t x = port->screenX + index % port->columns * 8;
+  const int32_t y = port->screenY + index / port->columns * 8;
+  if (x < 0 || y < 0 || x + 8 > gScreen.width || y + 8 > gScreen.height) return;
+  qv_DrawRect(x, y + 6, 8, 2, red, green, blue, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+}
+
+void setMenuInputDelay() { gMenuPollTime = gFrameTime + 0.03f; }
+
+void resetMenuInputState() {
+  gMenuPointer = {0, 0};
+  gMenuMouseState = MouseState{};
+  gMenuKeyboardMode = 1;
+  gMenuPollTime = 0.0f;
+  gSkipMenuDraw = 0;
+  gMenuQuitting = 0;
+  gCursorShown = true;
+  gCursorStarted = false;
+  gCursorToggleTicks = 0;
+}

@@ -1,0 +1,57 @@
+// TEMPORARY STAND-IN: see front_end_pages_standin.h.
+#include "game/net/front_end_pages_standin.h"
+
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_input.h"
+#include "game/frontend/menu_widgets.h"
+#include "game/frontend/picture_controls.h"
+#include "game/frontend/text_controls.h"
+#include "game/settings/startup_flags.h"
+
+int32_t gPendingActionFrames = 0;
+uint8_t gNetworkActionPending = 0;
+
+namespace {
+int16_t gSavedScreen = 1;
+int16_t gSavedSubPage = 1;
+int16_t gSavedRow = -1;
+}  // namespace
+
+void JoinGameScreen() {}
+void HostGameScreen() {}
+void ChatRoomFrame() {}
+void screen22Noop() {}
+void handleNetworkSubPage() {}
+void WaitingRoomFrame() {}
+void JoiningServerFrame() {}
+void ClientLeavingFrame() {}
+void HostRegisteringFrame() {}
+void HostClosingFrame() {}
+void PendingActionScreen() { ++gPendingActionFrames; }
+void ServerPasswordScreen() {}
+
+void ShowLeaveRaceDialog() {
+  closeCurrentDialog();
+  gCurrentDialog =
+      new YesNoDialog(kDialogLeaveRace, dialogX(), dialogY(), 7, 9, gDialogYesButton, gDialogNoButton, gDialogTextList);
+  gCurrentDialog->setSecondHandler([](AbstractDialog*) { closeCurrentDialog(); });
+}
+
+// Yes on row 0, no on row 1, as every yes/no dialog.
+void LeaveRaceDialogFrame() { yesNoDialogFrame(); }
+
+void LeaveNetworkSession(AbstractDialog*) { closeCurrentDialog(); }
+
+void SaveMenuState() {
+  gSavedScreen = gGameScreen;
+  gSavedSubPage = gGameSubPage;
+  gSavedRow = gGameRow;
+}
+
+void RestoreMenuState() {
+  gGameScreen = gSavedScreen;
+  gGameSubPage = gSavedSubPage;
+  gGameRow = gSavedRow;
+}
+
+const char* chosenServerName() { return ""; }

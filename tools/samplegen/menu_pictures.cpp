@@ -1,0 +1,217 @@
+// The front end's pictures, each a plate labelled with what it is for:
+//  - "menusprites": the entries of the menu overlay port by number: the backdrop (four quadrants
+//    78-81 of a night scene, bands 1-4, panels 5 and 10, plates 6-9), the pointer (11), the row cursor
+//    (23), the buttons of the quit page, the in-race menu, the saved-games and results pages, the
+//    network pages' rows and tabs, the tab plates 200 (current) and 201 (other), the menu titles and
+//    the tuning page's ratings.
+//  - "menupictures": the pictures the pages and dialogs queue, by number: the dialog frame (7, 8) and
+//    body (9, 10), the dialog captions (18, 19), the tabs of the saved-games page (40-45), the
+//    selection mark (50), page titles, the scroll arrows (61, 63), the dialog buttons (65-68, 73-76)
+//    and the results columns (94, 95).
+//  - "commonmisc": the credits text at position 3, which the quit page scrolls.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/draw2d/font8x7.h"
+#include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/sample_pictures.h"
+#include "tools/samplegen/sample_root.h"
+#include "tools/samplegen/text_table.h"
+
+namespace {
+
+namespace pictures = tools::pictures;
+using samplegen::drawImage;
+using samplegen::Image;
+using samplegen::mix;
+using samplegen::rgb;
+using samplegen::Rgb;
+using samplegen::toIndexed;
+using samplegen::valueNoise;
+
+struct Plate {
+  int number;
+  int width;
+  int height;
+  const char* label;
+  Rgb colour;
+};
+
+// Whether the label's glyph pixel lies under (x, y) for a label centred in a w x h picture, at `scale`.
+bool labelPixel(const std::string& label, int w, int h, int scale, int x, int y) {
+  const int textWidth = static_cast<int>(label.size()) * 8 * scale;
+  const int left = (w - textWidth) / 2, top = (h - 7 * scale) / 2;
+  if (x < left || y < top || x >= left + textWidth || y >= top + 7 * scale) return false;
+  const int cell = (x - left) / (8 * scale);
+  const int column = (x - left) % (8 * scale) / scale, row = (y - top) / scale;
+  const int32_t character = static_cast<unsigned char>(label[static_cast<size_t>(cell)]);
+  if (character < qvu_kFontFirstChar || character > qvu_kFontLastChar || column >= qvu_kFontGlyphWidth) return false;
+  return qvu_GetFontGlyph(character)[qvu_FontPixelOffset(column, row)] != 0;
+}
+
+// A plate: a colour ramp with a light frame and its label in white (twice the font's size where it
+// fits).
+Image plate(const Plate& p) {
+  const std::string label = p.label;
+  const int scale = static_cast<int>(label.size()) * 16 + 8 <= p.width && p.height >= 20 ? 2 : 1;
+  const Rgb dark = mix(p.colour, rgb(0, 0, 0), 0.6);
+  return drawImage(p.width, p.height, [=](int x, int y) {
+    if (labelPixel(label, p.width, p.height, scale, x, y)) return rgb(255, 255, 255);
+    if (x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2) return rgb(220, 230, 250);
+    const double t = static_cast<double>(y) / (p.height > 1 ? p.height - 1 : 1);
+    return mix(p.colour, dark, t);
+  });
+}
+
+// The pointer: a white arrow with a dark edge on black (black is see-through for sprites).
+Image pointerPicture() {
+  return drawImage(32, 32, [](int x, int y) {
+    const bool inside = x <= y && x + y / 2 < 22 && y < 26;
+    const bool edge = inside && (x == 0 || x == y || x + y / 2 >= 20 || y >= 24);
+    if (edge) return rgb(20, 20, 40);
+    return inside ? rgb(255, 255, 255) : rgb(0, 0, 0);
+  });
+}
+
+// The backdrop: a night sky over snowy hills, 512 x 512, cut into quadrants.
+Image backdrop() {
+  return drawImage(512, 512, [](int x, int y) {
+    const double u = x / 511.0, v = y / 511.0;
+    const double hill = 0.62 + 0.08 * std::sin(u * 6.0 + 1.0) + 0.04 * valueNoise(x, 0, 50, 41);
+    if (v < hill) {
+      const double star = valueNoise(x, y, 3, 43) > 0.975 ? 1.0 : 0.0;
+      return mix(mix(rgb(4, 8, 30), rgb(30, 50, 110), v / hill), rgb(255, 255, 230), star);
+    }
+    const double shade = 0.7 + 0.3 * valueNoise(x, y, 30, 44);
+    return rgb(200 * shade, 210 * shade, 235 * shade);
+  });
+}
+
+std::vector<uint8_t> bmp(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
+
+std::string name(int number, const char* label) {
+  std::string text = std::to_string(number) + ".";
+  for (const char* c = label; *c != '\0'; ++c) {
+    if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')) text += *c;
+  }
+  // The number again after the label keeps every sprite's name its own.
+  return text + std::to_string(number) + ".bmp";
+}
+
+const Rgb kBlue = rgb(40, 80, 170), kGreen = rgb(30, 130, 70), kRed = rgb(170, 40, 40), kGrey = rgb(70, 70, 90),
+          kGold = rgb(180, 140, 30), kHigh = rgb(220, 120, 20);
+
+// The menu port's entries.
+const Plate kSprites[] = {
+    {1, 256, 88, "MENU", kGrey},          {2, 256, 88, "RACING", kGrey},
+    {3, 256, 48, "SNOW", kGrey},          {4, 256, 48, "TRACKS", kGrey},
+    {5, 128, 128, "", rgb(10, 20, 50)},   {6, 64, 32, "FLAG", kBlue},
+    {7, 128, 32, "TOP", kGrey},           {8, 128, 32, "BOTTOM", kGrey},
+    {9, 64, 32, "FLAG", kBlue},           {10, 128, 128, "", rgb(10, 20, 50)},
+    {23, 16, 16, ">", kGold},
+    // In-race menu rows (normal, highlighted); the host page's rows share 15, 21 and 22.
+    {24, 256, 32, "LEAVE RACE", kBlue},   {25, 256, 32, "LEAVE RACE", kHigh},
+    {15, 256, 32, "SET-UP", kBlue},       {21, 256, 32, "SET-UP", kHigh},
+    {38, 256, 32, "RESTART", kBlue},      {22, 256, 32, "RESTART", kHigh},
+    {12, 256, 39, "HOST ROW 2", kBlue},   {13, 256, 39, "HOST ROW 3", kBlue},
+    {14, 256, 39, "HOST ROW 4", kBlue},   {16, 256, 39, "HOST ROW 6", kBlue},
+    {17, 256, 39, "HOST ROW 1", kHigh},   {18, 256, 39, "HOST ROW 2", kHigh},
+    {19, 256, 39, "HOST ROW 3", kHigh},   {20, 256, 39, "HOST ROW 4", kHigh},
+    // Back buttons, the quit page.
+    {28, 150, 39, "BACK", kGrey},         {29, 150, 39, "BACK", kHigh},
+    {32, 150, 39, "QUIT", kRed},          {33, 150, 39, "QUIT", kHigh},
+    {36, 128, 32, "BACK", kGrey},         {37, 128, 32, "BACK", kHigh},
+    {54, 256, 256, "CREDITS", rgb(20, 40, 90)},
+    // Pictures and captions of the network pages and the results.
+    {46, 256, 32, "CONNECTING", kBlue},   {56, 256, 32, "PLEASE WAIT", kBlue},
+    {57, 256, 32, "RESULTS", kGreen},     {58, 256, 32, "SERVER FULL", kRed},
+    // The lobby's tab row (button, current tab).
+    {60, 84, 24, "GAMES", kGrey},         {61, 84, 24, "GAMES", kGold},
+    {62, 84, 24, "PLAYERS", kGrey},       {63, 84, 24, "PLAYERS", kGold},
+    {64, 84, 24, "CHAT", kGrey},          {65, 84, 24, "CHAT", kGold},
+    {69, 84, 24, "RANKS", kGrey},         {70, 84, 24, "RANKS", kGold},
+    {71, 84, 24, "NEWS", kGrey},          {72, 84, 24, "NEWS", kGold},
+    {86, 84, 24, "HELP", kGrey},          {87, 84, 24, "HELP", kGold},
+    // Saved games and results.
+    {123, 128, 32, "LOAD", kGreen},       {124, 128, 32, "LOAD", kHigh},
+    {126, 128, 32, "DELETE", kRed},       {127, 128, 32, "DELETE", kHigh},
+    {129, 128, 32, "SAVE", kGreen},       {130, 128, 32, "SAVE", kHigh},
+    // The tuning page: rating bars, ratings, models and its two buttons.
+    {88, 128, 10, "", kGreen},  {89, 128, 10, "", kGreen},  {90, 128, 10, "", kGreen},
+    {91, 128, 10, "", kGreen},  {92, 128, 10, "", kGreen},  {93, 128, 10, "", kGreen},
+    {94, 128, 10, "", kGold},   {95, 128, 10, "", kGold},   {96, 128, 10, "", kGold},
+    {97, 128, 10, "", kGold},   {98, 128, 10, "", kGold},   {99, 128, 10, "", kGold},
+    {100, 64, 10, "", kRed},    {101, 64, 10, "", kRed},    {102, 64, 10, "", kRed},
+    {103, 64, 10, "", kRed},    {104, 64, 10, "", kRed},    {105, 64, 10, "", kRed},
+    {107, 128, 128, "TOP SPEED", kBlue},  {108, 128, 128, "ACCEL", kBlue},
+    {109, 128, 128, "STEERING", kBlue},   {110, 128, 128, "SNOW LIFT", kBlue},
+    {111, 128, 128, "STABILITY", kBlue},  {112, 128, 128, "TRACTION", kBlue},
+    {113, 256, 128, "440", kGrey},        {114, 256, 128, "600", kGrey},
+    {115, 256, 128, "800", kGrey},
+    {117, 128, 32, "STORE", kGreen},      {118, 128, 32, "STORE", kHigh},  {119, 128, 32, "STORE", kGrey},
+    {120, 128, 32, "REMOVE", kRed},       {121, 128, 32, "REMOVE", kHigh}, {122, 128, 32, "REMOVE", kGrey},
+    // Tab plates and menu titles.
+    {200, 84, 24, "", kGold},             {201, 84, 24, "", kGrey},
+    {232, 256, 32, "SET-UP", kBlue},      {233, 256, 32, "GAME SET-UP", kBlue},
+    {234, 256, 32, "MAIN MENU", kBlue},   {235, 256, 32, "SINGLE PLAY", kBlue},
+    {240, 256, 32, "RECORDS", kBlue},
+};
+
+// The pictures pages and dialogs queue.
+const Plate kPictures[] = {
+    {7, 256, 32, "DIALOG", kBlue},        {8, 144, 32, "", kBlue},
+    {9, 256, 16, "", rgb(20, 30, 60)},    {10, 144, 16, "", rgb(20, 30, 60)},
+    {18, 256, 24, "SERVER PASSWORD", kGrey}, {19, 256, 24, "ENTER PASSWORD", kGrey},
+    {40, 84, 24, "TABS", kGrey},          {41, 84, 24, "TABS", kGold},
+    {42, 84, 24, "SAVED", kGrey},         {43, 84, 24, "SAVED", kGold},
+    {44, 84, 24, "LAST RACE", kGrey},     {45, 84, 24, "LAST RACE", kGold},
+    {50, 16, 16, ">", kGold},             {51, 256, 32, "IN-RACE MENU", kBlue},
+    {52, 256, 32, "TRAINING", kBlue},     {55, 256, 32, "SAVED GAMES", kBlue},
+    {57, 256, 32, "RESULTS", kGreen},
+    {61, 12, 12, "v", kGrey},             {63, 12, 12, "^", kGrey},
+    {65, 90, 32, "OK", kGreen},           {66, 90, 32, "OK", kHigh},
+    {67, 90, 32, "CANCEL", kRed},         {68, 90, 32, "CANCEL", kHigh},
+    {73, 130, 39, "YES", kGreen},         {74, 130, 39, "YES", kHigh},
+    {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kHigh},
+    {94, 256, 16, "POS NAME LAPS", kGrey}, {95, 256, 16, "TIME BEST SCORE", kGrey},
+};
+
+}  // namespace
+
+const char* const kSampleCreditsLines[] = {
+    "RACING",
+    "",
+    "A game of snowmobiles on snowy tracks",
+    "",
+    "Built with its own engine and sample data",
+    "",
+    "Thank you for playing",
+};
+
+SAMPLE_CONTENT(menuPictures, 95) {
+  auto& archive = root.archive("data.mrg");
+  const Image scene = backdrop();
+  const char* const quadrants[4] = {"78.BackdropTopLeft.bmp", "79.BackdropTopRight.bmp", "80.BackdropBottomLeft.bmp",
+                                    "81.BackdropBottomRight.bmp"};
+  for (int q = 0; q < 4; ++q) {
+    archive.addFile("menusprites", quadrants[q], bmp(samplegen::cropImage(scene, (q % 2) * 256, (q / 2) * 256, 256, 256)));
+  }
+  archive.addFile("menusprites", "11.Pointer.bmp", bmp(pointerPicture()));
+  for (const Plate& p : kSprites) archive.addFile("menusprites", name(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
+  for (const Plate& p : kPictures) {
+    archive.addFile("menupictures", name(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
+  }
+
+  // The credits: lines ended by CR LF, at position 3 of the folder when three files stand before it.
+  std::string credits;
+  for (const char* line : kSampleCreditsLines) credits += std::string(line) + "\r\n";
+  auto& files = archive.folder(samplegen::kTextTableFolder).files;
+  tools::MergedArchiveWriter::File file{"credits.txt", std::vector<uint8_t>(credits.begin(), credits.end())};
+  if (files.size() > 3) {
+    files.insert(files.begin() + 3, file);
+  } else {
+    files.push_back(file);
+  }
+}
