@@ -3,6 +3,7 @@
 // build their settings from them and read the chosen values back by row number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/frontend/controls.h"
@@ -33,6 +34,9 @@ class ConfigOption {
   uint8_t visible = 1;
   int16_t rowId = 0;
 };
+
+// A row's line as the terminal prints it, "title: choice", cut to 63 characters; returns its length.
+int32_t formatConfigRow(const ConfigOption& row, char* out, size_t size);
 
 class ConfigTerminal : public AbstractControl {
  public:

@@ -44,10 +44,11 @@ void KvString::set(const char* text) {
   text_ = copy;
 }
 
-bool AbstractControl::hitTestRect(int16_t px, int16_t py, uint8_t keyboardMode) {
+bool AbstractControl::hitTestBox(int16_t px, int16_t py, uint8_t keyboardMode, int32_t bx, int32_t by, int32_t bw,
+                                 int32_t bh) {
   if (keyboardMode) return highlight != 0;
   if (!visible) return false;
-  const bool inside = x < px && px < x + width && y < py && py < y + height;
+  const bool inside = bx < px && px < bx + bw && by < py && py < by + bh;
   highlight = inside ? 1 : 0;
   return inside;
 }
@@ -147,6 +148,14 @@ bool beginControlReprint(qv_TextPort* port, uint8_t needsRedraw) {
   failOn("qvu_LLTClearTextPort error");
   return true;
 }
+
+void printControlRow(int16_t row, const char* text) {
+  qvu_LLTSetCursorPos(0, row);
+  failOn("qvu_LLTSetCursorPos error");
+  qvu_LLTPrintString(text);
+}
+
+void printControlText(const char* text) { qvu_LLTPrintString(text); }
 
 void redrawControlPort(qv_TextPort* port) {
   setControlPortCurrent(port);

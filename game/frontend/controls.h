@@ -60,7 +60,11 @@ class AbstractControl {
  protected:
   // The common hit test: in keyboard mode the highlight unchanged; else false when not visible, else
   // the strict inside test, stored as the new highlight.
-  bool hitTestRect(int16_t px, int16_t py, uint8_t keyboardMode);
+  bool hitTestRect(int16_t px, int16_t py, uint8_t keyboardMode) {
+    return hitTestBox(px, py, keyboardMode, x, y, width, height);
+  }
+  // The same over another box (the scrolling terminals test their port and arrows).
+  bool hitTestBox(int16_t px, int16_t py, uint8_t keyboardMode, int32_t bx, int32_t by, int32_t bw, int32_t bh);
 };
 
 // The last time of one kind of event, shared by all controls of a class. No time recorded passes.
@@ -97,6 +101,9 @@ void releaseControlTextPort(qv_TextPort* port);
 // renderer kind is 1 or 4); then the port is current, its cursor at (0, 0) and it is cleared.
 bool beginControlReprint(qv_TextPort* port, uint8_t needsRedraw);
 void setControlPortCurrent(qv_TextPort* port);
+// Prints a text at the start of a row of the current port, or from the cursor on.
+void printControlRow(int16_t row, const char* text);
+void printControlText(const char* text);
 // Makes the port current and redraws it.
 void redrawControlPort(qv_TextPort* port);
 // A dedicated host without the race view draws nothing.

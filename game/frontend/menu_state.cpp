@@ -23,4 +23,13 @@ const int32_t* frontEndPicture(int32_t n) {
   return &gPictureSlots[slot].texture;
 }
 
-void playMenuSound(int sound) { playSound(sound, false, 0.4f, 0); }
+namespace {
+void (*gMenuSoundObserver)(int) = nullptr;
+}  // namespace
+
+void playMenuSound(int sound) {
+  if (gMenuSoundObserver != nullptr) gMenuSoundObserver(sound);
+  playSound(sound, false, 0.4f, 0);
+}
+
+void setMenuSoundObserver(void (*observer)(int sound)) { gMenuSoundObserver = observer; }

@@ -43,3 +43,5 @@ uint32_t menuMilliseconds();
 const int32_t* frontEndPicture(int32_t n);
 // Plays a front-end sound once at gain 0.4 on both sides (5 row change, 6 confirm, 89 back).
 void playMenuSound(int sound);
+// Tests: a routine told of every front-end sound played (null: none).
+void setMenuSoundObserver(void (*observer)(int sound));

@@ -93,8 +93,11 @@ class EditControl : public AbstractControl {
   static ControlTimer clickTimer;
 
  protected:
-  // What is printed: the tail of the text that fits the port.
-  virtual void printText();
+  // Prints into the current port what the control shows: the tail of the text that fits the port.
+  // Returns the number of characters printed.
+  virtual int32_t printText();
+  // Where the cursor stands: after the characters shown.
+  virtual int32_t shownLength() const;
   bool portCreated = false;
 };
 
@@ -105,7 +108,8 @@ class PasswordControl : public EditControl {
 
  protected:
   // One '*' a character, uncut.
-  void printText() override;
+  int32_t printText() override;
+  int32_t shownLength() const override;
 };
 
 class TextButton : public AbstractControl {

@@ -52,8 +52,8 @@ class TextScroller {
   // One string revealed at a row from its own start time over its own duration; true once the
   // duration has passed.
   bool revealLine(qv_TextPort* port, const char* text, int16_t row, float now, float startTime, float duration);
-  bool revealLineFaded(qv_TextPort* port, const char* text, int16_t row, float now, float startTime,
-                       float duration);
+  // The reverse: the letters slide away from their columns.
+  bool revealLineOut(qv_TextPort* port, const char* text, int16_t row, float now, float startTime, float duration);
 
   int16_t groupCounter = 0;
   int16_t pageCount = 0;

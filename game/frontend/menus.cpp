@@ -1,0 +1,40 @@
+// The class-based menus' objects: created and built once by the front-end graphics set-up, deleted at
+// exit, and run by the menu frame for their screens.
+#include "game/frontend/menu.h"
+
+Menu* gMainMenu = nullptr;
+Menu* gSetupMenu = nullptr;
+Menu* gGameSetupMenu = nullptr;
+Menu* gSinglePlayMenu = nullptr;
+Menu* gRecordsMenu = nullptr;
+
+namespace {
+
+void runMenu(Menu* menu) {
+  if (menu != nullptr) menu->run();
+}
+
+void destroyMenu(Menu*& menu) {
+  delete menu;
+  menu = nullptr;
+}
+
+}  // namespace
+
+// Each menu's builder adds its menu here, in the order main, set-up, game set-up, single play,
+// records; the championship menus follow.
+void createMenus() {}
+
+void destroyMenus() {
+  destroyMenu(gMainMenu);
+  destroyMenu(gSetupMenu);
+  destroyMenu(gGameSetupMenu);
+  destroyMenu(gSinglePlayMenu);
+  destroyMenu(gRecordsMenu);
+}
+
+void runMainMenu() { runMenu(gMainMenu); }
+void runSetupMenu() { runMenu(gSetupMenu); }
+void runGameSetupMenu() { runMenu(gGameSetupMenu); }
+void runSinglePlayMenu() { runMenu(gSinglePlayMenu); }
+void runRecordsMenu() { runMenu(gRecordsMenu); }
