@@ -1,10 +1,12 @@
 // EditControl and PasswordControl (one-line text entry with a blinking cursor) and TextButton.
 #include <cstring>
 
-#include "game/frontend/front_end_standin.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/text_controls.h"
 #include "game/input/keyboard_chars.h"
+
+// The menu scene's blinking text cursor.
+void drawBlinkingCursor(qv_TextPort* port, int32_t index, uint8_t red, uint8_t green, uint8_t blue);
 
 namespace {
 
