@@ -8,7 +8,6 @@
 #include <new>
 
 #include "engine/base/game_hooks.h"
-#include "engine/draw2d/picture_overlays.h"
 #include "game/frontend/menu_state.h"
 #include "game/input/keyboard_chars.h"
 #include "game/settings/menu_string_table.h"
@@ -23,14 +22,6 @@ constexpr int32_t kDownArrowPicture = 61;
 constexpr int32_t kSelectionPicture = 50;
 constexpr size_t kRowLineLimit = 63;  // longer row lines are cut
 constexpr ControlColor kYellow{255, 255, 0};
-
-bool insideBox(int16_t px, int16_t py, int16_t bx, int16_t by, int16_t w, int16_t h) {
-  return px >= bx && px <= bx + w && py >= by && py <= by + h;
-}
-
-void queueFrontEndPicture(int32_t number, int32_t x, int32_t y) {
-  if (const int32_t* picture = frontEndPicture(number)) qvu_QueuePictOverlay(picture, x, y);
-}
 
 }  // namespace
 
@@ -111,10 +102,7 @@ void ConfigOption::Step(bool forward) {
 ConfigTerminal::ConfigTerminal(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t hasArrows,
                                uint8_t framed, uint8_t titleBand)
     : hasArrows(hasArrows ? 1 : 0), framed(framed), titleBand(titleBand) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
   arrowWidth = arrowHeight = this->hasArrows ? kArrowSize : 0;
   createControlTextPort(&port, x + 6, y + 6, width - arrowWidth - 9, height);
   portCreated = true;
@@ -271,7 +259,7 @@ bool ConfigTerminal::HandleKey(uint8_t key, int16_t, uint8_t&, uint32_t now, uin
 }
 
 bool ConfigTerminal::HitTest(int16_t px, int16_t py, uint8_t keyboardMode) {
-  return hitTestBox(px, py, keyboardMode, port.screenX, port.screenY, port.width + arrowWidth + 4, port.height);
+  return hitTestPort(px, py, keyboardMode, arrowWidth);
 }
 
 void ConfigTerminal::Move(int16_t nx, int16_t ny) {

@@ -7,8 +7,10 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "engine/base/prefs.h"
+#include "engine/draw2d/picture_overlays.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/settings/startup_flags.h"
@@ -86,6 +88,10 @@ void resetControlTimers() {
   ImageButton::clickTimer = {};
   OverlayButton::clickTimer = {};
   TabButton::clickTimer = {};
+}
+
+void queueFrontEndPicture(int32_t number, int32_t x, int32_t y) {
+  if (const int32_t* picture = frontEndPicture(number)) qvu_QueuePictOverlay(picture, x, y);
 }
 
 bool controlsDraw() { return !isHostWithoutView(); }

@@ -58,12 +58,23 @@ class AbstractControl {
   int16_t y = 0;
 
  protected:
+  void setBounds(int16_t nx, int16_t ny, int16_t w, int16_t h) {
+    x = nx;
+    y = ny;
+    width = w;
+    height = h;
+  }
   // The common hit test: in keyboard mode the highlight unchanged; else false when not visible, else
   // the strict inside test, stored as the new highlight.
   bool hitTestRect(int16_t px, int16_t py, uint8_t keyboardMode) {
     return hitTestBox(px, py, keyboardMode, x, y, width, height);
   }
-  // The same over another box (the scrolling terminals test their port and arrows).
+  // The scrolling terminals' test: from the port's corner, its width plus the arrows' plus 4 wide and its
+  // height high.
+  bool hitTestPort(int16_t px, int16_t py, uint8_t keyboardMode, int16_t arrowWidth) {
+    return hitTestBox(px, py, keyboardMode, port.screenX, port.screenY, port.width + arrowWidth + 4, port.height);
+  }
+  // The same over another box.
   bool hitTestBox(int16_t px, int16_t py, uint8_t keyboardMode, int32_t bx, int32_t by, int32_t bw, int32_t bh);
 };
 
@@ -106,6 +117,12 @@ void printControlRow(int16_t row, const char* text);
 void printControlText(const char* text);
 // Makes the port current and redraws it.
 void redrawControlPort(qv_TextPort* port);
+// Inside a box, its edges included (the scroll arrows).
+inline bool insideBox(int32_t px, int32_t py, int32_t bx, int32_t by, int32_t w, int32_t h) {
+  return px >= bx && px <= bx + w && py >= by && py <= by + h;
+}
+// Queues front-end picture n at (x, y) when it is loaded.
+void queueFrontEndPicture(int32_t number, int32_t x, int32_t y);
 // A dedicated host without the race view draws nothing.
 bool controlsDraw();
 

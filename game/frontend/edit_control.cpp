@@ -31,10 +31,7 @@ bool EditControl::acceptsChar(uint8_t key) {
 }
 
 EditControl::EditControl(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t framed) : framed(framed) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
   createControlTextPort(&editPort, x + 3, y + 5, width - 6, height - 6);
   portCreated = true;
 }
@@ -175,10 +172,7 @@ int32_t PasswordControl::shownLength() const { return static_cast<int32_t>(std::
 // ---- TextButton ---------------------------------------------------------------------------------------
 
 TextButton::TextButton(const char* label, int16_t x, int16_t y, int16_t width, int16_t height) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
   std::strncpy(text, label != nullptr ? label : "", sizeof text - 1);
   const int32_t length = static_cast<int32_t>(std::strlen(text));
   createControlTextPort(&buttonPort, static_cast<int16_t>(x + (width - 8 * length) / 2),

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/draw2d/overlay_port.h"
-#include "engine/draw2d/picture_overlays.h"
 #include "game/frontend/menu_state.h"
 
 namespace {
@@ -23,10 +22,30 @@ bool entryInTable(int32_t index) {
   return gCurOverlayPort != nullptr && index >= 0 && index <= gCurOverlayPort->highestIndex;
 }
 
+// Reads entry `index` (in use and textured), lets `change` edit it and writes it back; false when the
+// entry cannot be shown (no port, a host without view, outside the table, not in use, no texture).
+template <typename Change>
+bool changeShownEntry(int32_t index, Change change) {
+  if (!overlaysReady() || !entryInTable(index)) return false;
+  qv_Overlay entry;
+  qv_GetOverlayInfo(index, &entry);
+  if (!(entry.flags & qv_kOverlayInUse) || entry.texture < 0) return false;
+  change(entry);
+  qv_SetOverlayInfo(index, &entry);
+  return true;
+}
+
 // The click of a button class: clickable, the left button released since the last poll, the class's
 // click timing.
 bool buttonClick(uint8_t clickable, const MouseState& mouse, ControlTimer& timer, uint32_t now) {
   return clickable && mouse.released[0] && passClickTiming(timer, now);
+}
+
+// The same for the classes whose click takes the release, so that no other control sees it this frame.
+int16_t consumingClick(uint8_t clickable, MouseState& mouse, ControlTimer& timer, uint32_t now) {
+  if (!buttonClick(clickable, mouse, timer, now)) return 0;
+  mouse.released[0] = 0;
+  return 1;
 }
 
 }  // namespace
@@ -46,10 +65,7 @@ int32_t frontEndSpriteTexture(int32_t n) {
 
 Image::Image(int32_t number, int16_t x, int16_t y, int16_t width, int16_t height, uint8_t overlay)
     : number(number), overlay(overlay) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
 }
 
 int16_t Image::HandleMouse(MouseState& mouse, int16_t px, int16_t py, uint32_t now, uint8_t&, uint8_t&, uint8_t) {
@@ -66,62 +82,47 @@ bool Image::HitTest(int16_t px, int16_t py, uint8_t keyboardMode) { return hitTe
 void Image::Redraw() {
   if (!visible || !controlsDraw()) return;
   if (!overlay) {
-    if (const int32_t* picture = frontEndPicture(number)) qvu_QueuePictOverlay(picture, x, y);
+    queueFrontEndPicture(number, x, y);
     return;
   }
-  if (!entryInTable(number)) return;
-  qv_Overlay entry;
-  qv_GetOverlayInfo(number, &entry);
-  if (!(entry.flags & qv_kOverlayInUse) || entry.texture < 0) return;
-  if (entry.x != x || entry.y != y) {
+  const bool placed = changeShownEntry(number, [this](qv_Overlay& entry) {
     entry.x = x;
     entry.y = y;
-    qv_SetOverlayInfo(number, &entry);
-  }
-  qv_SetOverlayVisibility(number, true);
+  });
+  if (placed) qv_SetOverlayVisibility(number, true);
 }
 
 void Image::Move(int16_t nx, int16_t ny) {
   if (nx != -1) x = nx;
   if (ny != -1) y = ny;
-  if (!overlay || !overlaysReady() || !entryInTable(number)) return;
-  qv_Overlay entry;
-  qv_GetOverlayInfo(number, &entry);
-  if (!(entry.flags & qv_kOverlayInUse) || entry.texture < 0) return;
-  entry.x = x;
-  entry.y = y;
-  qv_SetOverlayInfo(number, &entry);
+  if (!overlay) return;
+  changeShownEntry(number, [this](qv_Overlay& entry) {
+    entry.x = x;
+    entry.y = y;
+  });
 }
-
-namespace {
-
-// Reads an overlay image's entry, lets `change` edit it, marks it shown and writes it back.
-template <typename Change>
-bool changeImageEntry(const Image& image, Change change) {
-  if (!image.overlay || !overlaysReady() || !entryInTable(image.number)) return false;
-  qv_Overlay entry;
-  qv_GetOverlayInfo(image.number, &entry);
-  if (!(entry.flags & qv_kOverlayInUse) || entry.texture < 0) return false;
-  entry.flags |= qv_kOverlayVisible;
-  change(entry);
-  qv_SetOverlayInfo(image.number, &entry);
-  return true;
-}
-
-}  // namespace
 
 bool Image::SetDepth(uint32_t rawDepth) {
   float depth;
   std::memcpy(&depth, &rawDepth, sizeof depth);
-  return changeImageEntry(*this, [depth](qv_Overlay& entry) { entry.depth = depth; });
+  return overlay && changeShownEntry(number, [depth](qv_Overlay& entry) {
+           entry.flags |= qv_kOverlayVisible;
+           entry.depth = depth;
+         });
 }
 
 bool Image::SetWidth(int32_t value) {
-  return changeImageEntry(*this, [value](qv_Overlay& entry) { entry.width = static_cast<float>(value); });
+  return overlay && changeShownEntry(number, [value](qv_Overlay& entry) {
+           entry.flags |= qv_kOverlayVisible;
+           entry.width = static_cast<float>(value);
+         });
 }
 
 bool Image::SetHeight(int32_t value) {
-  return changeImageEntry(*this, [value](qv_Overlay& entry) { entry.height = static_cast<float>(value); });
+  return overlay && changeShownEntry(number, [value](qv_Overlay& entry) {
+           entry.flags |= qv_kOverlayVisible;
+           entry.height = static_cast<float>(value);
+         });
 }
 
 // ---- ImageButton --------------------------------------------------------------------------------------
@@ -129,16 +130,11 @@ bool Image::SetHeight(int32_t value) {
 ImageButton::ImageButton(int32_t normal, int32_t highlighted, int16_t x, int16_t y, int16_t width, int16_t height,
                          uint8_t overlay)
     : normalPicture(normal), highlightedPicture(highlighted), overlay(overlay) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
 }
 
 int16_t ImageButton::HandleMouse(MouseState& mouse, int16_t, int16_t, uint32_t now, uint8_t&, uint8_t&, uint8_t) {
-  if (!buttonClick(clickable, mouse, clickTimer, now)) return 0;
-  mouse.released[0] = 0;
-  return 1;
+  return consumingClick(clickable, mouse, clickTimer, now);
 }
 
 bool ImageButton::HandleKey(uint8_t, int16_t, uint8_t& typing, uint32_t, uint8_t&) {
@@ -154,17 +150,14 @@ void ImageButton::Redraw() {
   if (!visible || !controlsDraw()) return;
   const int32_t number = highlight ? highlightedPicture : normalPicture;
   if (!overlay) {
-    if (const int32_t* picture = frontEndPicture(number)) qvu_QueuePictOverlay(picture, x, y);
+    queueFrontEndPicture(number, x, y);
     return;
   }
-  if (!entryInTable(number)) return;
-  qv_Overlay entry;
-  qv_GetOverlayInfo(number, &entry);
-  if (!(entry.flags & qv_kOverlayInUse) || entry.texture < 0) return;
-  entry.flags |= qv_kOverlayVisible;
-  entry.x = x;
-  entry.y = y;
-  qv_SetOverlayInfo(number, &entry);
+  changeShownEntry(number, [this](qv_Overlay& entry) {
+    entry.flags |= qv_kOverlayVisible;
+    entry.x = x;
+    entry.y = y;
+  });
 }
 
 void ImageButton::Move(int16_t nx, int16_t ny) {
@@ -204,10 +197,7 @@ OverlayButton::OverlayButton(int32_t firstSprite, int32_t secondSprite, int32_t 
       firstTexture(frontEndSpriteTexture(firstSprite)),
       secondTexture(frontEndSpriteTexture(secondSprite)),
       thirdTexture(frontEndSpriteTexture(thirdSprite)) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
   createButtonEntry(overlayIndex, secondTexture, x, y, width, height, kButtonDepth);
 }
 
@@ -221,21 +211,17 @@ int32_t OverlayButton::shownTexture() const {
 }
 
 void OverlayButton::showEntry(int32_t index, int32_t texture, int16_t x, int16_t y) {
-  if (!overlaysReady() || texture < 0 || !entryInTable(index)) return;
-  qv_Overlay entry;
-  qv_GetOverlayInfo(index, &entry);
-  if (!(entry.flags & qv_kOverlayInUse)) return;
-  entry.flags |= qv_kOverlayVisible;
-  entry.texture = static_cast<int16_t>(texture);
-  entry.x = x;
-  entry.y = y;
-  qv_SetOverlayInfo(index, &entry);
+  if (texture < 0) return;
+  changeShownEntry(index, [&](qv_Overlay& entry) {
+    entry.flags |= qv_kOverlayVisible;
+    entry.texture = static_cast<int16_t>(texture);
+    entry.x = x;
+    entry.y = y;
+  });
 }
 
 int16_t OverlayButton::HandleMouse(MouseState& mouse, int16_t, int16_t, uint32_t now, uint8_t&, uint8_t&, uint8_t) {
-  if (!buttonClick(clickable, mouse, clickTimer, now)) return 0;
-  mouse.released[0] = 0;
-  return 1;
+  return consumingClick(clickable, mouse, clickTimer, now);
 }
 
 bool OverlayButton::HandleKey(uint8_t, int16_t, uint8_t& typing, uint32_t, uint8_t&) {
@@ -275,9 +261,7 @@ TabButton::TabButton(int32_t firstSprite, int32_t secondSprite, int32_t thirdSpr
 }
 
 int16_t TabButton::HandleMouse(MouseState& mouse, int16_t, int16_t, uint32_t now, uint8_t&, uint8_t&, uint8_t) {
-  if (!buttonClick(clickable, mouse, clickTimer, now)) return 0;
-  mouse.released[0] = 0;
-  return 1;
+  return consumingClick(clickable, mouse, clickTimer, now);
 }
 
 bool TabButton::HitTest(int16_t px, int16_t py, uint8_t keyboardMode) {

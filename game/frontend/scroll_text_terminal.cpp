@@ -5,7 +5,6 @@
 #include <new>
 
 #include "engine/base/game_hooks.h"
-#include "engine/draw2d/picture_overlays.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/text_controls.h"
 #include "game/input/keyboard_chars.h"
@@ -23,14 +22,6 @@ KvString* newLine(const char* text, const ControlColor* color, int32_t column) {
   return line;
 }
 
-bool insideBox(int16_t px, int16_t py, int16_t bx, int16_t by, int16_t w, int16_t h) {
-  return px >= bx && px <= bx + w && py >= by && py <= by + h;
-}
-
-void queueFrontEndPicture(int32_t number, int32_t x, int32_t y) {
-  if (const int32_t* picture = frontEndPicture(number)) qvu_QueuePictOverlay(picture, x, y);
-}
-
 }  // namespace
 
 ScrollTextTerminal::ScrollTextTerminal(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t hasArrows,
@@ -42,10 +33,7 @@ ScrollTextTerminal::ScrollTextTerminal(int16_t x, int16_t y, int16_t width, int1
       rowLines(doubleSpacing ? 1 : 0),
       doubleSpacing(doubleSpacing ? 1 : 0),
       selectable(selectable) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
   arrowWidth = this->hasArrows ? kArrowSize : 0;
   arrowHeight = this->hasArrows ? kArrowSize : 0;
   const int16_t portWidth = this->hasArrows ? width - arrowWidth - 11 : width - 8;
@@ -195,7 +183,7 @@ bool ScrollTextTerminal::HandleKey(uint8_t key, int16_t, uint8_t&, uint32_t now,
 }
 
 bool ScrollTextTerminal::HitTest(int16_t px, int16_t py, uint8_t keyboardMode) {
-  return hitTestBox(px, py, keyboardMode, port.screenX, port.screenY, port.width + arrowWidth + 4, port.height);
+  return hitTestPort(px, py, keyboardMode, arrowWidth);
 }
 
 void ScrollTextTerminal::Move(int16_t nx, int16_t ny) {
@@ -248,10 +236,7 @@ void ScrollTextTerminal::Redraw() {
 
 TabScrollTextTerminal::TabScrollTextTerminal(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t hasArrows,
                                              uint8_t, uint8_t, uint8_t) {
-  this->x = x;
-  this->y = y;
-  this->width = width;
-  this->height = height;
+  setBounds(x, y, width, height);
   this->hasArrows = hasArrows ? 1 : 0;
   arrowWidth = arrowHeight = this->hasArrows ? kArrowSize : 0;
   createControlTextPort(&port, x + 6, y + 6, width - arrowWidth - 9, height - 6);

@@ -37,6 +37,17 @@ void printAt(int32_t row, const char* text, float alpha) {
 
 TextScroller::TextScroller() : startTime(gGameClock) {}
 
+void createTextScroller() {
+  deleteTextScroller();
+  gTextScroller = new TextScroller();
+  gTextScroller->loadText();
+}
+
+void deleteTextScroller() {
+  delete gTextScroller;
+  gTextScroller = nullptr;
+}
+
 void TextScroller::restart() {
   restartFlag = 1;
   currentPage = 0;

@@ -81,3 +81,7 @@ extern ScrollerState gScrollerState;
 
 // The program's scroller (created with the HUD resources), or null.
 extern TextScroller* gTextScroller;
+// Makes the program's scroller (deleting the one before) and loads its text from the current folder.
+void createTextScroller();
+// Deletes it.
+void deleteTextScroller();

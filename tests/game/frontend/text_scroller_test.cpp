@@ -115,11 +115,14 @@ TEST_F(Scroller, FiveLinesPauseFiveSecondsAtOffset22ThenScrollOn) {
 }
 
 TEST_F(Scroller, WithoutACreditsFileItScrollsBlank) {
-  TextScroller scroller;
-  scroller.loadText();  // no folder is current
-  EXPECT_EQ(scroller.lineCount, 30);
-  drawFor(scroller, 2.0f);
+  createTextScroller();  // no folder is current
+  createTextScroller();  // the one before goes
+  ASSERT_NE(gTextScroller, nullptr);
+  EXPECT_EQ(gTextScroller->lineCount, 30);
+  drawFor(*gTextScroller, 2.0f);
   EXPECT_GT(gScrollerState.pixelPosition, 0);
+  deleteTextScroller();
+  EXPECT_EQ(gTextScroller, nullptr);
 }
 
 TEST_F(Scroller, PanelPagesLinesAndGroups) {
