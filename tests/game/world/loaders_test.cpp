@@ -94,7 +94,7 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
     EXPECT_TRUE(qv_IsTextureActive(static_cast<int16_t>(n + 87))) << n;
     EXPECT_EQ(gTextureTab[n + 87].sprite, 1) << n;
   }
-  EXPECT_EQ(gHighestSpriteId, 90);
+  EXPECT_EQ(gHighestSpriteId, 87 + 83);  // the particles' sprites run to number 83
   // The materials of the common folder load afterwards without a clash.
   defineCommonMaterials();
 }
