@@ -8,7 +8,8 @@
 #include "game/app/main_loop.h"
 #include "game/sim/body_step.h"
 #include "game/sim/spray_detail.h"
-#include "game/world/detail_targets_standin.h"
+#include "game/world/race_world_systems.h"
+#include "game/world/track_marks.h"
 #include "game/world/terrain.h"
 
 uint8_t gDetailPresetDirty = 1;

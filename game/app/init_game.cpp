@@ -61,7 +61,11 @@
 #include "game/sim/rider_anim.h"
 #include "game/sim/rider_state.h"
 #include "game/sim/vehicle_physics.h"
+#include "game/sim/physics_state.h"
+#include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
+#include "game/sim/sled_body.h"
+#include "game/world/sled_models.h"
 #include "game/world/effect_quads.h"
 #include "game/frontend/menu_scene.h"
 #include "game/race/teams.h"
@@ -118,6 +122,20 @@ void fillHooks() {
   gWorldHooks.frameTime = [] { return gFrameTime; };
   gWorldHooks.allocGameEvent = allocRaceGameEvent;
   gWorldHooks.postGameEvent = postRaceGameEvent;
+  gWorldHooks.racerPartSlot = [](GameObject* racer, int32_t part) -> qv_Instance** {
+    // Belt, first ski (the right front part), second ski (the left front part).
+    static const int32_t kSlotOfPart[3] = {8, 10, 9};
+    if (racer == nullptr || racer->rider == nullptr || part < 0 || part > 2) return nullptr;
+    return &racer->rider->partSlots[kSlotOfPart[part]];
+  };
+  gWorldHooks.racerBeltSpeed = [](GameObject* racer) {
+    const auto* body = static_cast<const PhysicalKVShipObject*>(racerBody(racer));
+    return body != nullptr ? body->track.speed : 0.0f;
+  };
+  gWorldHooks.racerSledView = [](GameObject* racer) -> int32_t {
+    if (racer == nullptr || racer->rider == nullptr || racer->rider->sledModel == nullptr) return -1;
+    return racer->rider->sledModel->currentView;
+  };
   gWorldHooks.teamSkinsOnly = [] { return gTeamManager != nullptr && !gTeamManager->isFreeForAll(); };
   gRaceHooks.osTick = [] { return qvu_OSTick(); };
   gRaceHooks.applyDetailPreset = ApplyDetailPreset;

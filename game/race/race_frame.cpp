@@ -53,7 +53,7 @@
 #include "game/world/level_resources.h"
 #include "game/world/particles.h"
 #include "game/world/glow_quads.h"
-#include "game/world/race_systems_standin.h"
+#include "game/world/race_world_systems.h"
 #include "platform/input.h"
 
 RaceContext gRace;

@@ -57,7 +57,7 @@
 #include "game/world/level_resources.h"
 #include "game/world/particles.h"
 #include "game/world/picture_loader.h"
-#include "game/world/race_systems_standin.h"
+#include "game/world/race_world_systems.h"
 #include "game/world/scenery.h"
 #include "platform/random.h"
 

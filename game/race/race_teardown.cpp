@@ -31,7 +31,7 @@
 #include "game/world/particles.h"
 #include "game/world/picture_loader.h"
 #include "game/world/glow_quads.h"
-#include "game/world/race_systems_standin.h"
+#include "game/world/race_world_systems.h"
 #include "game/world/shape_table.h"
 #include "game/world/texture_loader.h"
 

@@ -25,7 +25,7 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
-#include "game/world/racer_visuals_standin.h"
+#include "game/world/track_marks.h"
 
 namespace {
 

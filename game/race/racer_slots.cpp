@@ -24,7 +24,7 @@
 #include "game/world/skins.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_mesh.h"
-#include "game/world/race_systems_standin.h"
+#include "game/world/race_world_systems.h"
 #include "game/world/shape_table.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_setup.h"
 #include "game/world/collision_hooks.h"
-#include "game/world/racer_visuals_standin.h"
+#include "game/world/track_marks.h"
 #include "game/world/sled_models.h"
 
 namespace {

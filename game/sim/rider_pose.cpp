@@ -15,8 +15,8 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/effect_quads.h"
-#include "game/world/racer_visuals_standin.h"
 #include "game/world/sled_models.h"
+#include "game/world/track_marks.h"
 #include "platform/random.h"
 
 namespace {
@@ -143,8 +143,7 @@ void updateRiderPose(GameObject* racer, float rearTravel, float tiltA, float til
   Vector3 belt = rider->trackOffset;
   belt.z += rider->rearTravel;
   place(slots[8], Vector3::add(sledPosition, turned(sledAngles, belt)), sledAngles);
-  const PhysicalObject* body = racerBody(racer);
-  animateTrackBelt(slots[8], body != nullptr ? body->localVelocity.y : 0.0f);
+  animateTrackBelt(racer);
 
   const Vector3 leftSide = Vector3::add(sledPosition, turned(sledAngles, rider->sidePointLeft));
   const Vector3 rightSide = Vector3::add(sledPosition, turned(sledAngles, rider->sidePointRight));

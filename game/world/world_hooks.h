@@ -11,6 +11,7 @@ class DynamicOrientedPositionObject;
 struct ContactRecord;
 struct GameEvent;
 struct GameObject;
+struct qv_Instance;
 
 struct WorldHooks {
   void (*loadHudResources)() = nullptr;  // the race session's HUD resources, loaded with the menu texts; empty: nothing
@@ -41,6 +42,13 @@ struct WorldHooks {
   float (*frameTime)() = nullptr;
   GameEvent* (*allocGameEvent)() = nullptr;
   void (*postGameEvent)(GameEvent* event) = nullptr;
+
+  // The racer visuals' calls (the track marks, the belt and the shadows): the address of the racer's
+  // part slot that holds its belt (part 0), first ski (1) or second ski (2) instance (empty: none); the
+  // sled body's belt speed, m/s (empty: 0); the view its sled body model shows (empty: -1).
+  qv_Instance** (*racerPartSlot)(GameObject* racer, int32_t part) = nullptr;
+  float (*racerBeltSpeed)(GameObject* racer) = nullptr;
+  int32_t (*racerSledView)(GameObject* racer) = nullptr;
 
   // The skins' call: teams are set up and the game is not free-for-all (team skins rule, player and
   // suit skins are not put on); empty: false.

@@ -60,7 +60,7 @@ TEST_F(DefineShapesTest, SampleCommonShapesLoadAfterTheCommonMaterials) {
   ASSERT_TRUE(qvu_DefineTextures("commontextures")) << gErrorCode;
   ASSERT_TRUE(qvu_DefineMaterialsAndEnvMaps("commonmaterials", 1)) << gErrorCode;
   ASSERT_TRUE(qvu_DefineShapes("commonshapes", 400)) << gErrorCode;
-  EXPECT_EQ(gExtShapeCount, 6 + 3 * 77);  // with the sled body model's parts 100 to 376
+  EXPECT_EQ(gExtShapeCount, 10 + 3 * 77);  // with the effects' shapes 10 to 13 and the sled body model's parts 100 to 376
   EXPECT_EQ(gExtShapeTabSize, 401);
   struct Expected {
     int32_t slot;

@@ -34,7 +34,7 @@
 #include "engine/data/texture_table.h"
 #include "engine/scene/world.h"
 #include "game/world/level_objects.h"
-#include "game/world/race_systems_standin.h"
+#include "game/world/race_world_systems.h"
 #include "game/world/shape_table.h"
 #include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/render_fixture.h"

@@ -63,8 +63,8 @@ class TerrainRender : public world_testing::RenderFixture {
     scanLevelFolder();
     buildLevelTable();
     std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
-    gFirstLevelTextureId = 100;
-    gHighestLevelTextureId = 100;
+    gFirstLevelTextureId = 200;  // above the common sprites (ids up to 170)
+    gHighestLevelTextureId = 200;
     createGameWorld();
     gGameViewPort.width = kWidth;
     gGameViewPort.height = kHeight;

@@ -1,0 +1,152 @@
+// The effects' sample data in "data.mrg":
+//  - "commonshapes": 10 a track-mark quad, 11 a snowflake, 12 and 13 the sled body's and a ski's shadow.
+//  - "commontextures": the five track-mark pictures "track1" .. "track5" (packed snow to deep powder),
+//    the blurred bogie wheel "BoggieBlur", and the seven lens-flare pictures.
+//  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 73, 76,
+//    81, 83; 1 and 2 are the common pictures').
+// The glow quads' texture is the common materials' "Glow".
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/sample_mesh.h"
+#include "tools/samplegen/sample_pictures.h"
+#include "tools/samplegen/sample_root.h"
+
+namespace {
+
+namespace pictures = tools::pictures;
+using samplegen::drawImage;
+using samplegen::Image;
+using samplegen::mix;
+using samplegen::rgb;
+using samplegen::Rgb;
+using samplegen::toIndexed;
+using samplegen::valueNoise;
+using samplegen::mesh::Mesh;
+using samplegen::mesh::WriterEngine;
+
+constexpr int32_t kSnow = 1;
+constexpr int32_t kRock = 2;
+
+// The mark quad: two three-cornered polygons over four corners, wide enough that its radius covers a
+// stretched mark.
+Mesh trackMark(WriterEngine& engine) {
+  Mesh m;
+  m.gridTriangles(true);
+  const int32_t a = m.addDot({0, 0, 0}), b = m.addDot({-60, 0, 0});
+  const int32_t c = m.addDot({-60, 140, 0}), d = m.addDot({0, 140, 0});
+  m.face(engine.textured(kSnow, "track1"), {a, b, c, d}, {0, 0, -1});
+  m.subObject("mark", -1);
+  return m;
+}
+
+// A flake: a small square standing in the y-z plane (the snowfall turns it a quarter about z).
+Mesh snowflake(WriterEngine& engine) {
+  Mesh m;
+  const int32_t a = m.addDot({0, -4, -4}), b = m.addDot({0, 4, -4});
+  const int32_t c = m.addDot({0, 4, 4}), d = m.addDot({0, -4, 4});
+  m.twoSided(engine.textured(kSnow, "Snowdrift"), {a, b, c, d});
+  m.subObject("flake", -1);
+  return m;
+}
+
+// A flat outline on z = 0 around the origin, `n` corners on an ellipse of half sizes rx and ry.
+Mesh shadow(WriterEngine& engine, float rx, float ry, int n) {
+  Mesh m;
+  m.gridTriangles(true);
+  const int32_t centre = m.addDot({0, 0, 0});
+  std::vector<int32_t> rim;
+  for (int i = 0; i < n; ++i) {
+    const float t = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+    rim.push_back(m.addDot({rx * std::cos(t), ry * std::sin(t), 0}));
+  }
+  const int32_t dark = engine.textured(kRock, "Shadow");
+  for (int i = 0; i < n; ++i) m.face(dark, {centre, rim[i], rim[(i + 1) % n]}, {0, 0, -1});
+  m.subObject("shadow", -1);
+  return m;
+}
+
+// A mark texture: grooves across the print, the snow around them deeper with the class.
+Image markPicture(int snowClass) {
+  const double depth = snowClass / 4.0;
+  return drawImage(32, 32, [=](int x, int y) {
+    const bool groove = (y / 4) % 2 == 0;
+    const double n = valueNoise(x, y, 6, 70 + snowClass);
+    const Rgb packed = mix(rgb(150, 160, 180), rgb(200, 210, 230), depth);
+    return mix(groove ? packed : mix(packed, rgb(235, 240, 250), 0.5), rgb(255, 255, 255), 0.2 * n);
+  });
+}
+
+// A soft round light of `tint`, fading to black at the rim.
+Image lightSpot(int size, Rgb tint, double sharpness) {
+  return drawImage(size, size, [=](int x, int y) {
+    const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    const double k = r >= 1.0 ? 0.0 : std::pow(1.0 - r, sharpness);
+    return mix(rgb(0, 0, 0), tint, k);
+  });
+}
+
+// A ring of `tint` (the rain-bow flare).
+Image lightRing(int size, Rgb tint) {
+  return drawImage(size, size, [=](int x, int y) {
+    const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    const double k = std::exp(-std::pow((r - 0.8) / 0.08, 2.0));
+    return mix(rgb(0, 0, 0), tint, k);
+  });
+}
+
+// A puff of snow or smoke for the particles.
+Image puff(int size, Rgb tint, uint32_t seed) {
+  return drawImage(size, size, [=](int x, int y) {
+    const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    const double k = r >= 1.0 ? 0.0 : (1.0 - r) * (0.6 + 0.4 * valueNoise(x, y, 4, seed));
+    return mix(rgb(0, 0, 0), tint, k);
+  });
+}
+
+std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
+
+}  // namespace
+
+SAMPLE_CONTENT(effectsData, 26) {
+  using samplegen::mesh::shapeData;
+  auto& archive = root.archive("data.mrg");
+  for (int k = 1; k <= 5; ++k) {
+    archive.addFile("commontextures", "track" + std::to_string(k) + ".jpg", pictures::writeJpeg(markPicture(k - 1), 90));
+  }
+  archive.addFile("commontextures", "BoggieBlur.jpg", pictures::writeJpeg(drawImage(32, 32, [](int x, int y) {
+                    const int dx = x - 16, dy = y - 16;
+                    const double r = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+                    return mix(rgb(140, 140, 140), rgb(30, 30, 30), std::min(1.0, r / 14.0));
+                  }), 90));
+  const struct {
+    const char* name;
+    Image image;
+  } lens[] = {{"lensSun", lightSpot(64, rgb(255, 250, 220), 1.2)},   {"lensBlue", lightSpot(32, rgb(90, 140, 255), 2.0)},
+              {"lensOrange", lightSpot(32, rgb(255, 160, 50), 2.0)}, {"lensRain", lightRing(64, rgb(180, 220, 255))},
+              {"lensRed", lightSpot(32, rgb(255, 70, 60), 1.5)},     {"lens4", lightRing(32, rgb(255, 255, 255))},
+              {"lens1", lightSpot(16, rgb(255, 255, 255), 3.0)}};
+  for (const auto& l : lens) archive.addFile("commontextures", std::string(l.name) + ".jpg", pictures::writeJpeg(l.image, 90));
+
+  const struct {
+    int number;
+    Rgb tint;
+  } sprites[] = {{4, rgb(240, 245, 255)}, {5, rgb(120, 120, 125)}, {68, rgb(255, 200, 90)}, {69, rgb(255, 140, 40)},
+                 {70, rgb(200, 60, 30)},  {71, rgb(90, 90, 95)},   {72, rgb(160, 160, 165)}, {73, rgb(230, 235, 245)},
+                 {76, rgb(250, 250, 255)}, {81, rgb(200, 220, 255)}, {83, rgb(255, 255, 200)}};
+  for (const auto& s : sprites) {
+    archive.addFile("commonsprites", std::to_string(s.number) + ".Puff" + std::to_string(s.number) + ".bmp",
+                    bmp8(puff(16, s.tint, static_cast<uint32_t>(s.number))));
+  }
+
+  WriterEngine engine(archive);
+  archive.addFile("commonshapes", "10.TrackMark", shapeData(trackMark(engine), "10.TrackMark", 0));
+  archive.addFile("commonshapes", "11.Snowflake", shapeData(snowflake(engine), "11.Snowflake", 0));
+  archive.addFile("commonshapes", "12.BodyShadow", shapeData(shadow(engine, 48, 150, 12), "12.BodyShadow", 0));
+  archive.addFile("commonshapes", "13.SkiShadow", shapeData(shadow(engine, 10, 95, 8), "13.SkiShadow", 0));
+}
