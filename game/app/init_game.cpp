@@ -19,6 +19,7 @@
 #include "game/frontend/dialogs.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/text_scroller.h"
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/camera/chase_camera.h"
@@ -172,6 +173,8 @@ void fillHooks() {
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
   gInputHooks.dialogOpen = [] { return gCurrentDialog != nullptr; };
   gRaceHooks.closeOpenDialog = closeCurrentDialog;
+  gRaceHooks.createTextScroller = createTextScroller;
+  gRaceHooks.deleteTextScroller = deleteTextScroller;
   gInputHooks.frameTime = [] { return gFrameTime; };
   gInputHooks.takeScreenshot = TakeScreenshot;
   gSoundHooks.noRaceView = [] { return isHostWithoutView(); };

@@ -13,6 +13,7 @@
 #include "engine/base/game_clock.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/render_entry.h"
+#include "game/race/camera/camera_view.h"
 #include "game/racer/game_object.h"
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
