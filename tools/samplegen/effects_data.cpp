@@ -2,8 +2,8 @@
 //  - "commonshapes": 10 a track-mark quad, 11 a snowflake, 12 and 13 the sled body's and a ski's shadow.
 //  - "commontextures": the five track-mark pictures "track1" .. "track5" (packed snow to deep powder),
 //    the blurred bogie wheel "BoggieBlur", and the seven lens-flare pictures.
-//  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 73, 76,
-//    81, 83; 1 and 2 are the common pictures').
+//  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 73, 76;
+//    1 and 2 are the common pictures', 81 and 83 the name-tag sprites the HUD writes).
 // The glow quads' texture is the common materials' "Glow".
 #include <cmath>
 #include <string>
@@ -138,7 +138,7 @@ SAMPLE_CONTENT(effectsData, 26) {
     Rgb tint;
   } sprites[] = {{4, rgb(240, 245, 255)}, {5, rgb(120, 120, 125)}, {68, rgb(255, 200, 90)}, {69, rgb(255, 140, 40)},
                  {70, rgb(200, 60, 30)},  {71, rgb(90, 90, 95)},   {72, rgb(160, 160, 165)}, {73, rgb(230, 235, 245)},
-                 {76, rgb(250, 250, 255)}, {81, rgb(200, 220, 255)}, {83, rgb(255, 255, 200)}};
+                 {76, rgb(250, 250, 255)}};
   for (const auto& s : sprites) {
     archive.addFile("commonsprites", std::to_string(s.number) + ".Puff" + std::to_string(s.number) + ".bmp",
                     bmp8(puff(16, s.tint, static_cast<uint32_t>(s.number))));
