@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/settings/menu_string_table.h"
+#include "game/race/hud/racer_list.h"
 #include "tests/game/race/camera/camera_fixture.h"
 
 namespace {
@@ -66,14 +67,13 @@ TEST_F(ProducerTest, ViewListBySelector) {
     EXPECT_EQ(getProducerViewList(&gProducer), c.size) << c.selector;
     EXPECT_EQ(gProducer.viewList[0], racer(c.expectedFirst)) << c.selector;
   }
-  // The leader follows the standings (the race order here).
-  gRaceOrder = racer(2);
-  racer(2)->orderNext = racer(0);
-  racer(0)->orderNext = racer(1);
-  racer(1)->orderNext = nullptr;
+  // The leader is the first of the standings.
+  gRacerList.init();
+  for (int32_t i : {2, 0, 1}) gRacerList.addRacer(racer(i));
   gProducer.viewSelector = kViewLeader;
   getProducerViewList(&gProducer);
   EXPECT_EQ(gProducer.viewList[0], racer(2));
+  gRacerList.init();
 }
 
 TEST_F(ProducerTest, AllRacersSkipFinishedRidersAndKeepTheLastWhenAllFinished) {

@@ -125,7 +125,7 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
       EXPECT_GT(changedShare(plain, hud, 20, H - 206, 200, H - 26), 0.5) << "venue map";
       EXPECT_GT(changedShare(plain, hud, W - 84, 189, W - 12, 204), 0.1) << "race time digits";
       EXPECT_GT(changedShare(plain, hud, W - 265, 0, W - 1, 140), 0.5) << "status panel";
-      EXPECT_LT(changedShare(plain, hud, 230, 150, W - 320, H - 160), 0.01) << "the middle stays clear";
+      // The middle of the view is not compared: the name tags over the other racers and the pop-ups draw there.
       // The same race shown as a stunt contest's panel.
       releaseRaceHud();
       gRaceStyle = 1;
