@@ -24,6 +24,10 @@ void StartGameEngine();
 // The game's fatal exit: shows "Client code error:" with the text (nothing for null), releases the
 // engine and video and leaves through the quit point (throws QuitProgram). Never returns.
 [[noreturn]] void FatalClientError(const char* text);
+// The game's fatal exit with the text when an engine error is pending.
+inline void fatalOnEngineError(const char* text) {
+  if (gErrorCode != 0) FatalClientError(text);
+}
 
 // A modal OK box. Null title or text: 106 and no box; a box that cannot be shown: 10025 with the text.
 // Returns false.

@@ -115,10 +115,6 @@ void showAt(int32_t n, float x) {
   qv_SetOverlayInfo(n, &info);
 }
 
-void fatalOnTextPort(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 // What the pages share: the key read (false without a new key) and the mode it sets.
 bool readPageKey(uint8_t* key) {
   *key = 0;
@@ -194,13 +190,13 @@ void hideMenuBackdrop() {
 void clearMenuTextPort() {
   if (gQuitGame || gMenuStatusTextPort.state != qvu_kTextPortCreated) return;
   qvu_LLTSetCurrentTextPort(&gMenuStatusTextPort);
-  fatalOnTextPort("qvu_LLTSetCurrentTextPort error");
+  fatalOnEngineError("qvu_LLTSetCurrentTextPort error");
   qvu_LLTSetCursorPos(0, 0);
-  fatalOnTextPort("qvu_LLTSetCursorPos error");
+  fatalOnEngineError("qvu_LLTSetCursorPos error");
   qvu_LLTClearTextPort();
-  fatalOnTextPort("qvu_LLTClearTextPort error");
+  fatalOnEngineError("qvu_LLTClearTextPort error");
   qvu_LLTRedrawTextPort();
-  fatalOnTextPort("qvu_LLTRedrawTextPort error");
+  fatalOnEngineError("qvu_LLTRedrawTextPort error");
 }
 
 void drawMenuPointer() {

@@ -54,10 +54,6 @@ namespace {
 constexpr int32_t kPointerOverlays = 16;
 constexpr int32_t kMenuOverlays = 512;
 
-void fatalIfError(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 // The sled kind and skin set of sled model number 1 to 3.
 int32_t sledKindOf(int32_t model) { return model == 2 ? 3 : model == 3 ? 2 : 0; }
 int16_t skinSetOf(int32_t model) { return static_cast<int16_t>(model >= 1 && model <= 3 ? model - 1 : 0); }
@@ -81,7 +77,7 @@ void releaseMenuSledOnly() {
 
 void createOverlayPort(qv_OverlayPort* port, int32_t capacity) {
   qv_InitOverlayPort(port);
-  fatalIfError("qv_InitOverlayPort error");
+  fatalOnEngineError("qv_InitOverlayPort error");
   port->imageBuffer = gScreen.baseAddress;
   port->rowBytes = gScreen.rowBytes;
   port->portRect[qv_kRectLeft] = gGameViewPort.x;
@@ -91,14 +87,14 @@ void createOverlayPort(qv_OverlayPort* port, int32_t capacity) {
   port->capacity = capacity;
   port->backgroundClearing = 0;
   qv_NewOverlayPort(port);
-  fatalIfError("qv_NewOverlayPort error");
+  fatalOnEngineError("qv_NewOverlayPort error");
 }
 
 // The files of "menusprites" as sprite textures above the common sprites; a numbered one that is not a
 // colour half of a pair also becomes the menu port's entry of its number, hidden.
 void loadMenuSprites() {
   const int32_t count = qvu_SetCurrentExtFolder(gFolderMenuSprites);
-  fatalIfError("qv_SetCurrentExtFolder error");
+  fatalOnEngineError("qv_SetCurrentExtFolder error");
   int32_t highest = gHighestSpriteId;
   for (int32_t position = 0; position < count; ++position) {
     char name[qvu_kExtFileNameMax + 1] = {};
@@ -113,7 +109,7 @@ void loadMenuSprites() {
     if (!reduceLoaderPicture(&picture)) FatalClientError("qv_DepackPict error");
     int16_t mode = takeTextureNameAndMode(name);
     int16_t id = qv_GetTextureIDFromName(name);
-    fatalIfError("qv_GetTextureIDFromName error");
+    fatalOnEngineError("qv_GetTextureIDFromName error");
     const qvu_DecodedPicture& p = picture.decoded;
     if (id >= 0) {
       if (mode != qv_TexModeSolidHalf && mode != qv_TexModeAlphaHalf) {
@@ -132,17 +128,17 @@ void loadMenuSprites() {
         id = static_cast<int16_t>(wanted);
       }
       qvu_PreprocessPalette(&mode, static_cast<int16_t>(p.depth), p.palette, p.colourCount, picture.firstPixel());
-      fatalIfError("qvu_PreprocessPalette error");
+      fatalOnEngineError("qvu_PreprocessPalette error");
     }
     const uint8_t black[4] = {0, 0, 0, 0};
     qv_DefineSpriteTexture(id, p.bitmap, p.width, p.height, p.rowBytes, static_cast<int16_t>(p.depth), p.palette,
                            p.colourCount, 0, 0, black, "", mode);
-    fatalIfError("qv_DefineSprite Error");
+    fatalOnEngineError("qv_DefineSprite Error");
     ++gMenuSpriteCount;
     if (id > highest) highest = id;
     if (number >= 0 && number < kMenuOverlays && mode != qv_TexModeSolidHalf) {
       qv_NewOverlay(number);
-      fatalIfError("qv_NewOverlay error");
+      fatalOnEngineError("qv_NewOverlay error");
       qv_Overlay overlay;
       qv_GetOverlayInfo(number, &overlay);
       overlay.texture = id;
@@ -151,7 +147,7 @@ void loadMenuSprites() {
       overlay.depth = -100.0f;
       overlay.pivotX = overlay.pivotY = 0.0f;
       qv_SetOverlayInfo(number, &overlay);
-      fatalIfError("qv_SetOverlayInfo error");
+      fatalOnEngineError("qv_SetOverlayInfo error");
     }
   }
   // The level textures start above every texture in use below 1000, the band the common sets and the
@@ -216,15 +212,15 @@ void initTextPort(qv_TextPort* port, int32_t width, int32_t height, int32_t x, i
 
 void createMenuWorld() {
   qv_InitWorld(&gMenuWorld);
-  fatalIfError("qv_InitWorld error");
+  fatalOnEngineError("qv_InitWorld error");
   gMenuWorld.ambientPercent = 90;
   qv_NewWorld(&gMenuWorld);
-  fatalIfError("qv_NewWorld error");
+  fatalOnEngineError("qv_NewWorld error");
 }
 
 void createMenuViewPort() {
   qv_InitViewPort(&gMenuViewPort);
-  fatalIfError("qv_InitViewPort error");
+  fatalOnEngineError("qv_InitViewPort error");
   qv_ViewPort& vp = gMenuViewPort;
   vp.imageBuffer = gScreen.baseAddress;
   vp.rowBytes = gScreen.rowBytes;
@@ -247,7 +243,7 @@ void createMenuViewPort() {
   vp.softFlag = 1;
   vp.fogOn = 0;
   qv_NewViewPort(&vp);
-  fatalIfError("qv_NewViewPort error");
+  fatalOnEngineError("qv_NewViewPort error");
 }
 
 void createMenuLight() {

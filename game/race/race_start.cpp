@@ -172,10 +172,6 @@ bool networkRace() { return gNetworkGame != 0; }
 bool replayRace() { return gReplayToPlay != 0; }
 bool draws() { return !raceDrawsNothing(); }
 
-void fatalOnError(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 // Step 20: teams and sled models.
 void assignTeamsAndModels() {
   const int32_t playerModel = gSledTuning.getModel();
@@ -284,13 +280,13 @@ bool InitNewGame() {
     qv_ClearError();
   }
   InitGameWorld();
-  fatalOnError("InitGameWorld error");
+  fatalOnEngineError("InitGameWorld error");
   prepareRaceTextPorts();
   if (gGameViewPort.state != 0) qv_ReleaseViewPort(&gGameViewPort);
   qv_ClearError();
   InitGameViewPort();
   InitGameLight();
-  fatalOnError("InitGameLight error");
+  fatalOnEngineError("InitGameLight error");
   loadVenueForRace(loadLevelContent);
   gGameWorld.backDrop = gBackdrop;
   gGameWorld.backDropOn = gBackdropDrawFlag;

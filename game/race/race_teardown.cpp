@@ -37,10 +37,6 @@
 
 namespace {
 
-void fatalOnError(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 // The gates and the level resources (scenery, collision grid), while the world they stand in is
 // still there; nothing when none exists.
 void releaseLevelContent() {
@@ -63,7 +59,7 @@ void releaseGameWorld() {
   coFreeContactBuffers();
   if (gGameLight.state == 51 && gGameWorld.state == kWorldCreated) {
     qv_DetachLightSource(&gGameWorld, &gGameLight);
-    fatalOnError("qv_DetachLightSource error");
+    fatalOnEngineError("qv_DetachLightSource error");
   }
   if (!removeParticleSystem()) FatalClientError("removeParticleSystem error");
   if (!removeCameraSystem()) FatalClientError("removeCameraSystem error");
@@ -85,7 +81,7 @@ void releaseGameWorld() {
   qv_ClearError();
   if (gGameWorld.state == kWorldCreated) {
     qv_ReleaseWorld(&gGameWorld);
-    fatalOnError("qv_ReleaseWorld error");
+    fatalOnEngineError("qv_ReleaseWorld error");
   }
   freeMessageLines();
   releaseRaceHud();

@@ -13,10 +13,6 @@
 uint8_t gPictureReduceToPalette = 1;
 uint8_t gPictureQuantizerParam = 1;
 
-void fatalOnEngineError(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 int32_t readLoaderEntry(int32_t position, char* name) {
   qvu_GetExtFileName(position, name);
   fatalOnEngineError("qvu_GetExtFileName error");

@@ -35,5 +35,3 @@ bool reduceLoaderPicture(LoaderPicture* picture);
 // The file name's texture name and mode: numeric prefix stripped (fatal "qv_StripPrefix error"),
 // mode suffix cut out (fatal "qvu_GetTextureMode error").
 int16_t takeTextureNameAndMode(char* name);
-// A fatal exit with the text when an engine error is pending.
-void fatalOnEngineError(const char* text);

@@ -25,10 +25,6 @@ int16_t gGameObjectShapeSlot = -1;
 
 namespace {
 
-void fatalOnError(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 void clearSlot(ExtShapeSlot& slot) {
   slot.inUse = 0;
   slot.lodLevel = -1;
@@ -69,7 +65,7 @@ bool fillSlot(ExtShapeSlot& slot, uint8_t* data, int32_t length, bool levelShape
   if (!levelShape) slot.radius = qv_GetShapeRadius(&records[0].shape);
   if (levelShape && lodLevel != -1) slot.lodLevel = lodLevel;
   qv_GetShapeBoundingBox(&records[0].shape, slot.box);
-  fatalOnError("qv_GetShapeBoundingBox error");
+  fatalOnEngineError("qv_GetShapeBoundingBox error");
   slot.inUse = 1;
   return true;
 }
@@ -128,20 +124,20 @@ void FreeShapeRecordArray(qv_SplitShape* records, int32_t count) {
 int32_t LoadCommonShapes() {
   gFirstLevelShapeSlot = 0;
   const int32_t count = qvu_SetCurrentExtFolder(gFolderCommonShapes);
-  fatalOnError("qv_SetCurrentExtFolder error");
+  fatalOnEngineError("qv_SetCurrentExtFolder error");
   for (auto& slot : gExtShapeSlots) clearSlot(slot);
   int32_t highest = -1;
   int32_t position = 0;
   for (; position < count; ++position) {
     const int32_t number = qvu_GetExtFileID(position);
-    fatalOnError("qvu_GetExtFileID error");
+    fatalOnEngineError("qvu_GetExtFileID error");
     if (number < 0) continue;
     if (number >= kMaxExtShapes) FatalClientError("MaxExtShapes Hupp-overflow");
     ExtShapeSlot& slot = gExtShapeSlots[number];
     if (slot.inUse) FatalClientError("ExtShape already loaded");
     char name[qvu_kExtFileNameMax + 1] = {};
     qvu_GetExtFileName(position, name);
-    fatalOnError("qvu_GetExtFileName error");
+    fatalOnEngineError("qvu_GetExtFileName error");
     copyName(slot, name);
     uint8_t* data = nullptr;
     int32_t length = 0;
@@ -160,7 +156,7 @@ int32_t LoadCommonShapes() {
 void LoadLevelShapes() {
   qv_TraceStep("LoadLevelShapes");
   const int32_t count = qvu_SetCurrentExtFolder(gFolderShapes);
-  fatalOnError("qv_SetCurrentExtFolder error");
+  fatalOnEngineError("qv_SetCurrentExtFolder error");
   for (int32_t s = gFirstLevelShapeSlot; s < kMaxExtShapes; ++s) clearSlot(gExtShapeSlots[s]);
   int32_t lastPosition = -1;
   for (int32_t i = 0; i < count; ++i) {
@@ -170,7 +166,7 @@ void LoadLevelShapes() {
     if (slot.inUse) FatalClientError("ExtShape already loaded");
     char name[qvu_kExtFileNameMax + 1] = {};
     qvu_GetExtFileName(i, name);
-    fatalOnError("qvu_GetExtFileName error");
+    fatalOnEngineError("qvu_GetExtFileName error");
     copyName(slot, name);
     qv_StripPrefix(name);
     const int16_t lod = takeLodSuffix(name);
@@ -212,7 +208,7 @@ void CreateGameObjectShape(qv_Instance* instance, int32_t sourceSlot) {
   const ExtShapeSlot& source = gExtShapeSlots[sourceSlot];
   ExtShapeSlot& slot = gExtShapeSlots[number];
   qv_InitInstance(instance);
-  fatalOnError("Could not init shape in CreateGameObjectShape.");
+  fatalOnEngineError("Could not init shape in CreateGameObjectShape.");
   qv_Shape* shape = new qv_Shape{};
   qv_InitShape(shape);
   const qv_Shape& model = source.splitRecords[0].shape;
@@ -260,26 +256,26 @@ void CreateGameObjectShape(qv_Instance* instance, int32_t sourceSlot) {
   slot.loadedShape.prims = shape->prims;
   slot.borrowedArrays = 1;
   qv_NewInstance(instance);
-  fatalOnError("Could not new shape in CreateGameObjectShape.");
+  fatalOnEngineError("Could not new shape in CreateGameObjectShape.");
   qv_AttachInstanceToWorld(&gGameWorld, instance);
-  fatalOnError("Could not attach shape in CreateGameObjectShape to world.");
+  fatalOnEngineError("Could not attach shape in CreateGameObjectShape to world.");
 }
 
 void deallocateGameObjectShape(qv_Instance* instance) {
   if (instance == nullptr) return;
   if (instance->state == kInstanceAttached) {
     qv_DetachInstanceFromWorld(&gGameWorld, instance);
-    fatalOnError("qv_DetachShapeFromWorld err");
+    fatalOnEngineError("qv_DetachShapeFromWorld err");
   }
   qv_Shape* shape = instance->shape;
   if (shape != nullptr) {
     qv_ReleaseShape(shape);
-    fatalOnError("deallocateGameObjectShape: qv_ReleaseShape err");
+    fatalOnEngineError("deallocateGameObjectShape: qv_ReleaseShape err");
     delete shape;
     instance->shape = nullptr;
   }
   qv_ReleaseInstance(instance);
-  fatalOnError("deallocateGameObjectShape: qv_ReleaseShape err");
+  fatalOnEngineError("deallocateGameObjectShape: qv_ReleaseShape err");
 }
 
 void resetShapeTableState() {

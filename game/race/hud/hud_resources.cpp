@@ -25,10 +25,6 @@ void freeSheet(HudFontSheet* sheet) {
   *sheet = HudFontSheet{};
 }
 
-void fatalOnError(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 // One sheet from the current folder: by its number (sheet A) or its position (sheet B). False when the
 // reduction to 8 bits failed (the sheet stays unprepared).
 bool loadSheet(HudFontSheet* sheet, bool byNumber) {
@@ -69,7 +65,7 @@ bool loadSheet(HudFontSheet* sheet, bool byNumber) {
   }
   qvu_DecodedPicture& p = picture.decoded;
   qvu_PreprocessPalette(&mode, static_cast<int16_t>(p.depth), p.palette, p.colourCount, picture.firstPixel());
-  fatalOnError("qvu_PreprocessPalette error");
+  fatalOnEngineError("qvu_PreprocessPalette error");
   sheet->pixels = p.bitmap;
   sheet->width = p.width;
   sheet->height = p.height;

@@ -40,19 +40,15 @@ constexpr int32_t kKeyClear = 162;
 constexpr int32_t kKeyBack = 163;
 constexpr char kTransmitting[] = "Transmitting...";
 
-void fatalOnError(const char* text) {
-  if (gErrorCode != 0) FatalClientError(text);
-}
-
 bool created(const qv_TextPort& port) { return port.state == qvu_kTextPortCreated; }
 
 void selectAndClear(qv_TextPort* port) {
   qvu_LLTSetCurrentTextPort(port);
-  fatalOnError("qvu_LLTSetCurrentTextPort error");
+  fatalOnEngineError("qvu_LLTSetCurrentTextPort error");
   qvu_LLTClearTextPort();
-  fatalOnError("qvu_LLTClearTextPort error");
+  fatalOnEngineError("qvu_LLTClearTextPort error");
   qvu_LLTSetCursorPos(0, 0);
-  fatalOnError("qvu_LLTSetCursorPos error");
+  fatalOnEngineError("qvu_LLTSetCursorPos error");
 }
 
 // The four lines from the newest back, so the newest is on the first row.
@@ -150,7 +146,7 @@ int32_t messageKey() {
 
 void createPort(qv_TextPort* port, int32_t x, int32_t y, int32_t width, int32_t height) {
   qvu_LLTInitTextPort(port);
-  fatalOnError("qvu_LLTInitTextPort error");
+  fatalOnEngineError("qvu_LLTInitTextPort error");
   port->vram = &gScreen;
   port->textMode = 0;
   port->width = static_cast<int16_t>(width);
@@ -159,7 +155,7 @@ void createPort(qv_TextPort* port, int32_t x, int32_t y, int32_t width, int32_t 
   port->screenY = static_cast<int16_t>(y);
   for (int32_t i = 0; i < 3; ++i) port->foreColor[i] = port->backColor[i] = 0;
   qvu_LLTNewTextPort(port);
-  fatalOnError("qvu_LLTNewTextPort error");
+  fatalOnEngineError("qvu_LLTNewTextPort error");
 }
 
 void receiveChat() {
