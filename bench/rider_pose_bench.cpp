@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "bench/sample_venue.h"
 #include "engine/base/game_clock.h"
+#include "engine/scene/instance.h"
 #include "game/racer/game_object.h"
 #include "game/settings/config_file.h"
 #include "game/settings/physics_tunables.h"
@@ -20,6 +22,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_setup.h"
 #include "game/sim/vehicle_physics.h"
+#include "game/world/shape_table.h"
 #include "game/world/sled_models.h"
 #include "game/world/terrain.h"
 
@@ -47,6 +50,9 @@ Scene& scene() {
     r.kind = i == 0 ? kRacerLocal : kRacerNetwork;
     r.slot = static_cast<uint8_t>(i);
     r.drawnThisFrame = 1;
+    // The racer's own hidden instance in the world, as the race gives every racer: the body places it.
+    CreateGameObjectShape(&r.instance, 39);
+    r.instance.flags = static_cast<uint8_t>(r.instance.flags & ~kInstanceActive);
     CreatePlayerSled(&r, 0, 0, nullptr);
     const Vector3 p{7800.0f + 100.0f * static_cast<float>(i), 5000.0f, 0.0f};
     SetupPlayerPhysics(&r, p, Vector3{});
@@ -55,6 +61,7 @@ Scene& scene() {
     r.sim.trackContact = 1;
     r.rider->stateMachine->SendEvent(0, 0);  // riding
   }
+  if (gErrorCode != 0) std::abort();
   gLocalPlayer = &s.racers[0];
   s.ready = true;
   return s;
