@@ -38,6 +38,7 @@
 #include "game/app/os_tick.h"
 #include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder_race.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"
 #include "game/world/data_archives.h"
@@ -148,15 +149,7 @@ void fillHooks() {
   gSoundHooks.raceOver = [] { return gRace.raceOver != 0; };
   gSimHooks.frameTime = [] { return gFrameTime; };
   gSimHooks.replaySlotPresent = replaySlotPresent;
-  gSimHooks.followStep = [](RunRecorder* r, Vector3* p, OrientedObject* o, Vector3* v) {
-    if (r != nullptr) r->followStep(p, o, v);
-  };
-  gSimHooks.reachedEnd = [](RunRecorder* r) { return r != nullptr && r->reachedEnd(); };
-  gSimHooks.getRampRemaining = [](RunRecorder* r) { return r != nullptr ? r->getRampRemaining() : 0.0f; };
-  gSimHooks.isAtFirstSample = [](RunRecorder* r) { return r != nullptr && r->isAtFirstSample(); };
-  gSimHooks.applyDelayPenalty = [](RunRecorder* r, float seconds) {
-    if (r != nullptr) r->applyDelayPenalty(seconds);
-  };
+  installRunRecorderSimHooks();
   gSimHooks.followScriptedPath = FollowScriptedPath;
   gSimHooks.startCrashCameras = startCrashCameras;
   gSimHooks.endCrashCameras = endCrashCameras;

@@ -13,6 +13,7 @@
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/race/racer_reset.h"
@@ -291,10 +292,10 @@ void processGatePassage(GameObject* r, const GameEvent* event, int32_t count, bo
   if (r->nextGate + 1 == count) {
     lap = true;
     if (r->laps < gRaceLapCount) ++r->laps;
-    if (gAiLapRecording != 0 && gReplayPlaying == 0 && r->runRecorder != nullptr) {
+    if (gRecordAiLaps != 0 && gReplayPlaying == 0 && r->runRecorder != nullptr) {
       FSMRider* machine = riderMachine(r);
       if (machine != nullptr && (machine->GetState() == 1 || machine->GetState() == 11)) {
-        r->runRecorder->save("ai_recorded_data", 0);
+        r->runRecorder->save("ai_recorded_data", false);
       }
     }
     r->previousBestLap = r->bestLap;

@@ -8,6 +8,7 @@
 #include "game/race/race_hooks.h"
 #include "game/race/race_records.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
 #include "game/race/race_score_log.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
@@ -48,10 +49,10 @@ bool registeredWithMasterServer() {
 
 void saveBestRace() {
   GameObject* me = gLocalPlayer;
-  if (gAiLapRecording != 0 || gDedicatedHost != 0 || me == nullptr || me->runRecorder == nullptr) return;
+  if (gRecordAiLaps != 0 || gDedicatedHost != 0 || me == nullptr || me->runRecorder == nullptr) return;
   // Only a finished run is a best race (an unfinished network run would replace a real one).
   if (me->finished == 0) return;
-  me->runRecorder->save("best_races", 1);
+  me->runRecorder->save("best_races", true);
 }
 
 void storeNetworkRecords() {
@@ -73,8 +74,8 @@ void finishChampionshipRacers() {
     if (r == gLocalPlayer || riderInState10(r)) continue;
     r->laps = gRaceLapCount;
     r->finished = 1;
-    const float total = r->runRecorder != nullptr ? r->runRecorder->totalTime() : 0.0f;
-    const float best = r->runRecorder != nullptr ? r->runRecorder->recordedBestLap() : 0.0f;
+    const float total = r->runRecorder != nullptr ? r->runRecorder->runEndTime : 0.0f;
+    const float best = r->runRecorder != nullptr ? r->runRecorder->bestFileTime : 0.0f;
     const float less = randomBelow(1.0f);
     r->lastGateTime = total;
     r->bestLap = best - less;

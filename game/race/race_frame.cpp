@@ -29,6 +29,8 @@
 #include "game/race/race_limits.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
+#include "game/race/run_recorder_race.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
@@ -293,7 +295,9 @@ void runGameFrame() {
     RunRecorder* recorder = gLocalPlayer->runRecorder;
     const bool lastGate = gCheckPointList != nullptr &&
                           gCheckPointList->isCrossed(gLocalPlayer, gCheckPointList->getCount() - 1);
-    if (recorder->started || lastGate || (!gAiLapRecording && gGameClock >= 0.0f)) recorder->recordSample(gLocalPlayer);
+    if ((recorder->hasStarted() || lastGate || (!gRecordAiLaps && gGameClock >= 0.0f)) && gLocalPlayer->body != nullptr) {
+      recorder->recordSample(gLocalPlayer->body->position, *gLocalPlayer->body);
+    }
   }
   if (network && (raceNetIsHost() || gRace.clockSynchronised) && gRaceHooks.sendOwnRiderState != nullptr) {  // 18
     gRaceHooks.sendOwnRiderState(gLocalPlayer);
@@ -371,8 +375,11 @@ void runGameFrame() {
   if (gReplayPlaying == 0 && gCheckPointList != nullptr) {                 // 32
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
       if (network && r != gLocalPlayer) continue;
-      // (A computer racer's gates come from the marks of its recorded run.)
-      if (r->kind == kRacerComputer) continue;
+      // A computer racer's gates come from the marks of its recorded run.
+      if (r->kind == kRacerComputer) {
+        while (r->runRecorder != nullptr && r->runRecorder->readMark()) postRecordedGatePassage(r);
+        continue;
+      }
       if (gRaceStyle == 0 && !riderInStates6to9(r) && gCheckPointList->isCrossed(r, r->nextGate)) {
         GameEvent* event = gCheckPointList->PassedCheckPoint();
         if (r == gLocalPlayer) performLocalGate(event);

@@ -20,26 +20,8 @@
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
 
-uint8_t gAiLapRecording = 0;
 uint8_t gDemoReplay = 0;
 int32_t gReplayWritesStandIn = 0;
-
-namespace {
-int32_t gGhostNameCount = 0;
-}  // namespace
-
-void RunRecorder::recordSample(const GameObject*) { ++samples; }
-void RunRecorder::followStep(Vector3*, OrientedObject*, Vector3*) const {}
-bool RunRecorder::save(const char*, int32_t) {
-  ++saves;
-  return false;
-}
-void resetRunRecorderTable(int32_t) {}
-void resetGhostNames() { gGhostNameCount = 0; }
-void pickGhostRiderName(char* name, int32_t size) {
-  std::snprintf(name, static_cast<size_t>(size), "Rider %d", ++gGhostNameCount);
-}
-void loadAiLapsAndGhosts(GameObject*, int32_t, int32_t, int32_t) {}
 
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}

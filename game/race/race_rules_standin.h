@@ -1,7 +1,6 @@
 // TEMPORARY STAND-IN for the race session's own later parts that the race start and the race frame
-// call: the HUD's sound step and view size, replays, and the run recorder with AI laps and ghost
-// riders. Each later issue removes its part. Until then each keeps what the race relies on: records are
-// created and freed in pairs.
+// call: the HUD's sound step and view size, and replays. Each later issue removes its part. Until then
+// each keeps what the race relies on: records are created and freed in pairs.
 #pragma once
 
 #include <cstdint>
@@ -11,47 +10,6 @@
 
 struct GameEvent;
 struct GameObject;
-
-// The run recorder: one per racer slot.
-class RunRecorder {
- public:
-  void restart(float sampleInterval) { interval = sampleInterval; started = true; }
-  void rewind() { started = false; }
-  void recordSample(const GameObject* racer);
-  // The playback a computer racer follows: no recorded run yet, so the target stays where it is, the
-  // end is never reached, no ramp is left, the first sample is passed and no penalty applies.
-  void followStep(Vector3* position, OrientedObject* orientation, Vector3* velocity) const;
-  bool reachedEnd() const { return false; }
-  float getRampRemaining() const { return 0.0f; }
-  bool isAtFirstSample() const { return false; }
-  void applyDelayPenalty(float) {}
-  // A gate mark; the run saved in a folder ("best_races" with 1, "ai_recorded_data"): only counted,
-  // false (nothing is written).
-  void recordMark() { ++marks; }
-  bool save(const char* folder, int32_t flag);
-  // The recorded run's total time and best lap (none recorded: 0).
-  float totalTime() const { return 0.0f; }
-  float recordedBestLap() const { return 0.0f; }
-  int32_t marks = 0;
-  int32_t saves = 0;
-  float interval = 0.0f;
-  bool started = false;
-  int32_t samples = 0;
-  // The pose playback leads in from (the end of the racer's start run) and the start slot a ghost
-  // race's computer racer runs from: only kept.
-  void setStartPose(const Vector3& position, const OrientedObject& orientation) {
-    startPosition = position;
-    startOrientation.copy(orientation);
-  }
-  Vector3 startPosition;
-  OrientedObject startOrientation;
-  int32_t startSlot = -1;
-};
-void resetRunRecorderTable(int32_t computerRacers);
-void resetGhostNames();
-void pickGhostRiderName(char* name, int32_t size);
-void loadAiLapsAndGhosts(GameObject* racer, int32_t level, int32_t laps, int32_t setting);
-extern uint8_t gAiLapRecording;
 
 // HUD.
 void hudSoundStep();

@@ -1,5 +1,6 @@
 #include "game/race/race_start.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -30,6 +31,9 @@
 #include "game/race/camera/line_of_sight.h"
 #include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/ai_laps.h"
+#include "game/race/ghost_names.h"
+#include "game/race/run_recorder.h"
 #include "game/race/racer_reset.h"
 #include "game/race/team_setup.h"
 #include "game/race/race_setup.h"
@@ -262,7 +266,9 @@ bool InitNewGame() {
     releaseGameWorld();
     gRace.particlesAllowed = 1;
   }
-  if (!network) resetRunRecorderTable(racerCountFromSettings() - 1);
+  gGhostRace = !network && gGameSettings.ghost_mode != 0 ? 1 : 0;
+  gAiDifficulty = std::clamp<int32_t>(gGameSettings.training_difficulty, 0, 6);
+  if (!network) resetAiStartSlots(racerCountFromSettings() - 1);
   // 10-13.
   setupRaceFromVenueInfo(network ? gSessionRaceParams : params);
   if (!network && !replayRace()) {

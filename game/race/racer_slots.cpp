@@ -10,6 +10,8 @@
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/ghost_names.h"
+#include "game/race/run_recorder.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
@@ -105,10 +107,10 @@ void activateRacer(int32_t slot, int32_t skin, int32_t kind) {
       break;
     case kRacerComputer: {
       setName(racer, "");
-      char name[32] = {};
-      pickGhostRiderName(name, sizeof name);
-      setName(racer, name);
-      loadAiLapsAndGhosts(racer, gGameSettings.training_difficulty, gRaceLapCount, gGameSettings.ghost_mode);
+      pickGhostRiderName(racer);
+      if (racer->runRecorder != nullptr) {
+        racer->runRecorder->loadAiLapsAndGhosts(gAiDifficulty, gRaceLapCount, gGhostRace != 0, racer);
+      }
       break;
     }
     case kRacerReplay:

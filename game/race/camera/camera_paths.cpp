@@ -9,6 +9,7 @@
 #include "game/race/camera/scene_camera.h"
 #include "game/race/curve_pool.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
 #include "game/racer/game_object.h"
 #include "game/shell/frame_clock.h"
 #include "game/sim/physical_object.h"
@@ -182,8 +183,8 @@ void prepareFeaturePaths() {
 
 int32_t startRunSlot(const GameObject* racer) {
   if (gGhostRace != 0 && racer != gLocalPlayer && gNetworkGame == 0 && gReplayPlaying == 0 &&
-      racer->runRecorder != nullptr && validSlot(racer->runRecorder->startSlot)) {
-    return racer->runRecorder->startSlot;
+      racer->runRecorder != nullptr && validSlot(racer->runRecorder->ghostStartSlot)) {
+    return racer->runRecorder->ghostStartSlot;
   }
   return racer->slot;
 }

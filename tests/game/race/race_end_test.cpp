@@ -1,6 +1,7 @@
 // The race end: the bookkeeping of a single-play race and of a network race through the network seam,
 // the personal records of a network race, and the dedicated host's score log and result lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "game/race/race_limits.h"
 #include "game/race/race_records.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
 #include "game/race/race_score_log.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
@@ -26,6 +28,9 @@
 #include "game/shell/frame_clock.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
+#include "game/world/level_catalogue.h"
+#include "platform/paths.h"
+#include "tests/support/test_paths.h"
 #include "platform/clock.h"
 
 namespace {
@@ -49,7 +54,7 @@ class RaceEnd : public ::testing::Test {
     gChampionshipRace = 0;
     gCheatFlyHigh = gCheatSuperboost = gCheatGravity = 0;
     gDedicatedHost = 0;
-    gAiLapRecording = 0;
+    gRecordAiLaps = 0;
     gRace = RaceContext{};
     gRaceRunning = 1;
     gMenuActive = 0;
@@ -67,8 +72,30 @@ class RaceEnd : public ::testing::Test {
     gLocalPlayer = &me;
     indexRacersBySlot();
     resetRaceLimitState();
+    // A best race is written for a listed venue into the scratch root; the run has three samples.
+    oldRoot_ = platform::gameRoot();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    const std::string root = testing_support::freshScratchFolder();
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    platform::setGameRoot(root);
+    std::memcpy(oldVenue_, gGameSettings.training_venue, sizeof oldVenue_);
+    std::memcpy(oldLevel_, gLevelNames[0], sizeof oldLevel_);
+    std::strcpy(gLevelNames[0], "Bear Junction");
+    std::strcpy(gGameSettings.training_venue, "Bear Junction");
+    recorder.restart(0.125f);
+    for (int i = 0; i < 3; ++i) {
+      gFrameTime = 100.0f + static_cast<float>(i);
+      recorder.recordSample(Vector3{}, OrientedObject{});
+    }
   }
+  bool bestRaceSaved() const { return platform::fileExists("Best Races\\Bear Junction\\2.best_races.dat"); }
   void TearDown() override {
+    platform::setGameRoot(oldRoot_);
+    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    std::memcpy(gLevelNames[0], oldLevel_, sizeof oldLevel_);
+    std::memcpy(gGameSettings.training_venue, oldVenue_, sizeof oldVenue_);
     gRaceHooks = RaceHooks{};
     gNetworkGame = 0;
     gDedicatedHost = 0;
@@ -103,6 +130,9 @@ class RaceEnd : public ::testing::Test {
   }
   GameObject me;
   RunRecorder recorder;
+  std::string oldRoot_, oldCwd_;
+  char oldLevel_[kLevelNameSize] = {};
+  char oldVenue_[sizeof gGameSettings.training_venue] = {};
 };
 
 TEST_F(RaceEnd, SinglePlayRaceSavesTheRunInsertsTheHighscoreAndReturnsToTheResults) {
@@ -111,7 +141,7 @@ TEST_F(RaceEnd, SinglePlayRaceSavesTheRunInsertsTheHighscoreAndReturnsToTheResul
   me.lastGateTime = 61.25f;
   me.bestLap = 19.5f;
   raceEndBookkeeping();
-  EXPECT_EQ(recorder.saves, 1);
+  EXPECT_TRUE(bestRaceSaved());
   ASSERT_EQ(gHighscoreInsertsStandIn.size(), 1u);
   const HighscoreInsertStandIn& h = gHighscoreInsertsStandIn[0];
   EXPECT_EQ(h.raceTime, 61.25f);
@@ -128,7 +158,7 @@ TEST_F(RaceEnd, SinglePlayRaceSavesTheRunInsertsTheHighscoreAndReturnsToTheResul
 TEST_F(RaceEnd, AnUnfinishedRunIsNotABestRaceAndCheatsKeepTheHighscoresClean) {
   gCheatSuperboost = 1;
   raceEndBookkeeping();
-  EXPECT_EQ(recorder.saves, 0);
+  EXPECT_FALSE(bestRaceSaved());
   EXPECT_TRUE(gHighscoreInsertsStandIn.empty());
   EXPECT_EQ(gRaceRunning, 0);
 }
@@ -175,7 +205,7 @@ TEST_F(RaceEnd, ADedicatedHostLogsTheScoresAndShowsThemInItsWindow) {
   platform::setManualClock(true);
   raceEndBookkeeping();
   platform::setManualClock(false);
-  EXPECT_EQ(recorder.saves, 0);  // a dedicated host keeps no best race
+  EXPECT_FALSE(bestRaceSaved());  // a dedicated host keeps no best race
   EXPECT_EQ(gNet.calls[0], "EndLanSession");
   EXPECT_EQ(gNet.calls.back(), "lobby 1");
   ASSERT_EQ(box.size(), 8u);

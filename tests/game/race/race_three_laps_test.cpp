@@ -19,6 +19,7 @@
 #include "game/race/game_event_queue.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
 #include "game/race/race_state.h"
 #include "game/race/records_standin.h"
 #include "game/racer/game_event.h"
@@ -26,6 +27,7 @@
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
 #include "game/world/checkpoints.h"
+#include "platform/paths.h"
 #include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/race_autopilot.h"
 #include "tests/support/test_paths.h"
@@ -62,7 +64,7 @@ struct RaceRecord {
   int16_t subPage = 0;
   uint8_t menuActive = 0, raceRunning = 1;
   size_t highscoreInserts = 0;
-  int32_t bestRaceSaves = 0;
+  bool bestRaceSaved = false;
   int exitCode = -1;
 };
 
@@ -110,7 +112,7 @@ RaceRecord ThreeLaps::runThreeLaps() {
       record.menuActive = gMenuActive;
       record.raceRunning = gRaceRunning;
       record.highscoreInserts = gHighscoreInsertsStandIn.size();
-      record.bestRaceSaves = me != nullptr && me->runRecorder != nullptr ? me->runRecorder->saves : -1;
+      record.bestRaceSaved = platform::fileExists("Best Races\\Bear Junction\\2.best_races.dat");
       autopilot.release();
       gQuitGame = 1;
       return;
@@ -209,7 +211,7 @@ TEST_F(ThreeLaps, TheAutopilotRacesThreeLapsFromTheStartToTheRaceEndAndTwoRunsRe
   EXPECT_EQ(first.menuActive, 1);
   EXPECT_EQ(first.raceRunning, 0);
   EXPECT_EQ(first.highscoreInserts, 1u);
-  EXPECT_EQ(first.bestRaceSaves, 1);
+  EXPECT_TRUE(first.bestRaceSaved);
 
   // The same seed, the same keys: the same events at the same times and the same pose every frame.
   const RaceRecord second = runThreeLaps();

@@ -9,6 +9,7 @@
 #include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
@@ -134,9 +135,10 @@ TEST_F(RacerReset, ARestartPutsTheClockAtMinusSixAndEveryRacerBackAtTheStart) {
   }
   EXPECT_EQ(racers[3].remoteDriven, 1);  // the computer racer
   EXPECT_EQ(racers[1].remoteDriven, 0);
-  EXPECT_TRUE(recorders[0].started);     // the local racer records again every 0.125 s
-  EXPECT_FLOAT_EQ(recorders[0].interval, 0.125f);
-  EXPECT_FALSE(recorders[1].started);
+  // The local racer records afresh every 0.125 s; the others' runs go back to their start.
+  EXPECT_FLOAT_EQ(recorders[0].sampleInterval, 0.125f);
+  EXPECT_FALSE(recorders[0].hasStarted());
+  EXPECT_TRUE(recorders[1].isAtFirstSample());
   EXPECT_EQ(gReplayState, 3);
   EXPECT_EQ(racers[1].teamMember->team()->getScore(), 0);
 }

@@ -12,6 +12,7 @@
 #include "game/race/camera/camera_view.h"
 #include "game/race/curve_pool.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/run_recorder.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/shell/frame_clock.h"
@@ -202,7 +203,7 @@ TEST_F(StartPaths, TheEndOfTheLocalRunGivesTheDefaultViewAndTheGivenStartVariant
 
 TEST_F(StartPaths, AGhostRaceComputerRacerRunsFromItsRecordersSlot) {
   RunRecorder recorder;
-  recorder.startSlot = 5;
+  recorder.ghostStartSlot = 5;
   racer.runRecorder = &recorder;
   EXPECT_EQ(startRunSlot(&racer), 0);
   gGhostRace = 1;
