@@ -44,8 +44,6 @@ void loadAiLapsAndGhosts(GameObject*, int32_t, int32_t, int32_t) {}
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
 
-void updateViewSelection() {}
-
 GameEvent* allocRaceGameEvent() {
   GameEventNode* node = allocGameEvent();
   return node != nullptr ? node->event : nullptr;

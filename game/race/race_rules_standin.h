@@ -57,8 +57,6 @@ extern uint8_t gAiLapRecording;
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 
-void updateViewSelection();
-
 // The checkpoint gates' event calls (gWorldHooks): a record from the event queue's pool, and its posting
 // through the queue.
 GameEvent* allocRaceGameEvent();

@@ -334,5 +334,9 @@ void resetRacerCamera(GameObject* racer) {
   racer->heldAtStart = 0;
 }
 
+void updateViewSelection() {
+  if (gProducerActive) getProducerViewList(&gProducer);
+}
+
 void startCrashScene(GameObject* racer) { producerCrashScene(racer, false); }
 void startCloseCrashScene(GameObject* racer) { producerCrashScene(racer, true); }
