@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -21,15 +23,21 @@
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
+#include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
 #include "game/sim/fsm_rider.h"
+#include "game/sim/rider_data.h"
 #include "game/sim/rider_state.h"
 #include "game/sim/racer_frame_routines.h"
 #include "game/race/racer_pool.h"
 #include "game/world/camera_path_tables.h"
 #include "game/world/texture_loader.h"
+#include "engine/scene/render_entry.h"
+#include "game/sim/physical_object.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/render_fixture.h"
+#include "tests/support/gl_frame.h"
 
 namespace {
 
@@ -246,6 +254,81 @@ TEST_F(CameraRace, IntroStartSceneHandOverViewKeyCrashSceneAndSpectatorKey) {
     EXPECT_EQ(views, c.views);
     EXPECT_EQ(spectated, (std::vector<int>{3, 2, 1, 0, 3, 1, 0, 0, 0}));
   }
+}
+
+// The views drawn by the OpenGL back end, kept as PNGs: the start scene during the start runs, the own
+// view after the hand-over, then each chase camera in turn through the view key, each given time to
+// settle behind the sled.
+TEST_F(CameraRace, StartSceneOwnViewAndEachChaseCameraScreens) {
+  uint32_t loadPass = 0;
+  struct Shot {
+    const char* name;
+    float at;
+    int32_t state, chaseIndex;
+  };
+  const Shot shots[] = {
+      {"camera_start_scene.png", 9.0f, 2, 0},   {"camera_own_view.png", 13.5f, 0, 0},
+      {"camera_chase_0.png", 15.5f, 1, 0},      {"camera_chase_1.png", 17.5f, 1, 1},
+      {"camera_chase_2.png", 19.5f, 1, 2},      {"camera_chase_3.png", 21.5f, 1, 3},
+  };
+  std::vector<std::vector<uint8_t>> images;
+  std::vector<float> distances;  // of the camera from the local sled
+  gScript = [&](uint32_t pass) {
+    if (pass > passLimit_) gQuitGame = 1;
+    if (loadPass == 0) {
+      gGameSettings.default_view = 0;
+      ASSERT_TRUE(startTrainingRace());
+      loadPass = pass;
+      platform::advanceClock(kPass);
+      return;
+    }
+    const float t = static_cast<float>(pass - loadPass) / 30.0f;
+    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
+    if (at(6.0f)) tap(platform::scan::kSpace, true);
+    if (at(6.1f)) tap(platform::scan::kSpace, false);
+    for (float when : {14.0f, 16.0f, 18.0f, 20.0f}) {
+      if (at(when)) tap(kViewKey, true);
+      if (at(when + 0.1f)) tap(kViewKey, false);
+    }
+    for (const Shot& shot : shots) {
+      if (!at(shot.at)) continue;
+      EXPECT_EQ(gCameraState, shot.state) << shot.name;
+      if (shot.state == 1) {
+        EXPECT_EQ(gChaseIndex, shot.chaseIndex) << shot.name;
+      }
+      // The frame drawn again from the camera this pass placed.
+      qv_RenderViewPort(&gGameViewPort);
+      ASSERT_EQ(gErrorCode, 0);
+      const int w = gScreen.width, h = gScreen.height;
+      images.push_back(test_support::readBackBuffer(w, h));
+      EXPECT_TRUE(test_support::writeRgbaPng(world_testing::screenshotFolder() + "/" + shot.name, images.back(), w, h));
+      const PhysicalObject* body = race_testing::bodyOf(gLocalPlayer);
+      distances.push_back(Vector3{gGameViewPort.camera.x - body->position.x, gGameViewPort.camera.y - body->position.y,
+                                  gGameViewPort.camera.z - body->position.z}
+                              .length());
+      if (shot.state != 0) {
+        EXPECT_NE(gLocalPlayer->drawnThisFrame, 0) << shot.name << ": the local sled in view";
+      } else {
+        const qv_Pos* rider = gLocalPlayer->rider->riderAnchor;
+        ASSERT_NE(rider, nullptr);
+        EXPECT_EQ(gGameViewPort.camera.x, rider->x) << "the own view sits at the rider";
+        EXPECT_EQ(gGameViewPort.camera.y, rider->y);
+      }
+    }
+    if (t > 22.0f) gQuitGame = 1;
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(2000), 0);
+  ASSERT_EQ(images.size(), std::size(shots));
+  // Every view differs from every other, and the chase cameras stand ever farther behind the sled.
+  for (size_t a = 0; a < images.size(); ++a) {
+    for (size_t b = a + 1; b < images.size(); ++b) {
+      size_t differing = 0;
+      for (size_t i = 0; i < images[a].size(); i += 4) differing += std::memcmp(&images[a][i], &images[b][i], 3) != 0;
+      EXPECT_GT(differing, images[a].size() / 4 / 10) << shots[a].name << " / " << shots[b].name;
+    }
+  }
+  for (size_t i = 3; i < distances.size(); ++i) EXPECT_GT(distances[i], distances[i - 1]) << shots[i].name;
 }
 
 }  // namespace
