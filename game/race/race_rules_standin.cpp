@@ -26,8 +26,6 @@ int32_t gReplayWritesStandIn = 0;
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
 
-void updateViewSelection() {}
-
 GameEvent* allocRaceGameEvent() {
   GameEventNode* node = allocGameEvent();
   return node != nullptr ? node->event : nullptr;

@@ -15,8 +15,6 @@ struct GameObject;
 void hudSoundStep();
 void setHudViewSize(int32_t width, int32_t height);
 
-void updateViewSelection();
-
 // The checkpoint gates' event calls (gWorldHooks): a record from the event queue's pool, and its posting
 // through the queue.
 GameEvent* allocRaceGameEvent();

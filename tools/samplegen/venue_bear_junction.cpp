@@ -295,6 +295,23 @@ std::string startPaths() {
   return text;
 }
 
+// The intro fly-over (record 12): from the south end of the valley over the start line toward the
+// lodge, the intro target, high over the snow. The producer's intro loops over all but the last leg,
+// so the last point only closes the curve.
+std::string introPath() {
+  static const float kPoints[][3] = {
+      {8192.0f, 1500.0f, 900.0f}, {7000.0f, 3000.0f, 700.0f}, {7600.0f, 5000.0f, 500.0f},
+      {9400.0f, 6500.0f, 700.0f}, {8192.0f, 8200.0f, 900.0f},
+  };
+  std::string text;
+  char line[160];
+  for (const auto& p : kPoints) {
+    std::snprintf(line, sizeof line, "12 0 %.1f %.1f %.1f\r\n", p[0], p[1], groundHeight(p[0], p[1]) + p[2]);
+    text += line;
+  }
+  return text;
+}
+
 std::string levelInfo() {
   return "# Level info of Bear Junction\r\n"
          "0 0.0 0.0 0.0 0.0\r\n" +
@@ -310,9 +327,8 @@ std::string levelInfo() {
          "9 0 20 0 0 0.05 0.02 2.5 0.3\r\n"
          "10 0 4 150 600 20 5 120\r\n"
          // a lamp over the lodge door
-         "11 8192 9040 880 1 120 0 600 1200 0\r\n"
-         "12 0 8192.0 5000.0 900.0\r\n"
-         "12 0 8192.0 9000.0 1000.0\r\n"
+         "11 8192 9040 880 1 120 0 600 1200 0\r\n" +
+         introPath() +
          "13 0 8192.0 9500.0 800.0\r\n"
          "14 0 16.0\r\n"
          "15 -135.0 -45.0\r\n"

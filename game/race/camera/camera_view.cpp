@@ -11,6 +11,7 @@
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/camera/scene_camera.h"
 #include "game/race/camera/chase_camera.h"
+#include "game/race/hud/hud_port_ready.h"
 #include "game/race/hud/message_lines.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"
@@ -23,7 +24,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/frustum.h"
-#include "game/world/picture_loader.h"
+#include "game/world/texture_loader.h"
 
 int32_t gCameraMode = 0;
 uint8_t gProducerViewActive = 0;
@@ -46,8 +47,8 @@ namespace {
 constexpr float kOwnViewNearClip = 5.0f;
 constexpr float kOutsideNearClip = 50.0f;
 constexpr float kSwitchDelay = 0.3f;
-constexpr int32_t kStartOverlay = 23;
-constexpr int32_t kStartOverlayPicture = 62;
+// The start picture's common sprite.
+constexpr int32_t kStartPictureSprite = 62;
 // The local run's end before its start run begins: far enough that the start camera keeps waiting.
 constexpr float kNoRunEnd = 1.0e30f;
 
@@ -138,6 +139,9 @@ void UpdateCameraAndView() {
     case kCameraStateProducer:
       gCameraMode = 2;
       gProducerViewActive = 1;
+      // A scene camera is never the own view (the clip would otherwise stay at the own view's 5 after
+      // a crash or the start of a second race).
+      gGameViewPort.hither = kOutsideNearClip;
       updateProducer(&gProducer);
       break;
     default:
@@ -285,18 +289,22 @@ void placeRacerOnStartPath(GameObject* racer, float startTime, bool keepTime, fl
 
 void clearStartOverlay() {
   gPreStartCameraFlag = 0;
-  if (gCurOverlayPort == nullptr || gErrorCode != 0) return;
+  // The start picture is a slot of the race HUD's port, whichever port is current (the in-race menu
+  // makes its own current while it shows).
+  if (!hudPortReady() || gErrorCode != 0) return;
+  qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
+  qv_SetCurrentOverlayPort(&gHudOverlayPort);
   qv_Overlay overlay{};
-  qv_GetOverlayInfo(kStartOverlay, &overlay);
-  if (gErrorCode != 0) {
-    gErrorCode = 0;  // no start picture on this port
-    return;
+  qv_GetOverlayInfo(kHudStartPicture, &overlay);
+  if (gErrorCode == 0) {
+    const int16_t picture = static_cast<int16_t>(gHighestCommonTextureId + kStartPictureSprite);
+    if (overlay.texture != picture) overlay.flags = static_cast<uint8_t>(overlay.flags | qv_kOverlayRecompute);
+    overlay.texture = picture;
+    overlay.flags = static_cast<uint8_t>(overlay.flags & ~qv_kOverlayVisible);
+    qv_SetOverlayInfo(kHudStartPicture, &overlay);
   }
-  const int32_t* picture = commonPicture(kStartOverlayPicture);
-  if (picture != nullptr) overlay.texture = static_cast<int16_t>(*picture);
-  overlay.flags = static_cast<uint8_t>(overlay.flags & ~qv_kOverlayVisible);
-  qv_SetOverlayInfo(kStartOverlay, &overlay);
-  if (gErrorCode != 0) gErrorCode = 0;
+  gErrorCode = 0;  // a port without the start picture: nothing to hide
+  if (previous != nullptr && previous != &gHudOverlayPort) qv_SetCurrentOverlayPort(previous);
 }
 
 void resetViewedRacer() {
@@ -332,6 +340,10 @@ void resetRacerCamera(GameObject* racer) {
   setStartRunPose(racer, true);
   racer->sim.onScriptedPath = 0;
   racer->heldAtStart = 0;
+}
+
+void updateViewSelection() {
+  if (gProducerActive) getProducerViewList(&gProducer);
 }
 
 void startCrashScene(GameObject* racer) { producerCrashScene(racer, false); }

@@ -67,6 +67,9 @@ void resetCameraSelection();
 void resetProducerCameras();
 // A racer back at the start of its start path, its start run ended.
 void resetRacerCamera(GameObject* racer);
+// The race reset's view selection: the producer's view list made again from the racers as they are
+// now, so riders back from the finish (rider state 10) are in the all-racers list again.
+void updateViewSelection();
 // The local racer's crash events: the producer's scene behind (crash start) or close (impact), with the
 // racer's crash-scene request flag.
 void startCrashScene(GameObject* racer);

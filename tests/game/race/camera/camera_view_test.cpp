@@ -223,8 +223,13 @@ TEST_F(CameraView, NearClipAndCameraModeByStateAndAnUnknownStateIsFatal) {
     EXPECT_EQ(gCameraMode, c.mode);
     EXPECT_EQ(gProducerViewActive, 0);
   }
+  // The producer's scenes after the own view.
+  gCameraState = kCameraStateOwnView;
+  gCameraProc = placeRiderViewCamera;
+  UpdateCameraAndView();
   gCameraState = kCameraStateProducer;
   UpdateCameraAndView();
+  EXPECT_FLOAT_EQ(gGameViewPort.hither, 50.0f);
   EXPECT_EQ(gCameraMode, 2);
   EXPECT_EQ(gProducerViewActive, 1);
   gCameraState = 3;

@@ -105,6 +105,23 @@ TEST_F(ProducerTest, AllRacersSkipFinishedRidersAndKeepTheLastWhenAllFinished) {
   EXPECT_EQ(getProducerViewList(&gProducer), 0);
 }
 
+TEST_F(ProducerTest, TheRaceResetsViewSelectionTakesFinishedRidersBackIntoTheList) {
+  makeRacers(3);
+  gProducer.viewSelector = kViewAll;
+  rider(1)->setState(10);
+  rider(2)->setState(10);
+  ASSERT_EQ(getProducerViewList(&gProducer), 1);
+  // The restart brings the riders back from the finish; the list follows.
+  rider(1)->setState(0);
+  rider(2)->setState(0);
+  updateViewSelection();
+  EXPECT_EQ(gProducer.viewListSize, 3);
+  // Without the race's producer there is no list to make.
+  EXPECT_TRUE(removeCameraSystem());
+  updateViewSelection();
+  EXPECT_EQ(gProducer.viewListSize, 3);
+}
+
 TEST_F(ProducerTest, F1CyclesTheRacersAllAndLeaderButNeverTheTeamViews) {
   gProducer.viewSelector = kViewLeader;
   std::vector<int16_t> seen;

@@ -16,11 +16,12 @@
 #include "engine/scene/render_entry.h"
 #include "game/app/main_loop.h"
 #include "game/race/camera/camera_view.h"
-#include "game/race/camera/camera_view.h"
 #include "game/race/camera/producer.h"
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/hud/hud_draw.h"
 #include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/hud_popups.h"
+#include "game/race/hud/name_tags.h"
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
@@ -47,14 +48,17 @@ struct Frame {
   int height = 0;
 };
 
-// The view drawn again, with or without the HUD pass of the race step.
-Frame drawView(bool hud) {
-  UpdateCameraAndView();
+// The view drawn again, with or without the HUD pass of the race step; from the camera placed again,
+// or from where it stands.
+Frame drawView(bool hud, bool placeCamera = true) {
+  if (placeCamera) UpdateCameraAndView();
   qv_RenderViewPort(&gGameViewPort);
   if (hud) {
     addViewToHudPort();
     drawRaceHud(gRace.preStart != 0);
     if (gRace.preStart == 0) drawRaceOverFade();
+    updateNametags();
+    updateConnectionMarkers();
     drawHudOverlays();
   }
   Frame f;
@@ -117,15 +121,24 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
     if (at(16.0f)) {
       ASSERT_EQ(gRace.preStart, 0);
       ASSERT_GT(gGameClock, 1.0f);
+      gGameSettings.nametags = 1;
       const Frame plain = drawView(false);
       const Frame hud = drawView(true);
       ASSERT_EQ(gErrorCode, 0);
       keep(hud, "hud_lap_race.png");
+      // Without the name tags over the other racers and the pop-ups, the middle of the view stays clear.
+      gGameSettings.nametags = 0;
+      for (HudPopup* p = gHudPopups.activeList; p != nullptr; p = p->next) p->duration = 0.0f;  // run out
+      const Frame bare = drawView(true);
+      const Frame bareView = drawView(false, false);  // the same camera: the chase camera moves at each placing
+      ASSERT_EQ(gErrorCode, 0);
+      keep(bare, "hud_lap_race_no_tags.png");
+      // (The venue map's right edge reaches x 266.)
+      EXPECT_LT(changedShare(bareView, bare, 280, 150, W - 320, H - 160), 0.001) << "the middle stays clear";
       EXPECT_GT(changedShare(plain, hud, W - 290, H - 126, W - 182, H - 18), 0.5) << "speedometer dial";
       EXPECT_GT(changedShare(plain, hud, 20, H - 206, 200, H - 26), 0.5) << "venue map";
       EXPECT_GT(changedShare(plain, hud, W - 84, 189, W - 12, 204), 0.1) << "race time digits";
       EXPECT_GT(changedShare(plain, hud, W - 265, 0, W - 1, 140), 0.5) << "status panel";
-      // The middle of the view is not compared: the name tags over the other racers and the pop-ups draw there.
       // The same race shown as a stunt contest's panel.
       releaseRaceHud();
       gRaceStyle = 1;
