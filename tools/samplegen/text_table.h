@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/samplegen/front_end_texts.h"
+#include "tools/samplegen/menu_page_texts.h"
 
 namespace samplegen {
 
@@ -117,6 +118,10 @@ inline std::string sampleTextTable() {
     text += "\r\n";
   }
   for (const char* line : kFrontEndTextLines) {
+    text += line;
+    text += "\r\n";
+  }
+  for (const char* line : kMenuPageTextLines) {
     text += line;
     text += "\r\n";
   }
