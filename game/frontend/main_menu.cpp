@@ -7,6 +7,7 @@
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/later_menus_standin.h"
+#include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
@@ -26,7 +27,6 @@
 #include "game/shell/shell_parts_standin.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_selection_standin.h"
-#include "game/frontend/menu_frame.h"
 
 MainHandler gMainHandler;
 MainTabHandler gMainTabHandler;

@@ -176,6 +176,7 @@ TEST(SampleTextTable, EveryLineIsStoredAndKeysAreUnique) {
   int textLines = 0;
   std::vector<const char*> lines(std::begin(samplegen::kTextTableLines), std::end(samplegen::kTextTableLines));
   lines.insert(lines.end(), std::begin(samplegen::kFrontEndTextLines), std::end(samplegen::kFrontEndTextLines));
+  lines.insert(lines.end(), std::begin(samplegen::kMenuPageTextLines), std::end(samplegen::kMenuPageTextLines));
   for (const char* line : lines) {
     if (line[0] == '#') continue;
     ++textLines;
