@@ -47,9 +47,6 @@ void goToScreen(int16_t screen) {
   gGameRow = -1;
 }
 
-// "LEVELS\<name>", cut to the buffer.
-void levelPath(char* out, size_t size, const char* name) { std::snprintf(out, size, "LEVELS\\%s", name); }
-
 void loadProgress() { LoadUserProgress(gChampionshipSet.getUserProgress(), gGameSettings.player_name); }
 
 // The saved-games page's text box: its hint line only.
@@ -114,9 +111,7 @@ void enterHostGame() {
   trimPlayerName();
   SelectDefaultLevelName(gGameSettings.host_venue);
   goToScreen(19);
-  char path[96];
-  levelPath(path, sizeof path, gGameSettings.host_venue);
-  selectLevel(0, 0, path);
+  selectLevel(0, 0, gGameSettings.host_venue);
   if (gHostSettingsTerminal != nullptr) {
     if (ConfigOption* weather = gHostSettingsTerminal->FindOption(8)) weather->visible = gPreLevelFlag == 0 ? 1 : 0;
   }

@@ -109,9 +109,8 @@ void setTrainingVenue(const char* venue) {
 
 // The preview shows the training venue; the weather row only where the venue allows a choice.
 void previewTrainingVenue() {
-  char path[96];
-  std::snprintf(path, sizeof path, "LEVELS\\%s", gGameSettings.training_venue);
-  selectLevel(0, 0, path);
+  // The level selection puts the level folder in front of the name itself.
+  selectLevel(0, 0, gGameSettings.training_venue);
   if (ConfigOption* weather = row(kRowWeather)) weather->visible = gPreLevelFlag == 0 ? 1 : 0;
 }
 
@@ -123,19 +122,17 @@ void fillVenueRow() {
   ConfigOption* venues = row(kRowVenue);
   if (venues == nullptr) return;
   clearChoices(venues);
+  int16_t match = -1;
   for (int32_t id = 0; id < kMaxExtLevels; ++id) {
     if (!venueEntryUsed(id)) continue;
     addChoice(venues, venueKeyFromName(gVenueTable[id].name, false));
-    if (sameVenue(gVenueTable[id].name, gGameSettings.training_venue)) {
-      venues->selected = static_cast<int16_t>(venues->choiceCount - 1);
+    if (match < 0 && sameVenue(gVenueTable[id].name, gGameSettings.training_venue)) {
+      match = static_cast<int16_t>(venues->choiceCount - 1);
       setTrainingVenue(gVenueTable[id].name);
     }
   }
   // A training venue that names no entry selects nothing.
-  if (venues->choiceCount > 0 && !sameVenue(venueKeyFromName(venues->SelectedText(), true),
-                                            gGameSettings.training_venue)) {
-    venues->selected = -1;
-  }
+  venues->selected = match;
 }
 
 // The configuration row: one choice per stored configuration, named after it.
