@@ -288,6 +288,11 @@ void applyTuningConfiguration(int32_t c) {
 
 SinglePlayMenu::SinglePlayMenu() : Menu(1, 235) {}
 
+SinglePlayMenu::~SinglePlayMenu() {
+  MenuPage* page = findPage(0);
+  if (page != nullptr && gLevelPreviewImages[0] == page->findControl(kSinglePlayPreview)) gLevelPreviewImages[0] = nullptr;
+}
+
 void SinglePlayMenu::build() {
   addTab(0, 216, 217, &gSinglePlayRaceTabHandler, 6);
   selectTab(0);

@@ -13,6 +13,8 @@ class ConfigTerminal;
 class SinglePlayMenu : public Menu {
  public:
   SinglePlayMenu();
+  // The page's preview image leaves the level selection's list with the page.
+  ~SinglePlayMenu() override;
   void build() override;
   // Escape: the in-race menu during a race, else the main menu; the configuration is written.
   void onBack() override;

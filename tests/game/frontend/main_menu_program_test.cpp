@@ -1,6 +1,7 @@
 // The main menu on the real program through the menu harness: its nine buttons on screen (kept as a
 // picture), a click on single race opens the single-play page, Escape there comes back, and Escape
-// on the main menu opens the quit page.
+// on the main menu opens the quit page; the pages not built yet let Escape out; a dedicated host
+// moves on to the host page.
 #include <gtest/gtest.h>
 
 #include "game/frontend/config_terminal.h"
@@ -9,6 +10,8 @@
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/single_play_menu.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/shell_parts_standin.h"
 #include "tests/game/frontend/menu_harness.h"
 
 namespace {
@@ -81,6 +84,20 @@ TEST_F(MainMenuProgram, PagesNotBuiltYetLeaveOnEscape) {
     s.press(scan::kEscape).wait(1).check([key] { EXPECT_EQ(gGameScreen, 1) << key; });
   }
   EXPECT_EQ(runMenus(s), 0);
+}
+
+// A dedicated host never stays on the main page: it is on the host page after the first menu frame,
+// and the host window's exit request ends the program from there (through the quit page).
+TEST_F(MainMenuProgram, DedicatedHostGoesToTheHostPageAndItsWindowEndsIt) {
+  MenuScript s;
+  s.wait(3).check([] {
+    EXPECT_EQ(gGameScreen, 19);
+    gHostWindowExitRequest = 1;
+  });
+  s.wait(4).check([] { ADD_FAILURE() << "the exit request did not end the game"; });
+  EXPECT_EQ(runMenus(s, {"/reload", "/dedicatedserver"}), 0);
+  EXPECT_EQ(gQuitGame, 1);
+  gHostWindowExitRequest = 0;
 }
 
 }  // namespace
