@@ -9,9 +9,13 @@
 #include "game/frontend/menu.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/single_play_menu.h"
+#include "game/racer/race_params.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/race_lap_count.h"
 #include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
 #include "game/shell/shell_parts_standin.h"
+#include "game/sim/sim_hooks.h"
 #include "tests/game/frontend/menu_harness.h"
 
 namespace {
@@ -71,6 +75,46 @@ TEST_F(MainMenuProgram, NineButtonsThenSingleRaceAndBack) {
   });
   s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
   s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 15); });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+// Moves the pointer to a control of the single-play page (a point `dx`, `dy` from its corner).
+void pointAtSinglePlay(MenuScript& s, uint16_t key, int dx, int dy) {
+  s.then([key, dx, dy] {
+    AbstractControl* c = singlePlayPage()->findControl(key);
+    ASSERT_NE(c, nullptr);
+    platform::input_testing::pushMouseMotion(c->x + dx - gMenuPointer.x, c->y + dy - gMenuPointer.y);
+  }, 1).wait(1);
+}
+
+// A click on the laps row steps it and the page takes the new count; start races the chosen venue.
+TEST_F(MainMenuProgram, SinglePlayRowsByMouseAndTheStartButton) {
+  MenuScript s;
+  static int32_t laps = 0;
+  s.wait(3);
+  pointAt(s, 1);
+  static int32_t before = 0;
+  s.click().wait(2).check([] {
+    ASSERT_EQ(gGameScreen, 28);
+    before = gGameSettings.training_laplimit;
+  });
+  // The laps row is the terminal's second line.
+  pointAtSinglePlay(s, kSinglePlayTerminal, 40, 6 + 16 + 4);
+  s.click().wait(1).check([] {
+    const ConfigOption* row = singlePlayTerminal()->FindOption(kRowDuration);
+    laps = lapCountFromText(row->SelectedText());
+    EXPECT_NE(laps, before) << "the click stepped the row";
+    EXPECT_EQ(gGameSettings.training_laplimit, laps);
+    EXPECT_EQ(gTrainingRaceParams.laps, laps);
+  });
+  pointAtSinglePlay(s, kSinglePlayStart, 75, 20);
+  s.click().wait(2).check([] {
+    EXPECT_EQ(gRaceRunning, 1);
+    EXPECT_EQ(gMenuActive, 0);
+    EXPECT_EQ(gReplayRecording, 1);
+    EXPECT_STREQ(gCurrentRaceParams.venue, "Bear Junction");
+    EXPECT_EQ(gRaceLapCount, laps);
+  });
   EXPECT_EQ(runMenus(s), 0);
 }
 
