@@ -4,15 +4,14 @@
 #include "game/audio/music_player.h"
 #include "game/audio/sound.h"
 #include "game/frontend/dialogs.h"
+#include "game/frontend/menu_input.h"
+#include "game/frontend/menu_state.h"
 #include "game/input/keyboard_chars.h"
 #include "game/race/team_setup.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
 
-void runMainMenuPage() {
-  if (gHostWindowExitRequest) gQuitGame = 1;
-}
+Image* gLevelPreviewImages[2] = {};
 
 void returnToMenu() {
   gGameScreen = 1;
@@ -29,3 +28,25 @@ void listSavedGames() {}
 void LoadChampionshipSets() {}
 void champRetireDialogFrame() { yesNoDialogFrame(); }
 void champSaveDialogFrame() { yesNoDialogFrame(); }
+
+void runLaterPageStandIn() {
+  uint8_t key = 0;
+  const bool pressed = menuKeyRead(&key);
+  setMenuInputMode(pressed);
+  if (!pressed || key != kKeyCodeEscape) return;
+  playMenuSound(89);
+  gGameScreen = gRaceRunning ? 35 : 1;
+  gGameSubPage = 1;
+  gGameRow = -1;
+}
+
+void refreshChampMainPage() {}
+void setPlayerFields(const char*, const char*) {}
+void updateSledChoice() {}
+const char* lapTimePageVenue() { return nullptr; }
+const char* raceTimePageVenue() { return nullptr; }
+const char* raceTimePageLaps() { return nullptr; }
+void refreshLapTimeList(const char*) {}
+void refreshRaceTimeList(const char*, int32_t) {}
+
+bool selectLevel(uint8_t, uint8_t, const char*) { return true; }

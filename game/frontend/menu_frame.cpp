@@ -9,6 +9,7 @@
 #include "engine/draw2d/text_port.h"
 #include "game/frontend/dialogs.h"
 #include "game/frontend/later_menus_standin.h"
+#include "game/frontend/menu.h"
 #include "game/race/hud/hud_overlays.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_scene.h"
@@ -43,20 +44,20 @@ bool draws() { return !isHostWithoutView(); }
 void noPage() {}
 
 // The screen table: the page handler of each screen 0 to 37 (empty handlers and screens without an
-// entry run no page; the pages of 4, 6 to 13 and 28 come with the menus that show them).
+// entry run no page; the pages of 4 and 6 to 13 come with the menus that show them).
 using PageHandler = void (*)();
 constexpr int kScreenCount = 38;
 const PageHandler kScreens[kScreenCount] = {
     noPage,              // 0 backdrop only
-    runMainMenuPage,     // 1 main menu
+    runMainMenu,         // 1 main menu
     noPage,              // 2
     noPage,              // 3 the shell's empty page frame
-    noPage,              // 4 saved games
+    runLaterPageStandIn,  // 4 saved games
     noPage,              // 5
-    noPage,              // 6 set-up menu
-    noPage,              // 7 game set-up menu
-    noPage,              // 8 records menu
-    noPage,              // 9 championship main page
+    runLaterPageStandIn,  // 6 set-up menu
+    runLaterPageStandIn,  // 7 game set-up menu
+    runLaterPageStandIn,  // 8 records menu
+    runLaterPageStandIn,  // 9 championship main page
     noPage,              // 10
     noPage,              // 11
     noPage,              // 12
@@ -75,7 +76,7 @@ const PageHandler kScreens[kScreenCount] = {
     noPage,              // 25
     noPage,              // 26
     noPage,              // 27
-    noPage,              // 28 single-play menu
+    runSinglePlayMenu,   // 28 single-play menu
     noPage,              // 29
     WaitingRoomFrame,    // 30
     JoiningServerFrame,  // 31
@@ -411,6 +412,8 @@ void resetMenuFrameState() {
 
 void resetFrontEndState() {
   resetMenuInputState();
+  resetControlTimers();
+  resetOverlaySpriteIds();
   resetMenuFrameState();
   gCurrentDialog = nullptr;
   for (int16_t& row : gDialogRows) row = -1;

@@ -2,6 +2,11 @@
 // exit, and run by the menu frame for their screens.
 #include "game/frontend/menu.h"
 
+#include <new>
+
+#include "game/frontend/main_menu.h"
+#include "game/frontend/single_play_menu.h"
+
 Menu* gMainMenu = nullptr;
 Menu* gSetupMenu = nullptr;
 Menu* gGameSetupMenu = nullptr;
@@ -14,6 +19,13 @@ void runMenu(Menu* menu) {
   if (menu != nullptr) menu->run();
 }
 
+template <typename M>
+void createMenu(Menu*& menu) {
+  if (menu != nullptr) return;
+  menu = new (std::nothrow) M();
+  if (menu != nullptr) menu->build();
+}
+
 void destroyMenu(Menu*& menu) {
   delete menu;
   menu = nullptr;
@@ -23,7 +35,10 @@ void destroyMenu(Menu*& menu) {
 
 // Each menu's builder adds its menu here, in the order main, set-up, game set-up, single play,
 // records; the championship menus follow.
-void createMenus() {}
+void createMenus() {
+  createMenu<MainMenu>(gMainMenu);
+  createMenu<SinglePlayMenu>(gSinglePlayMenu);
+}
 
 void destroyMenus() {
   destroyMenu(gMainMenu);

@@ -6,9 +6,13 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
+#include "game/frontend/later_menus_standin.h"
 #include "game/settings/startup_flags.h"
+#include "game/shell/shell_parts_standin.h"
 
 int32_t gPendingActionFrames = 0;
+uint8_t gInternetGame = 0;
+MasterServerClient gMasterServerClient;
 uint8_t gNetworkActionPending = 0;
 
 namespace {
@@ -17,8 +21,21 @@ int16_t gSavedSubPage = 1;
 int16_t gSavedRow = -1;
 }  // namespace
 
-void JoinGameScreen() {}
-void HostGameScreen() {}
+void JoinGameScreen() {
+  gJoinOnStart = 0;
+  runLaterPageStandIn();
+}
+
+void HostGameScreen() {
+  gHostOnStart = 0;
+  if (gDedicatedHost && gHostWindowExitRequest) {
+    gGameScreen = 15;
+    gGameSubPage = 1;
+    gGameRow = -1;
+    return;
+  }
+  runLaterPageStandIn();
+}
 void ChatRoomFrame() {}
 void screen22Noop() {}
 void handleNetworkSubPage() {}
@@ -55,3 +72,7 @@ void RestoreMenuState() {
 }
 
 const char* chosenServerName() { return ""; }
+
+bool IsInternetGame() { return gInternetGame != 0; }
+void ResetSessionTimers() {}
+bool OpenGameSession(int32_t, uint8_t) { return false; }

@@ -2,7 +2,11 @@
 // chat room: the page handlers of screens 18-20, 22, 23, 30-34, 36 and 37 (they show nothing), the
 // leave-race dialog (a plain yes/no dialog on the shared dialog controls), leaving a network session
 // (nothing to leave), the front end's screen kept and restored around a dialog, the chosen server's
-// name (none) and the pending-action screen's frame counter and flag.
+// name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19)
+// pages show the backdrop and Escape leaves them for the main menu; the host page of a dedicated host
+// goes to the quit page on its window's exit request. The kind of network game is a plain flag
+// (tests set it), the session timers' reset does nothing, the session socket never opens and the
+// master-server client only keeps the port it was asked to open.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,19 @@ void HostRegisteringFrame();
 void HostClosingFrame();
 void PendingActionScreen();
 void ServerPasswordScreen();
+
+// The current network game runs over the master server (not a LAN game).
+bool IsInternetGame();
+extern uint8_t gInternetGame;
+void ResetSessionTimers();
+// Opens the session's socket once; false on failure.
+bool OpenGameSession(int32_t mode, uint8_t flag);
+class MasterServerClient {
+ public:
+  void open(uint16_t port) { openedPort = port; }
+  uint16_t openedPort = 0;  // 0 until opened
+};
+extern MasterServerClient gMasterServerClient;
 
 // Opens the leave-race question (kind 3) and its input routine.
 void ShowLeaveRaceDialog();

@@ -5,12 +5,14 @@ uint8_t gHostWindowHostRequest = 0;
 uint8_t gHostWindowEndHostRequest = 0;
 uint8_t gHostWindowExitRequest = 0;
 uint8_t gHostWindowActivity = 0;
+int32_t gDedicatedHostStarts = 0;
 
 bool PlayIntroVideo() { return false; }
 void createDedicatedHostControls() {}
 void setHostControlText(int, const char*) {}
 
 namespace {
+uint8_t gHostControlShown[256] = {};
 std::vector<std::string>& listBox(int control) {
   static std::vector<std::string> playerList;
   static std::vector<std::string> logList;
@@ -28,3 +30,9 @@ void insertHostListBoxLine(int control, const char* text) {
   box.insert(box.begin(), std::string(text != nullptr ? text : ""));
 }
 const std::vector<std::string>& hostListBoxLines(int control) { return listBox(control); }
+
+void startDedicatedHost() { ++gDedicatedHostStarts; }
+void showHostControl(int control, bool shown) {
+  if (control >= 0 && control < 256) gHostControlShown[control] = shown ? 1 : 0;
+}
+bool hostControlShown(int control) { return control >= 0 && control < 256 && gHostControlShown[control] != 0; }

@@ -2,7 +2,8 @@
 // dedicated host's window (its controls, list boxes and request flags). The intro video player and the
 // dedicated-host window replace this file. Until then the intro video is always skipped, and the host
 // window has no controls and its list boxes only keep their lines; the request flags are real: the
-// window procedure raises them.
+// window procedure raises them. Starting a dedicated host from the window only counts the start and
+// writes nothing; a control shown or hidden is only remembered.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +28,9 @@ void clearHostListBox(int control);
 void addHostListBoxLine(int control, const char* text);
 void insertHostListBoxLine(int control, const char* text);  // at the top
 const std::vector<std::string>& hostListBoxLines(int control);
+// Reads the window's controls into the settings and the session values (counted here).
+void startDedicatedHost();
+extern int32_t gDedicatedHostStarts;
+// Shows or hides a control of the window (100 the host button, 103 the end-hosting button).
+void showHostControl(int control, bool shown);
+bool hostControlShown(int control);

@@ -14,15 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw2d/font8x7.h"
 #include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/plate_pictures.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 #include "tools/samplegen/text_table.h"
 
 namespace {
 
-namespace pictures = tools::pictures;
 using samplegen::drawImage;
 using samplegen::Image;
 using samplegen::mix;
@@ -30,40 +29,10 @@ using samplegen::rgb;
 using samplegen::Rgb;
 using samplegen::toIndexed;
 using samplegen::valueNoise;
-
-struct Plate {
-  int number;
-  int width;
-  int height;
-  const char* label;
-  Rgb colour;
-};
-
-// Whether the label's glyph pixel lies under (x, y) for a label centred in a w x h picture, at `scale`.
-bool labelPixel(const std::string& label, int w, int h, int scale, int x, int y) {
-  const int textWidth = static_cast<int>(label.size()) * 8 * scale;
-  const int left = (w - textWidth) / 2, top = (h - 7 * scale) / 2;
-  if (x < left || y < top || x >= left + textWidth || y >= top + 7 * scale) return false;
-  const int cell = (x - left) / (8 * scale);
-  const int column = (x - left) % (8 * scale) / scale, row = (y - top) / scale;
-  const int32_t character = static_cast<unsigned char>(label[static_cast<size_t>(cell)]);
-  if (character < qvu_kFontFirstChar || character > qvu_kFontLastChar || column >= qvu_kFontGlyphWidth) return false;
-  return qvu_GetFontGlyph(character)[qvu_FontPixelOffset(column, row)] != 0;
-}
-
-// A plate: a colour ramp with a light frame and its label in white (twice the font's size where it
-// fits).
-Image plate(const Plate& p) {
-  const std::string label = p.label;
-  const int scale = static_cast<int>(label.size()) * 16 + 8 <= p.width && p.height >= 20 ? 2 : 1;
-  const Rgb dark = mix(p.colour, rgb(0, 0, 0), 0.6);
-  return drawImage(p.width, p.height, [=](int x, int y) {
-    if (labelPixel(label, p.width, p.height, scale, x, y)) return rgb(255, 255, 255);
-    if (x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2) return rgb(220, 230, 250);
-    const double t = static_cast<double>(y) / (p.height > 1 ? p.height - 1 : 1);
-    return mix(p.colour, dark, t);
-  });
-}
+using samplegen::Plate;
+using samplegen::plate;
+using samplegen::bmp;
+using samplegen::numberedFileName;
 
 // The pointer: a white arrow with a dark edge on black (black is see-through for sprites).
 Image pointerPicture() {
@@ -87,17 +56,6 @@ Image backdrop() {
     const double shade = 0.7 + 0.3 * valueNoise(x, y, 30, 44);
     return rgb(200 * shade, 210 * shade, 235 * shade);
   });
-}
-
-std::vector<uint8_t> bmp(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
-
-std::string name(int number, const char* label) {
-  std::string text = std::to_string(number) + ".";
-  for (const char* c = label; *c != '\0'; ++c) {
-    if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')) text += *c;
-  }
-  // The number again after the label keeps every sprite's name its own.
-  return text + std::to_string(number) + ".bmp";
 }
 
 const Rgb kBlue = rgb(40, 80, 170), kGreen = rgb(30, 130, 70), kRed = rgb(170, 40, 40), kGrey = rgb(70, 70, 90),
@@ -199,9 +157,9 @@ SAMPLE_CONTENT(menuPictures, 95) {
     archive.addFile("menusprites", quadrants[q], bmp(samplegen::cropImage(scene, (q % 2) * 256, (q / 2) * 256, 256, 256)));
   }
   archive.addFile("menusprites", "11.Pointer.bmp", bmp(pointerPicture()));
-  for (const Plate& p : kSprites) archive.addFile("menusprites", name(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
+  for (const Plate& p : kSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
   for (const Plate& p : kPictures) {
-    archive.addFile("menupictures", name(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
+    archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
   }
 
   // The credits: lines ended by CR LF, at position 3 of the folder when three files stand before it.

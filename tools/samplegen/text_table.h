@@ -9,6 +9,7 @@
 
 #include "tools/samplegen/front_end_texts.h"
 #include "tools/samplegen/race_view_texts.h"
+#include "tools/samplegen/menu_page_texts.h"
 
 namespace samplegen {
 
@@ -122,6 +123,10 @@ inline std::string sampleTextTable() {
     text += "\r\n";
   }
   for (const char* line : kRaceViewTextLines) {
+    text += line;
+    text += "\r\n";
+  }
+  for (const char* line : kMenuPageTextLines) {
     text += line;
     text += "\r\n";
   }

@@ -438,7 +438,7 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("misc", "4.Checkpoints.txt", bytesOf(checkpoints()));
   archive.addFile("misc", "5.Gate", samplegen::mesh::shapeData(gate(engine, false), "5.Gate"));
   archive.addFile("misc", "6.FinishGate", samplegen::mesh::shapeData(gate(engine, true), "6.FinishGate"));
-  addVenueRecord(root, kVenueArchive, venueRecord("Bear Junction.mrg", "52", "7   12"));
+  addVenueRecord(root, kVenueArchive, venueRecord("Bear Junction.mrg", "52", "1   12"));
   archive.addFile("misc", "55.Preview.bmp", bmp8(drawImage(128, 96, [](int x, int y) {
                     const double ridge = 40 + 12 * std::sin(x / 9.0);
                     return y < ridge ? mix(rgb(40, 60, 130), rgb(150, 180, 230), y / ridge) : rgb(235, 240, 250);

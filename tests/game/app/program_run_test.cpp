@@ -1,5 +1,6 @@
 // The real program, started as its own process on a copy of the sample data: headless (SDL's offscreen
-// driver) and under Xvfb, twice each, a quit signal, and a restart that replaces the process.
+// driver) and under Xvfb, twice each, its main menu under Xvfb, a quit signal, and a restart that
+// replaces the process.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -123,6 +124,19 @@ TEST_F(ProgramRunTest, UnderXvfbItStartsQuitsWithZeroAndKeepsItsConfiguration) {
   const int code = runTwiceKeepingTheConfiguration(
       {"xvfb-run", "-a", programPath().string(), "/reload"}, {"SDL_VIDEODRIVER=x11", "RACING_QUIT_AFTER_FRAMES=5"});
   EXPECT_EQ(code, 0);
+}
+
+// As `make play` starts it with a display: the main menu is on screen from the program's third pass on
+// (the menu harness checks its buttons there); the program runs it until its frame limit and exits 0.
+TEST_F(ProgramRunTest, UnderXvfbItRunsItsMainMenuAndExitsAtItsFrameLimit) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1 && command -v xauth > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  const pid_t pid =
+      start({"xvfb-run", "-a", programPath().string(), "/reload"}, {"SDL_VIDEODRIVER=x11", "RACING_QUIT_AFTER_FRAMES=90"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(finish(pid), 0);
+  EXPECT_FALSE(readFile(fs::path(root_) / "config.cfg").empty());
 }
 
 TEST_F(ProgramRunTest, SigtermEndsItLikeTheQuitPageEvenAtTheSplash) {

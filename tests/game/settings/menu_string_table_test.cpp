@@ -177,6 +177,7 @@ TEST(SampleTextTable, EveryLineIsStoredAndKeysAreUnique) {
   std::vector<const char*> lines(std::begin(samplegen::kTextTableLines), std::end(samplegen::kTextTableLines));
   lines.insert(lines.end(), std::begin(samplegen::kFrontEndTextLines), std::end(samplegen::kFrontEndTextLines));
   lines.insert(lines.end(), std::begin(samplegen::kRaceViewTextLines), std::end(samplegen::kRaceViewTextLines));
+  lines.insert(lines.end(), std::begin(samplegen::kMenuPageTextLines), std::end(samplegen::kMenuPageTextLines));
   for (const char* line : lines) {
     if (line[0] == '#') continue;
     ++textLines;

@@ -80,9 +80,9 @@ TEST_F(LevelCatalogue, SampleVenueIsListedAndTheTwoTestArchivesAreDropped) {
   buildLevelTable();
   EXPECT_EQ(gErrorCode, 0);
   EXPECT_EQ(listed(), (std::vector<std::string>{"Bear Junction"}));
-  EXPECT_EQ(gVenueTable[7].available, 1);
-  EXPECT_EQ(gVenueTable[7].enabled, 0);
-  EXPECT_STREQ(gVenueTable[7].name, "Bear Junction");
+  EXPECT_EQ(gVenueTable[1].available, 1);
+  EXPECT_EQ(gVenueTable[1].enabled, 0);
+  EXPECT_STREQ(gVenueTable[1].name, "Bear Junction");
   EXPECT_EQ(gVenueTable[8].available, 0);  // Old Quarry (version 49)
   EXPECT_EQ(gVenueTable[9].available, 0);  // Misnamed Pass (names another archive)
   EXPECT_STREQ(gLevelFolderPath, "LEVELS\\Bear Junction");  // restored
@@ -216,7 +216,7 @@ TEST_F(LevelCatalogue, BrokenArchivesAreLeftOutWithALogLineAndTheStartGoesOn) {
   EXPECT_EQ(gErrorCode, 0);
   EXPECT_EQ(gErrorProc, installed);
   EXPECT_EQ(listed(), (std::vector<std::string>{"Bear Junction"}));
-  EXPECT_EQ(gVenueTable[7].available, 1);
+  EXPECT_EQ(gVenueTable[1].available, 1);
   for (const char* name : {"Half Junction", "Noise", "No Misc"}) EXPECT_TRUE(logged(name)) << name;
 }
 

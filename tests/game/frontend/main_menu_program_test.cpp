@@ -1,0 +1,147 @@
+// The main menu on the real program through the menu harness: its nine buttons on screen (kept as a
+// picture), a click on single race opens the single-play page, Escape there comes back, and Escape
+// on the main menu opens the quit page; the pages not built yet let Escape out; a dedicated host
+// moves on to the host page.
+#include <gtest/gtest.h>
+
+#include "game/frontend/config_terminal.h"
+#include "game/frontend/main_menu.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/picture_controls.h"
+#include "game/frontend/single_play_menu.h"
+#include "game/racer/race_params.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/race_lap_count.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "game/shell/shell_parts_standin.h"
+#include "game/sim/sim_hooks.h"
+#include "tests/game/frontend/menu_harness.h"
+
+namespace {
+
+using menu_testing::MenuProgram;
+using menu_testing::MenuScript;
+namespace scan = platform::scan;
+
+using MainMenuProgram = MenuProgram;
+
+OverlayButton* mainButton(uint16_t key) {
+  return gMainMenu != nullptr ? dynamic_cast<OverlayButton*>(gMainMenu->findPage(0)->findControl(key)) : nullptr;
+}
+
+// Moves the pointer over the middle of main button `key`.
+void pointAt(MenuScript& s, uint16_t key) {
+  s.then([key] {
+    OverlayButton* b = mainButton(key);
+    ASSERT_NE(b, nullptr);
+    platform::input_testing::pushMouseMotion(b->x + b->width / 2 - gMenuPointer.x, b->y + b->height / 2 - gMenuPointer.y);
+  }, 1).wait(1);
+}
+
+TEST_F(MainMenuProgram, NineButtonsThenSingleRaceAndBack) {
+  MenuScript s;
+  s.wait(3).check([] {
+    ASSERT_EQ(gGameScreen, 1);
+    for (uint16_t k = 0; k < 9; ++k) {
+      OverlayButton* b = mainButton(k);
+      ASSERT_NE(b, nullptr) << k;
+      EXPECT_TRUE(menu_testing::overlayShown(gMenuOverlayPort, b->overlayIndex)) << k;
+      EXPECT_GE(b->firstTexture, 0) << "button " << k << " has its sample picture";
+      EXPECT_EQ(b->y - mainButton(0)->y, 32 * k);
+    }
+    // The buttons' own entries stay above the numbered sprites (the highest is the lock mark, 273).
+    EXPECT_GT(gMenuOverlayPort.capacity - overlaySpritesHandedOut(), 273);
+    const menu_testing::Frame frame = menu_testing::presentedFrame();
+    EXPECT_TRUE(menu_testing::keepFrame(frame, "main_menu"));
+    // Each button is a blue plate with a light frame.
+    for (uint16_t k = 0; k < 9; ++k) {
+      const OverlayButton* b = mainButton(k);
+      const auto fill = frame.at(b->x + 6, b->y + 16);
+      EXPECT_GT(fill.b, fill.r + 30) << "button " << k;
+      const auto edge = frame.at(b->x, b->y + 16);
+      EXPECT_GT(edge.r + edge.g + edge.b, 500) << "button " << k;
+    }
+  });
+  pointAt(s, 1);
+  s.check([] { EXPECT_EQ(mainButton(1)->highlight, 1); });
+  s.click().wait(2).check([] {
+    EXPECT_EQ(gGameScreen, 28);
+    ASSERT_NE(singlePlayTerminal(), nullptr);
+    EXPECT_EQ(singlePlayTerminal()->filled, 1);
+    EXPECT_STREQ(gGameSettings.training_venue, "Bear Junction");
+    EXPECT_EQ(singlePlayPage()->findControl(kSinglePlayStart)->visible, 1) << "Bear Junction is open to a new player";
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "single_play_menu"));
+  });
+  s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
+  s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 15); });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+// Moves the pointer to a control of the single-play page (a point `dx`, `dy` from its corner).
+void pointAtSinglePlay(MenuScript& s, uint16_t key, int dx, int dy) {
+  s.then([key, dx, dy] {
+    AbstractControl* c = singlePlayPage()->findControl(key);
+    ASSERT_NE(c, nullptr);
+    platform::input_testing::pushMouseMotion(c->x + dx - gMenuPointer.x, c->y + dy - gMenuPointer.y);
+  }, 1).wait(1);
+}
+
+// A click on the laps row steps it and the page takes the new count; start races the chosen venue.
+TEST_F(MainMenuProgram, SinglePlayRowsByMouseAndTheStartButton) {
+  MenuScript s;
+  static int32_t laps = 0;
+  s.wait(3);
+  pointAt(s, 1);
+  static int32_t before = 0;
+  s.click().wait(2).check([] {
+    ASSERT_EQ(gGameScreen, 28);
+    before = gGameSettings.training_laplimit;
+  });
+  // The laps row is the terminal's second line.
+  pointAtSinglePlay(s, kSinglePlayTerminal, 40, 6 + 16 + 4);
+  s.click().wait(1).check([] {
+    const ConfigOption* row = singlePlayTerminal()->FindOption(kRowDuration);
+    laps = lapCountFromText(row->SelectedText());
+    EXPECT_NE(laps, before) << "the click stepped the row";
+    EXPECT_EQ(gGameSettings.training_laplimit, laps);
+    EXPECT_EQ(gTrainingRaceParams.laps, laps);
+  });
+  pointAtSinglePlay(s, kSinglePlayStart, 75, 20);
+  s.click().wait(2).check([] {
+    EXPECT_EQ(gRaceRunning, 1);
+    EXPECT_EQ(gMenuActive, 0);
+    EXPECT_EQ(gReplayRecording, 1);
+    EXPECT_STREQ(gCurrentRaceParams.venue, "Bear Junction");
+    EXPECT_EQ(gRaceLapCount, laps);
+  });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+// The pages the main menu opens before they are built let Escape out.
+TEST_F(MainMenuProgram, PagesNotBuiltYetLeaveOnEscape) {
+  MenuScript s;
+  s.wait(3);
+  for (uint16_t key : {uint16_t{4}, uint16_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{0}, uint16_t{3}, uint16_t{2}}) {
+    pointAt(s, key);
+    s.click().wait(1).check([key] { EXPECT_NE(gGameScreen, 1) << key; });
+    s.press(scan::kEscape).wait(1).check([key] { EXPECT_EQ(gGameScreen, 1) << key; });
+  }
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+// A dedicated host never stays on the main page: it is on the host page after the first menu frame,
+// and the host window's exit request ends the program from there (through the quit page).
+TEST_F(MainMenuProgram, DedicatedHostGoesToTheHostPageAndItsWindowEndsIt) {
+  MenuScript s;
+  s.wait(3).check([] {
+    EXPECT_EQ(gGameScreen, 19);
+    gHostWindowExitRequest = 1;
+  });
+  s.wait(4).check([] { ADD_FAILURE() << "the exit request did not end the game"; });
+  EXPECT_EQ(runMenus(s, {"/reload", "/dedicatedserver"}), 0);
+  EXPECT_EQ(gQuitGame, 1);
+  gHostWindowExitRequest = 0;
+}
+
+}  // namespace
