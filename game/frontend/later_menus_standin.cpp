@@ -14,17 +14,6 @@ void runMainMenuPage() {
   if (gHostWindowExitRequest) gQuitGame = 1;
 }
 
-void returnToMenu() {
-  gGameScreen = 1;
-  gGameSubPage = 1;
-  setupFreeForAll();
-  stopAllSounds();
-  gMenuActive = 1;
-  ignoreHeldKey();
-  gRaceRunning = 0;
-  selectMusic(kMusicBackToMenus, 0.2f);
-}
-
 void listSavedGames() {}
 void LoadChampionshipSets() {}
 void champRetireDialogFrame() { yesNoDialogFrame(); }

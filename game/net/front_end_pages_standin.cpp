@@ -10,6 +10,10 @@
 
 int32_t gPendingActionFrames = 0;
 uint8_t gNetworkActionPending = 0;
+uint8_t gInternetGame = 0;
+uint8_t gLobbyRefresh = 1;
+
+bool IsInternetGame() { return gInternetGame != 0; }
 
 namespace {
 int16_t gSavedScreen = 1;

@@ -2,7 +2,8 @@
 // chat room: the page handlers of screens 18-20, 22, 23, 30-34, 36 and 37 (they show nothing), the
 // leave-race dialog (a plain yes/no dialog on the shared dialog controls), leaving a network session
 // (nothing to leave), the front end's screen kept and restored around a dialog, the chosen server's
-// name (none) and the pending-action screen's frame counter and flag.
+// name (none), the pending-action screen's frame counter and flag, the kind of network game (a flag
+// tests set) and the chat room's list refresh flag.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,12 @@ void HostRegisteringFrame();
 void HostClosingFrame();
 void PendingActionScreen();
 void ServerPasswordScreen();
+
+// The current network game runs over the master server (not a LAN game); tests set the flag.
+bool IsInternetGame();
+extern uint8_t gInternetGame;
+// The chat room rebuilds its player list (1 at program start); the level selection asks for it.
+extern uint8_t gLobbyRefresh;
 
 // Opens the leave-race question (kind 3) and its input routine.
 void ShowLeaveRaceDialog();
