@@ -11,19 +11,6 @@
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
 
-Image* gLevelPreviewImages[2] = {};
-
-void returnToMenu() {
-  gGameScreen = 1;
-  gGameSubPage = 1;
-  setupFreeForAll();
-  stopAllSounds();
-  gMenuActive = 1;
-  ignoreHeldKey();
-  gRaceRunning = 0;
-  selectMusic(kMusicBackToMenus, 0.2f);
-}
-
 void listSavedGames() {}
 void LoadChampionshipSets() {}
 void champRetireDialogFrame() { yesNoDialogFrame(); }
@@ -48,5 +35,3 @@ const char* raceTimePageVenue() { return nullptr; }
 const char* raceTimePageLaps() { return nullptr; }
 void refreshLapTimeList(const char*) {}
 void refreshRaceTimeList(const char*, int32_t) {}
-
-bool selectLevel(uint8_t, uint8_t, const char*) { return true; }

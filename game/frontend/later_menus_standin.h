@@ -1,21 +1,15 @@
 // TEMPORARY STAND-IN for the front-end parts later issues build:
-//  - returnToMenu goes back to screen 1, the race ended;
 //  - listSavedGames leaves the list empty; LoadChampionshipSets loads nothing; the championship
 //    dialogs (kinds 6 and 7) follow the plain yes/no pattern;
 //  - the pages the main menu opens before they exist (saved games 4, set-up 6, game set-up 7,
 //    records 8, championships 9) show the backdrop, and Escape leaves them for the main menu (the
 //    in-race menu during a race);
 //  - the refresh of the championship main page, the player page's name fields and sled colour row,
-//    and the records lists do nothing (the records pages have no chosen venue or lap count);
-//  - the level selection (selectLevel) only answers true; gLevelPreviewImages are the two preview
-//    image controls it points at the venue's picture.
+//    and the records lists do nothing (the records pages have no chosen venue or lap count).
 #pragma once
 
 #include <cstdint>
 
-class Image;
-
-void returnToMenu();
 void listSavedGames();
 void LoadChampionshipSets();
 void champRetireDialogFrame();
@@ -32,6 +26,3 @@ const char* raceTimePageVenue();
 const char* raceTimePageLaps();
 void refreshLapTimeList(const char* venue);
 void refreshRaceTimeList(const char* venue, int32_t laps);
-
-bool selectLevel(uint8_t check, uint8_t mode, const char* name);
-extern Image* gLevelPreviewImages[2];

@@ -7,6 +7,7 @@
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/later_menus_standin.h"
+#include "game/frontend/level_selection.h"
 #include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
@@ -26,7 +27,7 @@
 #include "game/shell/display_modes.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/world/level_archive.h"
-#include "game/world/level_selection_standin.h"
+#include "game/world/pre_level_info.h"
 
 MainHandler gMainHandler;
 MainTabHandler gMainTabHandler;

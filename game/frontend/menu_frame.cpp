@@ -8,6 +8,7 @@
 #include "engine/draw2d/picture_overlays.h"
 #include "engine/draw2d/text_port.h"
 #include "game/frontend/dialogs.h"
+#include "game/frontend/level_selection.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu.h"
 #include "game/race/hud/hud_overlays.h"
@@ -16,6 +17,7 @@
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
+#include "game/frontend/results_table.h"
 #include "game/frontend/text_scroller.h"
 #include "game/input/input_devices.h"
 #include "game/input/keyboard_chars.h"
@@ -61,7 +63,7 @@ const PageHandler kScreens[kScreenCount] = {
     noPage,              // 10
     noPage,              // 11
     noPage,              // 12
-    noPage,              // 13 race results
+    showResultsTable,    // 13 race results
     noPage,              // 14
     runQuitPage,         // 15
     noPage,              // 16
@@ -415,6 +417,8 @@ void resetFrontEndState() {
   resetControlTimers();
   resetOverlaySpriteIds();
   resetMenuFrameState();
+  resetResultsTable();
+  resetLevelSelection();
   gCurrentDialog = nullptr;
   for (int16_t& row : gDialogRows) row = -1;
 }

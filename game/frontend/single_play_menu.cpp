@@ -10,6 +10,7 @@
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/later_menus_standin.h"
+#include "game/frontend/level_selection.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/user_progress_standin.h"
@@ -30,7 +31,7 @@
 #include "game/world/collision_hooks.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_catalogue.h"
-#include "game/world/level_selection_standin.h"
+#include "game/world/pre_level_info.h"
 #include "platform/paths.h"
 
 SinglePlayRaceHandler gSinglePlayRaceHandler;

@@ -6,7 +6,8 @@
 // pages show the backdrop and Escape leaves them for the main menu; the host page of a dedicated host
 // goes to the quit page on its window's exit request. The kind of network game is a plain flag
 // (tests set it), the session timers' reset does nothing, the session socket never opens and the
-// master-server client only keeps the port it was asked to open.
+// master-server client only keeps the port it was asked to open. The chat room's list refresh flag is
+// kept.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "game/settings/race_lap_count.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_catalogue.h"
+#include "game/world/pre_level_info.h"
 
 uint8_t gSinglePlayerRace = 0;
 uint8_t gReplayState = 0;
@@ -95,7 +96,7 @@ bool setupRaceFromVenueInfo(const RaceParams& params) {
   gRaceTimeLimit = static_cast<float>(params.timeLimit);
   gRaceStyle = (gNetworkGame != 0 || gReplayToPlay != 0) ? params.raceStyle : 0;
   gRaceLapCount = params.laps;
-  gRaceWeather = params.weather;
+  gRaceWeather = gPreLevelFlag != 0 ? 0 : params.weather;  // a venue without weather
   gScoreLimit = scoreLimitForChoice(params.scoreLimitChoice);
   gScoreLimitOn = params.scoreLimitChoice != 0 ? 1 : 0;
   gScoreLimitReached = 0;

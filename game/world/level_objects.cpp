@@ -8,9 +8,9 @@
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_ops.h"
 #include "engine/scene/world.h"
-#include "game/world/level_selection_standin.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/collision_mesh.h"
+#include "game/world/pre_level_info.h"
 #include "game/world/shape_table.h"
 
 LevelObject* gLevelObjects = nullptr;

@@ -57,3 +57,5 @@ racing_fuzz_target(session_dispatch SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ses
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/session_datagrams CASES 2000)
 racing_fuzz_target(credits_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/credits_text_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/credits_text)
+racing_fuzz_target(pre_level_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/pre_level_info_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/pre_level_info CASES 1000)

@@ -261,7 +261,7 @@ TEST_F(MenuFrame, InRaceMenu) {
     EXPECT_EQ(gCurrentDialog, nullptr);
     EXPECT_EQ(gRaceRunning, 0);
     EXPECT_EQ(gMenuActive, 1);
-    EXPECT_EQ(gGameScreen, 1);
+    EXPECT_EQ(gGameScreen, 9) << "back to the championship page";
     gChampionshipRace = 0;
   });
   EXPECT_EQ(runMenus(s, {"/reload"}, 4000), 0);

@@ -14,6 +14,7 @@
 #include "game/settings/race_lap_count.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_catalogue.h"
+#include "game/world/pre_level_info.h"
 
 namespace {
 
@@ -147,6 +148,16 @@ TEST_F(RaceSetup, VenueOutsideTheLevelTableIsRefused) {
     EXPECT_FALSE(setupRaceFromVenueInfo(p)) << venue;
   }
   EXPECT_STREQ(gLevelFolderPath, "LEVELS\\Before");
+}
+
+TEST_F(RaceSetup, VenueWithoutWeatherClearsTheWeather) {
+  for (int32_t flag : {0, 1, -3}) {
+    gPreLevelFlag = flag;
+    ASSERT_TRUE(setupRaceFromVenueInfo(sampleParams()));
+    EXPECT_EQ(gRaceWeather, flag == 0 ? 2 : 0) << flag;
+    EXPECT_EQ(gCurrentRaceParams.weather, 2) << "the record keeps its weather";
+  }
+  gPreLevelFlag = 0;
 }
 
 TEST_F(RaceSetup, SettingsFillTheSessionAndTrainingRecords) {
