@@ -39,6 +39,8 @@ class MasterServerClient {
   uint16_t openedPort = 0;  // 0 until opened
 };
 extern MasterServerClient gMasterServerClient;
+// The chat room rebuilds its player list (1 at program start); the level selection asks for it.
+extern uint8_t gLobbyRefresh;
 
 // Opens the leave-race question (kind 3) and its input routine.
 void ShowLeaveRaceDialog();
