@@ -84,7 +84,9 @@ std::string resultsLine(int32_t position, GameObject* racer) {
 void fillResultsTable() {
   if (gResultsText == nullptr) return;
   gResultsText->Clear();
-  const int32_t members = gTeamManager != nullptr ? gTeamManager->memberCount() : 0;
+  // The race end has already put the race's team manager aside for the next race's.
+  const TeamManager* race = gPreviousTeamManager != nullptr ? gPreviousTeamManager : gTeamManager;
+  const int32_t members = race != nullptr ? race->memberCount() : 0;
   for (int32_t position = 1; position <= members; ++position) {
     GameObject* racer = gRacerList.racerAt(position);
     if (racer == nullptr) continue;

@@ -120,6 +120,9 @@ TEST_F(ResultsTable, TableListsTheRaceInOrderInTheSlotColours) {
     ++gRacerList.racerCount;
     ASSERT_NE(gTeamManager->addSoloMember(&r->object, -1), nullptr);
   }
+  // The race end puts the race's team manager aside before the table is shown.
+  rebuildTeamsForNextRace();
+  ASSERT_EQ(gTeamManager->memberCount(), 0);
   fillResultsTable();
   ASSERT_EQ(list.lineCount, 3);
   const TestRacer* order[] = {&first, &me, &last};
