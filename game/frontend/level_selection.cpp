@@ -87,14 +87,11 @@ void loadPreviewPicture() {
   if (!reduceLoaderPicture(&picture)) FatalClientError("qv_DepackPict error");
   qv_Overlay entry;
   const int16_t id = previewTexture(entry);
-  qvu_DecodedPicture& p = picture.decoded;
+  const qvu_DecodedPicture& p = picture.decoded;
   int16_t mode = qv_TexModeNormal;
   qvu_PreprocessPalette(&mode, static_cast<int16_t>(p.depth), p.palette, p.colourCount, picture.firstPixel());
   fatalOnEngineError("qvu_PreprocessPalette error");
-  const uint8_t black[4] = {0, 0, 0, 0};
-  qv_DefineSpriteTexture(id, p.bitmap, p.width, p.height, p.rowBytes, static_cast<int16_t>(p.depth), p.palette,
-                         p.colourCount, 0, 0, black, "", mode);
-  fatalOnEngineError("qv_DefineSprite Error");
+  defineLoaderSprite(id, picture, mode);
   // The entry shows the new picture at its own size.
   entry.texture = id;
   entry.width = static_cast<float>(p.width);

@@ -8,6 +8,7 @@
 #include "engine/data/jpeg.h"
 #include "engine/data/picture_decode.h"
 #include "engine/base/strings.h"
+#include "engine/data/sprite_texture.h"
 #include "engine/data/texture_modes.h"
 
 uint8_t gPictureReduceToPalette = 1;
@@ -50,4 +51,12 @@ int16_t takeTextureNameAndMode(char* name) {
   const int32_t mode = qvu_GetTextureMode(name);
   fatalOnEngineError("qvu_GetTextureMode error");
   return static_cast<int16_t>(mode);
+}
+
+void defineLoaderSprite(int16_t id, LoaderPicture& picture, int16_t mode) {
+  qvu_DecodedPicture& p = picture.decoded;
+  const uint8_t black[4] = {0, 0, 0, 0};
+  qv_DefineSpriteTexture(id, p.bitmap, p.width, p.height, p.rowBytes, static_cast<int16_t>(p.depth), p.palette,
+                         p.colourCount, 0, 0, black, "", mode);
+  fatalOnEngineError("qv_DefineSprite Error");
 }

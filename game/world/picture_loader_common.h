@@ -32,6 +32,9 @@ void fatalOnLoadError(uint8_t* data);
 void decodeLoaderPicture(uint8_t* data, int32_t length, LoaderPicture* picture);
 // Reduces a picture that is not 8 bits deep to 8 bits; false when the reduction failed.
 bool reduceLoaderPicture(LoaderPicture* picture);
+// Defines the picture as sprite texture `id` in `mode`, without name or key colour (fatal
+// "qv_DefineSprite Error").
+void defineLoaderSprite(int16_t id, LoaderPicture& picture, int16_t mode);
 // The file name's texture name and mode: numeric prefix stripped (fatal "qv_StripPrefix error"),
 // mode suffix cut out (fatal "qvu_GetTextureMode error").
 int16_t takeTextureNameAndMode(char* name);

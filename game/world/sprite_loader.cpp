@@ -49,10 +49,7 @@ void LoadCommonSprites(bool flag) {
       qvu_PreprocessPalette(&mode, static_cast<int16_t>(p.depth), p.palette, p.colourCount, picture.firstPixel());
       fatalOnEngineError("qvu_PreprocessPalette error");
     }
-    const uint8_t black[4] = {0, 0, 0, 0};
-    qv_DefineSpriteTexture(id, p.bitmap, p.width, p.height, p.rowBytes, static_cast<int16_t>(p.depth), p.palette,
-                           p.colourCount, 0, 0, black, "", mode);
-    fatalOnEngineError("qv_DefineSprite Error");
+    defineLoaderSprite(id, picture, mode);
     if (!flag && id > gHighestSpriteId) gHighestSpriteId = id;
   }
 }
