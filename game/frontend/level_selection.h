@@ -48,3 +48,13 @@ void lapsOptionIndex(ConfigOption* option, int32_t laps);
 
 // The level selection's state at program start.
 void resetLevelSelection();
+
+// The host page's venue settings: every option of the host settings terminal applied in the order
+// venue, style, lap limit, time limit, time-out, score limit, stunt mode, weather, players, into the
+// host_ settings, the session race parameters and the race globals, each choice mirrored in the same
+// option of the host information terminal. The venue is selected (mode 1) and the weather option is
+// enabled only for a venue with weather; the style enables the options that apply to it. Options the
+// terminal lacks, or with no choice made, are left alone.
+void handleVenueMenu();
+// A lap or minute count from an option text: the number its first word starts with, 10 outside 1 to 60.
+int32_t venueOptionCount(const char* text);

@@ -145,6 +145,7 @@ void returnToMenu() {
   } else if (gChampionshipRace) {
     gGameScreen = 9;
     gGameSubPage = 0;
+    refreshChampMainPage();
   } else {
     gGameScreen = 28;
     gGameSubPage = 1;

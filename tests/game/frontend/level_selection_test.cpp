@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,14 @@
 #include "engine/data/texture_table.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/level_selection.h"
+#include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/racer/race_params.h"
 #include "game/racer/session_player.h"
+#include "game/race/race_setup.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/race_lap_count.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
@@ -216,6 +221,157 @@ TEST_F(LevelSelection, LapsOptionIndexSelectsTheLapChoice) {
   lapsOptionIndex(&four, 4);
   EXPECT_EQ(four.selected, 1) << "index 6 is beyond a row of four choices";
   lapsOptionIndex(nullptr, 3);
+}
+
+// The host page's two terminals: the settings (rows 0 to 9) and the information rows that mirror
+// them (rows 0 to 8). Every row has its choices; the tests choose them.
+class HostVenueMenu : public LevelSelection {
+ protected:
+  void SetUp() override {
+    LevelSelection::SetUp();
+    if (HasFatalFailure()) return;
+    savedSettings_ = gHostSettingsTerminal;
+    savedInfo_ = gSessionOptionsTerminal;
+    settings_ = std::make_unique<ConfigTerminal>(100, 100, 306, 142, 1, 1, 0);
+    info_ = std::make_unique<ConfigTerminal>(100, 300, 361, 94, 1, 1, 0);
+    gHostSettingsTerminal = settings_.get();
+    gSessionOptionsTerminal = info_.get();
+    const std::vector<std::vector<const char*>> rows = {
+        {"host"},                        // 0 host name
+        {"Plain", "Bare", "Nowhere"},    // 1 venue
+        {"Race", "Stunt"},               // 2 style
+        {"0 Laps", "3 Laps", "61", "x", "60 laps"},  // 3 lap limit
+        {"0", "1", "2", "3"},            // 4 time-out
+        {"Time", "Score"},               // 5 stunt mode
+        {"5 min", "10", "0"},            // 6 time limit
+        {"0", "1", "2", "3", "4"},       // 7 score limit
+        {"None", "Medium", "Rough"},     // 8 weather
+        {"1", "2", "3", "4", "5", "6", "7", "8"},  // 9 players
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+      addRow(*settings_, static_cast<int16_t>(r), rows[r]);
+      if (r >= 1) addRow(*info_, static_cast<int16_t>(r - 1), rows[r]);
+    }
+    gGameSettings.host_maxplayers = 0;
+  }
+  void TearDown() override {
+    gHostSettingsTerminal = savedSettings_;
+    gSessionOptionsTerminal = savedInfo_;
+    settings_.reset();
+    info_.reset();
+    LevelSelection::TearDown();
+  }
+  static void addRow(ConfigTerminal& terminal, int16_t id, const std::vector<const char*>& choices) {
+    auto* row = new ConfigOption("row", id);
+    for (size_t i = 0; i < choices.size(); ++i) row->AddChoice(static_cast<int16_t>(i), choices[i]);
+    terminal.InsertOption(id, row);
+  }
+  // Chooses in the settings terminal; the information terminal is cleared first.
+  void choose(std::initializer_list<std::pair<int16_t, int16_t>> choices) {
+    for (ConfigOption* row = info_->rows; row != nullptr; row = row->next) row->selected = -1;
+    for (const auto& [option, index] : choices) ASSERT_TRUE(settings_->GetOption(option)->Select(index));
+  }
+  bool enabled(int16_t option) { return settings_->GetOption(option)->enabled != 0; }
+  int16_t mirrored(int16_t infoRow) { return info_->GetOption(infoRow)->selected; }
+
+  // Made once the engine runs (a terminal creates its text port).
+  std::unique_ptr<ConfigTerminal> settings_, info_;
+  ConfigTerminal* savedSettings_ = nullptr;
+  ConfigTerminal* savedInfo_ = nullptr;
+};
+
+TEST_F(HostVenueMenu, VenueIsSelectedAndItsWeatherOptionFollowsThePreLevelFlag) {
+  choose({{1, 1}});
+  handleVenueMenu();
+  EXPECT_STREQ(gGameSettings.host_venue, "Bare");
+  EXPECT_STREQ(gSessionRaceParams.venue, "Bare");
+  EXPECT_EQ(gLevelSelectState, kLevelSelected);
+  EXPECT_STREQ(gLevelFolderPath, "LEVELS\\Bare");
+  EXPECT_FALSE(enabled(8)) << "a venue without weather";
+  choose({{1, 0}});
+  handleVenueMenu();
+  EXPECT_TRUE(enabled(8));
+  // An unknown venue keeps its text as the setting but never reaches the level path.
+  choose({{1, 2}});
+  handleVenueMenu();
+  EXPECT_STREQ(gGameSettings.host_venue, "Nowhere");
+  EXPECT_EQ(gLevelSelectState, kLevelSelectFailed);
+  EXPECT_STREQ(gLevelFolderPath, "LEVELS\\Plain");
+}
+
+TEST_F(HostVenueMenu, StyleEnablesTheOptionsThatApply) {
+  const struct {
+    int16_t style, stuntMode;
+    bool laps, timeOut, stunt, time, score;
+  } cases[] = {
+      {0, 0, true, true, false, false, false},
+      {0, 1, true, true, false, false, false},
+      {1, 0, false, false, true, true, false},
+      {1, 1, false, false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    choose({{2, c.style}, {5, c.stuntMode}});
+    handleVenueMenu();
+    const std::string at = "style " + std::to_string(c.style) + " stunt mode " + std::to_string(c.stuntMode);
+    EXPECT_EQ(enabled(3), c.laps) << at;
+    EXPECT_EQ(enabled(4), c.timeOut) << at;
+    EXPECT_EQ(enabled(5), c.stunt) << at;
+    EXPECT_EQ(enabled(6), c.time) << at;
+    EXPECT_EQ(enabled(7), c.score) << at;
+    EXPECT_EQ(gGameSettings.host_style, c.style) << at;
+    EXPECT_EQ(gSessionRaceParams.raceStyle, c.style) << at;
+  }
+}
+
+TEST_F(HostVenueMenu, CountsValuesAndMirrors) {
+  const struct {
+    int16_t index;
+    int32_t count;
+  } laps[] = {{0, 10}, {1, 3}, {2, 10}, {3, 10}, {4, 60}};
+  for (const auto& l : laps) {
+    choose({{3, l.index}});
+    handleVenueMenu();
+    EXPECT_EQ(gGameSettings.host_laplimit, l.count) << l.index;
+    EXPECT_EQ(gSessionRaceParams.laps, l.count) << l.index;
+    EXPECT_EQ(gRaceLapCount, l.count) << l.index;
+    EXPECT_EQ(mirrored(2), l.index) << l.index;
+  }
+  const struct {
+    int16_t index;
+    int32_t seconds;
+  } times[] = {{0, 300}, {1, 600}, {2, 600}};
+  for (const auto& t : times) {
+    choose({{6, t.index}});
+    handleVenueMenu();
+    EXPECT_EQ(gGameSettings.host_timelimit * 60, t.seconds) << t.index;
+    EXPECT_EQ(gSessionRaceParams.timeLimit, t.seconds) << t.index;
+    EXPECT_EQ(gRaceTimeLimit, static_cast<float>(t.seconds)) << t.index;
+    EXPECT_EQ(mirrored(5), t.index) << t.index;
+  }
+  choose({{4, 2}, {7, 3}, {5, 1}, {8, 2}, {9, 5}});
+  handleVenueMenu();
+  EXPECT_EQ(gGameSettings.host_timeout, 2);
+  EXPECT_EQ(gGameSettings.host_scorelimit, 3);
+  EXPECT_EQ(gGameSettings.host_stuntmode, 1);
+  EXPECT_EQ(gGameSettings.host_weather, 2);
+  EXPECT_EQ(gSessionRaceParams.weather, 2);
+  EXPECT_EQ(gGameSettings.host_maxplayers, 6);
+  EXPECT_EQ(gSessionRaceParams.maxRacers, 6);
+  for (const auto& [infoRow, index] : {std::pair{3, 2}, {6, 3}, {4, 1}, {7, 2}, {8, 5}}) {
+    EXPECT_EQ(mirrored(static_cast<int16_t>(infoRow)), index) << infoRow;
+  }
+}
+
+TEST_F(HostVenueMenu, OptionsWithoutAChoiceOrMissingAreLeftAlone) {
+  settings_->GetOption(9)->selected = -1;
+  settings_->GetOption(1)->selected = -1;
+  gGameSettings.host_maxplayers = 4;
+  gGameSettings.host_venue[0] = '\0';
+  handleVenueMenu();
+  EXPECT_EQ(gGameSettings.host_maxplayers, 4);
+  EXPECT_STREQ(gGameSettings.host_venue, "") << "no venue chosen";
+  gHostSettingsTerminal = nullptr;
+  handleVenueMenu();
 }
 
 }  // namespace
