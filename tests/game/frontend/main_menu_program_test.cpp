@@ -16,7 +16,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/sim/sim_hooks.h"
-#include "tests/game/frontend/menu_harness.h"
+#include "tests/game/support/menu_harness.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "game/shell/display_modes.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/sim/sim_hooks.h"
-#include "tests/game/frontend/menu_harness.h"
+#include "tests/game/support/menu_harness.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/sim/rider_data.h"
 #include "game/world/sled_models.h"
 #include "game/world/texture_loader.h"
-#include "tests/game/frontend/menu_harness.h"
+#include "tests/game/support/menu_harness.h"
 #include "tests/support/gl_frame.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/game/frontend/menu_harness.h"
+#include "tests/game/support/menu_harness.h"
 
 #include <cstdio>
 

@@ -8,6 +8,9 @@
 //   MenuScript s;
 //   s.wait(2).press(scan::kEscape).check([] { EXPECT_EQ(gGameScreen, 15); }).press(scan::kEnter);
 //   EXPECT_EQ(runMenus(s), 0);
+//
+// Kept with the game's test fixtures, so that the front end's suites and the end-to-end runs of the
+// program share it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -88,6 +91,12 @@ class MenuScript {
     return add([this, s] { frame_ = s; }, 0);
   }
 
+  // Runs `each` once a pass until `done` answers true, then goes on in the same pass; a failure when
+  // `done` is still false after `maxPasses` passes (the script then goes on).
+  MenuScript& until(std::function<bool()> done, int maxPasses, std::function<void()> each = {}) {
+    return add(Repeat{this, std::move(done), std::move(each), maxPasses}, 0);
+  }
+
   MenuScript& add(std::function<void()> run, int passes) {
     steps_.push_back({std::move(run), passes});
     return *this;
@@ -109,6 +118,24 @@ class MenuScript {
   double frame() const { return frame_; }
 
  private:
+  // The step of until(): when not done, it runs `each` and comes back after one pass.
+  struct Repeat {
+    MenuScript* script;
+    std::function<bool()> done;
+    std::function<void()> each;
+    int left;
+    void operator()() {
+      if (done()) return;
+      if (left <= 0) {
+        ADD_FAILURE() << "a waited-for state did not come";
+        return;
+      }
+      if (each) each();
+      script->steps_.push_front({Repeat{script, done, each, left - 1}, 0});
+      script->steps_.push_front({[] {}, 1});
+    }
+  };
+
   std::deque<Step> steps_;
   int waiting_ = 0;
   double frame_ = 1.0 / 30.0;
