@@ -18,6 +18,7 @@
 #include "game/input/keyboard_chars.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
+#include "game/race/run_files.h"
 #include "game/settings/config_file.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/menu_string_table.h"
@@ -209,7 +210,7 @@ void startRace(MenuPage* page) {
   const int32_t c = gGameSettings.tuning_selection;
   applyTuningConfiguration(c);
   const bool ghost = gGameSettings.ghost_mode != 0;
-  if (ghost && !bestRaceFileExists(gGameSettings.training_venue, chosen(kRowDuration) + 1)) return;
+  if (ghost && !bestRaceFileExists(gGameSettings.training_venue, chosen(kRowDuration))) return;
   if (findLevelName(gGameSettings.training_venue) < 0) return;
   setLevelFolderPath(gGameSettings.training_venue);
   if (!validateLevelArchive(gGameSettings.training_venue, 0, nullptr, false)) return;
@@ -267,11 +268,10 @@ void showLockState(bool showStart) {
   if (gVenueLocked || gConfigurationLocked) setShown(kSinglePlayStart, false);
 }
 
-bool bestRaceFileExists(const char* venue, int32_t n) {
-  if (!isSafeVenueName(venue)) return false;
-  char path[128];
-  std::snprintf(path, sizeof path, "Best Races\\%s\\%d.best_races.dat", venue, static_cast<int>(n));
-  return platform::fileExists(path);
+bool bestRaceFileExists(const char* venue, int16_t durationChoice) {
+  constexpr int32_t kLapsByChoice[] = {1, 3, 5, 9};
+  if (!isSafeVenueName(venue) || durationChoice < 0 || durationChoice > 3) return false;
+  return platform::fileExists(bestRaceFilePath(venue, kLapsByChoice[durationChoice]));
 }
 
 void applyTuningConfiguration(int32_t c) {
@@ -374,7 +374,7 @@ void SinglePlayRaceHandler::buildPage(Menu* menu) {
 void SinglePlayRaceHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool pressed, uint8_t key) {
   setShown(kSinglePlayStart, true);
   if (ConfigOption* opponents = row(kRowOpponents); opponents != nullptr && opponents->selected == kGhostChoice) {
-    const bool recorded = bestRaceFileExists(gGameSettings.training_venue, chosen(kRowDuration) + 1);
+    const bool recorded = bestRaceFileExists(gGameSettings.training_venue, chosen(kRowDuration));
     if (!recorded) setShown(kSinglePlayStart, false);
     opponents->SetSelectedText(getMenuString(recorded ? "TrainingSetupAIOptGhost" : "TrainingSetupAIOptGhostNA"));
   }

@@ -85,8 +85,8 @@ void updateLockFlags();
 // The lock marks follow the flags, and a locked choice hides the start button; `showStart` first
 // shows the start button.
 void showLockState(bool showStart = true);
-// "Best Races\<venue>\<n>.best_races.dat", the ghost's recorded race for duration choice n - 1.
-bool bestRaceFileExists(const char* venue, int32_t n);
+// The ghost's recorded best race of the venue for duration choice 0 to 3 (1, 3, 5 or 9 laps) exists.
+bool bestRaceFileExists(const char* venue, int16_t durationChoice);
 // Sets the sled model and tuning options of configuration c (nothing for a configuration not stored).
 void applyTuningConfiguration(int32_t c);
 
