@@ -6,7 +6,7 @@
 //    "h_lap_passing.jpg", "h_ready.jpg", "h_set.jpg", "h_go.jpg" and the digits "h_0.jpg" to
 //    "h_9.jpg"; the standings' did-not-finish mark "h_dnf.jpg"; the map arrows "arrow_HUD_0.jpg" to
 //    "arrow_HUD_7.jpg" in the racer slots' colours and "arrow_HUD_9.jpg" for the local racer;
-//  - "commonsprites" 80 to 87: the tags over the racers (redrawn for each race, black until then);
+//  - "commonsprites" 80 to 87: the tags over the racers (redrawn for each race, see-through until then);
 //  - "commonmisc": the two font sheets of the standings' name tags, 11 x 14-pixel glyph cells, 16 to a
 //    row from character 32 (sheet A numbered 2, sheet B at position 2, after the text table); glyphs
 //    128 to 135 are the eight slot marks, a block in the slot's colour.
@@ -152,11 +152,18 @@ SAMPLE_CONTENT(hudPopupPictures, 30) {
   }
   add("arrow_HUD_9.jpg", jpeg(arrow(rgb(255, 255, 255))));
 
+  // The tags are drawn again for each race in entry 0 (the letters) on entry 255 (the background); the
+  // top-left pixel is the sprite's see-through key, so it is the background's entry, and the letters'
+  // entry 0 stays solid black.
+  pictures::IndexedImage tag;
+  tag.width = 128;
+  tag.height = 16;
+  tag.palette = samplegen::palette332();
+  tag.indices.assign(static_cast<size_t>(tag.width) * tag.height, 255);
   for (int n = 80; n <= 87; ++n) {
-    archive.addFile("commonsprites", std::to_string(n) + ".NameTag.bmp",
-                    pictures::writeIndexedBmp(samplegen::toIndexed(drawImage(128, 16, [](int, int) { return rgb(0, 0, 0); })), 8));
+    archive.addFile("commonsprites", std::to_string(n) + ".NameTag.bmp", pictures::writeIndexedBmp(tag, 8));
   }
 
-  archive.addFile("commonmisc", "2.NameFontA.bmp", fontSheet(rgb(255, 255, 255)));
-  archive.addFile("commonmisc", "NameFontB.bmp", fontSheet(rgb(255, 230, 90)));
+  archive.addFile("commonmisc", "2.NameFontA.t.bmp", fontSheet(rgb(255, 255, 255)));
+  archive.addFile("commonmisc", "NameFontB.t.bmp", fontSheet(rgb(255, 230, 90)));
 }

@@ -131,7 +131,8 @@ void closeChatLine() { gChatInput.open = false; }
 
 void addChatMessageLine(const char* name, const char* text) {
   char line[kMessageLineSize];
-  std::snprintf(line, sizeof line, "%s> %s\n", name, text);
+  // A line longer than the buffer is cut (its end is lost).
+  if (std::snprintf(line, sizeof line, "%s> %s\n", name, text) < 0) return;
   addMessageLine(line);
 }
 

@@ -200,7 +200,7 @@ void createAllNametags() {
   int32_t made = 0;
   for (GameObject* r = gPlayerList; r != nullptr && made < gRace.racerCount; r = r->next, ++made) {
     char name[kNameTagMaxCharacters + 1] = {};
-    std::strncpy(name, r->name, kNameTagMaxCharacters);
+    std::memcpy(name, r->name, strnlen(r->name, kNameTagMaxCharacters));
     CreatePlayerNametag(kNameTagSprites + r->slot % 8, name);
   }
 }

@@ -68,22 +68,14 @@ float distanceFromPath(const CameraPath& path, const Vector3& p) {
 
 Vector3 cameraPosition() { return Vector3{gGameViewPort.camera.x, gGameViewPort.camera.y, gGameViewPort.camera.z}; }
 
-int startPictureTexture() {
+// Overlay 23 of the HUD's port: the start picture.
+qv_Overlay startPicture() {
   qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
   qv_SetCurrentOverlayPort(&gHudOverlayPort);
   qv_Overlay overlay{};
   qv_GetOverlayInfo(kHudStartPicture, &overlay);
   if (previous != nullptr) qv_SetCurrentOverlayPort(previous);
-  return overlay.texture;
-}
-
-bool startPictureVisible() {
-  qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
-  qv_SetCurrentOverlayPort(&gHudOverlayPort);
-  qv_Overlay overlay{};
-  qv_GetOverlayInfo(kHudStartPicture, &overlay);
-  if (previous != nullptr) qv_SetCurrentOverlayPort(previous);
-  return (overlay.flags & qv_kOverlayVisible) != 0;
+  return overlay;
 }
 
 // The near clip a frame drew with, from the camera state the frame began in: 5 in the own view (and
@@ -182,8 +174,8 @@ TEST_F(CameraRace, IntroStartSceneHandOverViewKeyCrashSceneAndSpectatorKey) {
         if (gPreStartCameraFlag == 0) {
           clearedAt = gFrameTime;
           EXPECT_NEAR(clearedAt - handOverAt, 1.0f, 1.5f / 30.0f);
-          EXPECT_FALSE(startPictureVisible());
-          EXPECT_EQ(startPictureTexture(), gHighestCommonTextureId + 62) << "the start picture, common sprite 62";
+          EXPECT_EQ(startPicture().flags & qv_kOverlayVisible, 0);
+          EXPECT_EQ(startPicture().texture, gHighestCommonTextureId + 62) << "the start picture, common sprite 62";
         }
       }
       // The view key: one switch per press, the configuration following each choice; a second press

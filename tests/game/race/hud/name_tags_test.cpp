@@ -1,15 +1,18 @@
 // Name tags: the standings' tag texture from two small font sheets (the longest name, a character whose
 // glyph cell lies outside a sheet, the second definition replacing the first), the glyphs of the tags
-// over the racers at depth 8 and 16, and the fatal sprite number.
+// over the racers at depth 8 and 16, a tag cut to 16 characters, and the fatal sprite number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/data/picture_decode.h"
+#include "engine/base/prefs.h"
 #include "engine/data/texture_table.h"
+#include "game/world/texture_loader.h"
 #include "engine/draw2d/font8x7.h"
 #include "engine/soft/soft_color_port.h"
 #include "game/race/hud/hud_resources.h"
@@ -92,6 +95,42 @@ TEST_F(NameTags, GlyphsAtDepthEightAndSixteen) {
   std::vector<uint8_t> untouched(64, 5);
   drawNametagGlyph('K', untouched.data(), 8, 24);
   EXPECT_EQ(untouched, std::vector<uint8_t>(64, 5));
+}
+
+TEST_F(NameTags, ATagOverARacerShowsAtMostSixteenCharacters) {
+  // The software renderer's tags are drawn into the sprite's own pixels.
+  const int16_t kind = qv_AppPrefs.rendererKind;
+  qv_AppPrefs.rendererKind = qv_kRendererSoftware;
+  const int16_t id = static_cast<int16_t>(gHighestCommonTextureId + 80);
+  ASSERT_TRUE(qv_NewTexture(id));
+  ASSERT_TRUE(qv_NewEmptyTexture(id, 128, 16, 8, 1, "tag"));
+  // The software renderer keeps a sprite's pixels in its texture slot; the test back end does not, so
+  // the slot is given a buffer of the sprite's size.
+  std::vector<uint8_t> own(128 * 16, 7);
+  void*& slotPixels = gTextureTab[id].bitmap[gTextureTab[id].sizeClass];
+  void* const kept = slotPixels;
+  slotPixels = own.data();
+  auto tagOf = [id](const char* name) {
+    CreatePlayerNametag(80, name);
+    qv_TextureInfo info;
+    qv_InitTextureInfo(&info);
+    EXPECT_TRUE(qv_GetTextureInfo(id, &info));
+    const auto* pixels = static_cast<const uint8_t*>(info.bitmap);
+    return pixels != nullptr ? std::vector<uint8_t>(pixels, pixels + info.rowBytes * info.height) : std::vector<uint8_t>{};
+  };
+  const std::vector<uint8_t> sixteen = tagOf("ABCDEFGHIJKLMNOP");
+  ASSERT_EQ(sixteen.size(), 128u * 16u);
+  EXPECT_EQ(tagOf("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), sixteen) << "the name is cut after 16 characters";
+  EXPECT_NE(tagOf("ABCDEFGHIJKLMNO"), sixteen);
+  // Sixteen characters fill the 128 pixels from the left edge; the first row stays background.
+  EXPECT_EQ(std::count(sixteen.begin(), sixteen.begin() + 128, 255), 128);
+  int firstCellInk = 0;
+  for (int y = 1; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) firstCellInk += sixteen[static_cast<size_t>(y) * 128 + x] == 0 ? 1 : 0;
+  }
+  EXPECT_GT(firstCellInk, 0) << "the first letter in the first 8 columns";
+  slotPixels = kept;
+  qv_AppPrefs.rendererKind = kind;
 }
 
 TEST_F(NameTags, ASpriteNumberOutsideTheTagsEndsTheProgram) {

@@ -135,6 +135,18 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
       keep(bare, "hud_lap_race_no_tags.png");
       // (The venue map's right edge reaches x 266.)
       EXPECT_LT(changedShare(bareView, bare, 280, 150, W - 320, H - 160), 0.001) << "the middle stays clear";
+      // Each of the four standings rows shows its name over the view: letters, and the view between them
+      // (a row's tag is twice a row's height, so a solid ground would cover the next row's letters).
+      for (int k = 0; k < 4; ++k) {
+        const double letters = changedShare(bareView, bare, 45, 14 + 16 * k + 2, 110, 14 + 16 * k + 12);
+        EXPECT_GT(letters, 0.05) << "standings row " << k;
+        EXPECT_LT(letters, 0.7) << "standings row " << k;
+      }
+      // With the tags on, the other racers' names show over them: black letters on a see-through tag.
+      gGameSettings.nametags = 1;
+      const Frame tagged = drawView(true, false);
+      keep(tagged, "hud_lap_race_tags.png");
+      EXPECT_GT(changedShare(bare, tagged, 0, 0, W - 1, H - 1), 0.0005) << "the name tags";
       EXPECT_GT(changedShare(plain, hud, W - 290, H - 126, W - 182, H - 18), 0.5) << "speedometer dial";
       EXPECT_GT(changedShare(plain, hud, 20, H - 206, 200, H - 26), 0.5) << "venue map";
       EXPECT_GT(changedShare(plain, hud, W - 84, 189, W - 12, 204), 0.1) << "race time digits";
