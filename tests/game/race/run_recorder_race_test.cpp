@@ -1,19 +1,24 @@
 // Recorded runs in the real program (race_program_fixture.h, 1/30-s passes of the main loop): three
 // computer riders drive the sample venue's AI laps from their start runs through every gate to the
-// finish while the autopilot's run is recorded and stored as the venue's best race; then a ghost race
-// replays that best race from its stored start slot while, under the AI-lap switch, every lap the local
+// finish while the autopilot's run is recorded and stored as the venue's best race; and a ghost race
+// replays a stored best race from its start slot while, under the AI-lap switch, every lap the local
 // racer completes is written as an AI lap.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/base/game_clock.h"
+#include "engine/data/ext_files.h"
+#include "game/race/ai_laps.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/run_record_codec.h"
 #include "game/race/run_recorder.h"
@@ -23,6 +28,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/world/level_archive.h"
 #include "platform/paths.h"
 #include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/race_autopilot.h"
@@ -45,6 +51,7 @@ struct RacerSeen {
   bool startPose = false;   // its recorder had a start pose by the race clock 0
   bool braked = false;      // its brake control was ever held by the run
   std::string name;
+  float startX = 0.0f;      // its body's x on the first pass of the race clock at 0 or more
 };
 
 struct RaceSeen {
@@ -58,7 +65,7 @@ class RecordedRuns : public race_testing::RaceProgram {
  protected:
   // One race of `racers` (the local one driven by the autopilot) over three laps, until the race end
   // returns to the menus.
-  RaceSeen race(int32_t racers, bool ghost, bool recordAiLaps) {
+  RaceSeen race(int32_t racers, bool ghost, bool recordAiLaps, const std::function<void()>& beforeStart = {}) {
     RaceSeen seen;
     race_testing::RaceAutopilot autopilot;
     uint32_t startPass = 0;
@@ -68,6 +75,7 @@ class RecordedRuns : public race_testing::RaceProgram {
         gGameSettings.training_difficulty = 6;
         gGameSettings.ghost_mode = ghost ? 1 : 0;
         gRecordAiLaps = recordAiLaps ? 1 : 0;
+        if (beforeStart) beforeStart();
         if (!race_testing::startTrainingRace(racers, 3)) {
           ADD_FAILURE() << "race start";
           gQuitGame = 1;
@@ -101,6 +109,7 @@ class RecordedRuns : public race_testing::RaceProgram {
         s.laps = r->laps;
         s.finished = r->finished;
         s.name = r->name;
+        if (gGameClock < 0.0f && r->body != nullptr) s.startX = r->body->position.x;
         if (r->kind == kRacerComputer && r->runRecorder != nullptr) {
           if (gGameClock <= 0.2f && r->runRecorder->hasStartPose()) s.startPose = true;
           if (r->controls.brake != 0) s.braked = true;
@@ -127,7 +136,7 @@ class RecordedRuns : public race_testing::RaceProgram {
   }
 };
 
-TEST_F(RecordedRuns, ComputerRidersDriveTheirLapsTheBestRaceIsStoredAndReplayedByAGhost) {
+TEST_F(RecordedRuns, ThreeComputerRidersDriveTheirLapsAndTheFinishedRunIsTheBestRace) {
   // ---- Three computer riders and the local racer ----
   const RaceSeen first = race(4, false, false);
   EXPECT_TRUE(first.ended);
@@ -164,9 +173,39 @@ TEST_F(RecordedRuns, ComputerRidersDriveTheirLapsTheBestRaceIsStoredAndReplayedB
     previous = t;
   }
   EXPECT_GE(previous, first.finishTime);  // recorded on to the race's end
+}
 
-  // ---- A ghost race: the best race replayed from its start slot; the local racer's laps recorded ----
-  const RaceSeen second = race(2, true, true);
+// The venue's best race as the test makes it: three of the sample venue's AI laps joined by the
+// game's loader, on the race clock from 3.5 s, driven from start slot 5.
+void writeBestRaceOfSampleLaps() {
+  const int32_t stream = qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "LEVELS\\Bear Junction.mrg");
+  ASSERT_EQ(gErrorCode, 0);
+  std::strcpy(gFolderAidataLaps, "aidata\\Laps");
+  resetAiStartSlots(1);
+  auto run = std::make_unique<RunRecorder>();
+  run->loadAiLapsAndGhosts(6, 3, false, nullptr);
+  qvu_ReleaseExtFileStream(stream);
+  ASSERT_EQ(run->markCount(), 24);
+  for (int32_t i = 0; i < run->sampleCount(); ++i) {
+    uint8_t* record = run->samples.base.get() + i * kRunSampleBytes;
+    writeRunRecordTime(record, readRunRecordTime(record) + 3.5f);
+  }
+  for (int32_t i = 0; i < run->markCount(); ++i) {
+    uint8_t* record = run->marks.base.get() + i * kRunMarkBytes;
+    writeRunRecordTime(record, readRunRecordTime(record) + 3.5f);
+  }
+  RunFileHeader h;
+  h.time = decodeRunMark(run->markRecord(23));
+  h.slot = 5;
+  h.samples = run->sampleCount();
+  h.marks = run->markCount();
+  const std::vector<uint8_t> bytes = composeRunFile(h, true, run->sampleRecord(0), nullptr, run->markRecord(0));
+  ASSERT_TRUE(platform::createFolder("Best Races\\Bear Junction"));
+  ASSERT_TRUE(platform::writeWholeFile("Best Races\\Bear Junction\\2.best_races.dat", bytes.data(), bytes.size()));
+}
+
+TEST_F(RecordedRuns, AGhostRaceReplaysTheBestRaceFromItsSlotAndTheAiLapSwitchWritesTheLocalLaps) {
+  const RaceSeen second = race(2, true, true, writeBestRaceOfSampleLaps);
   EXPECT_TRUE(second.ended);
   ASSERT_EQ(second.racers.size(), 2u);
   for (const auto& [slot, r] : second.racers) {
@@ -174,6 +213,7 @@ TEST_F(RecordedRuns, ComputerRidersDriveTheirLapsTheBestRaceIsStoredAndReplayedB
     if (r.kind == kRacerComputer) {
       EXPECT_EQ(r.name, "Ghost Rider");
       EXPECT_FALSE(r.braked);
+      EXPECT_NEAR(r.startX, 8192.0f + 200.0f * (5 - 3.5f), 50.0f);  // start slot 5's place on the line
     }
   }
   // Each completed lap after the recording began at the finish line is an AI lap the reader takes.
