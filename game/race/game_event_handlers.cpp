@@ -288,11 +288,13 @@ void processGatePassage(GameObject* r, const GameEvent* event, int32_t count, bo
   const bool finishedBefore = r->finished != 0;
   const float gateTime = gateEventTime(event);
   r->lastGateTime = gateTime;
-  if (gReplayPlaying == 0 && r->runRecorder != nullptr) r->runRecorder->recordMark();
+  // Only the local racer's run is recorded; a computer rider's recorder holds the run it plays.
+  const bool recorded = r == gLocalPlayer && gReplayPlaying == 0 && r->runRecorder != nullptr;
+  if (recorded) r->runRecorder->recordMark();
   if (r->nextGate + 1 == count) {
     lap = true;
     if (r->laps < gRaceLapCount) ++r->laps;
-    if (gRecordAiLaps != 0 && gReplayPlaying == 0 && r->runRecorder != nullptr) {
+    if (gRecordAiLaps != 0 && recorded) {
       FSMRider* machine = riderMachine(r);
       if (machine != nullptr && (machine->GetState() == 1 || machine->GetState() == 11)) {
         r->runRecorder->save("ai_recorded_data", false);

@@ -44,6 +44,16 @@ BitStream over(const uint8_t* record, int32_t bytes) {
   return s;
 }
 
+// A first or third angle brought into -3.14159 .. 3.14159 (the same orientation), so that a yaw
+// past half a turn is not held at the field's edge.
+float withinHalfTurn(float a) {
+  if (!std::isfinite(a) || (a >= -3.14159f && a <= 3.14159f)) return a;
+  a = std::fmod(a, 6.28318f);
+  if (a > 3.14159f) a -= 6.28318f;
+  if (a < -3.14159f) a += 6.28318f;
+  return a;
+}
+
 uint32_t read(int16_t bits, BitStream& s) {
   uint32_t v = 0;
   BitStreamRead(bits, &v, &s);
@@ -60,9 +70,9 @@ void encodeRunSample(const RunSample& sample, uint8_t* out) {
   BitStreamWrite(18, field(sample.x + 25000.0f, 18), &s);
   BitStreamWrite(18, field(sample.y + 25000.0f, 18), &s);
   BitStreamWrite(16, field((sample.z + 40000.0f) / 10.0f, 16), &s);
-  BitStreamWrite(10, field((sample.angles[0] + 3.14159f) * 162.0f, 10), &s);
+  BitStreamWrite(10, field((withinHalfTurn(sample.angles[0]) + 3.14159f) * 162.0f, 10), &s);
   BitStreamWrite(10, field((sample.angles[1] + 1.5708f) * 325.0f, 10), &s);
-  BitStreamWrite(10, field((sample.angles[2] + 3.14159f) * 162.0f, 10), &s);
+  BitStreamWrite(10, field((withinHalfTurn(sample.angles[2]) + 3.14159f) * 162.0f, 10), &s);
 }
 
 RunSample decodeRunSample(const uint8_t* in) {

@@ -9,7 +9,8 @@
 //                     (a + 1.5708) x 325, (a + 3.14159) x 162);
 //   event, 4 bytes:   time 22, kind 4, argument 4, 2 unused;
 //   mark, 3 bytes:    time 22, 2 unused.
-// Times therefore lie in 0 - 4194.303 s; a negative time is stored as 0.
+// Times therefore lie in 0 - 4194.303 s; a negative time is stored as 0. The first and third angles
+// are first brought into one turn (-3.14159 .. 3.14159), which keeps the orientation.
 //
 // Files (little-endian): an AI lap has a 24-byte header (duration float, sled model int32, start time
 // float, three int32 counts); a best race a 25-byte header (finish time float, sled model int32, the

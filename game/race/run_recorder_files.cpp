@@ -76,6 +76,16 @@ bool writeRunFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void RunRecorder::save(const char* runName, bool bestRace) {
   if (runName == nullptr || samples.base == nullptr) return;
+  // A run of fewer samples than a reader takes is not stored: a best race would replace a good file
+  // with one no ghost can drive; an AI lap that has only begun (the recording starts at the finish
+  // line, so the first lap of a race is one sample) is dropped and the next lap starts afresh.
+  if (samples.count < kRunMinSamples) {
+    if (!bestRace) {
+      for (Buffer* b : {&samples, &events, &marks}) b->cursor = b->count = 0;
+      timeOrigin = gGameClock;
+    }
+    return;
+  }
   RunFileHeader header;
   header.sledModel = gSledTuning.getModel();
   header.samples = samples.count;

@@ -59,3 +59,7 @@ racing_fuzz_target(credits_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/credits
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/credits_text)
 racing_fuzz_target(pre_level_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/pre_level_info_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/pre_level_info CASES 1000)
+racing_fuzz_target(best_race SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/best_race_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/best_race CASES 1000)
+racing_fuzz_target(ai_lap SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ai_lap_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ai_lap CASES 1000)

@@ -21,6 +21,7 @@
 #include "engine/draw2d/font8x7.h"
 #include "game/world/venue_info_codec.h"
 #include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/bear_junction_terrain.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 #include "tools/samplegen/sample_mesh.h"
@@ -346,21 +347,9 @@ std::string levelInfo() {
 // a sled starting from the start line's left end, which cannot turn onto the course sooner, passes
 // it too. The finish, the last gate, is on the west side short of the start line. Each gate's posts
 // are 800 apart across the way. Written without a comment line and without a break after the last
-// line, so that the last gate is the finish gate.
-struct GateLine {
-  float x1, y1, x2, y2;
-};
-constexpr GateLine kLoopGates[] = {
-    {6550.0f, 5800.0f, 7350.0f, 5800.0f},    // west side, northward
-    {7322.0f, 6878.0f, 6756.0f, 7444.0f},    // the north-west bend
-    {8650.0f, 7150.0f, 8650.0f, 7950.0f},    // north side, eastward
-    {9807.0f, 6807.0f, 10373.0f, 7373.0f},   // the north-east bend
-    {10100.0f, 5000.0f, 10900.0f, 5000.0f},  // east side, southward
-    {9807.0f, 3193.0f, 10373.0f, 2627.0f},   // the south-east bend
-    {7493.0f, 3193.0f, 6927.0f, 2627.0f},    // the south-west bend
-    {6400.0f, 4300.0f, 7200.0f, 4300.0f},    // the finish, on the west side
-};
-
+// line, so that the last gate is the finish gate. The gates are kLoopGates (bear_junction_terrain.h).
+using samplegen::bear_junction::GateLine;
+using samplegen::bear_junction::kLoopGates;
 std::string checkpoints() {
   std::string text;
   char line[160];
@@ -489,7 +478,7 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("GPS", "Bush.txt", bytesOf(bushPlacements()));
   archive.addFile("GPS", "Fence.txt", bytesOf(fencePlacements()));
 
-  // Folders the load selects that hold nothing yet: recorded laps.
+  // The recorded laps' folders (ai_laps_bear_junction.cpp fills "aidata\\Laps").
   for (const char* folder : {"aidata", "aidata\\Laps"}) archive.folder(folder);
 
   // Test archives, beside the game root.

@@ -1,0 +1,236 @@
+// Recorded runs in the real program (race_program_fixture.h, 1/30-s passes of the main loop): three
+// computer riders drive the sample venue's AI laps from their start runs through every gate to the
+// finish while the autopilot's run is recorded and stored as the venue's best race; and a ghost race
+// replays a stored best race from its start slot while, under the AI-lap switch, every lap the local
+// racer completes is written as an AI lap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/data/ext_files.h"
+#include "game/race/ai_laps.h"
+#include "game/race/game_event_queue.h"
+#include "game/race/run_record_codec.h"
+#include "game/race/run_recorder.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_event.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "game/world/level_archive.h"
+#include "platform/paths.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
+
+namespace {
+
+using race_testing::gScript;
+using race_testing::kPass;
+
+constexpr uint32_t kPassLimit = 30 * 200;
+// The local racer sets off this long after the start, so that the computer riders finish before it
+// (a single race is over 5 s after the local racer's finish).
+constexpr float kLocalStartDelay = 15.0f;
+
+struct RacerSeen {
+  int32_t kind = -1;
+  std::vector<int32_t> gates;  // performed gate passages, in order
+  int16_t laps = 0;
+  uint8_t finished = 0;
+  bool startPose = false;   // its recorder had a start pose by the race clock 0
+  bool braked = false;      // its brake control was ever held by the run
+  std::string name;
+  float startX = 0.0f;      // its body's x on the first pass of the race clock at 0 or more
+};
+
+struct RaceSeen {
+  std::map<int32_t, RacerSeen> racers;  // by slot
+  int32_t localSlot = -1;
+  float finishTime = 0.0f;
+  bool ended = false;
+};
+
+class RecordedRuns : public race_testing::RaceProgram {
+ protected:
+  // One race of `racers` (the local one driven by the autopilot) over three laps, until the race end
+  // returns to the menus.
+  RaceSeen race(int32_t racers, bool ghost, bool recordAiLaps, const std::function<void()>& beforeStart = {}) {
+    RaceSeen seen;
+    race_testing::RaceAutopilot autopilot;
+    uint32_t startPass = 0;
+    int32_t performed = 0;
+    gScript = [&](uint32_t pass) {
+      if (startPass == 0) {
+        gGameSettings.training_difficulty = 6;
+        gGameSettings.ghost_mode = ghost ? 1 : 0;
+        gRecordAiLaps = recordAiLaps ? 1 : 0;
+        if (beforeStart) beforeStart();
+        if (!race_testing::startTrainingRace(racers, 3)) {
+          ADD_FAILURE() << "race start";
+          gQuitGame = 1;
+          return;
+        }
+        startPass = pass;
+        platform::advanceClock(59.0);
+        return;
+      }
+      if (gRaceRunning == 0 || gLocalPlayer == nullptr || pass - startPass > kPassLimit) {
+        seen.ended = gRaceRunning == 0;
+        autopilot.release();
+        gQuitGame = 1;
+        return;
+      }
+      platform::advanceClock(kPass);
+      // The events performed since the last pass, newest first in the list.
+      std::vector<GameEvent> fresh;
+      for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr && n->event->sequence >= performed;
+           n = n->next) {
+        fresh.push_back(*n->event);
+      }
+      for (auto e = fresh.rbegin(); e != fresh.rend(); ++e) {
+        if (e->kind == 6) seen.racers[e->target].gates.push_back((e->value1 + 500) / 1000);
+      }
+      if (!fresh.empty()) performed = fresh.front().sequence + 1;
+      seen.localSlot = gLocalPlayer->slot;
+      for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+        RacerSeen& s = seen.racers[r->slot];
+        s.kind = r->kind;
+        s.laps = r->laps;
+        s.finished = r->finished;
+        s.name = r->name;
+        if (gGameClock < 0.0f && r->body != nullptr) s.startX = r->body->position.x;
+        if (r->kind == kRacerComputer && r->runRecorder != nullptr) {
+          if (gGameClock <= 0.2f && r->runRecorder->hasStartPose()) s.startPose = true;
+          if (r->controls.brake != 0) s.braked = true;
+        }
+      }
+      if (gLocalPlayer->finished != 0) {
+        seen.finishTime = gLocalPlayer->lastGateTime;
+        autopilot.release();
+      } else if (gGameClock >= kLocalStartDelay) {
+        autopilot.step(gLocalPlayer);
+      }
+    };
+    EXPECT_EQ(runRace(kPassLimit), 0);
+    gScript = nullptr;
+    gRecordAiLaps = 0;
+    return seen;
+  }
+  static std::vector<int32_t> allGates() {
+    std::vector<int32_t> out;
+    for (int32_t lap = 0; lap < 3; ++lap) {
+      for (int32_t g = 0; g < 8; ++g) out.push_back(g);
+    }
+    return out;
+  }
+};
+
+TEST_F(RecordedRuns, ThreeComputerRidersDriveTheirLapsAndTheFinishedRunIsTheBestRace) {
+  // ---- Three computer riders and the local racer ----
+  const RaceSeen first = race(4, false, false);
+  EXPECT_TRUE(first.ended);
+  ASSERT_EQ(first.racers.size(), 4u);
+  std::set<std::string> names;
+  for (const auto& [slot, r] : first.racers) {
+    EXPECT_EQ(r.gates, allGates()) << "slot " << slot;
+    EXPECT_EQ(r.laps, 3) << "slot " << slot;
+    EXPECT_EQ(r.finished, 1) << "slot " << slot;
+    if (r.kind == kRacerComputer) {
+      EXPECT_TRUE(r.startPose) << "slot " << slot << ": its start run ended before the start";
+      names.insert(r.name);
+    }
+  }
+  EXPECT_EQ(names.size(), 3u);
+  // The best race: the 25-byte header, a sample every 0.125 s of frame time (each fourth pass), a
+  // mark per gate.
+  const std::string bestRace = "Best Races\\Bear Junction\\2.best_races.dat";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::readWholeFile(bestRace, bytes));
+  RunFileHeader h;
+  ASSERT_EQ(readRunFileHeader(bytes.data(), bytes.size(), true, &h), RunFileError::kNone);
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(25 + 13 * h.samples + 4 * h.events + 3 * h.marks));
+  EXPECT_FLOAT_EQ(h.time, first.finishTime);
+  EXPECT_EQ(h.slot, first.localSlot);
+  EXPECT_EQ(h.marks, 24);
+  float previous = -1.0f;
+  for (int32_t i = 0; i < h.samples; ++i) {
+    const float t = decodeRunSample(bytes.data() + 25 + 13 * i).time;
+    if (i > 0) {
+      EXPECT_GE(t - previous, 0.125f) << "sample " << i;
+      EXPECT_LE(t - previous, 0.125f + kPass + 0.002f) << "sample " << i;
+    }
+    previous = t;
+  }
+  EXPECT_GE(previous, first.finishTime);  // recorded on to the race's end
+}
+
+// The venue's best race as the test makes it: three of the sample venue's AI laps joined by the
+// game's loader, on the race clock from 3.5 s, driven from start slot 5.
+void writeBestRaceOfSampleLaps() {
+  const int32_t stream = qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "LEVELS\\Bear Junction.mrg");
+  ASSERT_EQ(gErrorCode, 0);
+  std::strcpy(gFolderAidataLaps, "aidata\\Laps");
+  resetAiStartSlots(1);
+  auto run = std::make_unique<RunRecorder>();
+  run->loadAiLapsAndGhosts(6, 3, false, nullptr);
+  qvu_ReleaseExtFileStream(stream);
+  ASSERT_EQ(run->markCount(), 24);
+  for (int32_t i = 0; i < run->sampleCount(); ++i) {
+    uint8_t* record = run->samples.base.get() + i * kRunSampleBytes;
+    writeRunRecordTime(record, readRunRecordTime(record) + 3.5f);
+  }
+  for (int32_t i = 0; i < run->markCount(); ++i) {
+    uint8_t* record = run->marks.base.get() + i * kRunMarkBytes;
+    writeRunRecordTime(record, readRunRecordTime(record) + 3.5f);
+  }
+  RunFileHeader h;
+  h.time = decodeRunMark(run->markRecord(23));
+  h.slot = 5;
+  h.samples = run->sampleCount();
+  h.marks = run->markCount();
+  const std::vector<uint8_t> bytes = composeRunFile(h, true, run->sampleRecord(0), nullptr, run->markRecord(0));
+  ASSERT_TRUE(platform::createFolder("Best Races\\Bear Junction"));
+  ASSERT_TRUE(platform::writeWholeFile("Best Races\\Bear Junction\\2.best_races.dat", bytes.data(), bytes.size()));
+}
+
+TEST_F(RecordedRuns, AGhostRaceReplaysTheBestRaceFromItsSlotAndTheAiLapSwitchWritesTheLocalLaps) {
+  const RaceSeen second = race(2, true, true, writeBestRaceOfSampleLaps);
+  EXPECT_TRUE(second.ended);
+  ASSERT_EQ(second.racers.size(), 2u);
+  for (const auto& [slot, r] : second.racers) {
+    EXPECT_EQ(r.gates, allGates()) << "slot " << slot;
+    if (r.kind == kRacerComputer) {
+      EXPECT_EQ(r.name, "Ghost Rider");
+      EXPECT_FALSE(r.braked);
+      EXPECT_NEAR(r.startX, 8192.0f + 200.0f * (5 - 3.5f), 50.0f);  // start slot 5's place on the line
+    }
+  }
+  // Each completed lap after the recording began at the finish line is an AI lap the reader takes.
+  int32_t laps = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::resolvePath("LEVELS\\Bear Junction\\Aidata\\Laps"))) {
+    std::vector<uint8_t> lap;
+    ASSERT_TRUE(platform::readWholeFile(entry.path().string(), lap));
+    RunFileHeader l;
+    ASSERT_EQ(readRunFileHeader(lap.data(), lap.size(), false, &l), RunFileError::kNone) << entry.path();
+    char seconds[48];
+    formatRunSeconds(l.time, seconds, sizeof seconds);
+    EXPECT_EQ(entry.path().filename().string(), std::string("ai_recorded_data(") + seconds + ").dat");
+    EXPECT_EQ(l.marks, 8);
+    EXPECT_GT(l.time, 10.0f);
+    ++laps;
+  }
+  EXPECT_EQ(laps, 2);
+}
+
+}  // namespace
