@@ -187,7 +187,9 @@ TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceM
     EXPECT_EQ(gMenuActive, 1);
     const float endFrame = lastRacePass + static_cast<float>(kPass);
     EXPECT_GT(endFrame - finishTime, 10.0f);
-    EXPECT_LT(endFrame - finishTime, 10.0f + 2.0f * kPass) << "the first frame ten seconds after the finish";
+    // (The finish lies somewhere in its pass and the clock sums float steps: a hundredth of a pass of slack.)
+    EXPECT_LT(endFrame - finishTime, 10.0f + 2.0f * kPass + 0.01f * kPass)
+        << "the first frame ten seconds after the finish";
     ASSERT_NE(gResultsText, nullptr);
     ASSERT_EQ(gResultsText->lineCount, 3);
     const GameObject* me = gLocalPlayer;
