@@ -35,7 +35,6 @@ int16_t gResultsRow = -1;
 namespace {
 
 constexpr int16_t kResultsInputControls = 3;  // back, the results text, save
-constexpr float kNoBestLap = 99999.9f;
 
 std::string timeText(float seconds) {
   if (seconds == kNoBestLap) return "-";

@@ -42,7 +42,7 @@ void initRacerObject(GameObject* racer) {
   // What the record owns outside itself (nearby roots, contact rings) was released by its teardown.
   *racer = GameObject{};
   racer->kind = kRacerUnassigned;
-  racer->bestLap = 99999.9f;
+  racer->bestLap = kNoBestLap;
   racer->previousBestLap = 99999.1f;
 }
 

@@ -58,7 +58,7 @@ void neutralControls(RacerControls& c) {
 void resetRaceProgress(GameObject* r) {
   r->nextGate = 0;
   r->laps = 0;
-  r->bestLap = 99999.9f;
+  r->bestLap = kNoBestLap;
   r->previousBestLap = 99999.1f;
   r->lapStartTime = 0.0f;
   r->lastLapTime = 0.0f;

@@ -67,6 +67,9 @@ struct RacerNetBlock {
   Vector3 lastGoodPosition;       // the last smoothed position that was a number
 };
 
+// A racer's best lap before it has one.
+inline constexpr float kNoBestLap = 99999.9f;
+
 // The record of one racer slot, its fields in their declared order. The simulation block is the
 // rigid bodies' and the race world's (collision layer, hull boxes, nearby roots).
 struct GameObject {
@@ -86,7 +89,7 @@ struct GameObject {
   // Race progress.
   int16_t nextGate = 0;
   int16_t laps = 0;
-  float bestLap = 0.0f;          // 99999.9: none
+  float bestLap = 0.0f;          // kNoBestLap: none
   float previousBestLap = 0.0f;  // 99999.1 after a reset
   float lapStartTime = 0.0f;
   float lastLapTime = 0.0f;

@@ -5,7 +5,9 @@
 // sampleTextTable() directly, so they see exactly what the builder writes.
 #pragma once
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/samplegen/front_end_texts.h"
 #include "tools/samplegen/race_view_texts.h"
@@ -111,22 +113,19 @@ inline constexpr const char* kTextTableLines[] = {
     "InputMousebtn4;L31;Mouse button 4",
 };
 
+// Every line of the table, in file order: the common texts, then each page group's.
+inline std::vector<const char*> sampleTextLines() {
+  std::vector<const char*> lines(std::begin(kTextTableLines), std::end(kTextTableLines));
+  lines.insert(lines.end(), std::begin(kFrontEndTextLines), std::end(kFrontEndTextLines));
+  lines.insert(lines.end(), std::begin(kRaceViewTextLines), std::end(kRaceViewTextLines));
+  lines.insert(lines.end(), std::begin(kMenuPageTextLines), std::end(kMenuPageTextLines));
+  return lines;
+}
+
 // The file's bytes as text.
 inline std::string sampleTextTable() {
   std::string text;
-  for (const char* line : kTextTableLines) {
-    text += line;
-    text += "\r\n";
-  }
-  for (const char* line : kFrontEndTextLines) {
-    text += line;
-    text += "\r\n";
-  }
-  for (const char* line : kRaceViewTextLines) {
-    text += line;
-    text += "\r\n";
-  }
-  for (const char* line : kMenuPageTextLines) {
+  for (const char* line : sampleTextLines()) {
     text += line;
     text += "\r\n";
   }

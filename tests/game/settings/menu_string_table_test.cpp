@@ -174,10 +174,7 @@ TEST(SampleTextTable, EveryLineIsStoredAndKeysAreUnique) {
   MenuStringTable table;
   std::set<std::string> keys;
   int textLines = 0;
-  std::vector<const char*> lines(std::begin(samplegen::kTextTableLines), std::end(samplegen::kTextTableLines));
-  lines.insert(lines.end(), std::begin(samplegen::kFrontEndTextLines), std::end(samplegen::kFrontEndTextLines));
-  lines.insert(lines.end(), std::begin(samplegen::kRaceViewTextLines), std::end(samplegen::kRaceViewTextLines));
-  lines.insert(lines.end(), std::begin(samplegen::kMenuPageTextLines), std::end(samplegen::kMenuPageTextLines));
+  const std::vector<const char*> lines = samplegen::sampleTextLines();
   for (const char* line : lines) {
     if (line[0] == '#') continue;
     ++textLines;
