@@ -62,7 +62,10 @@ void placeRiderViewCamera() {
   racer->viewFlags = static_cast<uint8_t>(racer->viewFlags & ~1u);
   const RiderData* rider = racer->rider;
   if (rider == nullptr || rider->riderAnchor == nullptr) return;
+  // The eye sits at the rider's head (the model's origin is under the seat, below the snow line) moved by the
+  // camera offset, both along the rider model's own axes.
   qv_Pos camera = *rider->riderAnchor;
-  qv_MovePosRelative(&camera, rider->cameraOffset.x, rider->cameraOffset.y, rider->cameraOffset.z);
+  qv_MovePosRelative(&camera, rider->headPoint.x + rider->cameraOffset.x, rider->headPoint.y + rider->cameraOffset.y,
+                     rider->headPoint.z + rider->cameraOffset.z);
   gGameViewPort.camera = camera;
 }

@@ -24,6 +24,7 @@ void beginRacerDeath(GameObject* racer, float time);
 void updateStartCountdown();
 
 // The own view's camera: clears bit 0 of the local racer's view flags and puts the game view port's
-// camera at the rider model's position record moved along its own axes by the rider's camera offset.
+// camera at the rider model's position record moved along its own axes by the rider's head point plus
+// its camera offset.
 // Nothing without a local racer, its rider record or the rider model's record.
 void placeRiderViewCamera();

@@ -165,6 +165,13 @@ TEST_F(RacerFrameRoutines, RiderViewCameraAtTheRiderMovedAlongItsOwnAxes) {
   EXPECT_NEAR(gGameViewPort.camera.z, 320.0f, 0.01f);
   EXPECT_EQ(anchor_.x, 100.0f);  // the rider's own record is left alone
 
+  // The head point adds to the offset: the eye is at the head, not at the model's origin under the seat.
+  rider_.headPoint = Vector3{0.0f, 0.0f, 150.0f};
+  placeRiderViewCamera();
+  EXPECT_NEAR(gGameViewPort.camera.x, 50.0f, 0.01f);
+  EXPECT_NEAR(gGameViewPort.camera.z, 470.0f, 0.01f);
+  rider_.headPoint = Vector3{};
+
   // No rider model record: only the view flag.
   rider_.riderAnchor = nullptr;
   me_.viewFlags = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
+#include "engine/scene/shape_ops.h"
 #include "engine/draw2d/overlay_port.h"
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/camera_view.h"
@@ -32,6 +33,7 @@
 #include "game/sim/racer_frame_routines.h"
 #include "game/race/racer_pool.h"
 #include "game/world/camera_path_tables.h"
+#include "game/world/terrain.h"
 #include "game/world/texture_loader.h"
 #include "engine/scene/render_entry.h"
 #include "game/sim/physical_object.h"
@@ -303,8 +305,13 @@ TEST_F(CameraRace, StartSceneOwnViewAndEachChaseCameraScreens) {
       } else {
         const qv_Pos* rider = gLocalPlayer->rider->riderAnchor;
         ASSERT_NE(rider, nullptr);
-        EXPECT_EQ(gGameViewPort.camera.x, rider->x) << "the own view sits at the rider";
-        EXPECT_EQ(gGameViewPort.camera.y, rider->y);
+        qv_Pos eye = *rider;
+        const Vector3 head = gLocalPlayer->rider->headPoint;
+        qv_MovePosRelative(&eye, head.x, head.y, head.z);
+        EXPECT_NEAR(gGameViewPort.camera.x, eye.x, 0.01f) << "the own view sits at the rider's head";
+        EXPECT_NEAR(gGameViewPort.camera.y, eye.y, 0.01f);
+        EXPECT_GT(gGameViewPort.camera.z, terrainHeightAt(gGameViewPort.camera.x, gGameViewPort.camera.y))
+            << "the eye above the snow";
       }
     }
     if (t > 22.0f) gQuitGame = 1;
