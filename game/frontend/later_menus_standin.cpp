@@ -12,7 +12,6 @@
 #include "game/shell/frame_clock.h"
 
 void listSavedGames() {}
-void LoadChampionshipSets() {}
 void champRetireDialogFrame() { yesNoDialogFrame(); }
 void champSaveDialogFrame() { yesNoDialogFrame(); }
 

@@ -1,6 +1,6 @@
 // TEMPORARY STAND-IN for the front-end parts later issues build:
-//  - listSavedGames leaves the list empty; LoadChampionshipSets loads nothing; the championship
-//    dialogs (kinds 6 and 7) follow the plain yes/no pattern;
+//  - listSavedGames leaves the list empty; the championship dialogs (kinds 6 and 7) follow the plain
+//    yes/no pattern;
 //  - the pages the main menu opens before they exist (saved games 4, set-up 6, game set-up 7,
 //    records 8, championships 9) show the backdrop, and Escape leaves them for the main menu (the
 //    in-race menu during a race);
@@ -11,7 +11,6 @@
 #include <cstdint>
 
 void listSavedGames();
-void LoadChampionshipSets();
 void champRetireDialogFrame();
 void champSaveDialogFrame();
 

@@ -14,7 +14,7 @@
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/single_play_menu.h"
 #include "game/frontend/text_controls.h"
-#include "game/frontend/user_progress_standin.h"
+#include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/session_state.h"

@@ -13,7 +13,7 @@
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
-#include "game/frontend/user_progress_standin.h"
+#include "game/frontend/championship.h"
 #include "game/frontend/venue_names.h"
 #include "game/input/keyboard_chars.h"
 #include "game/race/race_setup.h"

@@ -63,3 +63,7 @@ racing_fuzz_target(best_race SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/best_race_
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/best_race CASES 1000)
 racing_fuzz_target(ai_lap SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ai_lap_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ai_lap CASES 1000)
+racing_fuzz_target(championship_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/championship_text_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/championship_text)
+racing_fuzz_target(user_progress SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/user_progress_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/user_progress)

@@ -42,7 +42,7 @@ TEST_F(SinglePlayPage, LockRulesForVenuesAndConfigurations) {
       {"Hornberg", 0, 0, 0, 0, true, true},
   };
   for (const Case& c : cases) {
-    resetUserProgressStandIn();
+    resetUserProgress();
     if (c.allVenues) unlockAllVenues();
     if (c.allSleds) unlockAllSleds();
     if (c.tuning) unlockTuning();
@@ -59,7 +59,7 @@ TEST_F(SinglePlayPage, LockRulesForVenuesAndConfigurations) {
     EXPECT_LE(gGameSettings.tuning_selection, 2) << what;
   }
   // The overrides answer only when asked to be honoured.
-  resetUserProgressStandIn();
+  resetUserProgress();
   unlockAllVenues();
   EXPECT_FALSE(gChampionshipSet.getUserProgress()->isVenueUnlocked(5, false));
   EXPECT_TRUE(gChampionshipSet.getUserProgress()->isVenueUnlocked(5, true));

@@ -12,7 +12,7 @@
 #include "game/frontend/main_menu.h"
 #include "game/frontend/menu.h"
 #include "game/frontend/single_play_menu.h"
-#include "game/frontend/user_progress_standin.h"
+#include "game/frontend/championship.h"
 #include "game/racer/race_params.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/tuning_presets.h"
@@ -48,7 +48,7 @@ class SingleRaceMenus : public FrontEndFixture {
     storeTuningPreset("440 factory", 0, 0, 0, 0, 0, 0);
     storeTuningPreset("600 factory", 1, 1, 1, 1, 1, 1);
     storeTuningPreset("800 factory", 2, 2, 0, 2, 2, 2);
-    resetUserProgressStandIn();
+    resetUserProgress();
     std::strcpy(gGameSettings.training_venue, "Bear Junction");
     std::strcpy(gGameSettings.player_name, "Skier");
     gGameSettings.training_laplimit = 3;
@@ -66,7 +66,7 @@ class SingleRaceMenus : public FrontEndFixture {
   }
   void TearDown() override {
     destroyMenus();
-    resetUserProgressStandIn();
+    resetUserProgress();
     resetLevelCatalogue();
     clearTuningPresets();
     FrontEndFixture::TearDown();
