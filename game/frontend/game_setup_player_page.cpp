@@ -326,8 +326,9 @@ void GameSetupPlayerHandler::handleEvent(MenuPage* page, uint16_t controlKey, bo
       }
       return;
     case kRowSledColour:
-      updateSledChoice();
+      // During a race the colour stays: the row goes back before the choice is taken over.
       if (gRaceRunning) selectClamped(row, gSledTuning.sledColour);
+      updateSledChoice();
       return;
     default:
       return;

@@ -80,16 +80,13 @@ bool onAxis(int action, int32_t code) {
 // The captured input's name goes to the capture row; every other row that showed it loses its binding.
 void finishCapture(ConfigTerminal* terminal, int16_t captureRow, const char* name) {
   const int action = kBindingRowActions[captureRow];
-  if (action == kActionAccelerate || action == kActionBrake) {
-    if (!onAxis(kActionAccelerate, kJoystickPedalsInput) && !onAxis(kActionBrake, kJoystickPedalsInput)) {
-      clearPedalBindings();
-    }
-    if (!onAxis(kActionAccelerate, kJoystickThrottleInput) && !onAxis(kActionBrake, kJoystickThrottleInput)) {
-      clearThrottleBinding();
-    }
-    if (!onAxis(kActionBrake, kJoystickPedalsInput)) setBrakePedalBinding(false);
-    if (!onAxis(kActionAccelerate, kJoystickPedalsInput)) setAcceleratePedalBinding(false);
+  // The capture's start cleared the pedal flags; each comes back while its action is still on the
+  // pedals axis (a new pedal binding has set its own), the throttle flag goes when neither is on it.
+  if (!onAxis(kActionAccelerate, kJoystickThrottleInput) && !onAxis(kActionBrake, kJoystickThrottleInput)) {
+    clearThrottleBinding();
   }
+  setBrakePedalBinding(onAxis(kActionBrake, kJoystickPedalsInput));
+  setAcceleratePedalBinding(onAxis(kActionAccelerate, kJoystickPedalsInput));
   gGameSettings.keyBindings.slots[action].bound = 1;
   ConfigOption* row = terminal->GetOption(captureRow);
   if (row != nullptr) {
