@@ -221,22 +221,12 @@ void GameSetupMenu::build() {
   gGameSetupCheckHandler.buildPage(this);
 }
 
-void GameSetupMenu::onBack() {
-  if (gRaceRunning) {
-    gGameScreen = 35;
-    gGameSubPage = gGameRow = 2;
-  } else {
-    gGameScreen = 1;
-    gGameSubPage = gGameRow = 5;
-  }
-  writeConfigFile();
-  playMenuSound(89);
-}
+void GameSetupMenu::onBack() { leaveMenu(); }
 
 // ---- Player page --------------------------------------------------------------------------------------
 
 void GameSetupPlayerHandler::buildPage(Menu* menu) {
-  const int32_t W = gScreen.width, T = gViewSize.verticalMargin, VW = gGameViewPort.width, VH = gGameViewPort.height;
+  const int32_t W = gScreen.width, T = gViewSize.verticalMargin, VH = gGameViewPort.height;
   const GameSettings& s = gGameSettings;
   if (auto* terminal = new (std::nothrow) ConfigTerminal(static_cast<int16_t>(W / 2 - 62), 140, 306, 60, 0, 0, 0)) {
     terminal->active = 1;
@@ -285,10 +275,7 @@ void GameSetupPlayerHandler::buildPage(Menu* menu) {
   if (auto* caption = new (std::nothrow) Image(80, static_cast<int16_t>(W / 2 - 235), static_cast<int16_t>(T + 270), 128, 16, 0)) {
     menu->addControl(kPlayerTab, kInfoCaption, caption, this);
   }
-  if (auto* back = new (std::nothrow) OverlayButton(231, 230, 230, static_cast<int16_t>(VW / 2 - 234),
-                                                     static_cast<int16_t>(VH - 42), 150, 39)) {
-    menu->addControl(kPlayerTab, kPlayerBack, back, this);
-  }
+  addPageBackButton(menu, kPlayerTab, kPlayerBack, this);
   MenuPage* page = menu->findPage(kPlayerTab);
   showNotLoggedIn(page);
   gColourModel = 0;

@@ -159,7 +159,7 @@ bool tuningSaveUsable() { return gTuningConfigEdited != 0 && ownName(tuningPage(
 bool tuningDeleteUsable() { return gTuningConfigEdited == 0 && ownName(tuningPage()); }
 
 void GameSetupTuningHandler::buildPage(Menu* menu) {
-  const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
+  const int32_t W = gScreen.width;
   gBaseX = W / 2 - 220;
   gBaseY = 165;
   const int32_t X = gBaseX, Y = gBaseY;
@@ -217,7 +217,7 @@ void GameSetupTuningHandler::buildPage(Menu* menu) {
     name->editFocus = 0;
     add(kConfigName, name);
   }
-  add(kTuningBack, new (std::nothrow) OverlayButton(231, 230, 230, s16(VW / 2 - 234), s16(VH - 42), 150, 39));
+  addPageBackButton(menu, kTuningTab, kTuningBack, this);
   gTuningConfigEdited = 0;
   MenuPage* page = menu->findPage(kTuningTab);
   setConfigChoices(page, gTuningPresetCount, 0);

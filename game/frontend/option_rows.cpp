@@ -3,7 +3,13 @@
 
 #include <new>
 
+#include "game/frontend/menu_state.h"
+#include "game/frontend/picture_controls.h"
+#include "game/settings/config_file.h"
 #include "game/settings/menu_string_table.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/engine_setup.h"
+#include "game/shell/frame_clock.h"
 
 ConfigOption* appendOptionRow(ConfigTerminal* terminal, int16_t rowId, const char* titleKey) {
   if (terminal == nullptr) return nullptr;
@@ -47,4 +53,23 @@ void selectClamped(ConfigOption* row, int32_t n) {
   if (n < 0) n = 0;
   if (n >= row->choiceCount) n = row->choiceCount - 1;
   row->Select(static_cast<int16_t>(n));
+}
+
+void addPageBackButton(Menu* menu, int16_t tab, uint16_t key, MenuControlHandler* handler) {
+  const int32_t VW = gGameViewPort.width, VH = gGameViewPort.height;
+  auto* back = new (std::nothrow)
+      OverlayButton(231, 230, 230, static_cast<int16_t>(VW / 2 - 234), static_cast<int16_t>(VH - 42), 150, 39);
+  if (back != nullptr) menu->addControl(tab, key, back, handler);
+}
+
+void leaveMenu() {
+  if (gRaceRunning) {
+    gGameScreen = 35;
+    gGameSubPage = gGameRow = 2;
+  } else {
+    gGameScreen = 1;
+    gGameSubPage = gGameRow = 5;
+  }
+  writeConfigFile();
+  playMenuSound(89);
 }

@@ -1,5 +1,6 @@
-// Small helpers the option-row pages share: a new row at the end of a terminal, a row's choices from
-// localized keys or plain texts, a choice's text by index, and a control of a page by key and class.
+// Small helpers the class-based menu pages share: a new row at the end of a terminal, a row's choices
+// from localized keys or plain texts, a choice's text by index, a control of a page by key and class,
+// the pages' back button and the way back out of a menu.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,13 @@ const char* choiceText(const ConfigOption* row, int16_t n);
 void setChoiceText(ConfigOption* row, int16_t n, const char* text);
 // Selects n clamped into the row's choices.
 void selectClamped(ConfigOption* row, int32_t n);
+
+// The back button every page has at the bottom left of the view: sprites 231 and 230, 150 x 39.
+void addPageBackButton(Menu* menu, int16_t tab, uint16_t key, MenuControlHandler* handler);
+// Leaves a menu opened from the main menu or from the in-race menu: back to the in-race menu during a
+// race (sub-page and row 2), else to the main menu (sub-page and row 5); the configuration is written
+// and sound 89 plays.
+void leaveMenu();
 
 template <typename C>
 C* pageControl(MenuPage* page, uint16_t key) {

@@ -155,7 +155,7 @@ void SetupControlsHandler::updateDeviceRows() {
 }
 
 void SetupControlsHandler::buildPage(Menu* menu) {
-  const int32_t W = gScreen.width, H = gScreen.height, VW = gGameViewPort.width, VH = gGameViewPort.height;
+  const int32_t W = gScreen.width, H = gScreen.height;
   int32_t h = (H - 264) / 8 * 8;
   if (h > 0 && (h / 8) % 2 == 0) h -= 8;
   if (h < 8) h = 8;
@@ -181,10 +181,7 @@ void SetupControlsHandler::buildPage(Menu* menu) {
     }
     menu->addControl(kSetupControlsTab, kBindingsTerminal, terminal, this);
   }
-  if (auto* back = new (std::nothrow) OverlayButton(231, 230, 230, static_cast<int16_t>(VW / 2 - 234),
-                                                     static_cast<int16_t>(VH - 42), 150, 39)) {
-    menu->addControl(kSetupControlsTab, kControlsBack, back, this);
-  }
+  addPageBackButton(menu, kSetupControlsTab, kControlsBack, this);
   captureRow = -1;
   updateDeviceRows();
 }

@@ -233,22 +233,12 @@ void SetupMenu::build() {
   gSetupSoundHandler.buildPage(this);
 }
 
-void SetupMenu::onBack() {
-  if (gRaceRunning) {
-    gGameScreen = 35;
-    gGameSubPage = gGameRow = 2;
-  } else {
-    gGameScreen = 1;
-    gGameSubPage = gGameRow = 5;
-  }
-  writeConfigFile();
-  playMenuSound(89);
-}
+void SetupMenu::onBack() { leaveMenu(); }
 
 // ---- Options page -------------------------------------------------------------------------------------
 
 void SetupOptionsHandler::buildPage(Menu* menu) {
-  const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
+  const int32_t W = gScreen.width;
   if (auto* edit = new (std::nothrow) EditControl(static_cast<int16_t>(W / 2 + 32), 425, 216, 16, 0)) {
     edit->editFocus = 0;
     edit->SetText(gGameSettings.talkMessage[0]);
@@ -291,10 +281,7 @@ void SetupOptionsHandler::buildPage(Menu* menu) {
     }
     menu->addControl(kSetupOptionsTab, kOptionsTerminal, terminal, this);
   }
-  if (auto* back = new (std::nothrow) OverlayButton(231, 230, 230, static_cast<int16_t>(VW / 2 - 234),
-                                                     static_cast<int16_t>(VH - 42), 150, 39)) {
-    menu->addControl(kSetupOptionsTab, kOptionsBack, back, this);
-  }
+  addPageBackButton(menu, kSetupOptionsTab, kOptionsBack, this);
   restartResistEffect();
   arrangeOptionRows();
 }

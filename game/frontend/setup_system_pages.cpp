@@ -62,14 +62,6 @@ void showProxyRows(MenuPage* page, bool shown) {
   }
 }
 
-void addBackButton(Menu* menu, int16_t tab, uint16_t key, MenuControlHandler* handler) {
-  const int32_t VW = gGameViewPort.width, VH = gGameViewPort.height;
-  if (auto* back = new (std::nothrow) OverlayButton(231, 230, 230, static_cast<int16_t>(VW / 2 - 234),
-                                                     static_cast<int16_t>(VH - 42), 150, 39)) {
-    menu->addControl(tab, key, back, handler);
-  }
-}
-
 bool backPressed(uint16_t controlKey, uint16_t backKey, bool pressed, uint8_t key) {
   return controlKey == backKey && pressed && key == kKeyCodeEnter;
 }
@@ -173,7 +165,7 @@ void SetupSystemHandler::buildPage(Menu* menu) {
   };
   addEdit(kProxyEdit, T + 205, s.network_proxy, 0);
   addEdit(kPortEdit, T + 221, s.network_port, 1);
-  addBackButton(menu, kSetupSystemTab, kSystemBack, this);
+  addPageBackButton(menu, kSetupSystemTab, kSystemBack, this);
   if (auto* apply = new (std::nothrow) OverlayButton(44, 45, 44, static_cast<int16_t>(W / 2 - 77),
                                                       static_cast<int16_t>(T + 345), 150, 39)) {
     apply->visible = 0;
@@ -291,7 +283,7 @@ void SetupGraphicsHandler::buildPage(Menu* menu) {
     detail->visible = s.graphicalQuality == 0 ? 1 : 0;
     menu->addControl(kSetupGraphicsTab, kDetailTerminal, detail, this);
   }
-  addBackButton(menu, kSetupGraphicsTab, kGraphicsBack, this);
+  addPageBackButton(menu, kSetupGraphicsTab, kGraphicsBack, this);
 }
 
 void SetupGraphicsHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool pressed, uint8_t key) {
@@ -369,7 +361,7 @@ void SetupSoundHandler::buildPage(Menu* menu) {
     selectClamped(row, s.sound_TitleMusicVolume);
     menu->addControl(kSetupSoundTab, kSoundTerminal, sound, this);
   }
-  addBackButton(menu, kSetupSoundTab, kSoundBack, this);
+  addPageBackButton(menu, kSetupSoundTab, kSoundBack, this);
   shownAudioMode = s.soundQuality;
   shownGameMusic = s.sound_GameMusic;
   shownTitleMusic = s.sound_music_on;
