@@ -154,6 +154,26 @@ void SetupControlsHandler::updateDeviceRows() {
   terminal->needsRedraw = 1;
 }
 
+void SetupControlsHandler::cancelCapture() {
+  ConfigTerminal* terminal = bindingsTerminal();
+  const int16_t row = captureRow;
+  captureRow = -1;
+  gCaptureWaiting = false;
+  if (terminal == nullptr || row < 0) return;
+  char name[kMenuStringOutputSize];
+  bindingName(kBindingRowActions[row], name, sizeof name);
+  if (ConfigOption* option = terminal->GetOption(row)) {
+    if (row == 2 || row == 3) setLeanJoystickChoice(option, name);
+    setChoiceText(option, 0, name);
+  }
+  // The flags the capture's start cleared follow the bindings again.
+  setBrakePedalBinding(onAxis(kActionBrake, kJoystickPedalsInput));
+  setAcceleratePedalBinding(onAxis(kActionAccelerate, kJoystickPedalsInput));
+  terminal->waitingForKey = 0;
+  terminal->needsRedraw = 1;
+  updateDeviceRows();
+}
+
 void SetupControlsHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, H = gScreen.height;
   int32_t h = (H - 264) / 8 * 8;

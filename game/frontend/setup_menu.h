@@ -16,7 +16,8 @@ class SetupMenu : public Menu {
  public:
   SetupMenu();
   void build() override;
-  // Back: the in-race menu during a race, else the main menu; the configuration is written.
+  // Back: the in-race menu during a race, else the main menu; the configuration is written. While a
+  // binding is being captured, back (Escape) only ends the capture and keeps the old binding.
   void onBack() override;
 };
 
@@ -34,6 +35,8 @@ class SetupControlsHandler : public MenuControlHandler {
   void handleEvent(MenuPage* page, uint16_t controlKey, bool pressed, uint8_t key) override;
   // Rows 0 to 3 show their binding or the device choice of the steering input.
   void updateDeviceRows();
+  // Ends a running capture without a new binding: the row shows its binding again.
+  void cancelCapture();
   // The row whose new binding is being captured (-1: none).
   int16_t captureRow = -1;
 };

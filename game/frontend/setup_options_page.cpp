@@ -233,7 +233,13 @@ void SetupMenu::build() {
   gSetupSoundHandler.buildPage(this);
 }
 
-void SetupMenu::onBack() { leaveMenu(); }
+void SetupMenu::onBack() {
+  if (gSetupControlsHandler.captureRow >= 0) {
+    gSetupControlsHandler.cancelCapture();
+    return;
+  }
+  leaveMenu();
+}
 
 // ---- Options page -------------------------------------------------------------------------------------
 

@@ -267,6 +267,26 @@ TEST_F(SetupCapture, RowsTheSteeringInputOwnsDoNotStartACapture) {
   EXPECT_STREQ(bindings()->GetOption(2)->SelectedText(), getMenuString("ControlsPress"));
 }
 
+TEST_F(SetupCapture, BackDuringACaptureEndsItAndKeepsTheBinding) {
+  const KeyBinding before = gGameSettings.keyBindings.slots[kActionChangeView];
+  gGameScreen = 6;
+  bindings()->selectedRow = 6;
+  gSetupControlsHandler.handleEvent(tab(kSetupControlsTab), kBindingsTerminal, true, kKeyCodeEnter);
+  ASSERT_EQ(gSetupControlsHandler.captureRow, 6);
+  gSetupMenu->onBack();  // Escape
+  EXPECT_EQ(gGameScreen, 6) << "the menu stays";
+  EXPECT_EQ(gSetupControlsHandler.captureRow, -1);
+  EXPECT_EQ(bindings()->waitingForKey, 0);
+  EXPECT_STREQ(choiceText(bindings()->GetOption(6), 0), inputName(before.device, before.code));
+  // Nothing pressed later is taken.
+  platform::input_testing::pushKey(platform::scan::kSpace, true);
+  platform::advanceClock(0.5);
+  frame();
+  EXPECT_EQ(gGameSettings.keyBindings.slots[kActionChangeView].code, before.code);
+  gSetupMenu->onBack();
+  EXPECT_EQ(gGameScreen, 1);
+}
+
 // ---- System, graphics, sound -----------------------------------------------------------------------------
 
 qvu_VideoMode mode(int16_t w, int16_t h, int16_t depth, int16_t driver = 4) {
