@@ -81,6 +81,7 @@ TEST_F(SetupMenusProgram, SystemPageApplyWritesTheModeAndRestarts) {
   pointAt(s, [] { return mainButton(5); }, 100, 16);
   s.click().wait(2).check([] {
     ASSERT_EQ(gGameScreen, 6);
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "setup_options_page"));
     gSetupMenu->selectTab(kSetupSystemTab);
   });
   s.wait(1).check([] {
