@@ -12,7 +12,6 @@
 #include "game/world/track_marks.h"
 #include "game/world/terrain.h"
 
-uint8_t gDetailPresetDirty = 1;
 // The fog setting word the OpenGL mesh formatter reads for backdrop shapes (engine/base/game_hooks.h).
 // No setting or page of the game writes it: it stays 0, no fog on those shapes.
 int32_t gFogSetting = 0;
@@ -72,8 +71,8 @@ DetailEffects detailEffects(const DetailValues& values, int32_t weather, float f
 
 void ApplyDetailPreset(bool force) {
   if (!gRaceRunning) return;
-  if (!gDetailPresetDirty && !force) return;
-  gDetailPresetDirty = 0;
+  if (!gDetailSettingsChanged && !force) return;
+  gDetailSettingsChanged = 0;
   const DetailValues v = detailPresetValues(gGameSettings.graphicalQuality);
   ApplyDetailSettings(v.viewDistance, v.popping, v.particles, v.ownTracks, v.otherTracks, v.ownSled, v.otherSled,
                       v.ownRider, v.otherRider, v.snowFall);

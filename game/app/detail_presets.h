@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-extern uint8_t gDetailPresetDirty;  // 1 at start; the graphics options page sets it
+#include "game/frontend/setup_menu.h"  // gDetailSettingsChanged: 1 at start, the graphics page sets it
+
 
 // The ten values of one preset, in the order ApplyDetailSettings takes them.
 struct DetailValues {

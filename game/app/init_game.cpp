@@ -20,6 +20,7 @@
 #include "game/frontend/dialogs.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/setup_menu.h"
 #include "game/frontend/text_scroller.h"
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/camera_view.h"
@@ -142,6 +143,7 @@ void fillHooks() {
   gWorldHooks.teamSkinsOnly = [] { return gTeamManager != nullptr && !gTeamManager->isFreeForAll(); };
   gRaceHooks.osTick = [] { return qvu_OSTick(); };
   gRaceHooks.applyDetailPreset = ApplyDetailPreset;
+  gRefreshDefaultViewRow = refreshDefaultViewRow;
   installSessionRaceHooks();
   gInputHooks.replayPlaying = [] { return gReplayPlaying != 0; };
   gInputHooks.localControls = []() -> RacerControls* { return gLocalPlayer != nullptr ? &gLocalPlayer->controls : nullptr; };

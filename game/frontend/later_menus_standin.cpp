@@ -27,8 +27,6 @@ void runLaterPageStandIn() {
 }
 
 void refreshChampMainPage() {}
-void setPlayerFields(const char*, const char*) {}
-void updateSledChoice() {}
 const char* lapTimePageVenue() { return nullptr; }
 const char* raceTimePageVenue() { return nullptr; }
 const char* raceTimePageLaps() { return nullptr; }

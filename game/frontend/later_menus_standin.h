@@ -1,11 +1,10 @@
 // TEMPORARY STAND-IN for the front-end parts later issues build:
 //  - listSavedGames leaves the list empty; the championship dialogs (kinds 6 and 7) follow the plain
 //    yes/no pattern;
-//  - the pages the main menu opens before they exist (saved games 4, set-up 6, game set-up 7,
-//    records 8, championships 9) show the backdrop, and Escape leaves them for the main menu (the
-//    in-race menu during a race);
-//  - the refresh of the championship main page, the player page's name fields and sled colour row,
-//    and the records lists do nothing (the records pages have no chosen venue or lap count).
+//  - the pages the main menu opens before they exist (saved games 4, records 8, championships 9)
+//    show the backdrop, and Escape leaves them for the main menu (the in-race menu during a race);
+//  - the refresh of the championship main page and the records lists do nothing (the records pages
+//    have no chosen venue or lap count).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +16,6 @@ void champSaveDialogFrame();
 void runLaterPageStandIn();
 
 void refreshChampMainPage();
-void setPlayerFields(const char* name, const char* password);
-void updateSledChoice();
 // The records pages' chosen venue and lap-count text (null: none chosen), and the two lists' refresh.
 const char* lapTimePageVenue();
 const char* raceTimePageVenue();

@@ -56,8 +56,8 @@ const PageHandler kScreens[kScreenCount] = {
     noPage,              // 3 the shell's empty page frame
     runLaterPageStandIn,  // 4 saved games
     noPage,              // 5
-    runLaterPageStandIn,  // 6 set-up menu
-    runLaterPageStandIn,  // 7 game set-up menu
+    runSetupMenu,        // 6 set-up menu
+    runGameSetupMenu,    // 7 game set-up menu
     runLaterPageStandIn,  // 8 records menu
     runLaterPageStandIn,  // 9 championship main page
     noPage,              // 10

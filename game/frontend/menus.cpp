@@ -4,7 +4,9 @@
 
 #include <new>
 
+#include "game/frontend/game_setup_menu.h"
 #include "game/frontend/main_menu.h"
+#include "game/frontend/setup_menu.h"
 #include "game/frontend/single_play_menu.h"
 
 Menu* gMainMenu = nullptr;
@@ -37,6 +39,8 @@ void destroyMenu(Menu*& menu) {
 // records; the championship menus follow.
 void createMenus() {
   createMenu<MainMenu>(gMainMenu);
+  createMenu<SetupMenu>(gSetupMenu);
+  createMenu<GameSetupMenu>(gGameSetupMenu);
   createMenu<SinglePlayMenu>(gSinglePlayMenu);
 }
 

@@ -9,9 +9,11 @@
 #include <new>
 
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/game_setup_menu.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_state.h"
+#include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/championship.h"
 #include "game/frontend/venue_names.h"
@@ -300,17 +302,7 @@ void SinglePlayMenu::build() {
   gSinglePlayRaceHandler.buildPage(this);
 }
 
-void SinglePlayMenu::onBack() {
-  if (gRaceRunning) {
-    gGameScreen = 35;
-    gGameSubPage = gGameRow = 2;
-  } else {
-    gGameScreen = 1;
-    gGameSubPage = gGameRow = 5;
-  }
-  writeConfigFile();
-  playMenuSound(89);
-}
+void SinglePlayMenu::onBack() { leaveMenu(); }
 
 void SinglePlayRaceHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;

@@ -25,7 +25,7 @@ const Plate kMainButtons[] = {
     {163, 256, 32, "RECORDS", kButton},       {162, 256, 32, "RECORDS", kHigh},
     {165, 256, 32, "QUIT", kButton},          {164, 256, 32, "QUIT", kHigh},
     // Tab pictures: current, other.
-    {212, 84, 24, "MAIN", kHigh},             {213, 84, 24, "MAIN", kTab},
+    {212, 84, 24, "PLAYER", kHigh},           {213, 84, 24, "PLAYER", kTab},
     {216, 84, 24, "RACE", kHigh},             {217, 84, 24, "RACE", kTab},
     // The single-play page's start and back buttons.
     {30, 150, 39, "START", kGo},              {31, 150, 39, "START", kHigh},

@@ -58,26 +58,26 @@ TEST(DetailPresetTest, APresetIsAppliedOnlyInARaceWhenMarkedOrForced) {
   applied().clear();
   setDetailSettingsObserver([](const DetailValues& v) { applied().push_back(v); });
   gRaceRunning = 0;
-  gDetailPresetDirty = 1;
+  gDetailSettingsChanged = 1;
   ApplyDetailPreset(true);
   EXPECT_TRUE(applied().empty());
   gRaceRunning = 1;
   ApplyDetailPreset(false);  // marked dirty
   ASSERT_EQ(applied().size(), 1u);
   EXPECT_EQ(applied()[0], detailPresetValues(4));
-  EXPECT_EQ(gDetailPresetDirty, 0);
+  EXPECT_EQ(gDetailSettingsChanged, 0);
   ApplyDetailPreset(false);  // not marked: nothing
   EXPECT_EQ(applied().size(), 1u);
   ApplyDetailPreset(true);  // the race start forces it
   EXPECT_EQ(applied().size(), 2u);
-  gDetailPresetDirty = 1;
+  gDetailSettingsChanged = 1;
   gGameSettings.graphicalQuality = 1;
   ApplyDetailPreset(false);
   ASSERT_EQ(applied().size(), 3u);
   EXPECT_EQ(applied()[2], detailPresetValues(1));
   setDetailSettingsObserver(nullptr);
   gRaceRunning = 0;
-  gDetailPresetDirty = 1;
+  gDetailSettingsChanged = 1;
 }
 
 TEST(DetailPresetTest, WhatTheSettingsChange) {

@@ -1,0 +1,112 @@
+// The set-up and game set-up menus on the real program through the menu harness: the player page with
+// its turning display sled (kept as a picture), a name typed on it, and the system page's apply, which
+// writes the new display mode and asks for the restart.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/frontend/config_terminal.h"
+#include "game/frontend/game_setup_menu.h"
+#include "game/frontend/main_menu.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/menu_scene.h"
+#include "game/frontend/picture_controls.h"
+#include "game/frontend/setup_menu.h"
+#include "game/frontend/text_controls.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/input/keyboard_chars.h"
+#include "game/sim/rider_data.h"
+#include "game/world/sled_models.h"
+#include "tests/game/support/menu_harness.h"
+
+namespace {
+
+using menu_testing::MenuProgram;
+using menu_testing::MenuScript;
+namespace scan = platform::scan;
+
+using SetupMenusProgram = MenuProgram;
+
+// Moves the pointer to a point `dx`, `dy` from the corner of a control, found when the step runs.
+void pointAt(MenuScript& s, AbstractControl* (*find)(), int dx, int dy) {
+  s.then([find, dx, dy] {
+    AbstractControl* c = find();
+    ASSERT_NE(c, nullptr);
+    platform::input_testing::pushMouseMotion(c->x + dx - gMenuPointer.x, c->y + dy - gMenuPointer.y);
+  }, 1).wait(1);
+}
+
+AbstractControl* mainButton(uint16_t key) { return gMainMenu->findPage(0)->findControl(key); }
+
+float sledHeading() {
+  return gMenuRacer.rider != nullptr && gMenuRacer.rider->sledModel != nullptr
+             ? gMenuRacer.rider->sledModel->modelPose.orientation.yaw
+             : -100.0f;
+}
+
+TEST_F(SetupMenusProgram, PlayerPageWithItsTurningSledAndATypedName) {
+  MenuScript s;
+  static float heading = 0.0f;
+  s.wait(3);
+  pointAt(s, [] { return mainButton(4); }, 100, 16);
+  s.click().wait(20).check([] {
+    ASSERT_EQ(gGameScreen, 7);
+    ASSERT_NE(playerTerminal(), nullptr);
+    heading = sledHeading();
+    ASSERT_NE(gGameSetupMenu->titleButton, nullptr);
+    EXPECT_TRUE(menu_testing::overlayShown(gMenuOverlayPort, gGameSetupMenu->titleButton->overlayIndex));
+  });
+  s.wait(15).check([] {
+    EXPECT_NEAR(sledHeading() - heading, 0.5f, 0.05f) << "the display sled turns half a radian in half a second";
+    const menu_testing::Frame frame = menu_testing::presentedFrame();
+    EXPECT_TRUE(menu_testing::keepFrame(frame, "player_page"));
+  });
+  // The name row: typing with the pointer on it replaces nothing but appends.
+  pointAt(s, [] { return static_cast<AbstractControl*>(playerTerminal()); }, 40, 6);
+  s.press(scan::kBackspace).press(scan::kBackspace).wait(1).check([] {
+    const std::string name = gGameSettings.player_name;
+    EXPECT_EQ(static_cast<EditControl*>(playerPage()->findControl(kPlayerNameEdit))->Text(), name);
+  });
+  s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+TEST_F(SetupMenusProgram, SystemPageApplyWritesTheModeAndRestarts) {
+  MenuScript s;
+  static std::string chosen;
+  s.wait(3);
+  pointAt(s, [] { return mainButton(5); }, 100, 16);
+  s.click().wait(2).check([] {
+    ASSERT_EQ(gGameScreen, 6);
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "setup_options_page"));
+    gSetupMenu->selectTab(kSetupSystemTab);
+  });
+  s.wait(1).check([] {
+    ConfigTerminal* system = setupTerminal(kSetupSystemTab, kSystemTerminal);
+    ASSERT_NE(system, nullptr);
+    ConfigOption* resolution = system->GetOption(0);
+    ASSERT_GE(resolution->choiceCount, 2) << "the display offers two sizes at least";
+    // Another size than the one in use, chosen as a click on the row would.
+    resolution->Select(resolution->selected == 0 ? 1 : 0);
+    chosen = resolution->SelectedText();
+    system->selectedRow = 0;
+    gSetupSystemHandler.handleEvent(setupPage(kSetupSystemTab), kSystemTerminal, true, kKeyCodeEnter);
+    EXPECT_EQ(setupPage(kSetupSystemTab)->findControl(kApplyButton)->visible, 1);
+  });
+  pointAt(s, [] { return setupPage(kSetupSystemTab)->findControl(kApplyButton); }, 75, 20);
+  s.click().wait(5);
+  EXPECT_EQ(runMenus(s), 0);
+  ASSERT_EQ(execs_.size(), 1u) << "the restart was asked for";
+  std::ifstream config(root_ + "/config.cfg");
+  std::stringstream text;
+  text << config.rdbuf();
+  const size_t x = chosen.find(" x ");
+  ASSERT_NE(x, std::string::npos);
+  EXPECT_NE(text.str().find("horiz_game_res " + chosen.substr(0, x)), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("vert_game_res " + chosen.substr(x + 3)), std::string::npos);
+}
+
+}  // namespace
