@@ -13,7 +13,7 @@
 #include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
-#include "game/frontend/user_progress_standin.h"
+#include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/chat_standin.h"
 #include "game/net/online_login_standin.h"

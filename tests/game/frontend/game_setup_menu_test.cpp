@@ -11,7 +11,7 @@
 #include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
-#include "game/frontend/user_progress_standin.h"
+#include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/online_login_standin.h"
 #include "game/settings/config_file.h"
@@ -101,11 +101,11 @@ TEST_F(GameSetupPages, AccessCodesAndTheNamesBesideThem) {
     EXPECT_EQ(gCheatFlyHigh, c.flyHigh) << c.name;
     EXPECT_EQ(gCheatGravity, c.gravity) << c.name;
   }
-  resetUserProgressStandIn();
+  resetUserProgress();
   applyAccessCode("frostnorunner");
   applyAccessCode("frostnotrailer");
   EXPECT_TRUE(gUnlockAllSleds && gUnlockAllVenues);
-  resetUserProgressStandIn();
+  resetUserProgress();
 }
 
 TEST_F(GameSetupPages, TypingACodeAppliesItOnceAndEmptiesTheName) {
