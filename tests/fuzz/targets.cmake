@@ -63,3 +63,5 @@ racing_fuzz_target(best_race SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/best_race_
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/best_race CASES 1000)
 racing_fuzz_target(ai_lap SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ai_lap_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ai_lap CASES 1000)
+racing_fuzz_target(highscore_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/highscore_file_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/highscore_file CASES 1000)
