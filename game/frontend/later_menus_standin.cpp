@@ -30,8 +30,3 @@ void runLaterPageStandIn() {
 void refreshChampMainPage() {}
 void setPlayerFields(const char*, const char*) {}
 void updateSledChoice() {}
-const char* lapTimePageVenue() { return nullptr; }
-const char* raceTimePageVenue() { return nullptr; }
-const char* raceTimePageLaps() { return nullptr; }
-void refreshLapTimeList(const char*) {}
-void refreshRaceTimeList(const char*, int32_t) {}

@@ -2,10 +2,10 @@
 //  - listSavedGames leaves the list empty; LoadChampionshipSets loads nothing; the championship
 //    dialogs (kinds 6 and 7) follow the plain yes/no pattern;
 //  - the pages the main menu opens before they exist (saved games 4, set-up 6, game set-up 7,
-//    records 8, championships 9) show the backdrop, and Escape leaves them for the main menu (the
+//    championships 9) show the backdrop, and Escape leaves them for the main menu (the
 //    in-race menu during a race);
-//  - the refresh of the championship main page, the player page's name fields and sled colour row,
-//    and the records lists do nothing (the records pages have no chosen venue or lap count).
+//  - the refresh of the championship main page, the player page's name fields and sled colour row
+//    do nothing.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,3 @@ void runLaterPageStandIn();
 void refreshChampMainPage();
 void setPlayerFields(const char* name, const char* password);
 void updateSledChoice();
-// The records pages' chosen venue and lap-count text (null: none chosen), and the two lists' refresh.
-const char* lapTimePageVenue();
-const char* raceTimePageVenue();
-const char* raceTimePageLaps();
-void refreshLapTimeList(const char* venue);
-void refreshRaceTimeList(const char* venue, int32_t laps);

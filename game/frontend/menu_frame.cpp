@@ -58,7 +58,7 @@ const PageHandler kScreens[kScreenCount] = {
     noPage,              // 5
     runLaterPageStandIn,  // 6 set-up menu
     runLaterPageStandIn,  // 7 game set-up menu
-    runLaterPageStandIn,  // 8 records menu
+    runRecordsMenu,      // 8 records menu
     runLaterPageStandIn,  // 9 championship main page
     noPage,              // 10
     noPage,              // 11

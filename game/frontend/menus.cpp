@@ -5,6 +5,7 @@
 #include <new>
 
 #include "game/frontend/main_menu.h"
+#include "game/frontend/records_menu.h"
 #include "game/frontend/single_play_menu.h"
 
 Menu* gMainMenu = nullptr;
@@ -38,6 +39,7 @@ void destroyMenu(Menu*& menu) {
 void createMenus() {
   createMenu<MainMenu>(gMainMenu);
   createMenu<SinglePlayMenu>(gSinglePlayMenu);
+  createMenu<RecordsMenu>(gRecordsMenu);
 }
 
 void destroyMenus() {

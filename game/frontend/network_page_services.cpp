@@ -192,7 +192,7 @@ bool updateHostSettingsPanel() {
   return changed;
 }
 
-bool readProxySettings(char*, uint16_t*) { return false; }
+bool readProxySettings(char*, size_t, uint32_t*) { return false; }
 
 bool checkSelectedLevel() {
   const RaceParams& s = gSessionRaceParams;

@@ -3,6 +3,7 @@
 // check before hosting, joining and starting, and the text of an old network sub-page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Writes the host information line (host name, LAN only or not registered, modem) and brings the
@@ -14,7 +15,7 @@ bool updateHostSettingsPanel();
 
 // The system's proxy host and port. There is no system proxy setting here: always false, and both
 // outputs are left unchanged (the proxy rows take typed values).
-bool readProxySettings(char host[256], uint16_t* port);
+bool readProxySettings(char* host, size_t hostSize, uint32_t* port);
 
 // True when the session venue cannot be used: not a listed level, its archive is not valid, its venue
 // version differs from the session's, or (in an Internet game, except on a dedicated host without the

@@ -12,6 +12,7 @@
 #include "tools/samplegen/front_end_texts.h"
 #include "tools/samplegen/race_view_texts.h"
 #include "tools/samplegen/menu_page_texts.h"
+#include "tools/samplegen/records_texts.h"
 
 namespace samplegen {
 
@@ -119,6 +120,7 @@ inline std::vector<const char*> sampleTextLines() {
   lines.insert(lines.end(), std::begin(kFrontEndTextLines), std::end(kFrontEndTextLines));
   lines.insert(lines.end(), std::begin(kRaceViewTextLines), std::end(kRaceViewTextLines));
   lines.insert(lines.end(), std::begin(kMenuPageTextLines), std::end(kMenuPageTextLines));
+  lines.insert(lines.end(), std::begin(kRecordsTextLines), std::end(kRecordsTextLines));
   return lines;
 }
 

@@ -191,8 +191,8 @@ TEST_F(HostPanel, TheHostLineNamesTheKindOfGameAndAModem) {
 
 TEST(ProxySettings, ThereIsNoSystemProxyAndNothingIsWritten) {
   char host[256] = "kept";
-  uint16_t port = 8080;
-  EXPECT_FALSE(readProxySettings(host, &port));
+  uint32_t port = 8080;
+  EXPECT_FALSE(readProxySettings(host, sizeof host, &port));
   EXPECT_STREQ(host, "kept");
   EXPECT_EQ(port, 8080);
 }
