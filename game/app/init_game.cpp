@@ -28,6 +28,7 @@
 #include "game/race/curve_pool.h"
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/highscore_store.h"
 #include "game/race/hud/hud_hooks.h"
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_frame.h"
@@ -189,6 +190,7 @@ void initGame() {
   step("qvu_InitMem", [] { qvu_InitMem(6, 16); });
   step("createUserFolders", [] {
     for (const char* folder : kUserFolders) platform::createFolder(folder);
+    highScoreStore();  // the record store and its folder, now that the game root is set
   });
   step("OpenDataArchives", [] { OpenDataArchives(); });
   loadMenuStringsPattern();

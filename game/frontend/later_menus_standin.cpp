@@ -27,8 +27,3 @@ void runLaterPageStandIn() {
 }
 
 void refreshChampMainPage() {}
-const char* lapTimePageVenue() { return nullptr; }
-const char* raceTimePageVenue() { return nullptr; }
-const char* raceTimePageLaps() { return nullptr; }
-void refreshLapTimeList(const char*) {}
-void refreshRaceTimeList(const char*, int32_t) {}

@@ -8,6 +8,7 @@
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/later_menus_standin.h"
+#include "game/frontend/records_menu.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_state.h"
@@ -56,15 +57,6 @@ void resetSavedGamesText() {
   if (gSavedGameInfo == nullptr) return;
   gSavedGameInfo->Clear();
   gSavedGameInfo->AddString("Put the data of the game in this list...");
-}
-
-void refreshRecords() {
-  const char* lapVenue = lapTimePageVenue();
-  refreshLapTimeList(lapVenue != nullptr ? lapVenue : gGameSettings.training_venue);
-  const char* raceVenue = raceTimePageVenue();
-  const char* laps = raceTimePageLaps();
-  refreshRaceTimeList(raceVenue != nullptr ? raceVenue : gGameSettings.training_venue,
-                      laps != nullptr ? lapCountFromText(laps) : gGameSettings.training_laplimit);
 }
 
 }  // namespace
@@ -181,7 +173,7 @@ void MainHandler::handleEvent(MenuPage*, uint16_t controlKey, bool pressed, uint
       listSavedGames();
       break;
     case 7:
-      refreshRecords();
+      refreshRecordsPages();
       gGameScreen = 8;
       break;
     case 8: enterQuitPage(); return;

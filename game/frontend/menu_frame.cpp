@@ -9,6 +9,7 @@
 #include "engine/draw2d/text_port.h"
 #include "game/frontend/dialogs.h"
 #include "game/frontend/level_selection.h"
+#include "game/frontend/empty_page_handlers.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu.h"
 #include "game/race/hud/hud_overlays.h"
@@ -36,10 +37,9 @@ uint8_t gSessionLeftFlag = 0;
 int16_t gQuitPageRow = -1;
 int16_t gInRaceMenuRow = -1;
 char gNumberEntryText[32] = {};
+qv_TextPort gNumberEntryTextPort = {};
 
 namespace {
-
-qv_TextPort gNumberEntryTextPort = {};
 
 bool draws() { return !isHostWithoutView(); }
 
@@ -50,15 +50,15 @@ void noPage() {}
 using PageHandler = void (*)();
 constexpr int kScreenCount = 38;
 const PageHandler kScreens[kScreenCount] = {
-    noPage,              // 0 backdrop only
+    screen0Page,         // 0 backdrop only
     runMainMenu,         // 1 main menu
-    noPage,              // 2
+    screen2Page,         // 2
     noPage,              // 3 the shell's empty page frame
     runLaterPageStandIn,  // 4 saved games
     noPage,              // 5
     runSetupMenu,        // 6 set-up menu
     runGameSetupMenu,    // 7 game set-up menu
-    runLaterPageStandIn,  // 8 records menu
+    runRecordsMenu,      // 8 records menu
     runLaterPageStandIn,  // 9 championship main page
     noPage,              // 10
     noPage,              // 11
@@ -71,11 +71,11 @@ const PageHandler kScreens[kScreenCount] = {
     JoinGameScreen,      // 18
     HostGameScreen,      // 19
     ChatRoomFrame,       // 20
-    noPage,              // 21
+    screen21Page,        // 21
     screen22Noop,        // 22
     handleNetworkSubPage,  // 23
     noPage,              // 24
-    noPage,              // 25
+    screen25Page,        // 25
     noPage,              // 26
     noPage,              // 27
     runSinglePlayMenu,   // 28 single-play menu

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/draw2d/text_port.h"
+
 // No network part sets it yet: the session was left (the quit page of a dedicated host quits then).
 extern uint8_t gSessionLeftFlag;
 
@@ -30,6 +32,7 @@ void runInRaceMenu();
 // Screen 17 (nothing enters it): digits and '.' typed onto its own text port; Escape leaves.
 void runNumberEntryPage();
 extern char gNumberEntryText[32];
+extern qv_TextPort gNumberEntryTextPort;
 void releaseNumberEntryTextPort();
 
 // The rows and flags of this file back to program start.

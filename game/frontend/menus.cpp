@@ -7,6 +7,7 @@
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/setup_menu.h"
+#include "game/frontend/records_menu.h"
 #include "game/frontend/single_play_menu.h"
 
 Menu* gMainMenu = nullptr;
@@ -42,6 +43,7 @@ void createMenus() {
   createMenu<SetupMenu>(gSetupMenu);
   createMenu<GameSetupMenu>(gGameSetupMenu);
   createMenu<SinglePlayMenu>(gSinglePlayMenu);
+  createMenu<RecordsMenu>(gRecordsMenu);
 }
 
 void destroyMenus() {

@@ -13,7 +13,7 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
-#include "game/frontend/proxy_settings_standin.h"
+#include "game/frontend/network_page_services.h"
 #include "game/frontend/setup_menu.h"
 #include "game/frontend/text_controls.h"
 #include "game/input/keyboard_chars.h"

@@ -13,7 +13,7 @@
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/race/race_state.h"
-#include "game/race/records_standin.h"
+#include "game/race/highscore_files.h"
 #include "game/race/team_setup.h"
 #include "game/racer/game_object.h"
 #include "game/racer/session_player.h"

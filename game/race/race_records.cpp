@@ -6,7 +6,7 @@
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
-#include "game/race/records_standin.h"
+#include "game/race/highscore_store.h"
 #include "game/racer/race_params.h"
 #include "game/settings/startup_flags.h"
 
@@ -17,6 +17,10 @@ namespace {
 // A stored time or score below 1 counts as none.
 bool noTime(const StoredRecord* r) { return r == nullptr || r->time < 1.0f; }
 bool noScore(const StoredRecord* r) { return r == nullptr || r->score < 1; }
+
+// The record when one is stored (a table answers an empty record as none).
+const StoredRecord* storedTime(const StoredRecord* r) { return r != nullptr && r->time >= -0.1f ? r : nullptr; }
+const StoredRecord* storedScore(const StoredRecord* r) { return r != nullptr && r->score != -1 ? r : nullptr; }
 
 void writeGroup(char* holder, size_t holderSize, int32_t* value, uint8_t* model, const StoredRecord* r,
                 int32_t recordValue) {
@@ -43,17 +47,17 @@ void countryFromDemographic(const char* demographic, char out[4]) {
 void updateRaceRecords(const char* racerName, const char* venue, int32_t raceLaps, int32_t scoreLimitChoice,
                        int32_t timeLimit, int32_t racerLaps, float finishTime, float bestLap, int32_t stuntScore,
                        float contestEndTime, int32_t sledModel, const char* country, const char* onlineUser) {
-  PersonalRecordTable& table = gHighScoreStore.personal;
+  PersonalRecordTable& table = highScoreStore().personal;
   const RaceParams& session = gSessionRaceParams;
   const char* sessionVenue = session.venue;
   if (session.raceStyle == 0) {
-    const StoredRecord* race = table.raceTimeForLaps(sessionVenue, session.laps);
+    const StoredRecord* race = table.getRaceTimeForLaps(sessionVenue, session.laps);
     if (racerLaps >= raceLaps && (noTime(race) || finishTime < race->time)) {
       table.setRaceTimeForLaps(venue, raceLaps, finishTime, racerName, sledModel, country, onlineUser);
       gRecordValues.raceTime = finishTime;
       gRecordValues.sledModel = sledModel;
     }
-    const StoredRecord* lap = table.bestLapTime(sessionVenue);
+    const StoredRecord* lap = table.getBestLapTime(sessionVenue);
     if (racerLaps >= 1 && (noTime(lap) || bestLap < lap->time)) {
       table.setBestLapTime(venue, bestLap, racerName, sledModel, country, onlineUser);
       gRecordValues.bestLap = bestLap;
@@ -64,7 +68,7 @@ void updateRaceRecords(const char* racerName, const char* venue, int32_t raceLap
   const int32_t sessionScoreLimit = scoreLimitForChoice(session.scoreLimitChoice);
   if (session.scoreLimitChoice == 0) {
     if (gRaceLimits.scoreLimitReached != 0) return;
-    const StoredRecord* score = table.stuntScoreForTimeLimit(sessionVenue, static_cast<float>(session.timeLimit));
+    const StoredRecord* score = table.getStuntScoreForTimeLimit(sessionVenue, static_cast<float>(session.timeLimit));
     if (noScore(score) || stuntScore > score->score) {
       table.setStuntScoreForTimeLimit(venue, static_cast<float>(timeLimit), stuntScore, racerName, sledModel, country,
                                       onlineUser);
@@ -74,7 +78,7 @@ void updateRaceRecords(const char* racerName, const char* venue, int32_t raceLap
     return;
   }
   const int32_t limit = scoreLimitForChoice(scoreLimitChoice);
-  const StoredRecord* time = table.stuntTimeForScoreLimit(sessionVenue, sessionScoreLimit);
+  const StoredRecord* time = table.getStuntTimeForScoreLimit(sessionVenue, sessionScoreLimit);
   if (gRaceLimits.scoreLimitReached != 0 && stuntScore >= limit && (noTime(time) || contestEndTime < time->time)) {
     table.setStuntTimeForScoreLimit(venue, limit, contestEndTime, racerName, sledModel, country, onlineUser);
     gRecordValues.scoreTime = contestEndTime;
@@ -84,20 +88,20 @@ void updateRaceRecords(const char* racerName, const char* venue, int32_t raceLap
 
 bool loadRaceRecords() {
   RaceParams& p = gSessionRaceParams;
-  const WorldRecordTable& world = gHighScoreStore.world;
+  WorldRecordTable& world = highScoreStore().world;
   if (p.raceStyle == 0) {
-    const StoredRecord* race = world.raceTimeForLaps(p.venue, p.laps);
+    const StoredRecord* race = storedTime(world.getRaceTimeForLaps(p.venue, p.laps));
     writeGroup(p.raceRecordHolder, sizeof p.raceRecordHolder, &p.raceRecordValue, &p.raceRecordModel, race,
                race != nullptr ? static_cast<int32_t>(race->time * 10000.0f) : 0);
-    const StoredRecord* lap = world.bestLapTime(p.venue);
+    const StoredRecord* lap = storedTime(world.getBestLapTime(p.venue));
     writeGroup(p.lapRecordHolder, sizeof p.lapRecordHolder, &p.lapRecordValue, &p.lapRecordModel, lap,
                lap != nullptr ? static_cast<int32_t>(lap->time * 10000.0f) : 0);
   } else if (p.scoreLimitChoice == 0) {
-    const StoredRecord* score = world.stuntScoreForTimeLimit(p.venue, static_cast<float>(p.timeLimit));
+    const StoredRecord* score = storedScore(world.getStuntScoreForTimeLimit(p.venue, static_cast<float>(p.timeLimit)));
     writeGroup(p.lapRecordHolder, sizeof p.lapRecordHolder, &p.lapRecordValue, &p.lapRecordModel, score,
                score != nullptr ? score->score : 0);
   } else {
-    const StoredRecord* time = world.stuntTimeForScoreLimit(p.venue, scoreLimitForChoice(p.scoreLimitChoice));
+    const StoredRecord* time = storedTime(world.getStuntTimeForScoreLimit(p.venue, scoreLimitForChoice(p.scoreLimitChoice)));
     writeGroup(p.raceRecordHolder, sizeof p.raceRecordHolder, &p.raceRecordValue, &p.raceRecordModel, time,
                time != nullptr ? static_cast<int32_t>(time->time * 10000.0f) : 0);
   }
@@ -110,17 +114,18 @@ bool loadRaceRecords() {
 }
 
 void loadRecordValues() {
-  const PersonalRecordTable& table = gHighScoreStore.personal;
+  PersonalRecordTable& table = highScoreStore().personal;
   const RaceParams& p = gSessionRaceParams;
   RecordValues v;
   const StoredRecord* last = nullptr;
-  if (const StoredRecord* r = table.raceTimeForLaps(p.venue, p.laps)) v.raceTime = r->time, last = r;
-  if (const StoredRecord* r = table.bestLapTime(p.venue)) v.bestLap = r->time, last = r;
-  if (const StoredRecord* r = table.stuntScoreForTimeLimit(p.venue, static_cast<float>(p.timeLimit))) {
+  if (const StoredRecord* r = storedTime(table.getRaceTimeForLaps(p.venue, p.laps))) v.raceTime = r->time, last = r;
+  if (const StoredRecord* r = storedTime(table.getBestLapTime(p.venue))) v.bestLap = r->time, last = r;
+  if (const StoredRecord* r = storedScore(table.getStuntScoreForTimeLimit(p.venue, static_cast<float>(p.timeLimit)))) {
     v.stuntScore = r->score;
     last = r;
   }
-  if (const StoredRecord* r = table.stuntTimeForScoreLimit(p.venue, scoreLimitForChoice(p.scoreLimitChoice))) {
+  if (const StoredRecord* r =
+          storedTime(table.getStuntTimeForScoreLimit(p.venue, scoreLimitForChoice(p.scoreLimitChoice)))) {
     v.scoreTime = r->time;
     last = r;
   }

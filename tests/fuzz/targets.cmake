@@ -67,3 +67,5 @@ racing_fuzz_target(championship_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ch
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/championship_text)
 racing_fuzz_target(user_progress SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/user_progress_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/user_progress)
+racing_fuzz_target(highscore_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/highscore_file_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/highscore_file CASES 1000)

@@ -13,6 +13,7 @@
 #include "tools/samplegen/race_view_texts.h"
 #include "tools/samplegen/menu_page_texts.h"
 #include "tools/samplegen/setup_page_texts.h"
+#include "tools/samplegen/records_texts.h"
 
 namespace samplegen {
 
@@ -121,6 +122,7 @@ inline std::vector<const char*> sampleTextLines() {
   lines.insert(lines.end(), std::begin(kRaceViewTextLines), std::end(kRaceViewTextLines));
   lines.insert(lines.end(), std::begin(kMenuPageTextLines), std::end(kMenuPageTextLines));
   lines.insert(lines.end(), std::begin(kSetupPageTextLines), std::end(kSetupPageTextLines));
+  lines.insert(lines.end(), std::begin(kRecordsTextLines), std::end(kRecordsTextLines));
   return lines;
 }
 

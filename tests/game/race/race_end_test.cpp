@@ -20,7 +20,8 @@
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
-#include "game/race/records_standin.h"
+#include "game/race/highscore_files.h"
+#include "game/race/highscore_store.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/race_lap_count.h"
@@ -60,8 +61,7 @@ class RaceEnd : public ::testing::Test {
     gMenuActive = 0;
     gGameScreen = gGameSubPage = gGameRow = 1;
     gRaceLapCount = 3;
-    gHighscoreInsertsStandIn.clear();
-    gHighScoreStore.personal.clear();
+    highScoreStore().personal.clear();
     gRecordValues = RecordValues{};
     initRacerObject(&me);
     me.kind = kRacerLocal;
@@ -84,11 +84,20 @@ class RaceEnd : public ::testing::Test {
     std::memcpy(oldLevel_, gLevelNames[0], sizeof oldLevel_);
     std::strcpy(gLevelNames[0], "Bear Junction");
     std::strcpy(gGameSettings.training_venue, "Bear Junction");
+    std::strcpy(gTrainingRaceParams.venue, "Bear Junction");
     recorder.restart(0.125f);
     for (int i = 0; i < 3; ++i) {
       gFrameTime = 100.0f + static_cast<float>(i);
       recorder.recordSample(Vector3{}, OrientedObject{});
     }
+  }
+  // The entries of the venue's highscore file.
+  static std::vector<HighscoreEntry> highscores() {
+    HighscoreFile file;
+    loadHighscoreFile("Bear Junction", &file);
+    std::vector<HighscoreEntry> entries;
+    for (const HighscoreFile::Slot& slot : file.slots) entries.push_back(slot.entry);
+    return entries;
   }
   bool bestRaceSaved() const { return platform::fileExists("Best Races\\Bear Junction\\2.best_races.dat"); }
   void TearDown() override {
@@ -142,12 +151,15 @@ TEST_F(RaceEnd, SinglePlayRaceSavesTheRunInsertsTheHighscoreAndReturnsToTheResul
   me.bestLap = 19.5f;
   raceEndBookkeeping();
   EXPECT_TRUE(bestRaceSaved());
-  ASSERT_EQ(gHighscoreInsertsStandIn.size(), 1u);
-  const HighscoreInsertStandIn& h = gHighscoreInsertsStandIn[0];
-  EXPECT_EQ(h.raceTime, 61.25f);
-  EXPECT_EQ(h.bestLap, 19.5f);
-  EXPECT_EQ(h.laps, 3);
-  EXPECT_EQ(h.stuntScore, 0);
+  // The race entry and the rider's best-lap entry.
+  const std::vector<HighscoreEntry> h = highscores();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_STREQ(h[0].name, gGameSettings.player_name);
+  EXPECT_EQ(h[0].raceTime, 61.25f);
+  EXPECT_EQ(h[0].bestLap, 19.5f);
+  EXPECT_EQ(h[0].laps, 3);
+  EXPECT_EQ(h[0].stuntScore, 0);
+  EXPECT_EQ(h[1].laps, 0);
   EXPECT_EQ(gGameScreen, 13);
   EXPECT_EQ(gGameSubPage, 1);
   EXPECT_EQ(gMenuActive, 1);
@@ -159,7 +171,7 @@ TEST_F(RaceEnd, AnUnfinishedRunIsNotABestRaceAndCheatsKeepTheHighscoresClean) {
   gCheatSuperboost = 1;
   raceEndBookkeeping();
   EXPECT_FALSE(bestRaceSaved());
-  EXPECT_TRUE(gHighscoreInsertsStandIn.empty());
+  EXPECT_TRUE(highscores().empty());
   EXPECT_EQ(gRaceRunning, 0);
 }
 
@@ -179,7 +191,7 @@ TEST_F(RaceEnd, ANetworkHostEndsTheSessionSendsMatchOverAndReturnsToTheChatRoom)
   EXPECT_EQ(gGameScreen, 20);
   EXPECT_EQ(gGameSubPage, 1);
   EXPECT_EQ(gRaceRunning, 0);
-  EXPECT_TRUE(gHighscoreInsertsStandIn.empty());
+  EXPECT_TRUE(highscores().empty());
 }
 
 TEST_F(RaceEnd, ADedicatedHostLogsTheScoresAndShowsThemInItsWindow) {
@@ -233,7 +245,7 @@ TEST_F(RaceEnd, ANetworkClientStoresItsRecordWithTheLoginsCountry) {
   me.lastGateTime = 75.0f;
   me.bestLap = 24.0f;
   raceEndBookkeeping();
-  const StoredRecord* race = gHighScoreStore.personal.raceTimeForLaps("Bear Junction", 3);
+  const StoredRecord* race = highScoreStore().personal.getRaceTimeForLaps("Bear Junction", 3);
   ASSERT_NE(race, nullptr);
   EXPECT_EQ(race->time, 75.0f);
   EXPECT_STREQ(race->country, "FI");
@@ -260,13 +272,13 @@ TEST_F(RaceEnd, PersonalLapRecords) {
   };
   for (const Case& c : cases) {
     updateRaceRecords("Kari", "V", 3, 0, 0, c.racerLaps, c.time, c.bestLap, 0, 0.0f, 1, "SE", "");
-    EXPECT_EQ(gHighScoreStore.personal.raceTimeForLaps("V", 3)->time, c.storedTime) << c.time;
-    EXPECT_EQ(gHighScoreStore.personal.bestLapTime("V")->time, c.storedLap) << c.time;
+    EXPECT_EQ(highScoreStore().personal.getRaceTimeForLaps("V", 3)->time, c.storedTime) << c.time;
+    EXPECT_EQ(highScoreStore().personal.getBestLapTime("V")->time, c.storedLap) << c.time;
   }
-  // A stored time below 1 s counts as none.
-  gHighScoreStore.personal.setBestLapTime("V", 0.5f, "x", 0, "", "");
+  // A stored time below 1 s counts as none for the bookkeeping, but the table keeps the faster time.
+  highScoreStore().personal.setBestLapTime("V", 0.5f, "x", 0, "", "");
   updateRaceRecords("Kari", "V", 3, 0, 0, 1, 90.0f, 30.0f, 0, 0.0f, 1, "SE", "");
-  EXPECT_EQ(gHighScoreStore.personal.bestLapTime("V")->time, 30.0f);
+  EXPECT_EQ(highScoreStore().personal.getBestLapTime("V")->time, 0.5f);
 }
 
 TEST_F(RaceEnd, ScoreLogBlockByteForByte) {

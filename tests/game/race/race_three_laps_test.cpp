@@ -21,7 +21,7 @@
 #include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_state.h"
-#include "game/race/records_standin.h"
+#include "game/race/highscore_files.h"
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
 #include "game/settings/startup_flags.h"
@@ -89,7 +89,7 @@ RaceRecord ThreeLaps::runThreeLaps() {
   RaceRecord record;
   race_testing::RaceAutopilot autopilot;
   uint32_t startPass = 0;
-  gHighscoreInsertsStandIn.clear();
+  platform::removeFile("HighScores\\Bear Junction");
   gScript = [&](uint32_t pass) {
     if (startPass == 0) {
       if (!startTrainingRace(1, kLaps)) {
@@ -111,7 +111,9 @@ RaceRecord ThreeLaps::runThreeLaps() {
       record.subPage = gGameSubPage;
       record.menuActive = gMenuActive;
       record.raceRunning = gRaceRunning;
-      record.highscoreInserts = gHighscoreInsertsStandIn.size();
+      HighscoreFile highscores;
+      loadHighscoreFile("Bear Junction", &highscores);
+      record.highscoreInserts = highscores.slots.size();
       record.bestRaceSaved = platform::fileExists("Best Races\\Bear Junction\\2.best_races.dat");
       autopilot.release();
       gQuitGame = 1;
@@ -210,7 +212,7 @@ TEST_F(ThreeLaps, TheAutopilotRacesThreeLapsFromTheStartToTheRaceEndAndTwoRunsRe
   EXPECT_EQ(first.subPage, 1);
   EXPECT_EQ(first.menuActive, 1);
   EXPECT_EQ(first.raceRunning, 0);
-  EXPECT_EQ(first.highscoreInserts, 1u);
+  EXPECT_EQ(first.highscoreInserts, 2u);  // the race entry and the best-lap entry
   EXPECT_TRUE(first.bestRaceSaved);
 
   // The same seed, the same keys: the same events at the same times and the same pose every frame.
