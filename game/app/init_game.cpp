@@ -41,6 +41,7 @@
 #include "game/app/os_tick.h"
 #include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_hooks.h"
 #include "game/race/run_recorder_race.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"
@@ -146,20 +147,16 @@ void fillHooks() {
   gRaceHooks.applyDetailPreset = ApplyDetailPreset;
   gRefreshDefaultViewRow = refreshDefaultViewRow;
   installSessionRaceHooks();
-  gInputHooks.replayPlaying = [] { return gReplayPlaying != 0; };
   gInputHooks.localControls = []() -> RacerControls* { return gLocalPlayer != nullptr ? &gLocalPlayer->controls : nullptr; };
   gInputHooks.raceFrameDelta = [] { return gFrameStep; };
-  gSoundHooks.replayPlaying = [] { return gReplayPlaying != 0; };
   gSoundHooks.raceOver = [] { return gRace.raceOver != 0; };
   gSimHooks.frameTime = [] { return gFrameTime; };
-  gSimHooks.replaySlotPresent = replaySlotPresent;
   installRunRecorderSimHooks();
+  installReplayHooks();
   gSimHooks.followScriptedPath = FollowScriptedPath;
   gSimHooks.startCrashCameras = startCrashCameras;
   gSimHooks.endCrashCameras = endCrashCameras;
   gSimHooks.ownViewShown = ownViewShown;
-  gSimHooks.recordReplayFlagEvent = RecordReplayFlagEvent;
-  gSimHooks.recordReplayImpactEvent = RecordReplayImpactEvent;
   gSimHooks.startPlayerDeath = startPlayerDeath;
   gSimHooks.raceOver = [] { return gRace.raceOver != 0; };
   gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };

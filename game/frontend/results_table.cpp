@@ -13,6 +13,7 @@
 #include "game/input/keyboard_chars.h"
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_file.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_time_text.h"
 #include "game/race/team_setup.h"
@@ -57,9 +58,10 @@ void leaveResults() {
 // The save button: the race in the replay buffers under a new saved-game name.
 void saveResults() {
   playMenuSound(89);
-  char name[64] = {};
-  MakeSavedGameName(name, sizeof name);
-  writeReplayFile(name);
+  char name[256] = {};
+  MakeSavedGameName(gReplayStore.venue, name, sizeof name);
+  int32_t code = 0;
+  if (writeReplayFile(name, &code)) gReplaySaved = 1;
 }
 
 }  // namespace

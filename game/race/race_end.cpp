@@ -11,6 +11,7 @@
 #include "game/race/run_recorder.h"
 #include "game/race/race_score_log.h"
 #include "game/race/race_setup.h"
+#include "game/race/replay_file.h"
 #include "game/race/race_start.h"
 #include "game/race/race_state.h"
 #include "game/race/highscore_files.h"
@@ -28,7 +29,6 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 
-uint8_t gRaceReplaySaved = 0;
 
 namespace {
 
@@ -134,8 +134,9 @@ void endHostedSession() {
 void saveRaceReplay() {
   if (gGameSettings.save_replay_online == 0) return;
   char name[256];
-  MakeSavedGameName(name, sizeof name);
-  if (writeReplayFile(name)) gRaceReplaySaved = 1;
+  MakeSavedGameName(gReplayStore.venue, name, sizeof name);
+  int32_t code = 0;
+  if (writeReplayFile(name, &code)) gReplaySaved = 1;
 }
 
 void sendMatchOver() {

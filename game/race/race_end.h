@@ -7,7 +7,4 @@
 
 #include <cstdint>
 
-// Set when the finished network race's replay was written.
-extern uint8_t gRaceReplaySaved;
-
 void raceEndBookkeeping();

@@ -29,6 +29,7 @@
 #include "game/race/race_limits.h"
 #include "game/race/race_parts_standin.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_playback.h"
 #include "game/race/run_recorder.h"
 #include "game/race/run_recorder_race.h"
 #include "game/race/race_setup.h"
@@ -259,7 +260,7 @@ void runGameFrame() {
   }
   gRace.damping92 = std::pow(0.92f, gFrameFactor);                          // 10
   gRace.damping75 = std::pow(0.75f, gFrameFactor);
-  if (gReplayPlaying != 0) replayFrame();
+  if (gReplayPlaying != 0) playReplayFrame();
   if (network && raceNetIsHost() && raceNetInternetGame() && gGameClock >= gRace.nextServerInfoClock) {
     gRace.nextServerInfoClock += 60.0f;
     if (gRaceHooks.sendServerInfo != nullptr) gRaceHooks.sendServerInfo(3, 7, &gSessionRaceParams, 0);

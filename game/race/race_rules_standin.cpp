@@ -20,9 +20,6 @@
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
 
-uint8_t gDemoReplay = 0;
-int32_t gReplayWritesStandIn = 0;
-
 void hudSoundStep() {}
 void setHudViewSize(int32_t, int32_t) {}
 
@@ -33,31 +30,3 @@ GameEvent* allocRaceGameEvent() {
 void postRaceGameEvent(GameEvent* event) {
   if (event != nullptr) postGameEvent(gameEventNodeOf(event));
 }
-
-bool RecordReplayFlagEvent(int32_t, int32_t) { return false; }
-bool RecordReplayImpactEvent(const uint8_t*, int32_t) { return false; }
-void InitReplayRecording() {}
-void startReplayRecording() {}
-void StartReplayPlayback() {}
-void endReplayRecording() {}
-void RecordReplayFrame() {}
-void replayFrame() {}
-void copyPlayerTableToReplayHeader() {}
-void ResetPlayersForRun(float) {}
-bool replaySlotPresent(int32_t) { return false; }
-bool RecordReplayChat(GameObject*, const char*) { return false; }
-const char* replayRacerName(int32_t) { return ""; }
-ReplayTeamEntry* replayTeamEntry(int32_t) { return nullptr; }
-bool replayIsTeamRace() { return false; }
-void markReplaySlotAbsent(int32_t) {}
-ReplayKeys readReplayKeys() { return ReplayKeys{}; }
-void hideReplayStartOverlay() {}
-bool replayReachedEnd() { return false; }
-void MakeSavedGameName(char* name, int32_t size) {
-  if (name != nullptr && size > 0) name[0] = 0;
-}
-bool writeReplayFile(const char*) {
-  ++gReplayWritesStandIn;
-  return false;
-}
-

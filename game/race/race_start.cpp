@@ -31,6 +31,7 @@
 #include "game/race/camera/line_of_sight.h"
 #include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_playback.h"
 #include "game/race/ai_laps.h"
 #include "game/race/ghost_names.h"
 #include "game/race/run_recorder.h"
@@ -181,9 +182,9 @@ void assignTeamsAndModels() {
   const int32_t playerModel = gSledTuning.getModel();
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     if (replayRace()) {
-      const ReplayTeamEntry* entry = replayTeamEntry(r->slot);
+      const ReplayPlayerRecord* entry = replayTeamEntry(r->slot);
       attachRacerToSessionMember(r, entry != nullptr ? entry->member : nullptr,
-                                 entry != nullptr ? entry->sledModel : playerModel, entry != nullptr ? entry->skin : -1);
+                                 entry != nullptr ? entry->sledModel : playerModel, entry != nullptr ? entry->teamValue : -1);
     } else if (networkRace()) {
       const bool own = r == gLocalPlayer || (raceNetIsHost() && r->slot == raceNetLocalSlot());
       const int32_t model = own || gRaceHooks.playerSledModel == nullptr ? playerModel
@@ -334,7 +335,7 @@ bool InitNewGame() {
   initCameraSystem();
   advanceProgressBar(5);
   // 26-28.
-  if (gReplayPlaying == 0) resetGameEvents();
+  if (gReplayPlaying == 0 && !replayRace()) resetGameEvents();  // a read replay keeps its events
   if (gReplayRecording != 0) {
     gReplayState = 3;
     InitReplayRecording();
@@ -392,7 +393,7 @@ bool InitNewGame() {
     qv_DrawRect(0, 0, gScreen.width, gScreen.height, 3, 3, 3, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
     if (gErrorCode != 0) FatalClientError("qv_PaintRect error");
   }
-  if (gReplayPlaying == 0) copyPlayerTableToReplayHeader();
+  if (gReplayPlaying == 0) fillReplayPlayerTable();
   respawnAllRacers();
   if (draws()) {
     resetProducerCameras();

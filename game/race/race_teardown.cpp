@@ -14,6 +14,8 @@
 #include "game/race/race_frame.h"
 #include "game/race/camera/producer.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_store.h"
+#include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/race/racer_slots.h"
@@ -63,7 +65,8 @@ void releaseGameWorld() {
   }
   if (!removeParticleSystem()) FatalClientError("removeParticleSystem error");
   if (!removeCameraSystem()) FatalClientError("removeCameraSystem error");
-  endReplayRecording();
+  EndReplayRecording();
+  gReplayToPlay = 0;  // a replay plays once per read
   FreeGlowQuads();
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     if (r->body != nullptr && gPhysicalObjectList != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_playback.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
@@ -196,13 +197,13 @@ void rebuildTeamsFromReplay() {
     setupFreeForAll();
   }
   for (int32_t s = 0; s < kSessionSlotCount; ++s) {
-    ReplayTeamEntry* entry = replayTeamEntry(s);
+    ReplayPlayerRecord* entry = replayTeamEntry(s);
     if (entry == nullptr) continue;
-    TeamMember* member = assignSessionPlayer(entry->teamNumber);
+    TeamMember* member = assignSessionPlayer(entry->teamIndex);
     entry->member = member;
     if (member == nullptr) continue;
     takeSledModel(member, entry->sledModel);
-    member->skin = entry->skin;
+    member->skin = entry->teamValue;
   }
 }
 

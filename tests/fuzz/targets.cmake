@@ -69,3 +69,5 @@ racing_fuzz_target(user_progress SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/user_p
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/user_progress)
 racing_fuzz_target(highscore_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/highscore_file_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/highscore_file CASES 1000)
+racing_fuzz_target(replay_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/replay_file_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/replay CASES 300)

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/race/camera/camera_view.h"
-#include "game/race/camera/cameras_standin.h"
 #include "game/race/camera/producer.h"
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/camera/scene_camera.h"

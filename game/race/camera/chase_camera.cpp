@@ -5,7 +5,6 @@
 #include "engine/base/clamped_ratio.h"
 #include "game/input/racer_controls.h"
 #include "game/race/camera/camera_view.h"
-#include "game/race/camera/cameras_standin.h"
 #include "game/race/camera/producer.h"
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/camera/scene_camera.h"

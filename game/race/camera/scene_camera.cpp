@@ -8,7 +8,6 @@
 #include "engine/scene/shape_ops.h"
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/camera_view.h"
-#include "game/race/camera/cameras_standin.h"
 #include "game/race/camera/chase_camera.h"
 #include "game/race/camera/line_of_sight.h"
 #include "game/race/camera/producer_scenes.h"

@@ -17,7 +17,7 @@
 #include "game/race/camera/producer.h"
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/hud/hud_overlays.h"
-#include "game/race/hud/hud_parts_standin.h"
+#include "game/race/replay_store.h"
 #include "game/race/hud/hud_popups.h"
 #include "game/race/hud/message_lines.h"
 #include "game/race/hud/racer_list.h"
@@ -385,7 +385,7 @@ void drawRaceHud(bool preStart) {
   if (preStart) return;
   if (gProducerLabelFlag != 0) {
     qv_SetOverlayVisibility(kHudLabelBar, true);
-    const float length = replayLengthSeconds();
+    const float length = gReplayStore.header.length;
     if (gReplayPlaying != 0 && gGameClock > 0.0f) {
       qv_Overlay o;
       qv_GetOverlayInfo(kHudReplayBar, &o);

@@ -12,6 +12,7 @@
 #include "game/input/racer_controls.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_store.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"

@@ -18,6 +18,7 @@
 #include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/name_tags.h"
 #include "game/race/race_rules_standin.h"
+#include "game/race/replay_playback.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/racer/game_object.h"
@@ -159,7 +160,7 @@ TEST_F(NameTagsRace, TagsAndMarkersOverTheOtherRacersInViewAndInRange) {
       gCameraMode = 0;
       redraw();
       EXPECT_EQ(shown(kMarkerSlots), (std::set<int>{0, 1, 3})) << "own view";
-      for (int s = 0; s < 4; ++s) EXPECT_EQ(replaySlotPresent(s), false);
+      for (int s = 0; s < 4; ++s) markReplaySlotAbsent(s);
       EXPECT_EQ(shown(kTagSlots), std::set<int>{}) << "nobody recorded in the replay";
       gReplayPlaying = 0;
       gNetworkGame = 0;
