@@ -161,6 +161,7 @@ TEST_F(NameTagsRace, TagsAndMarkersOverTheOtherRacersInViewAndInRange) {
       redraw();
       EXPECT_EQ(shown(kMarkerSlots), (std::set<int>{0, 1, 3})) << "own view";
       for (int s = 0; s < 4; ++s) markReplaySlotAbsent(s);
+      redraw();
       EXPECT_EQ(shown(kTagSlots), std::set<int>{}) << "nobody recorded in the replay";
       gReplayPlaying = 0;
       gNetworkGame = 0;
