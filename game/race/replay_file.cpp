@@ -135,7 +135,9 @@ const char* replayResultText(int32_t code) {
 }
 
 std::string formatTwoDigits(int32_t value) {
-  return value > 9 ? std::to_string(value) : "0" + std::to_string(value);
+  char text[16];
+  std::snprintf(text, sizeof text, value > 9 ? "%d" : "0%d", value);
+  return text;
 }
 
 std::string savedGameNameAt(const char* venue, std::time_t when, bool dedicatedHost, const std::string& configName) {
@@ -159,16 +161,46 @@ char* MakeSavedGameName(const char* venue, char* buffer, size_t size) {
 
 // ---- sample records ---------------------------------------------------------------------------------
 
+namespace {
+
+// Up to 128 bits packed least significant bit first, as the bit stream packs them; a record is at most
+// 104 bits, so it is put together in two words and stored or taken byte by byte.
+struct PackedBits {
+  uint64_t word[2] = {0, 0};
+  int32_t at = 0;
+  void put(int32_t width, uint64_t value) {
+    value &= (uint64_t{1} << width) - 1;
+    const int32_t w = at / 64, shift = at % 64;
+    word[w] |= value << shift;
+    if (shift + width > 64) word[w + 1] |= value >> (64 - shift);
+    at += width;
+  }
+  uint32_t take(int32_t width) {
+    const int32_t w = at / 64, shift = at % 64;
+    uint64_t value = word[w] >> shift;
+    if (shift + width > 64) value |= word[w + 1] << (64 - shift);
+    at += width;
+    return static_cast<uint32_t>(value & ((uint64_t{1} << width) - 1));
+  }
+  void store(uint8_t* out, size_t bytes) const {
+    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(word[i / 8] >> (8 * (i % 8)));
+  }
+  void load(const uint8_t* in, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) word[i / 8] |= static_cast<uint64_t>(in[i]) << (8 * (i % 8));
+  }
+};
+
+}  // namespace
+
 void encodeReplayKeySample(const ReplaySample& s, uint8_t out[kReplayKeyRecordSize]) {
-  BitStream b;
-  BitStreamInit(out, kReplayKeyRecordSize, &b);
-  BitStreamWrite(1, 0, &b);
-  BitStreamWrite(19, clampField((static_cast<double>(s.time) + 70.0) * 100.0, 19), &b);
-  BitStreamWrite(18, clampField(static_cast<double>(s.x) + 25000.0, 18), &b);
-  BitStreamWrite(18, clampField(static_cast<double>(s.y) + 25000.0, 18), &b);
-  BitStreamWrite(17, clampField(static_cast<double>(s.z) + 40000.0, 17), &b);
-  for (int32_t a : s.angles) BitStreamWrite(10, (static_cast<uint32_t>(a) & 0xFFFFu) >> 6, &b);
-  BitStreamWrite(1, 0, &b);
+  PackedBits b;
+  b.put(1, 0);
+  b.put(19, clampField((static_cast<double>(s.time) + 70.0) * 100.0, 19));
+  b.put(18, clampField(static_cast<double>(s.x) + 25000.0, 18));
+  b.put(18, clampField(static_cast<double>(s.y) + 25000.0, 18));
+  b.put(17, clampField(static_cast<double>(s.z) + 40000.0, 17));
+  for (int32_t a : s.angles) b.put(10, (static_cast<uint32_t>(a) & 0xFFFFu) >> 6);
+  b.store(out, kReplayKeyRecordSize);  // the last bit stays 0
 }
 
 size_t decodeReplaySample(const uint8_t* data, size_t size, const ReplaySample* previous, ReplaySample* out) {
@@ -176,24 +208,23 @@ size_t decodeReplaySample(const uint8_t* data, size_t size, const ReplaySample* 
   const bool delta = (data[0] & 1u) != 0;
   const size_t length = delta ? kReplayDeltaRecordSize : kReplayKeyRecordSize;
   if (size < length || (delta && previous == nullptr)) return 0;
-  BitStream b;
-  BitStreamInit(const_cast<uint8_t*>(data), length, &b);
-  uint32_t v = 0;
-  BitStreamRead(1, &v, &b);
+  PackedBits b;
+  b.load(data, length);
+  b.take(1);
   ReplaySample s;
   if (!delta) {
-    BitStreamRead(19, &v, &b), s.time = static_cast<float>(v) / 100.0f - 70.0f;
-    BitStreamRead(18, &v, &b), s.x = static_cast<int32_t>(v) - 25000;
-    BitStreamRead(18, &v, &b), s.y = static_cast<int32_t>(v) - 25000;
-    BitStreamRead(17, &v, &b), s.z = static_cast<int32_t>(v) - 40000;
-    for (int32_t& a : s.angles) BitStreamRead(10, &v, &b), a = static_cast<int32_t>(v << 6);
+    s.time = static_cast<float>(b.take(19)) / 100.0f - 70.0f;
+    s.x = static_cast<int32_t>(b.take(18)) - 25000;
+    s.y = static_cast<int32_t>(b.take(18)) - 25000;
+    s.z = static_cast<int32_t>(b.take(17)) - 40000;
+    for (int32_t& a : s.angles) a = static_cast<int32_t>(b.take(10) << 6);
   } else {
     s = *previous;
-    BitStreamRead(8, &v, &b), s.time += static_cast<float>(v) / 100.0f;
-    BitStreamRead(5, &v, &b), s.x += static_cast<int32_t>(v) * 16 - 256;
-    BitStreamRead(5, &v, &b), s.y += static_cast<int32_t>(v) * 16 - 256;
-    BitStreamRead(6, &v, &b), s.z += static_cast<int32_t>(v) * 8 - 256;
-    for (int32_t& a : s.angles) BitStreamRead(5, &v, &b), a = (a + static_cast<int32_t>(v) * 64 - 1024) & 0xFFFF;
+    s.time += static_cast<float>(b.take(8)) / 100.0f;
+    s.x += static_cast<int32_t>(b.take(5)) * 16 - 256;
+    s.y += static_cast<int32_t>(b.take(5)) * 16 - 256;
+    s.z += static_cast<int32_t>(b.take(6)) * 8 - 256;
+    for (int32_t& a : s.angles) a = (a + static_cast<int32_t>(b.take(5)) * 64 - 1024) & 0xFFFF;
   }
   *out = s;
   return length;
@@ -251,14 +282,12 @@ bool composeReplayFile(std::vector<uint8_t>& out) {
   for (int32_t k = 0; k < kReplaySlots; ++k) {
     writeReplayPlayerRecord(s.header.players[k], h + kPlayersAt + k * kReplayPlayerRecordSize);
   }
-  uint8_t record[kReplayKeyRecordSize];
   for (ReplayTrack& t : s.racers) {
     if (t.count <= 0 || t.samples == nullptr) continue;
     sortReplaySamples(t.samples, t.count);
-    for (int32_t i = 0; i < t.count; ++i) {
-      encodeReplayKeySample(t.samples[i], record);
-      out.insert(out.end(), record, record + kReplayKeyRecordSize);
-    }
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(t.count) * kReplayKeyRecordSize);
+    for (int32_t i = 0; i < t.count; ++i, at += kReplayKeyRecordSize) encodeReplayKeySample(t.samples[i], out.data() + at);
   }
   for (const ReplayStream* stream : {&s.flags, &s.impacts, &s.health, &s.chat, &s.riderEvents}) {
     if (stream->count > 0 && stream->bytes != nullptr) {
@@ -268,11 +297,12 @@ bool composeReplayFile(std::vector<uint8_t>& out) {
   // The performed list is newest first: its oldest event is its tail.
   GameEventNode* oldest = performed.head;
   while (oldest != nullptr && oldest->next != nullptr) oldest = oldest->next;
-  uint8_t event[kGameEventRecordSize];
   int32_t written = 0;
+  size_t at = out.size();
+  out.resize(at + static_cast<size_t>(std::max(performed.count, 0)) * kGameEventRecordSize);
   for (GameEventNode* n = oldest; n != nullptr && written < performed.count; n = n->prev, ++written) {
-    writeGameEventRecord(*n->event, event);
-    out.insert(out.end(), event, event + kGameEventRecordSize);
+    writeGameEventRecord(*n->event, out.data() + at);
+    at += kGameEventRecordSize;
   }
   if (written < performed.count) return false;
   uint8_t local[4];

@@ -67,7 +67,7 @@ int32_t replayRacerCount() {
 
 void copyText(char* to, size_t size, const char* from) {
   std::memset(to, 0, size);
-  if (from != nullptr) std::strncpy(to, from, size - 1);
+  if (from != nullptr) std::memcpy(to, from, strnlen(from, size - 1));
 }
 
 }  // namespace
