@@ -1,0 +1,284 @@
+// A replay in the real program (race_program_fixture.h, 1/30-s passes of the main loop): a three-lap
+// single race on Bear Junction, the local racer on the autopilot and three computer riders on their AI
+// laps, is recorded and written; the file read back is played: every frame gives each racer the pose
+// the recording has for the clock, the game events and rider events happen again at their times, laps
+// and standings come out the same and the end of the recording is reached; the restart from -30 s
+// gives the same poses again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/base/game_clock.h"
+#include "game/race/game_event_queue.h"
+#include "game/race/hud/racer_list.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_start.h"
+#include "game/race/race_state.h"
+#include "game/race/replay_file.h"
+#include "game/race/replay_playback.h"
+#include "game/race/run_recorder.h"
+#include "game/racer/game_event.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "game/sim/sim_hooks.h"
+#include "platform/paths.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
+
+namespace {
+
+using race_testing::gScript;
+using race_testing::kPass;
+
+constexpr uint32_t kPassLimit = 30 * 200;
+constexpr float kLocalStartDelay = 15.0f;  // the computer riders finish first, as in the recorded-runs race
+constexpr float kKeptAfterOver = 1.0f;     // the file is written this long after the race is over
+
+// A game event as it was performed, with the clock of the pass that performed it.
+struct Performed {
+  uint8_t kind, source, target;
+  int32_t value1, value2, value3;
+  float value4;
+  float clock;
+};
+bool samePayload(const Performed& a, const Performed& b) {
+  return std::tie(a.kind, a.source, a.target, a.value1, a.value2, a.value3) ==
+             std::tie(b.kind, b.source, b.target, b.value1, b.value2, b.value3) &&
+         a.value4 == b.value4;
+}
+
+struct RiderEvent {
+  int32_t slot, code, argument;
+  float clock;
+};
+
+struct Outcome {
+  std::vector<Performed> events;
+  std::vector<RiderEvent> riderEvents;
+  std::map<int32_t, std::pair<int16_t, uint8_t>> laps;  // slot: laps, finished
+  std::vector<int32_t> standings;                      // slots, front runner first
+  std::vector<uint8_t> file;
+};
+
+std::vector<RiderEvent>* gRiderLog = nullptr;
+
+class ReplayRace : public race_testing::RaceProgram {
+ protected:
+  void TearDown() override {
+    gSimHooks.recordReplayRiderEvent = savedRecordHook_;
+    gSimHooks.readReplayRiderEvent = savedReadHook_;
+    gRiderLog = nullptr;
+    race_testing::RaceProgram::TearDown();
+  }
+
+  static void snapshotRacers(Outcome& o) {
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) o.laps[r->slot] = {r->laps, r->finished};
+    o.standings.clear();
+    for (int32_t p = 1; p <= 8; ++p) {
+      if (GameObject* r = gRacerList.racerAt(p)) o.standings.push_back(r->slot);
+    }
+  }
+
+  // The recorded race: written once it has been over for a second, then the program quits.
+  Outcome record() {
+    Outcome o;
+    race_testing::RaceAutopilot autopilot;
+    uint32_t startPass = 0;
+    int32_t performed = 0;
+    float overClock = -1.0f;
+    gRiderLog = &o.riderEvents;
+    savedRecordHook_ = gSimHooks.recordReplayRiderEvent;
+    gScript = [&](uint32_t pass) {
+      if (startPass == 0) {
+        // The hooks are the program's once it has started: the rider events are logged on their way.
+        savedRecordHook_ = gSimHooks.recordReplayRiderEvent;
+        gSimHooks.recordReplayRiderEvent = [](int32_t slot, int32_t code, int32_t argument) {
+          gRiderLog->push_back(RiderEvent{slot, code, argument, gGameClock});
+          recordReplayRiderEventOfSlot(slot, code, argument);
+        };
+        gGameSettings.training_difficulty = 6;
+        gGameSettings.ghost_mode = 0;
+        gReplayRecording = 1;
+        if (!race_testing::startTrainingRace(4, 3)) {
+          ADD_FAILURE() << "race start";
+          gQuitGame = 1;
+          return;
+        }
+        startPass = pass;
+        platform::advanceClock(59.0);
+        return;
+      }
+      if (gRaceRunning == 0 || gLocalPlayer == nullptr || pass - startPass > kPassLimit) {
+        ADD_FAILURE() << "the race ended before its replay was written";
+        autopilot.release();
+        gQuitGame = 1;
+        return;
+      }
+      std::vector<Performed> fresh;
+      for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr && n->event->sequence >= performed; n = n->next) {
+        const GameEvent& e = *n->event;
+        fresh.push_back(Performed{e.kind, e.source, e.target, e.value1, e.value2, e.value3, e.value4, gGameClock});
+      }
+      if (!fresh.empty()) performed = gGameEventQueue.performed.head->event->sequence + 1;
+      o.events.insert(o.events.end(), fresh.rbegin(), fresh.rend());
+      if (gRace.raceOver != 0 && overClock < 0.0f) overClock = gGameClock;
+      if (overClock >= 0.0f && gGameClock >= overClock + kKeptAfterOver) {
+        snapshotRacers(o);
+        int32_t code = -1;
+        EXPECT_TRUE(writeReplayFile("Saved games\\race.bin", &code)) << replayResultText(code);
+        EXPECT_TRUE(platform::readWholeFile("Saved games\\race.bin", o.file));
+        autopilot.release();
+        gQuitGame = 1;
+        return;
+      }
+      platform::advanceClock(kPass);
+      if (gLocalPlayer->finished != 0) {
+        autopilot.release();
+      } else if (gGameClock >= kLocalStartDelay) {
+        autopilot.step(gLocalPlayer);
+      }
+    };
+    EXPECT_EQ(runRace(kPassLimit), 0);
+    gScript = nullptr;
+    gSimHooks.recordReplayRiderEvent = savedRecordHook_;
+    return o;
+  }
+
+  void (*savedRecordHook_)(int32_t, int32_t, int32_t) = nullptr;
+  bool (*savedReadHook_)(int32_t, int32_t*, int32_t*) = nullptr;
+};
+
+TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
+  const Outcome first = record();
+  ASSERT_GT(first.file.size(), kReplayHeaderSize);
+  EXPECT_EQ(first.file[120 + 40], 3) << "three computer riders";
+  EXPECT_EQ(first.file[120 + 39], 4);
+  ASSERT_FALSE(first.events.empty());
+  EXPECT_EQ(first.riderEvents.size(), getReplayU32(first.file.data() + 60)) << "every rider event is in the file";
+
+  // ---- Playback ----
+  Outcome played;
+  gRiderLog = &played.riderEvents;
+  std::map<int32_t, std::vector<ReplaySample>> recorded;  // the file's samples by slot
+  std::map<std::pair<int32_t, float>, Vector3> poses;  // (slot, clock): the replayed position
+  uint32_t startPass = 0, finishedPass = 0, rewindPass = 0;
+  int32_t gameEventsPlayed = 0, poseChecks = 0, rewindChecks = 0;
+  float lastClock = -1000.0f;
+  const GameEventNode* oldest = nullptr;
+  bool wasOnRun[kReplaySlots] = {};
+  gScript = [&](uint32_t pass) {
+    if (startPass == 0) {
+      savedReadHook_ = gSimHooks.readReplayRiderEvent;
+      gSimHooks.readReplayRiderEvent = [](int32_t slot, int32_t* code, int32_t* argument) {
+        int32_t ms = 0;
+        const bool due = slot >= 0 && slot < 8 && ReadReplayRiderEvent(gRacersBySlot[slot], code, argument, &ms) >= 0;
+        if (due) gRiderLog->push_back(RiderEvent{slot, *code, *argument, gGameClock});
+        return due;
+      };
+      gReplayRecording = 0;
+      int32_t code = -1;
+      if (!readReplayFile("Saved games\\race.bin", &code) || !InitNewGame()) {
+        ADD_FAILURE() << "replay start: " << replayResultText(code);
+        gQuitGame = 1;
+        return;
+      }
+      for (int32_t s = 0; s < kReplaySlots; ++s) {
+        const ReplayTrack& t = gReplayStore.racers[s];
+        recorded[s].assign(t.samples, t.samples + t.count);
+      }
+      oldest = gGameEventQueue.performed.head;
+      while (oldest != nullptr && oldest->next != nullptr) oldest = oldest->next;
+      startPass = pass;
+      platform::advanceClock(59.0);
+      return;
+    }
+    if (gRaceRunning == 0 || pass - startPass > kPassLimit || (rewindPass != 0 && pass - rewindPass > 30 * 20)) {
+      gQuitGame = 1;
+      return;
+    }
+    EXPECT_EQ(gReplayPlaying, 1);
+    // The game events played in this pass, oldest first.
+    for (; gameEventsPlayed < gReplayStore.gameEventsPlayed && oldest != nullptr; ++gameEventsPlayed, oldest = oldest->prev) {
+      const GameEvent& e = *oldest->event;
+      played.events.push_back(Performed{e.kind, e.source, e.target, e.value1, e.value2, e.value3, e.value4, gGameClock});
+    }
+    // Every present racer off its start run is given the recording's pose for the clock (the target
+    // its body is pulled to).
+    // A racer whose start run ended within this pass had its pose from the run's end.
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      const bool onRun = r->sim.onScriptedPath != 0 || wasOnRun[r->slot];
+      wasOnRun[r->slot] = r->sim.onScriptedPath != 0;
+      if (!replaySlotPresent(r->slot) || onRun) continue;
+      Vector3 at;
+      OrientedObject o;
+      ASSERT_TRUE(InterpolateReplaySample(r, 0.0f, &at, &o));
+      const Vector3& given = r->sim.targetPosition;
+      EXPECT_NEAR(given.x, at.x, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(given.y, at.y, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(given.z, at.z, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      if (rewindPass == 0) {
+        poses[{r->slot, gGameClock}] = given;
+        ++poseChecks;
+      } else if (auto seen = poses.find({r->slot, gGameClock}); seen != poses.end()) {
+        EXPECT_EQ(given.x, seen->second.x) << "rewound, slot " << int(r->slot) << " at " << gGameClock;
+        EXPECT_EQ(given.y, seen->second.y);
+        ++rewindChecks;
+      }
+    }
+    if (rewindPass == 0 && gReplayFinished != 0 && finishedPass == 0) {
+      finishedPass = pass;
+      snapshotRacers(played);
+      // Played again from -30 s: the clock starts at -6 s.
+      ResetPlayersForRun(-30.0f);
+      EXPECT_FLOAT_EQ(gGameClock, -6.0f);
+      EXPECT_EQ(gReplayFinished, 0);
+      rewindPass = pass;
+      lastClock = -1000.0f;
+    }
+    EXPECT_GE(gGameClock, lastClock);
+    lastClock = gGameClock;
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(kPassLimit + 30 * 30), 0);
+  gScript = nullptr;
+
+  EXPECT_NE(finishedPass, 0u) << "the end of the recording was reached";
+  EXPECT_GT(poseChecks, 1000);
+  EXPECT_GT(rewindChecks, 100);
+  // The file's samples against the racers' recorded poses: within a unit and 64 angle units of the
+  // recording (checked by the codec's tests); here each slot of the race has its samples.
+  EXPECT_EQ(recorded.size(), 8u);
+  int32_t withSamples = 0;
+  for (const auto& [slot, samples] : recorded) withSamples += samples.empty() ? 0 : 1;
+  EXPECT_EQ(withSamples, 4);
+  // The same game events at the same times.
+  ASSERT_GE(played.events.size(), first.events.size() - 2);
+  for (size_t i = 0; i < first.events.size() && i < played.events.size(); ++i) {
+    EXPECT_TRUE(samePayload(first.events[i], played.events[i])) << "event " << i << " kind " << int(first.events[i].kind);
+    EXPECT_NEAR(played.events[i].clock, first.events[i].clock, kPass + 0.001f) << "event " << i;
+  }
+  // The same rider events of each racer at the same times.
+  std::map<int32_t, std::vector<RiderEvent>> before, after;
+  for (const RiderEvent& e : first.riderEvents) before[e.slot].push_back(e);
+  for (const RiderEvent& e : played.riderEvents) after[e.slot].push_back(e);
+  for (const auto& [slot, events] : before) {
+    const std::vector<RiderEvent>& again = after[slot];
+    ASSERT_GE(again.size(), events.size()) << "slot " << slot;
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(again[i].code, events[i].code) << "slot " << slot << " event " << i;
+      EXPECT_EQ(again[i].argument, events[i].argument);
+      EXPECT_NEAR(again[i].clock, std::fmax(events[i].clock, 0.0f), kPass + 0.002f) << "slot " << slot << " event " << i;
+    }
+  }
+  EXPECT_EQ(played.laps, first.laps);
+  EXPECT_EQ(played.standings, first.standings);
+}
+
+}  // namespace
