@@ -37,17 +37,6 @@ ConfigOption* onlyRow(uint16_t key) {
   return terminal != nullptr ? terminal->GetOption(0) : nullptr;
 }
 
-void clearChoices(ConfigOption* option) {
-  for (KvString* choice = option->choices; choice != nullptr;) {
-    KvString* next = choice->next;
-    delete choice;
-    choice = next;
-  }
-  option->choices = nullptr;
-  option->choiceCount = 0;
-  option->selected = -1;
-}
-
 void setButtonState(uint16_t key, int32_t state) {
   if (auto* button = dynamic_cast<OverlayButton*>(champControl(gChampMainMenu, key))) button->state = state;
 }
@@ -147,8 +136,7 @@ void ChampMainHandler::buildPage(Menu* menu) {
     auto* t = new (std::nothrow) ConfigTerminal(static_cast<int16_t>(W / 2 - 200), y, 506, 32, 1, 1, 0);
     if (t == nullptr) return;
     t->active = selectable ? 1 : 0;
-    auto* row = new (std::nothrow) ConfigOption(getMenuString(title), 0);
-    if (row != nullptr && !t->InsertOption(0, row)) delete row;
+    t->AppendOption(0, getMenuString(title));
     menu->addControl(0, key, t, this);
   };
   terminal(kChampMainSeason, 115, "ChampTermSeason", true);
@@ -186,7 +174,7 @@ void ShowChampStandings() {
   if (gGameSettings.champ_season < 0 || gGameSettings.champ_season >= set.count()) gGameSettings.champ_season = 0;
   const int32_t d = gGameSettings.champ_season;
   if (ConfigOption* seasons = onlyRow(kChampMainSeason)) {
-    clearChoices(seasons);
+    clearConfigChoices(seasons);
     static const char* const kBuiltIn[] = {"ChampSeasonEasy", "ChampSeasonMedium", "ChampSeasonHard"};
     for (int32_t i = 0; i < set.count(); ++i) {
       const std::string name = i < 3 ? text(kBuiltIn[i]) : std::string(set.definition(i)->name());
@@ -195,7 +183,7 @@ void ShowChampStandings() {
     seasons->Select(static_cast<int16_t>(d));
   }
   if (ConfigOption* rider = onlyRow(kChampMainRider)) {
-    clearChoices(rider);
+    clearConfigChoices(rider);
     rider->AddChoice(0, gGameSettings.player_name);
     rider->Select(0);
   }

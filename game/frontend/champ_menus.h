@@ -9,6 +9,7 @@
 
 #include "game/frontend/menu.h"
 
+class AbstractDialog;
 class ConfigTerminal;
 class ScrollTextTerminal;
 class OverlayButton;
@@ -148,6 +149,8 @@ void fillChampTotalPage();
 // The result page, then the standings page (the race end of a championship race).
 void refreshChampPages();
 
+// A yes/no dialog of the championship (kind 6 or 7) with the texts of textKey1 to textKey3.
+void openChampDialog(int16_t kind, void (*yes)(AbstractDialog*), void (*no)(AbstractDialog*), const char* textKey);
 void ShowChampRetireDialog();
 void ShowChampSaveDialog();
 void champRetireDialogFrame();

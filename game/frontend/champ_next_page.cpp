@@ -54,13 +54,7 @@ ConfigOption* row(int16_t id) {
 }
 
 ConfigOption* newRow(ConfigTerminal* t, int16_t id, const char* titleKey) {
-  auto* option = new (std::nothrow) ConfigOption(getMenuString(titleKey), id);
-  if (option == nullptr) return nullptr;
-  if (!t->InsertOption(t->rowCount, option)) {
-    delete option;
-    return nullptr;
-  }
-  return option;
+  return t->AppendOption(id, getMenuString(titleKey));
 }
 
 void addChoices(ConfigOption* option, const char* const* keys, int count) {
@@ -236,20 +230,21 @@ void ChampNextHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool pre
   }
 }
 
-void ShowChampRetireDialog() {
+void openChampDialog(int16_t kind, DialogHandler yes, DialogHandler no, const char* textKey) {
   closeCurrentDialog();
-  gCurrentDialog =
-      new YesNoDialog(kDialogChampRetire, dialogX(), dialogY(), 7, 9, gDialogYesButton, gDialogNoButton, gDialogTextList);
-  gCurrentDialog->setFirstHandler(retire);
-  gCurrentDialog->setSecondHandler(closeRetireDialog);
-  if (gDialogTextList != nullptr) {
-    gDialogTextList->Move(-1, static_cast<int16_t>(gScreen.height / 2 - 64));
-    gDialogTextList->Clear();
-    for (const char* key : {"ChampDialogRetire1", "ChampDialogRetire2", "ChampDialogRetire3"}) {
-      gDialogTextList->AddString(getMenuString(key));
-    }
+  gCurrentDialog = new YesNoDialog(kind, dialogX(), dialogY(), 7, 9, gDialogYesButton, gDialogNoButton, gDialogTextList);
+  gCurrentDialog->setFirstHandler(yes);
+  gCurrentDialog->setSecondHandler(no);
+  if (gDialogTextList == nullptr) return;
+  gDialogTextList->Move(-1, static_cast<int16_t>(gScreen.height / 2 - 64));
+  gDialogTextList->Clear();
+  for (int i = 1; i <= 3; ++i) {
+    const std::string key = textKey + std::to_string(i);
+    gDialogTextList->AddString(getMenuString(key.c_str()));
   }
 }
+
+void ShowChampRetireDialog() { openChampDialog(kDialogChampRetire, retire, closeRetireDialog, "ChampDialogRetire"); }
 
 void champRetireDialogFrame() { yesNoDialogFrame(); }
 

@@ -287,19 +287,6 @@ void ChampTotalHandler::handleEvent(MenuPage*, uint16_t controlKey, bool pressed
   playMenuSound(89);
 }
 
-void ShowChampSaveDialog() {
-  closeCurrentDialog();
-  gCurrentDialog =
-      new YesNoDialog(kDialogChampSave, dialogX(), dialogY(), 7, 9, gDialogYesButton, gDialogNoButton, gDialogTextList);
-  gCurrentDialog->setFirstHandler(saveYes);
-  gCurrentDialog->setSecondHandler(saveNo);
-  if (gDialogTextList != nullptr) {
-    gDialogTextList->Move(-1, static_cast<int16_t>(gScreen.height / 2 - 64));
-    gDialogTextList->Clear();
-    for (const char* key : {"ChampDialogSave1", "ChampDialogSave2", "ChampDialogSave3"}) {
-      gDialogTextList->AddString(getMenuString(key));
-    }
-  }
-}
+void ShowChampSaveDialog() { openChampDialog(kDialogChampSave, saveYes, saveNo, "ChampDialogSave"); }
 
 void champSaveDialogFrame() { yesNoDialogFrame(); }

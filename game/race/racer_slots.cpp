@@ -111,7 +111,11 @@ void activateRacer(int32_t slot, int32_t skin, int32_t kind) {
       int32_t level = gAiDifficulty;
       if (gChampionshipRace != 0 && gRaceHooks.championshipRider != nullptr) {
         char name[sizeof racer->name] = {};
-        if (gRaceHooks.championshipRider(slot, name, static_cast<int32_t>(sizeof name), &level)) setName(racer, name);
+        if (gRaceHooks.championshipRider(slot, name, static_cast<int32_t>(sizeof name), &level)) {
+          setName(racer, name);
+        } else {
+          pickGhostRiderName(racer);  // a season without standings rows
+        }
         level = std::clamp<int32_t>(level, 0, 6);
       } else {
         pickGhostRiderName(racer);
