@@ -6,7 +6,8 @@
 //  - a second venue, "LEVELS\Lumber Run.mrg": Bear Junction's course and recorded laps under another
 //    name of the venue table and venue id 9, the first circuit the easy season wins (so the
 //    single-play page shows a locked venue);
-//  - the pages' sprites in "menusprites": the tab, the four titles, the buttons and the captions.
+//  - the pages' sprites in "menusprites": the four titles, the buttons and the captions (the tab
+//    pictures 222 and 223 are the records menu's, which the championship pages share).
 #include <string>
 #include <vector>
 
@@ -80,7 +81,6 @@ const Rgb kChamp = rgb(120, 60, 150), kHigh = rgb(220, 120, 20), kOff = rgb(90, 
           kCaption = rgb(50, 60, 80), kGo = rgb(30, 130, 70);
 
 const Plate kSprites[] = {
-    {222, 84, 24, "SEASON", kHigh},          {223, 84, 24, "SEASON", kTab},
     {247, 256, 32, "CHAMPIONSHIP", kChamp},  {248, 256, 32, "NEXT RACE", kChamp},
     {249, 256, 32, "STANDINGS", kChamp},     {250, 256, 32, "RACE RESULT", kChamp},
     {251, 150, 39, "CONTINUE", kGo},         {252, 150, 39, "CONTINUE", kHigh},
