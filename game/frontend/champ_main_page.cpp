@@ -141,27 +141,16 @@ void ChampMainHandler::buildPage(Menu* menu) {
   };
   terminal(kChampMainSeason, 115, "ChampTermSeason", true);
   terminal(kChampMainRider, 131, "ChampMainRider", false);
-  auto list = [&](uint16_t key, int32_t x, int16_t y, int16_t w, int16_t h) {
-    auto* l = new (std::nothrow) ScrollTextTerminal(static_cast<int16_t>(x), y, w, h, 1, 1, 0, 0, 0, 0);
-    if (l != nullptr) menu->addControl(0, key, l, this);
-  };
-  auto button = [&](uint16_t key, int32_t a, int32_t b, int32_t c, int32_t x, int32_t y, int16_t w, int16_t h,
-                    int32_t state) {
-    auto* o = new (std::nothrow) OverlayButton(a, b, c, static_cast<int16_t>(x), static_cast<int16_t>(y), w, h);
-    if (o == nullptr) return;
-    o->state = state;
-    if (state == 3) o->clickable = 0;
-    menu->addControl(0, key, o, this);
-  };
-  list(kChampMainDescription, W / 2 - 221, 176, 441, 170);
-  button(2, 263, 263, 263, VW / 2 - 221, 160, 256, 32, 3);
-  button(3, 264, 264, 264, VW / 2 + 35, 160, 256, 32, 3);
-  list(kChampMainStatus, W / 2 - 221, 376, 441, 18);
-  button(5, 265, 265, 265, VW / 2 - 221, 360, 256, 32, 3);
-  button(6, 266, 266, 266, VW / 2 + 35, 360, 256, 32, 3);
-  button(kChampMainBack, 231, 230, 230, VW / 2 - 235, VH - 42, 150, 39, 0);
-  button(kChampMainContinue, 251, 252, 253, VW / 2 - 75, VH - 42, 150, 39, 1);
-  button(kChampMainStart, 254, 255, 256, VW / 2 + 85, VH - 42, 150, 39, 0);
+  addChampList(menu, this, kChampMainDescription, W / 2 - 221, 176, 441, 170);
+  addChampButton(menu, this, 2, 263, 263, 263, VW / 2 - 221, 160, 256, 32, true);
+  addChampButton(menu, this, 3, 264, 264, 264, VW / 2 + 35, 160, 256, 32, true);
+  addChampList(menu, this, kChampMainStatus, W / 2 - 221, 376, 441, 18);
+  addChampButton(menu, this, 5, 265, 265, 265, VW / 2 - 221, 360, 256, 32, true);
+  addChampButton(menu, this, 6, 266, 266, 266, VW / 2 + 35, 360, 256, 32, true);
+  addChampButton(menu, this, kChampMainBack, 231, 230, 230, VW / 2 - 235, VH - 42, 150, 39, false);
+  addChampButton(menu, this, kChampMainContinue, 251, 252, 253, VW / 2 - 75, VH - 42, 150, 39, false);
+  addChampButton(menu, this, kChampMainStart, 254, 255, 256, VW / 2 + 85, VH - 42, 150, 39, false);
+  setButtonState(kChampMainContinue, 1);
 }
 
 void ShowChampStandings() {

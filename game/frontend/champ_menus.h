@@ -126,6 +126,12 @@ enum ChampTotalControl : uint16_t { kChampTotalBack = 1, kChampTotalContinue = 2
 // A control of one of the pages (null before the menus exist).
 AbstractControl* champControl(Menu* menu, uint16_t key);
 
+// A picture button of a championship page (normal, highlighted and disabled pictures); a label shows
+// its first picture and takes no click. A framed text list with scroll arrows.
+void addChampButton(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t a, int32_t b, int32_t c, int32_t x,
+                    int32_t y, int16_t w, int16_t h, bool label);
+void addChampList(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t x, int32_t y, int16_t w, int16_t h);
+
 // Creates and builds the four menus (main, next, total, result); deletes them.
 void createChampMenus();
 void deleteChampMenus();

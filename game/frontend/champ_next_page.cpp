@@ -169,23 +169,11 @@ void ChampNextHandler::buildPage(Menu* menu) {
   if (auto* preview = new (std::nothrow) Image(74, static_cast<int16_t>(W / 2 - 238), 108, 170, 128, 1)) {
     menu->addControl(0, kChampNextPreview, preview, this);
   }
-  if (auto* l = new (std::nothrow) ScrollTextTerminal(static_cast<int16_t>(W / 2 - 238), 266, 476, 150, 1, 1, 0, 0, 0, 0)) {
-    menu->addControl(0, kChampNextDescription, l, this);
-  }
-  auto button = [&](uint16_t key, int32_t a, int32_t b, int32_t c, int32_t x, int32_t y, int16_t w, int16_t h,
-                    bool label) {
-    auto* o = new (std::nothrow) OverlayButton(a, b, c, static_cast<int16_t>(x), static_cast<int16_t>(y), w, h);
-    if (o == nullptr) return;
-    if (label) {
-      o->state = 3;
-      o->clickable = 0;
-    }
-    menu->addControl(0, key, o, this);
-  };
-  button(5, 267, 267, 267, VW / 2 - 238, 234, 256, 32, true);
-  button(6, 268, 268, 268, VW / 2 + 18, 234, 256, 32, true);
-  button(kChampNextRetire, 257, 258, 259, VW / 2 - 235, VH - 42, 150, 39, false);
-  button(kChampNextStart, 30, 31, 30, VW / 2 + 85, VH - 42, 150, 39, false);
+  addChampList(menu, this, kChampNextDescription, W / 2 - 238, 266, 476, 150);
+  addChampButton(menu, this, 5, 267, 267, 267, VW / 2 - 238, 234, 256, 32, true);
+  addChampButton(menu, this, 6, 268, 268, 268, VW / 2 + 18, 234, 256, 32, true);
+  addChampButton(menu, this, kChampNextRetire, 257, 258, 259, VW / 2 - 235, VH - 42, 150, 39, false);
+  addChampButton(menu, this, kChampNextStart, 30, 31, 30, VW / 2 + 85, VH - 42, 150, 39, false);
 }
 
 void fillChampNextPage() {

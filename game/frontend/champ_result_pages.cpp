@@ -47,22 +47,6 @@ void addTexts(ScrollTextTerminal* to, const char* prefix, int first, int last) {
   }
 }
 
-void addButton(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t a, int32_t b, int32_t c, int32_t x,
-               int32_t y, int16_t w, int16_t h, bool label) {
-  auto* o = new (std::nothrow) OverlayButton(a, b, c, static_cast<int16_t>(x), static_cast<int16_t>(y), w, h);
-  if (o == nullptr) return;
-  if (label) {
-    o->state = 3;
-    o->clickable = 0;
-  }
-  menu->addControl(0, key, o, handler);
-}
-
-void addList(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t x, int16_t y, int16_t w, int16_t h) {
-  auto* l = new (std::nothrow) ScrollTextTerminal(static_cast<int16_t>(x), y, w, h, 1, 1, 0, 0, 0, 0);
-  if (l != nullptr) menu->addControl(0, key, l, handler);
-}
-
 // "<unlocked circuit text> <venue>" and a blank line, when the venue is not yet won.
 void circuitMessage(ScrollTextTerminal* to, const UserChampionshipProgress& p, int32_t venue) {
   if (p.isVenueUnlocked(venue, false)) return;
@@ -143,6 +127,23 @@ void saveNo(AbstractDialog*) { completeAndSave(false); }
 
 }  // namespace
 
+void addChampButton(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t a, int32_t b, int32_t c, int32_t x,
+                    int32_t y, int16_t w, int16_t h, bool label) {
+  auto* o = new (std::nothrow) OverlayButton(a, b, c, static_cast<int16_t>(x), static_cast<int16_t>(y), w, h);
+  if (o == nullptr) return;
+  if (label) {
+    o->state = 3;
+    o->clickable = 0;
+  }
+  menu->addControl(0, key, o, handler);
+}
+
+void addChampList(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t x, int32_t y, int16_t w, int16_t h) {
+  auto* l = new (std::nothrow)
+      ScrollTextTerminal(static_cast<int16_t>(x), static_cast<int16_t>(y), w, h, 1, 1, 0, 0, 0, 0);
+  if (l != nullptr) menu->addControl(0, key, l, handler);
+}
+
 // ---- Result page ----------------------------------------------------------------------------------------
 
 void ChampResult::build() {
@@ -153,10 +154,10 @@ void ChampResult::build() {
 
 void ChampResultHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
-  addButton(menu, this, 3, 269, 269, 269, VW / 2 - 230, 112, 256, 32, true);
-  addButton(menu, this, 4, 270, 270, 270, VW / 2 + 26, 112, 256, 32, true);
-  addList(menu, this, kChampResultLines, W / 2 - 230, 128, 460, 128);
-  addButton(menu, this, kChampResultContinue, 260, 261, 262, VW / 2 + 85, VH - 42, 150, 39, false);
+  addChampButton(menu, this, 3, 269, 269, 269, VW / 2 - 230, 112, 256, 32, true);
+  addChampButton(menu, this, 4, 270, 270, 270, VW / 2 + 26, 112, 256, 32, true);
+  addChampList(menu, this, kChampResultLines, W / 2 - 230, 128, 460, 128);
+  addChampButton(menu, this, kChampResultContinue, 260, 261, 262, VW / 2 + 85, VH - 42, 150, 39, false);
 }
 
 void ChampResultHandler::handleEvent(MenuPage*, uint16_t controlKey, bool pressed, uint8_t key) {
@@ -208,12 +209,12 @@ void ChampTotal::onBack() {
 
 void ChampTotalHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
-  addButton(menu, this, 4, 271, 271, 271, VW / 2 - 230, 112, 256, 32, true);
-  addButton(menu, this, 5, 272, 272, 272, VW / 2 + 26, 112, 256, 32, true);
-  addList(menu, this, kChampTotalStandings, W / 2 - 230, 128, 460, 128);
-  addList(menu, this, kChampTotalStatus, W / 2 - 230, 266, 460, 164);
-  addButton(menu, this, kChampTotalBack, 231, 230, 230, VW / 2 - 234, VH - 42, 150, 39, false);
-  addButton(menu, this, kChampTotalContinue, 260, 261, 260, VW / 2 + 85, VH - 42, 150, 39, false);
+  addChampButton(menu, this, 4, 271, 271, 271, VW / 2 - 230, 112, 256, 32, true);
+  addChampButton(menu, this, 5, 272, 272, 272, VW / 2 + 26, 112, 256, 32, true);
+  addChampList(menu, this, kChampTotalStandings, W / 2 - 230, 128, 460, 128);
+  addChampList(menu, this, kChampTotalStatus, W / 2 - 230, 266, 460, 164);
+  addChampButton(menu, this, kChampTotalBack, 231, 230, 230, VW / 2 - 234, VH - 42, 150, 39, false);
+  addChampButton(menu, this, kChampTotalContinue, 260, 261, 260, VW / 2 + 85, VH - 42, 150, 39, false);
 }
 
 void fillChampTotalPage() {
