@@ -16,6 +16,7 @@
 #include "engine/opengl/opengl_2d.h"
 #include "engine/system/video_driver.h"
 #include "engine/data/asset_lists.h"
+#include "game/frontend/champ_menus.h"
 #include "game/frontend/championship.h"
 #include "game/frontend/dialogs.h"
 #include "game/frontend/later_menus_standin.h"
@@ -167,6 +168,9 @@ void fillHooks() {
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
   gInputHooks.dialogOpen = [] { return gCurrentDialog != nullptr; };
   gRaceHooks.closeOpenDialog = closeCurrentDialog;
+  gRaceHooks.refreshChampionshipPages = refreshChampPages;
+  gRaceHooks.championshipRider = championshipRiderForRace;
+  gRaceHooks.championshipSledModel = championshipRaceSledModel;
   gRaceHooks.createTextScroller = createTextScroller;
   gRaceHooks.deleteTextScroller = deleteTextScroller;
   gInputHooks.frameTime = [] { return gFrameTime; };

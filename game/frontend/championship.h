@@ -217,8 +217,8 @@ extern ChampionshipSet gChampionshipSet;
 // Reads every plain file of one data folder (an archive folder or a disk folder) as a definition, while
 // fewer than 64 are loaded; the number of files handled (0 or less for a missing or empty folder).
 int32_t LoadChampionshipFolder(const char* folderName, uint8_t userMade);
-// The built-in folders "championship_1", "championship_2", "championship_3", "championship_extra",
-// then the user's ".\Championships".
+// The set emptied, then the built-in folders "championship_1", "championship_2", "championship_3",
+// "championship_extra", then the user's ".\Championships".
 void LoadChampionshipSets();
 
 // Forwards to progress->LoadUserProgress(name).

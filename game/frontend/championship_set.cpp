@@ -355,6 +355,7 @@ int32_t LoadChampionshipFolder(const char* folderName, uint8_t userMade) {
 }
 
 void LoadChampionshipSets() {
+  gChampionshipSet.clear();  // a start of the program in the same process reads them afresh
   for (const char* folder : {"championship_1", "championship_2", "championship_3", "championship_extra"}) {
     LoadChampionshipFolder(folder, 0);
   }

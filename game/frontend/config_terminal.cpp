@@ -269,6 +269,27 @@ void ConfigTerminal::Move(int16_t nx, int16_t ny) {
   needsRedraw = 1;
 }
 
+void clearConfigChoices(ConfigOption* option) {
+  for (KvString* choice = option->choices; choice != nullptr;) {
+    KvString* next = choice->next;
+    delete choice;
+    choice = next;
+  }
+  option->choices = nullptr;
+  option->choiceCount = 0;
+  option->selected = -1;
+}
+
+ConfigOption* ConfigTerminal::AppendOption(int16_t rowId, const char* title) {
+  auto* option = new (std::nothrow) ConfigOption(title, rowId);
+  if (option == nullptr) return nullptr;
+  if (!InsertOption(rowCount, option)) {
+    delete option;
+    return nullptr;
+  }
+  return option;
+}
+
 int32_t formatConfigRow(const ConfigOption& row, char* out, size_t size) {
   char line[512];
   std::snprintf(line, sizeof line, "%s: %s", row.Title(), row.SelectedText());

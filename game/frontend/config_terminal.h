@@ -39,6 +39,9 @@ class ConfigOption {
 // A row's line as the terminal prints it, "title: choice", cut to 63 characters; returns its length.
 int32_t formatConfigRow(const ConfigOption& row, char* out, size_t size);
 
+// Removes every choice of a row; none is selected afterwards.
+void clearConfigChoices(ConfigOption* option);
+
 class ConfigTerminal : public AbstractControl {
  public:
   ConfigTerminal(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t hasArrows, uint8_t framed,
@@ -56,6 +59,8 @@ class ConfigTerminal : public AbstractControl {
   bool InsertOption(int16_t position, ConfigOption* row);
   ConfigOption* GetOption(int16_t n) const;
   ConfigOption* FindOption(int16_t n) const;
+  // A new row of that title and id linked after the last; null (nothing added) when it cannot be made.
+  ConfigOption* AppendOption(int16_t rowId, const char* title);
   bool GetOptionValue(int16_t n, int16_t* selectedIndex, const char** selectedText) const;
 
   int16_t rowCount = 0;

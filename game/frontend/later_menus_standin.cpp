@@ -3,7 +3,6 @@
 
 #include "game/audio/music_player.h"
 #include "game/audio/sound.h"
-#include "game/frontend/dialogs.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"
 #include "game/input/keyboard_chars.h"
@@ -12,8 +11,6 @@
 #include "game/shell/frame_clock.h"
 
 void listSavedGames() {}
-void champRetireDialogFrame() { yesNoDialogFrame(); }
-void champSaveDialogFrame() { yesNoDialogFrame(); }
 
 void runLaterPageStandIn() {
   uint8_t key = 0;
@@ -26,4 +23,3 @@ void runLaterPageStandIn() {
   gGameRow = -1;
 }
 
-void refreshChampMainPage() {}

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/champ_menus.h"
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/frontend/records_menu.h"

@@ -7,6 +7,7 @@
 #include "engine/draw2d/overlay_port.h"
 #include "engine/draw2d/picture_overlays.h"
 #include "engine/draw2d/text_port.h"
+#include "game/frontend/champ_menus.h"
 #include "game/frontend/dialogs.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/empty_page_handlers.h"
@@ -59,10 +60,10 @@ const PageHandler kScreens[kScreenCount] = {
     runSetupMenu,        // 6 set-up menu
     runGameSetupMenu,    // 7 game set-up menu
     runRecordsMenu,      // 8 records menu
-    runLaterPageStandIn,  // 9 championship main page
-    noPage,              // 10
-    noPage,              // 11
-    noPage,              // 12
+    runChampMainMenu,    // 9 championship main page
+    runChampNextMenu,    // 10 championship next race
+    runChampTotalMenu,   // 11 championship standings
+    runChampResultMenu,  // 12 championship race result
     showResultsTable,    // 13 race results
     noPage,              // 14
     runQuitPage,         // 15

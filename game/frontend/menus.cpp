@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "game/frontend/champ_menus.h"
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/setup_menu.h"
@@ -44,6 +45,7 @@ void createMenus() {
   createMenu<GameSetupMenu>(gGameSetupMenu);
   createMenu<SinglePlayMenu>(gSinglePlayMenu);
   createMenu<RecordsMenu>(gRecordsMenu);
+  createChampMenus();
 }
 
 void destroyMenus() {
@@ -52,6 +54,7 @@ void destroyMenus() {
   destroyMenu(gGameSetupMenu);
   destroyMenu(gSinglePlayMenu);
   destroyMenu(gRecordsMenu);
+  deleteChampMenus();
 }
 
 void runMainMenu() { runMenu(gMainMenu); }

@@ -4,6 +4,7 @@
 
 #include "game/audio/music_player.h"
 #include "game/audio/sound.h"
+#include "game/frontend/champ_menus.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"

@@ -79,28 +79,10 @@ void setShown(uint16_t key, bool shown) {
   if (control != nullptr) control->visible = shown ? 1 : 0;
 }
 
-// Empties a row's choices.
-void clearChoices(ConfigOption* option) {
-  for (KvString* choice = option->choices; choice != nullptr;) {
-    KvString* next = choice->next;
-    delete choice;
-    choice = next;
-  }
-  option->choices = nullptr;
-  option->choiceCount = 0;
-  option->selected = -1;
-}
-
 void addChoice(ConfigOption* option, const char* text) { option->AddChoice(option->choiceCount, text); }
 
 ConfigOption* newRow(ConfigTerminal* terminal, int16_t id, const char* titleKey) {
-  auto* option = new (std::nothrow) ConfigOption(getMenuString(titleKey), id);
-  if (option == nullptr) return nullptr;
-  if (!terminal->InsertOption(terminal->rowCount, option)) {
-    delete option;
-    return nullptr;
-  }
-  return option;
+  return terminal->AppendOption(id, getMenuString(titleKey));
 }
 
 void copyName(char* out, size_t size, const char* name) { std::snprintf(out, size, "%s", name); }
@@ -125,7 +107,7 @@ void showDifficultyFor(int16_t opponents) {
 void fillVenueRow() {
   ConfigOption* venues = row(kRowVenue);
   if (venues == nullptr) return;
-  clearChoices(venues);
+  clearConfigChoices(venues);
   int16_t match = -1;
   for (int32_t id = 0; id < kMaxExtLevels; ++id) {
     if (!venueEntryUsed(id)) continue;

@@ -95,6 +95,12 @@ struct RaceHooks {
   bool (*recordDatabaseConnected)() = nullptr;
   // The front end's championship pages refreshed after a championship race (empty: nothing).
   void (*refreshChampionshipPages)() = nullptr;
+  // A championship race's computer racer: the name (at most size - 1 characters) and the level of the
+  // current race from the standings row of rider key `key` (the racer's slot), false when there is
+  // none; and the sled model the computer racers ride (empty: the single race's names, level and the
+  // player's model).
+  bool (*championshipRider)(int32_t key, char* name, int32_t size, int32_t* level) = nullptr;
+  int32_t (*championshipSledModel)() = nullptr;
   // The dedicated host's window: empty a list box, add a line to one.
   void (*clearHostList)(int32_t control) = nullptr;
   void (*addHostListLine)(int32_t control, const char* text) = nullptr;

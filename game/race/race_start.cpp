@@ -103,7 +103,9 @@ void swapAndPump() {
 }
 
 int32_t racerCountFromSettings() {
-  int32_t count = gGameSettings.training_maxplayers;
+  // A championship race: the season's riders and the player, as its next-race page set them.
+  int32_t count = gChampionshipRace != 0 && gTrainingRaceParams.playerCount > 0 ? gTrainingRaceParams.playerCount
+                                                                               : gGameSettings.training_maxplayers;
   return count < 1 ? 1 : count > 8 ? 8 : count;
 }
 
@@ -193,7 +195,8 @@ void assignTeamsAndModels() {
       attachRacerToSessionMember(r, gSessionPlayers[r->slot].teamMember, model, skin);
     } else if (r->kind == kRacerComputer) {
       const int32_t team = static_cast<int32_t>(std::lround(platform::gameRandom() * 7.0 / 32767.0));
-      joinRacerToTeam(r, team, playerModel);
+      const bool championship = gChampionshipRace != 0 && gRaceHooks.championshipSledModel != nullptr;
+      joinRacerToTeam(r, team, championship ? gRaceHooks.championshipSledModel() : playerModel);
     } else {
       joinRacerToTeam(r, gGameSettings.team_color, playerModel);
     }

@@ -1,5 +1,6 @@
 #include "game/race/racer_slots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -108,9 +109,20 @@ void activateRacer(int32_t slot, int32_t skin, int32_t kind) {
       break;
     case kRacerComputer: {
       setName(racer, "");
-      pickGhostRiderName(racer);
+      int32_t level = gAiDifficulty;
+      if (gChampionshipRace != 0 && gRaceHooks.championshipRider != nullptr) {
+        char name[sizeof racer->name] = {};
+        if (gRaceHooks.championshipRider(slot, name, static_cast<int32_t>(sizeof name), &level)) {
+          setName(racer, name);
+        } else {
+          pickGhostRiderName(racer);  // a season without standings rows
+        }
+        level = std::clamp<int32_t>(level, 0, 6);
+      } else {
+        pickGhostRiderName(racer);
+      }
       if (racer->runRecorder != nullptr) {
-        racer->runRecorder->loadAiLapsAndGhosts(gAiDifficulty, gRaceLapCount, gGhostRace != 0, racer);
+        racer->runRecorder->loadAiLapsAndGhosts(level, gRaceLapCount, gGhostRace != 0, racer);
       }
       break;
     }

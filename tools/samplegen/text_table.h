@@ -14,6 +14,7 @@
 #include "tools/samplegen/menu_page_texts.h"
 #include "tools/samplegen/setup_page_texts.h"
 #include "tools/samplegen/records_texts.h"
+#include "tools/samplegen/championship_texts.h"
 
 namespace samplegen {
 
@@ -123,6 +124,7 @@ inline std::vector<const char*> sampleTextLines() {
   lines.insert(lines.end(), std::begin(kMenuPageTextLines), std::end(kMenuPageTextLines));
   lines.insert(lines.end(), std::begin(kSetupPageTextLines), std::end(kSetupPageTextLines));
   lines.insert(lines.end(), std::begin(kRecordsTextLines), std::end(kRecordsTextLines));
+  lines.insert(lines.end(), std::begin(kChampionshipTextLines), std::end(kChampionshipTextLines));
   return lines;
 }
 

@@ -25,6 +25,7 @@
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 #include "tools/samplegen/sample_mesh.h"
+#include "tools/samplegen/venue_record.h"
 
 namespace {
 
@@ -362,7 +363,11 @@ std::string checkpoints() {
   return text;
 }
 
+}  // namespace
+
 // ---- The venue info record and its byte sum ---------------------------------------------------------
+
+namespace samplegen {
 
 VenueInfo venueRecord(const char* name, const char* version, const char* venueId) {
   VenueInfo info;
@@ -407,6 +412,13 @@ void addVenueRecord(samplegen::SampleRoot& root, const std::string& archivePath,
       .addFile("misc", "54.LevelBalls.dat", std::vector<uint8_t>(placeholder.begin(), placeholder.end()));
   root.addArchiveFinisher(archivePath, [info](std::vector<uint8_t>& bytes) { balanceByteSum(bytes, info); });
 }
+
+}  // namespace samplegen
+
+namespace {
+
+using samplegen::addVenueRecord;
+using samplegen::venueRecord;
 
 // A small venue archive for the catalogue tests: its misc folder with the record and a preview.
 void fixtureArchive(samplegen::SampleRoot& root, const std::string& path, const VenueInfo& info) {

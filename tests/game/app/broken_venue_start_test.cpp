@@ -36,7 +36,8 @@ TEST_F(BrokenVenueStart, BrokenArchivesAreLeftOutAndTheGameRuns) {
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(boxShown("Client code error:"));
   EXPECT_STREQ(gLevelNames[0], "Bear Junction");
-  EXPECT_STREQ(gLevelNames[1], kEmptyLevelName);
+  EXPECT_STREQ(gLevelNames[1], "Lumber Run");
+  EXPECT_STREQ(gLevelNames[2], kEmptyLevelName);
   for (const char* name : {"Cut Junction", "Static"}) {
     bool named = false;
     for (const std::string& line : log) named = named || line.find(name) != std::string::npos;
