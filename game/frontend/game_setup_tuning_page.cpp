@@ -67,11 +67,6 @@ void setImageDepth(Image* image, float depth) {
   if (image != nullptr) image->SetDepth(raw);
 }
 
-std::string withoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // One of the localized default configuration names (a field width's padding does not count).
 bool isDefaultName(const char* name) {
   const std::string shown = withoutTrailingBlanks(name);

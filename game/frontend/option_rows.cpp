@@ -22,6 +22,11 @@ ConfigOption* appendOptionRow(ConfigTerminal* terminal, int16_t rowId, const cha
   return row;
 }
 
+std::string withoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 void appendChoice(ConfigOption* row, const char* text) {
   if (row != nullptr) row->AddChoice(row->choiceCount, text);
 }

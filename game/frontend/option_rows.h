@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/menu.h"
 
 // A row with the localized title appended to the terminal (null when it cannot be made).
 ConfigOption* appendOptionRow(ConfigTerminal* terminal, int16_t rowId, const char* titleKey);
+// A text without the blanks its field width padded it with (a localized text, a stored name).
+std::string withoutTrailingBlanks(std::string text);
 // Appends a choice text (copied).
 void appendChoice(ConfigOption* row, const char* text);
 // Appends the localized text of each key.
