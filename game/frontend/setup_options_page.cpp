@@ -276,7 +276,7 @@ void SetupOptionsHandler::buildPage(Menu* menu) {
       if (n == kRowSteering) {
         // One choice per listed joystick: its name cut to the joystick entry's field width.
         const int index = gMenuStringTable.findKey("SetupOptionsUseJoystick");
-        const int width = index > 0 ? gMenuStringTable.getWidth(index) : 0;
+        const int width = index > 0 ? gMenuStringTable.getWidth(index) : kInputNameSize - 1;
         for (int32_t j = 0; j < gJoystickList.count; ++j) {
           char name[kMenuStringOutputSize];
           std::snprintf(name, sizeof name, "%.*s", width, gJoystickList.entries[j].name.c_str());
