@@ -98,7 +98,7 @@ void editField(MenuPage* page, uint16_t control, char* stored, bool pressed, uin
   uint8_t typing = 1, change = 0;
   edit->HandleKey(key, kNameMaxLength, typing, menuMilliseconds(), change);
   if (std::strcmp(edit->Text(), stored) == 0) return;
-  std::snprintf(stored, kNameMaxLength + 1, "%s", edit->Text());
+  copyCut(stored, kNameMaxLength + 1, edit->Text());
   gOnlineLoginValid = 0;
   showNotLoggedIn(page);
   if (!checkCodes) return;

@@ -308,7 +308,7 @@ void SetupOptionsHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool 
       showFastChatMessage(edit, n);
       gShownFastChat = n;
     } else if (std::strcmp(edit->Text(), gGameSettings.talkMessage[n - 1]) != 0) {
-      std::snprintf(gGameSettings.talkMessage[n - 1], kTalkMessageSize, "%s", edit->Text());
+      copyCut(gGameSettings.talkMessage[n - 1], kTalkMessageSize, edit->Text());
     }
     return;
   }
