@@ -83,9 +83,7 @@ void addInfoLine(ScrollTextTerminal* box, const char* start, size_t length) {
 std::string joinTexts(std::initializer_list<const char*> keys) {
   std::string text;
   for (const char* key : keys) {
-    std::string line = getMenuString(key);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line + "\n";
+    text += withoutTrailingBlanks(getMenuString(key)) + "\n";
   }
   return text;
 }
@@ -100,7 +98,7 @@ void editField(MenuPage* page, uint16_t control, char* stored, bool pressed, uin
   uint8_t typing = 1, change = 0;
   edit->HandleKey(key, kNameMaxLength, typing, menuMilliseconds(), change);
   if (std::strcmp(edit->Text(), stored) == 0) return;
-  std::snprintf(stored, kNameMaxLength + 1, "%s", edit->Text());
+  copyCut(stored, kNameMaxLength + 1, edit->Text());
   gOnlineLoginValid = 0;
   showNotLoggedIn(page);
   if (!checkCodes) return;
@@ -233,8 +231,7 @@ void GameSetupPlayerHandler::buildPage(Menu* menu) {
     appendChoice(appendOptionRow(terminal, kRowName, "SetupPlayerName"), "");
     appendChoice(appendOptionRow(terminal, kRowPassword, "SetupPlayerPassword"), "");
     ConfigOption* suit = appendOptionRow(terminal, kRowSuit, "SetupPlayerSuit");
-    std::string suitText = getMenuString("SetupPlayerSuitOpt");
-    while (!suitText.empty() && suitText.back() == ' ') suitText.pop_back();
+    const std::string suitText = withoutTrailingBlanks(getMenuString("SetupPlayerSuitOpt"));
     for (int n = 1; n <= kSuitCount; ++n) {
       char text[kMenuStringOutputSize + 8];
       std::snprintf(text, sizeof text, "%s %d", suitText.c_str(), n);

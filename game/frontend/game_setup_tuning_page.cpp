@@ -67,11 +67,11 @@ void setImageDepth(Image* image, float depth) {
   if (image != nullptr) image->SetDepth(raw);
 }
 
+// One of the localized default configuration names (a field width's padding does not count).
 bool isDefaultName(const char* name) {
+  const std::string shown = withoutTrailingBlanks(name);
   for (const char* key : {"TuningDflt440", "TuningDflt600", "TuningDflt800"}) {
-    std::string text = getMenuString(key);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text == name) return true;
+    if (withoutTrailingBlanks(getMenuString(key)) == shown) return true;
   }
   return false;
 }
@@ -281,7 +281,14 @@ void GameSetupTuningTabHandler::update(MenuPage* page) {
   if (name != nullptr) name->editFocus = 0;
   ConfigTerminal* config = configRow(page);
   ConfigOption* configChoice = config != nullptr ? config->GetOption(0) : nullptr;
-  if (configChoice != nullptr && configChoice->selected != gGameSettings.tuning_selection) {
+  // Configurations stored or removed elsewhere (the single-play page, a configuration file) show at
+  // once, and a selection past the end follows the count: a row that can never select it would apply
+  // the configuration again every frame and undo every change.
+  const int32_t count = gTuningPresetCount;
+  if (configChoice != nullptr && configChoice->choiceCount != count) setConfigChoices(page, count, configChoice->selected);
+  if (gGameSettings.tuning_selection >= count) gGameSettings.tuning_selection = count > 0 ? count - 1 : 0;
+  if (gGameSettings.tuning_selection < 0) gGameSettings.tuning_selection = 0;
+  if (configChoice != nullptr && count > 0 && configChoice->selected != gGameSettings.tuning_selection) {
     selectClamped(configChoice, gGameSettings.tuning_selection);
     applyConfiguration(page, gGameSettings.tuning_selection);
   }

@@ -1,6 +1,7 @@
 // Helpers of the option-row pages.
 #include "game/frontend/option_rows.h"
 
+#include <cstring>
 #include <new>
 
 #include "game/frontend/menu_state.h"
@@ -20,6 +21,18 @@ ConfigOption* appendOptionRow(ConfigTerminal* terminal, int16_t rowId, const cha
     return nullptr;
   }
   return row;
+}
+
+std::string withoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void copyCut(char* out, size_t size, const char* text) {
+  if (out == nullptr || size == 0) return;
+  const size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
+  if (length > 0) std::memcpy(out, text, length);
+  out[length] = '\0';
 }
 
 void appendChoice(ConfigOption* row, const char* text) {

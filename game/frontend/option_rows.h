@@ -3,13 +3,19 @@
 // the pages' back button and the way back out of a menu.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/menu.h"
 
 // A row with the localized title appended to the terminal (null when it cannot be made).
 ConfigOption* appendOptionRow(ConfigTerminal* terminal, int16_t rowId, const char* titleKey);
+// A text without the blanks its field width padded it with (a localized text, a stored name).
+std::string withoutTrailingBlanks(std::string text);
+// Copies at most size - 1 characters of a text and the terminator.
+void copyCut(char* out, size_t size, const char* text);
 // Appends a choice text (copied).
 void appendChoice(ConfigOption* row, const char* text);
 // Appends the localized text of each key.

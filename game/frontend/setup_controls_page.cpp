@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/menu_state.h"
@@ -57,12 +58,9 @@ void bindingName(int action, char* out, size_t size) {
 }
 
 void setLeanJoystickChoice(ConfigOption* row, const char* name) {
-  char text[kMenuStringOutputSize * 2];
-  char joy[kMenuStringOutputSize];
-  std::snprintf(joy, sizeof joy, "%s", getMenuString("InputLeanJoy"));
-  std::snprintf(text, sizeof text, "%s, %s", name, joy);
-  text[kLeanChoiceLength] = '\0';
-  setChoiceText(row, 2, text);
+  std::string text = std::string(name) + ", " + getMenuString("InputLeanJoy");
+  if (text.size() > kLeanChoiceLength) text.resize(kLeanChoiceLength);
+  setChoiceText(row, 2, text.c_str());
 }
 
 bool showsPedalOrThrottle(const ConfigOption* row) {

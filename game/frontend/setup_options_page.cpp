@@ -276,7 +276,7 @@ void SetupOptionsHandler::buildPage(Menu* menu) {
       if (n == kRowSteering) {
         // One choice per listed joystick: its name cut to the joystick entry's field width.
         const int index = gMenuStringTable.findKey("SetupOptionsUseJoystick");
-        const int width = index > 0 ? gMenuStringTable.getWidth(index) : 0;
+        const int width = index > 0 ? gMenuStringTable.getWidth(index) : kInputNameSize - 1;
         for (int32_t j = 0; j < gJoystickList.count; ++j) {
           char name[kMenuStringOutputSize];
           std::snprintf(name, sizeof name, "%.*s", width, gJoystickList.entries[j].name.c_str());
@@ -308,7 +308,7 @@ void SetupOptionsHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool 
       showFastChatMessage(edit, n);
       gShownFastChat = n;
     } else if (std::strcmp(edit->Text(), gGameSettings.talkMessage[n - 1]) != 0) {
-      std::snprintf(gGameSettings.talkMessage[n - 1], kTalkMessageSize, "%s", edit->Text());
+      copyCut(gGameSettings.talkMessage[n - 1], kTalkMessageSize, edit->Text());
     }
     return;
   }

@@ -48,7 +48,7 @@ bool anyDeepMode() {
   return false;
 }
 
-void storeProxyText(char* out, const char* text) { std::snprintf(out, kProxyStored + 1, "%s", text); }
+void storeProxyText(char* out, const char* text) { copyCut(out, kProxyStored + 1, text); }
 
 void showProxyRows(MenuPage* page, bool shown) {
   for (uint16_t key : {kProxyEdit, kPortEdit}) {

@@ -96,11 +96,10 @@ const Plate kSprites[] = {
     {123, 128, 32, "LOAD", kGreen},       {124, 128, 32, "LOAD", kHigh},
     {126, 128, 32, "DELETE", kRed},       {127, 128, 32, "DELETE", kHigh},
     {129, 128, 32, "SAVE", kGreen},       {130, 128, 32, "SAVE", kHigh},
-    // The tuning page: rating bars, ratings, models and its two buttons.
+    // The tuning page: rating bars (their see-through outlines 94 to 99: setup_page_pictures.cpp), ratings,
+    // models and its two buttons.
     {88, 128, 10, "", kGreen},  {89, 128, 10, "", kGreen},  {90, 128, 10, "", kGreen},
     {91, 128, 10, "", kGreen},  {92, 128, 10, "", kGreen},  {93, 128, 10, "", kGreen},
-    {94, 128, 10, "", kGold},   {95, 128, 10, "", kGold},   {96, 128, 10, "", kGold},
-    {97, 128, 10, "", kGold},   {98, 128, 10, "", kGold},   {99, 128, 10, "", kGold},
     {100, 64, 10, "", kRed},    {101, 64, 10, "", kRed},    {102, 64, 10, "", kRed},
     {103, 64, 10, "", kRed},    {104, 64, 10, "", kRed},    {105, 64, 10, "", kRed},
     {107, 128, 128, "TOP SPEED", kBlue},  {108, 128, 128, "ACCEL", kBlue},

@@ -118,13 +118,18 @@ inline constexpr const char* kTextTableLines[] = {
 
 // Every line of the table, in file order: the common texts, then each page group's.
 inline std::vector<const char*> sampleTextLines() {
-  std::vector<const char*> lines(std::begin(kTextTableLines), std::end(kTextTableLines));
-  lines.insert(lines.end(), std::begin(kFrontEndTextLines), std::end(kFrontEndTextLines));
-  lines.insert(lines.end(), std::begin(kRaceViewTextLines), std::end(kRaceViewTextLines));
-  lines.insert(lines.end(), std::begin(kMenuPageTextLines), std::end(kMenuPageTextLines));
-  lines.insert(lines.end(), std::begin(kSetupPageTextLines), std::end(kSetupPageTextLines));
-  lines.insert(lines.end(), std::begin(kRecordsTextLines), std::end(kRecordsTextLines));
-  lines.insert(lines.end(), std::begin(kChampionshipTextLines), std::end(kChampionshipTextLines));
+  std::vector<const char*> lines;
+  // Line by line: inserting whole arrays makes GCC's optimizer warn of bounds it cannot prove.
+  auto add = [&lines](const auto& group) {
+    for (const char* line : group) lines.push_back(line);
+  };
+  add(kTextTableLines);
+  add(kFrontEndTextLines);
+  add(kRaceViewTextLines);
+  add(kMenuPageTextLines);
+  add(kSetupPageTextLines);
+  add(kRecordsTextLines);
+  add(kChampionshipTextLines);
   return lines;
 }
 

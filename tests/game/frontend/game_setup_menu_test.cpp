@@ -284,6 +284,20 @@ TEST_F(TuningPage, AnEditSavesUnderANewNameAndDeleteSelectsThePrevious) {
   EXPECT_STREQ(name()->Text(), gTuningPresets[2].name);
 }
 
+TEST_F(TuningPage, ASelectionPastTheEndFollowsTheCountAndKeepsEdits) {
+  gGameSettings.tuning_selection = 7;
+  frame();
+  EXPECT_EQ(gGameSettings.tuning_selection, 2);
+  EXPECT_EQ(configurations()->selected, 2);
+  changeRow(3, 2);
+  frame();
+  EXPECT_EQ(gSledTuning.getFrontCouple(), 2) << "the change stays";
+  // A configuration stored elsewhere shows on the row at once.
+  storeTuningPreset("From elsewhere", 0, 0, 0, 0, 0, 0);
+  frame();
+  EXPECT_EQ(configurations()->choiceCount, 4);
+}
+
 TEST_F(TuningPage, RatingBarsUncoverTheirShare) {
   struct Case {
     float rating;

@@ -70,6 +70,11 @@ TEST_F(SetupMenusProgram, PlayerPageWithItsTurningSledAndATypedName) {
     const std::string name = gGameSettings.player_name;
     EXPECT_EQ(static_cast<EditControl*>(playerPage()->findControl(kPlayerNameEdit))->Text(), name);
   });
+  // The tuning page: its bars, model picture and rows (kept as a picture).
+  s.then([] { gGameSetupMenu->selectTab(kTuningTab); }, 3).check([] {
+    ASSERT_NE(tuningPage(), nullptr);
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "tuning_page"));
+  });
   s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
   EXPECT_EQ(runMenus(s), 0);
 }
@@ -82,6 +87,10 @@ TEST_F(SetupMenusProgram, SystemPageApplyWritesTheModeAndRestarts) {
   s.click().wait(2).check([] {
     ASSERT_EQ(gGameScreen, 6);
     EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "setup_options_page"));
+    gSetupMenu->selectTab(kSetupControlsTab);
+  });
+  s.wait(2).check([] {
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "setup_controls_page"));
     gSetupMenu->selectTab(kSetupSystemTab);
   });
   s.wait(1).check([] {
