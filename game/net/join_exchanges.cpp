@@ -410,6 +410,7 @@ void NoteSlotHeard(const uint8_t* m, const SessionAddress& from) {
   const int32_t slot = m[kFrameType] == kMsgBundle ? m[kBundleHeaderSize + kFrameSender] : m[kFrameSender];
   if (!isSessionSlot(slot) || gSlotAwaitingWord[slot] == 0 || !SameAddress(gPeerBlocks[slot].address, from)) return;
   gSlotAwaitingWord[slot] = 0;
+  if (gSessionState != kStateChatRoom) return;  // a race's roster, or the next join, carries the rest
   SendPlayerList();
   SendSessionSettings(slot);
 }
