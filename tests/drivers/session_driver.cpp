@@ -137,18 +137,25 @@ int runHost(const Options& o) {
 
 int runJoin(const Options& o) {
   while (now() < o.wait) platform::sleepSeconds(0.01);
+  // The join page's refresh: a query every 2 s until a host answers.
   SetSessionState(kStateBrowsing);
-  const double searchStart = now();
+  double refreshed = now();
   RefreshLanServerList();
-  while (LanServerListHead() == nullptr && now() < searchStart + 2.0) frame();
+  while (LanServerListHead() == nullptr && now() < o.seconds) {
+    if (now() >= refreshed + 2.0) {
+      refreshed = now();
+      RefreshLanServerList();
+    }
+    frame();
+  }
   const LanServerNode* node = LanServerListHead();
   if (node == nullptr) {
     line("%s", "no host found");
     return 4;
   }
   char found[64];
-  std::snprintf(found, sizeof found, "%.3f", now() - searchStart);
-  line("found %s after %s s", node->hostName, found);
+  std::snprintf(found, sizeof found, "%.3f", now() - refreshed);
+  line("found %s %s s after its refresh", node->hostName, found);
   JoinServerSession(*node);
   SetSessionState(kStateJoining);
   double nextRequest = now();

@@ -34,18 +34,20 @@ TEST(NamespaceSession, AClientFindsJoinsReportsAndLeavesWhileAnotherSeesTheHostG
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kDriver + " host --name Snowfield --seconds 12 --abandon-after 10");
+  auto host = lan.start(0, kDriver + " host --name Snowfield --seconds 14 --abandon-after 10");
+  const std::string hosting = NetnsLan::readLine(host);  // the clients start once the host is up
+  ASSERT_NE(hosting.find("hosting"), std::string::npos) << hosting;
   auto leaving = lan.start(1, kDriver + " join --seconds 12 --leave-after 7 --wait 0.5");
   auto staying = lan.start(2, kDriver + " join --seconds 12 --wait 0.5");
   int leavingCode = -1, stayingCode = -1, hostCode = -1;
   const std::string a = NetnsLan::finish(leaving, &leavingCode);
   const std::string b = NetnsLan::finish(staying, &stayingCode);
-  const std::string h = NetnsLan::finish(host, &hostCode);
+  const std::string h = hosting + NetnsLan::finish(host, &hostCode);
   SCOPED_TRACE("host:\n" + h + "\nleaving client:\n" + a + "\nstaying client:\n" + b);
 
   // Found by broadcast within one 2-s refresh, joined with result 0.
   std::smatch found;
-  ASSERT_TRUE(std::regex_search(a, found, std::regex("found Snowfield after ([0-9.]+) s")));
+  ASSERT_TRUE(std::regex_search(a, found, std::regex("found Snowfield ([0-9.]+) s after its refresh")));
   EXPECT_LT(std::stod(found[1]), 2.0);
   EXPECT_EQ(countLines(a, "saw JoinAnswer 28 from 10.213.0.1:12400 result 0"), 1);
   EXPECT_EQ(countLines(b, "result 0"), 1);
@@ -77,12 +79,14 @@ TEST(NamespaceSession, ASecondClientOfAFullSessionIsRefused) {
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
   auto host = lan.start(0, kDriver + " host --max 2 --seconds 8");
+  const std::string hosting = NetnsLan::readLine(host);
+  ASSERT_NE(hosting.find("hosting"), std::string::npos) << hosting;
   auto first = lan.start(1, kDriver + " join --seconds 8 --wait 0.5");
   auto second = lan.start(2, kDriver + " join --seconds 8 --wait 3");
   int secondCode = -1;
   const std::string b = NetnsLan::finish(second, &secondCode);
   const std::string a = NetnsLan::finish(first);
-  const std::string h = NetnsLan::finish(host);
+  const std::string h = hosting + NetnsLan::finish(host);
   SCOPED_TRACE("host:\n" + h + "\nfirst:\n" + a + "\nsecond:\n" + b);
   EXPECT_EQ(countLines(a, "result 0"), 1);
   EXPECT_EQ(countLines(b, "result 2 slot 255"), 1);

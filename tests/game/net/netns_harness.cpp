@@ -61,6 +61,12 @@ NetnsLan::Run NetnsLan::start(int n, const std::string& commandLine) {
   return Run{popen(command.c_str(), "r")};
 }
 
+std::string NetnsLan::readLine(Run& run) {
+  char buffer[512];
+  if (run.pipe == nullptr || std::fgets(buffer, sizeof buffer, run.pipe) == nullptr) return "";
+  return buffer;
+}
+
 std::string NetnsLan::finish(Run& run, int* exitCode) {
   std::string out;
   if (run.pipe == nullptr) return out;

@@ -26,6 +26,8 @@ class NetnsLan {
     FILE* pipe = nullptr;
   };
   Run start(int n, const std::string& commandLine);
+  // Reads one line of the program's output ("" at its end).
+  static std::string readLine(Run& run);
   // Reads the program's output to its end and waits for it; `exitCode` gets its status.
   static std::string finish(Run& run, int* exitCode = nullptr);
 
