@@ -39,13 +39,6 @@ constexpr uint8_t kConnectSound = 98;
 
 bool isHost() { return gIsSessionHost != 0; }
 
-void startMessage(uint8_t* m, uint8_t type, uint16_t length) {
-  std::memset(m, 0, length);
-  m[kFrameType] = type;
-  m[kFrameSender] = static_cast<uint8_t>(gOwnSessionSlot);
-  setFrameLength(m, length);
-}
-
 void setName(const char* name) {
   std::memset(gSessionHostName, 0, sizeof gSessionHostName);
   if (name != nullptr) std::strncpy(gSessionHostName, name, sizeof gSessionHostName - 1);
@@ -145,7 +138,7 @@ int32_t reservedCount() {
 
 void sendJoinAnswer(const SessionAddress& to, int32_t slot, uint8_t result, uint16_t secondsLeft) {
   uint8_t m[kJoinAnswerSize];
-  startMessage(m, kMsgJoinAnswer, kJoinAnswerSize);
+  startSessionMessage(m, kMsgJoinAnswer, kJoinAnswerSize);
   m[kFrameSequence] = gSendSequence++;
   const uint8_t assigned = slot >= 0 ? static_cast<uint8_t>(slot) : 255;
   m[6] = assigned;
@@ -301,7 +294,7 @@ void HandleJoinAnswer(const uint8_t* m, const SessionAddress& from) {
 void SendLeaveRequest() {
   if (isHost()) return;
   uint8_t m[kLeaveRequestSize];
-  startMessage(m, kMsgLeaveRequest, kLeaveRequestSize);
+  startSessionMessage(m, kMsgLeaveRequest, kLeaveRequestSize);
   SendSessionMessage(m, kLeaveRequestSize, kTargetHost, false);
   gLeaveSent = 1;
 }
@@ -309,7 +302,7 @@ void SendLeaveRequest() {
 void HandleLeaveRequest(const uint8_t* m, const SessionAddress& from) {
   if (!isHost()) return;
   uint8_t confirm[kFrameHeaderSize];
-  startMessage(confirm, kMsgLeaveConfirm, kFrameHeaderSize);
+  startSessionMessage(confirm, kMsgLeaveConfirm, kFrameHeaderSize);
   confirm[kFrameSequence] = ++gSendSequence;
   confirm[kFrameTarget] = m[kFrameSender];
   SendSessionDatagram(confirm, kFrameHeaderSize, from, false);
@@ -343,7 +336,7 @@ bool LeaveNotYetSent() { return gLeaveSent == 0; }
 
 void SendHostAbandon(int32_t target) {
   uint8_t m[kFrameHeaderSize];
-  startMessage(m, kMsgHostAbandon, kFrameHeaderSize);
+  startSessionMessage(m, kMsgHostAbandon, kFrameHeaderSize);
   SendSessionMessage(m, kFrameHeaderSize, target, true);
 }
 
@@ -355,7 +348,7 @@ void HandleHostAbandon(const uint8_t*, const SessionAddress&) {
 void SendPlayerStatusReport() {
   loadRecordValues();
   uint8_t m[kStatusReportSize];
-  startMessage(m, kMsgPlayerStatusReport, kStatusReportSize);
+  startSessionMessage(m, kMsgPlayerStatusReport, kStatusReportSize);
   m[kFrameTarget] = kTargetHost;
   const SessionPlayer* own = isSessionSlot(gOwnSessionSlot) ? &gSessionPlayers[gOwnSessionSlot] : nullptr;
   if (own != nullptr) {
@@ -395,7 +388,7 @@ void HandlePlayerStatusReport(const uint8_t* m, const SessionAddress&) {
 
 void SendStatusAnswer(int32_t slot) {
   uint8_t m[kFrameHeaderSize];
-  startMessage(m, kMsgStatusAnswer, kFrameHeaderSize);
+  startSessionMessage(m, kMsgStatusAnswer, kFrameHeaderSize);
   SendSessionMessage(m, kFrameHeaderSize, slot, false);
 }
 

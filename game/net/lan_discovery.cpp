@@ -38,10 +38,10 @@ bool versionMatches(const uint8_t* bytes) {
   return bytes[0] == gGameVersion.vera && bytes[1] == gGameVersion.verb;
 }
 
+// The LAN and ping messages name no sender slot (byte 4 zero) unless said.
 void startMessage(uint8_t* message, uint8_t type, uint16_t length) {
-  std::memset(message, 0, length);
-  message[kFrameType] = type;
-  setFrameLength(message, length);
+  startSessionMessage(message, type, length);
+  message[kFrameSender] = 0;
 }
 
 bool sendTo(uint8_t* message, uint16_t length, uint32_t ip, uint16_t port) {

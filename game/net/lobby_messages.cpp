@@ -23,21 +23,12 @@
 
 namespace {
 
-constexpr int kRosterRecord = 48;
-constexpr int kTableRecord = 64;
 constexpr int kHostInfoRecord = 28;
 constexpr int kResultRow = 64;
 constexpr int kPlayerStandingsRow = 96;
 constexpr int kTeamStandingsRow = 68;
 
 bool isHost() { return gIsSessionHost != 0; }
-
-void startMessage(uint8_t* m, uint8_t type, uint16_t length) {
-  std::memset(m, 0, length);
-  m[kFrameType] = type;
-  m[kFrameSender] = static_cast<uint8_t>(gOwnSessionSlot);
-  setFrameLength(m, length);
-}
 
 // Pending reliable copies of a type: all of them (slot -1), or only one slot's outstanding copies.
 void dropPending(uint8_t type, int32_t slot) {
@@ -102,6 +93,59 @@ void takeSlotMapByte(int32_t slot, uint8_t b) {
 void localSled(SessionPlayer& p) {
   p.sledModel = heldSledModel(static_cast<uint8_t>(gSledTuning.getModel()));
   p.sledVariant = static_cast<uint8_t>(gGameSettings.tuning_selection);
+}
+
+// Where a slot's fields lie in a roster record (type 7, slots 0-7) and in a player table record
+// (type 19, slots 0-10); -1: the record does not carry the field. The name is at 0, the ping at 20.
+struct SlotLayout {
+  int size, connected, reserved, country, status, teamIndex, teamIndexCopy, model, variant, address, speed, loggedIn;
+  bool ownSledFromLocal;  // the own slot keeps the local sled choice
+};
+constexpr SlotLayout kRoster{48, 17, 18, 19, 22, 23, 24, 25, 26, 28, 44, -1, true};
+constexpr SlotLayout kTable{64, 22, -1, 18, 17, 25, 26, 27, 28, 48, 24, 23, false};
+
+void encodeSlot(uint8_t* r, const SessionPlayer& p, const SlotLayout& l) {
+  writeWireText(r, 17, p.name);
+  r[l.connected] = p.connected;
+  if (l.reserved >= 0) r[l.reserved] = p.reserved;
+  if (l.loggedIn >= 0) r[l.loggedIn] = p.sessionPlayerLoggedIn;
+  r[l.country] = static_cast<uint8_t>(p.countryIndex);
+  writeLe16(r + 20, p.pingMs);
+  r[l.status] = p.status;
+  r[l.teamIndex] = p.teamIndex;
+  r[l.teamIndexCopy] = p.teamIndexCopy;
+  r[l.model] = p.sledModel;
+  r[l.variant] = p.sledVariant;
+  writeSessionAddress(p.peerAddress, r + l.address);
+  r[l.speed] = p.networkSpeed;
+}
+
+// One slot of a received roster or table into the entry, held to what the client can use.
+void decodeSlot(int32_t s, const uint8_t* r, uint8_t mapByte, const SlotLayout& l) {
+  SessionPlayer& p = gSessionPlayers[s];
+  const bool own = s == gOwnSessionSlot;
+  copyWireText(p.name, sizeof p.name, r, 17);
+  const uint8_t connected = r[l.connected] != 0 ? 1 : 0;
+  if (p.connected == 0 && connected != 0 && !own) p.announceJoin = 1;
+  takeSlotMapByte(s, mapByte);
+  p.connected = connected;
+  if (l.loggedIn >= 0) p.sessionPlayerLoggedIn = r[l.loggedIn];
+  p.teamIndex = heldTeamIndex(r[l.teamIndex], s);
+  p.teamIndexCopy = heldTeamIndex(r[l.teamIndexCopy], s);
+  if (own && l.ownSledFromLocal) {
+    localSled(p);
+  } else {
+    p.sledModel = heldSledModel(r[l.model]);
+    p.sledVariant = r[l.variant];
+  }
+  if (s != gHostSessionSlot) takePeerAddress(s, r + l.address);
+  p.countryIndex = r[l.country];
+  p.reportFlag = r[l.country];
+  p.networkSpeed = r[l.speed];
+  if (!own) {
+    p.status = heldStatus(r[l.status]);
+    p.pingMs = readLe16(r + 20);
+  }
 }
 
 SessionRecordValues localRecordValues() {
@@ -251,25 +295,10 @@ bool usablePeerAddress(const SessionAddress& a) {
 
 void SendRaceSetup(int32_t slot, uint8_t startByte) {
   uint8_t m[kRaceRosterSize];
-  startMessage(m, kMsgRaceRoster, kRaceRosterSize);
+  startSessionMessage(m, kMsgRaceRoster, kRaceRosterSize);
   for (int s = 0; s < kRacerSessionSlots; ++s) m[12 + s] = gSessionSlotMap[s];
   m[23] = startByte;
-  for (int s = 0; s < kRacerSessionSlots; ++s) {
-    const SessionPlayer& p = gSessionPlayers[s];
-    uint8_t* r = m + 24 + s * kRosterRecord;
-    writeWireText(r, 17, p.name);
-    r[17] = p.connected;
-    r[18] = p.reserved;
-    r[19] = static_cast<uint8_t>(p.countryIndex);
-    writeLe16(r + 20, p.pingMs);
-    r[22] = p.status;
-    r[23] = p.teamIndex;
-    r[24] = p.teamIndexCopy;
-    r[25] = p.sledModel;
-    r[26] = p.sledVariant;
-    writeSessionAddress(p.peerAddress, r + 28);
-    r[44] = p.networkSpeed;
-  }
+  for (int s = 0; s < kRacerSessionSlots; ++s) encodeSlot(m + 24 + s * kRoster.size, gSessionPlayers[s], kRoster);
   writeSettingsBlock(m + 552);
   writeLe16(m + 716, static_cast<uint16_t>(cutToInt(gSendInterval * 1000.0f)));
   SendSessionMessage(m, kRaceRosterSize, slot, true);
@@ -279,30 +308,15 @@ void SendSessionSettings(int32_t slot) {
   dropPending(kMsgSessionSettings, slot);
   loadRaceRecords();
   uint8_t m[kSessionSettingsSize];
-  startMessage(m, kMsgSessionSettings, kSessionSettingsSize);
+  startSessionMessage(m, kMsgSessionSettings, kSessionSettingsSize);
   writeSettingsBlock(m + 12);
   sendReliable(m, kSessionSettingsSize, slot < 0 ? kTargetOthers : slot);
 }
 
 void EncodePlayerTable(uint8_t* m) {
-  startMessage(m, kMsgPlayerTable, kPlayerTableSize);
+  startSessionMessage(m, kMsgPlayerTable, kPlayerTableSize);
   for (int s = 0; s < kSessionSlots; ++s) m[12 + s] = gSessionSlotMap[s];
-  for (int s = 0; s < kSessionSlots; ++s) {
-    const SessionPlayer& p = gSessionPlayers[s];
-    uint8_t* r = m + 24 + s * kTableRecord;
-    writeWireText(r, 17, p.name);
-    r[17] = p.status;
-    r[18] = static_cast<uint8_t>(p.countryIndex);
-    writeLe16(r + 20, p.pingMs);
-    r[22] = p.connected;
-    r[23] = p.sessionPlayerLoggedIn;
-    r[24] = p.networkSpeed;
-    r[25] = p.teamIndex;
-    r[26] = p.teamIndexCopy;
-    r[27] = p.sledModel;
-    r[28] = p.sledVariant;
-    writeSessionAddress(p.peerAddress, r + 48);
-  }
+  for (int s = 0; s < kSessionSlots; ++s) encodeSlot(m + 24 + s * kTable.size, gSessionPlayers[s], kTable);
 }
 
 void SendPlayerList() {
@@ -314,7 +328,7 @@ void SendPlayerList() {
 
 void SendPlayerStatus() {
   uint8_t m[kHostInfoSize];
-  startMessage(m, kMsgHostInfo, kHostInfoSize);
+  startSessionMessage(m, kMsgHostInfo, kHostInfoSize);
   for (int s = 0; s < kRacerSessionSlots; ++s) {
     const SessionPlayer& p = gSessionPlayers[s];
     uint8_t* r = m + 8 + s * kHostInfoRecord;
@@ -330,7 +344,7 @@ void SendPlayerStatus() {
 
 void SendRaceResults(int32_t slot) {
   uint8_t m[kRaceResultsSize];
-  startMessage(m, kMsgRaceResults, kRaceResultsSize);
+  startSessionMessage(m, kMsgRaceResults, kRaceResultsSize);
   m[12] = gRaceResults.raceStyle;
   for (int i = 0; i < kResultRows; ++i) encodeResultRow(m + 16 + i * kResultRow, gRaceResults.rows[i]);
   m[528] = static_cast<uint8_t>(gOnlineResultsStatus);
@@ -342,7 +356,7 @@ void SendRaceResults(int32_t slot) {
 
 void SendStandingsTables(int32_t slot) {
   uint8_t m[kStandingsSize];
-  startMessage(m, kMsgLongResults115, kStandingsSize);
+  startSessionMessage(m, kMsgLongResults115, kStandingsSize);
   uint8_t* ph = m + kPlayerHeader;
   ph[0] = gPlayerStandings.resultsStatus;
   ph[1] = gPlayerStandings.secondStatus;
@@ -360,7 +374,7 @@ void SendStandingsTables(int32_t slot) {
 
 void BuildJoinRequest(uint8_t* m, bool withPassword) {
   const uint16_t length = withPassword ? kJoinRequestWithPasswordSize : kJoinRequestSize;
-  startMessage(m, withPassword ? kMsgJoinRequestWithPassword : kMsgJoinRequest, length);
+  startSessionMessage(m, withPassword ? kMsgJoinRequestWithPassword : kMsgJoinRequest, length);
   m[kFrameTarget] = kTargetHost;
   const GameSettings& g = gGameSettings;
   writeWireText(m + 8, 17, g.player_name);
@@ -404,32 +418,7 @@ void HandleRaceSetup(const uint8_t* m, const SessionAddress&) {
   rebuildTeamsFromPlayers();
   if (m[23] != 0) gRaceSetupReceived = 1;
   SetSendIntervalFromHost(readLe16(m + 716));
-  for (int s = 0; s < kRacerSessionSlots; ++s) {
-    SessionPlayer& p = gSessionPlayers[s];
-    const uint8_t* r = m + 24 + s * kRosterRecord;
-    const bool own = s == gOwnSessionSlot;
-    copyWireText(p.name, sizeof p.name, r, 17);
-    const uint8_t connected = r[17] != 0 ? 1 : 0;
-    if (p.connected == 0 && connected != 0 && !own) p.announceJoin = 1;
-    takeSlotMapByte(s, m[12 + s]);
-    p.connected = connected;
-    p.teamIndex = heldTeamIndex(r[23], s);
-    p.teamIndexCopy = heldTeamIndex(r[24], s);
-    if (own) {
-      localSled(p);
-    } else {
-      p.sledModel = heldSledModel(r[25]);
-      p.sledVariant = r[26];
-    }
-    if (s != gHostSessionSlot) takePeerAddress(s, r + 28);
-    p.countryIndex = r[19];
-    p.reportFlag = r[19];
-    p.networkSpeed = r[44];
-    if (!own) {
-      p.status = heldStatus(r[22]);
-      p.pingMs = readLe16(r + 20);
-    }
-  }
+  for (int s = 0; s < kRacerSessionSlots; ++s) decodeSlot(s, m + 24 + s * kRoster.size, m[12 + s], kRoster);
   gPlayerTableChanged = 1;
   updateHostSettingsPanel();
 }
@@ -442,29 +431,7 @@ void HandleSessionSettings(const uint8_t* m, const SessionAddress&) {
 }
 
 void DecodePlayerTable(const uint8_t* m) {
-  for (int s = 0; s < kSessionSlots; ++s) {
-    SessionPlayer& p = gSessionPlayers[s];
-    const uint8_t* r = m + 24 + s * kTableRecord;
-    const bool own = s == gOwnSessionSlot;
-    copyWireText(p.name, sizeof p.name, r, 17);
-    const uint8_t connected = r[22] != 0 ? 1 : 0;
-    if (p.connected == 0 && connected != 0 && !own) p.announceJoin = 1;
-    takeSlotMapByte(s, m[12 + s]);
-    p.connected = connected;
-    p.sessionPlayerLoggedIn = r[23];
-    p.teamIndex = heldTeamIndex(r[25], s);
-    p.teamIndexCopy = heldTeamIndex(r[26], s);
-    p.sledModel = heldSledModel(r[27]);
-    p.sledVariant = r[28];
-    if (s != gHostSessionSlot) takePeerAddress(s, r + 48);
-    p.countryIndex = r[18];
-    p.reportFlag = r[18];
-    p.networkSpeed = r[24];
-    if (!own) {
-      p.status = heldStatus(r[17]);
-      p.pingMs = readLe16(r + 20);
-    }
-  }
+  for (int s = 0; s < kSessionSlots; ++s) decodeSlot(s, m + 24 + s * kTable.size, m[12 + s], kTable);
 }
 
 void HandlePlayerList(const uint8_t* m, const SessionAddress&) {

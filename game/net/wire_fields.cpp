@@ -1,5 +1,8 @@
 #include "game/net/wire_fields.h"
 
+#include "game/net/session_frame.h"
+#include "game/racer/session_player.h"
+
 #include <climits>
 #include <cstdint>
 
@@ -44,4 +47,11 @@ void writeWireText(uint8_t* field, size_t fieldSize, const char* text) {
   std::memset(field, 0, fieldSize);
   if (text == nullptr || fieldSize == 0) return;
   for (size_t i = 0; i + 1 < fieldSize && text[i] != '\0'; ++i) field[i] = static_cast<uint8_t>(text[i]);
+}
+
+void startSessionMessage(uint8_t* m, uint8_t type, uint16_t length) {
+  std::memset(m, 0, length);
+  m[kFrameType] = type;
+  m[kFrameSender] = static_cast<uint8_t>(gOwnSessionSlot);
+  setFrameLength(m, length);
 }

@@ -57,6 +57,10 @@ float decodeLobbyTime(uint32_t coded);
 uint32_t encodeResultTime(float seconds);
 float decodeResultTime(uint32_t coded);
 
+// A message of `type` and `length` bytes, all zero but its type, length and sender byte (this
+// program's own slot).
+void startSessionMessage(uint8_t* message, uint8_t type, uint16_t length);
+
 // Copies a text field of `fieldSize` bytes from the wire into `out` (`outSize` bytes): at most
 // min(fieldSize, outSize) - 1 characters, stopping at the first zero, always terminated.
 void copyWireText(char* out, size_t outSize, const uint8_t* field, size_t fieldSize);

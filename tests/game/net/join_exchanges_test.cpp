@@ -186,6 +186,25 @@ TEST_F(JoinTest, ADedicatedHostTakesSlotEightWithoutATeam) {
   EXPECT_EQ(gGameMode, kNetworkGameMode);
 }
 
+TEST_F(JoinTest, ALeaveIsAlwaysConfirmedButOnlyTheSlotsOwnAddressFreesIt) {
+  host();
+  SessionPeer& rider = stranger(5);
+  SessionPeer& stranger6 = stranger(6);
+  ASSERT_EQ(join(rider, {})[0][9], kJoinOk);
+  Bytes leave = buildFrame(kMsgLeaveRequest, 1, 3, kTargetHost);
+  stranger6.send(leave);  // names slot 1 from another address
+  pump();
+  const auto confirms = ofType(stranger6.received(), kMsgLeaveConfirm);
+  ASSERT_EQ(confirms.size(), 1u);
+  EXPECT_EQ(confirms[0].size(), kFrameHeaderSize);
+  EXPECT_EQ(gSessionPlayers[1].connected, 1);
+  rider.send(leave);
+  pump();
+  EXPECT_EQ(ofType(rider.received(), kMsgLeaveConfirm).size(), 1u);
+  EXPECT_EQ(gSessionPlayers[1].connected, 0);
+  EXPECT_EQ(gSessionRaceParams.playerCount, 1);
+}
+
 TEST_F(JoinTest, AJoinOfTheOtherKindOfGameGetsNoAnswer) {
   host();
   JoinRequestFields internet;
