@@ -11,6 +11,7 @@
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
+#include "game/net/lobby_kind.h"
 #include "game/net/lobby_flow_standin.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/reliable_delivery.h"
@@ -203,6 +204,56 @@ TEST_F(JoinTest, ALeaveIsAlwaysConfirmedButOnlyTheSlotsOwnAddressFreesIt) {
   EXPECT_EQ(ofType(rider.received(), kMsgLeaveConfirm).size(), 1u);
   EXPECT_EQ(gSessionPlayers[1].connected, 0);
   EXPECT_EQ(gSessionRaceParams.playerCount, 1);
+}
+
+TEST_F(JoinTest, AJoinAnswerOnTheClientByItsSlotsAndResult) {
+  struct Case {
+    uint8_t slot;
+    uint8_t hostSlot;
+    uint8_t result;
+    uint8_t accepted, reserved, refused;
+    int16_t reason;
+    int16_t ownSlot;
+  };
+  const Case cases[] = {
+      {3, 0, kJoinOk, 1, 0, 0, 0, 3},
+      {10, 8, kJoinOk, 1, 0, 0, 0, 10},
+      {4, 0, kJoinReserved, 0, 1, 0, 0, 4},
+      {255, 0, kJoinFull, 0, 0, 1, 3, -1},
+      {255, 0, kJoinBadPassword, 0, 0, 1, 9, -1},
+      {255, 0, kJoinNotListed, 0, 0, 1, 10, -1},
+      {255, 0, kJoinRankTooLow, 0, 0, 1, 12, -1},
+      {255, 0, kJoinRankTooHigh, 0, 0, 1, 13, -1},
+      {255, 0, 77, 0, 0, 1, -1, -1},
+      {11, 0, kJoinOk, 0, 0, 0, 0, -1},   // no such slot: ignored
+      {3, 9, kJoinOk, 0, 0, 0, 0, -1},    // no such host slot: ignored
+  };
+  lanServerPicked = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.slot) * 1000 + c.hostSlot * 10 + c.result);
+    peers_.clear();
+    ResetSessionPlayerTable();
+    clientOf(1, kStateJoining);
+    gOwnSessionSlot = -1;
+    gJoinAccepted = gMatchInProgress = gJoinRefused = 0;
+    gJoinRefusalReason = 0;
+    Bytes answer = buildFrame(kMsgJoinAnswer, 0, 0, c.slot);
+    answer[8] = c.slot;
+    answer[9] = c.result;
+    answer[14] = c.hostSlot;
+    writeBe16(answer.data() + 10, 42);
+    peers_[0]->send(answer);
+    pump();
+    EXPECT_EQ(gJoinAccepted, c.accepted);
+    EXPECT_EQ(gMatchInProgress, c.reserved);
+    EXPECT_EQ(gJoinRefused, c.refused);
+    EXPECT_EQ(gJoinRefusalReason, c.reason);
+    EXPECT_EQ(gOwnSessionSlot, c.ownSlot);
+    if (c.reserved != 0) {
+      EXPECT_EQ(gWaitingRaceInfo.secondsLeft, 42);
+    }
+  }
+  lanServerPicked = 0;
 }
 
 TEST_F(JoinTest, AJoinOfTheOtherKindOfGameGetsNoAnswer) {
