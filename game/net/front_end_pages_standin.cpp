@@ -73,4 +73,4 @@ void RestoreMenuState() {
 
 const char* chosenServerName() { return ""; }
 
-bool updateHostSettingsPanel() { return false; }
+

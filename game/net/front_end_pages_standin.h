@@ -5,8 +5,7 @@
 // name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19)
 // pages show the backdrop and Escape leaves them for the main menu; the host page of a dedicated host
 // goes to the quit page on its window's exit request. The master-server client only keeps the port it
-// was asked to open and counts its closes (it is never registered); the host settings panel's refresh
-// does nothing. The chat room's list refresh flag is kept.
+// was asked to open and counts its closes (it is never registered). The chat room's list refresh flag is kept.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +46,6 @@ void LeaveNetworkSession(AbstractDialog* dialog);
 // Keeps gGameScreen, gGameSubPage and gGameRow; puts them back.
 void SaveMenuState();
 void RestoreMenuState();
-
-// TEMPORARY declaration until the front end's host settings panel is on main: refreshes the host
-// information line and the session rows from the session settings; here it does nothing.
-bool updateHostSettingsPanel();
 
 // The server the player chose to join ("" when none).
 const char* chosenServerName();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/frontend/network_page_services.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/lobby_kind.h"
