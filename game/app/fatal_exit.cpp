@@ -10,7 +10,7 @@
 #include "engine/system/video_driver.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/menu_teardown.h"
-#include "game/net/session_standin.h"
+#include "game/net/session_open.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_rules_standin.h"
 #include "game/shell/display_modes.h"

@@ -13,6 +13,7 @@
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/picture_controls.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_kind.h"
 #include "game/racer/race_params.h"
 #include "game/racer/session_player.h"
 #include "game/world/level_archive.h"

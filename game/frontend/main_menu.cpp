@@ -20,6 +20,7 @@
 #include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/session_open.h"
 #include "game/net/session_state.h"
 #include "game/race/team_setup.h"
 #include "game/racer/session_player.h"
@@ -117,7 +118,7 @@ void enterJoinGame() {
   SelectDefaultLevelName(gGameSettings.host_venue);
   goToScreen(18);
   gGameSubPage = 2;
-  if (OpenGameSession(0, 0)) gMasterServerClient.open(kMasterServerPort);
+  if (OpenGameSession()) gMasterServerClient.open(kMasterServerPort);
   SetSessionState(kStateBrowsing);
 }
 

@@ -20,6 +20,7 @@
 #include "game/frontend/venue_names.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/host_panel_session_standin.h"
+#include "game/net/lobby_kind.h"
 #include "game/net/session_players.h"
 #include "game/race/race_setup.h"
 #include "game/racer/race_params.h"

@@ -11,7 +11,6 @@
 #include "game/shell/shell_parts_standin.h"
 
 int32_t gPendingActionFrames = 0;
-uint8_t gInternetGame = 0;
 MasterServerClient gMasterServerClient;
 uint8_t gNetworkActionPending = 0;
 uint8_t gLobbyRefresh = 1;
@@ -74,6 +73,4 @@ void RestoreMenuState() {
 
 const char* chosenServerName() { return ""; }
 
-bool IsInternetGame() { return gInternetGame != 0; }
-void ResetSessionTimers() {}
-bool OpenGameSession(int32_t, uint8_t) { return false; }
+

@@ -4,10 +4,8 @@
 // (nothing to leave), the front end's screen kept and restored around a dialog, the chosen server's
 // name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19)
 // pages show the backdrop and Escape leaves them for the main menu; the host page of a dedicated host
-// goes to the quit page on its window's exit request. The kind of network game is a plain flag
-// (tests set it), the session timers' reset does nothing, the session socket never opens and the
-// master-server client only keeps the port it was asked to open. The chat room's list refresh flag is
-// kept.
+// goes to the quit page on its window's exit request. The master-server client only keeps the port it
+// was asked to open and counts its closes (it is never registered). The chat room's list refresh flag is kept.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +25,13 @@ void HostClosingFrame();
 void PendingActionScreen();
 void ServerPasswordScreen();
 
-// The current network game runs over the master server (not a LAN game).
-bool IsInternetGame();
-extern uint8_t gInternetGame;
-void ResetSessionTimers();
-// Opens the session's socket once; false on failure.
-bool OpenGameSession(int32_t mode, uint8_t flag);
 class MasterServerClient {
  public:
   void open(uint16_t port) { openedPort = port; }
+  void close() { ++closeCalls; }
   uint16_t openedPort = 0;  // 0 until opened
+  int32_t closeCalls = 0;
+  uint8_t registered = 0;   // the host's registration was confirmed (never, until the master server)
 };
 extern MasterServerClient gMasterServerClient;
 // The chat room rebuilds its player list (1 at program start); the level selection asks for it.

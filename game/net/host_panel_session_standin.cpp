@@ -1,13 +1,13 @@
 // TEMPORARY STAND-IN: see host_panel_session_standin.h.
 #include "game/net/host_panel_session_standin.h"
 
-#include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_kind.h"
 #include "game/racer/session_player.h"
 
 int16_t gChatRoomChangeFlag = 0;
 int16_t gChatRoomChangeState = 0;
 float gChatRoomChangeTime = 0.0f;
 
-bool hostPanelLanGame() { return !IsInternetGame(); }
+bool hostPanelLanGame() { return IsLanGame(); }
 bool hostPanelRegisteredAtMasterServer() { return false; }
 uint8_t hostPanelHostSpeedFlag() { return gSessionPlayers[0].networkSpeed; }

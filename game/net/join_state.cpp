@@ -12,3 +12,5 @@ int16_t gJoinRefusalReason = 0;
 uint8_t gRejoinNow = 0;
 uint8_t gLeaveSent = 0;
 uint8_t gLeaveConfirmed = 0;
+uint8_t gHostNotRegistered = 0;
+WaitingRaceInfo gWaitingRaceInfo;

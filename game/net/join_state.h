@@ -18,3 +18,17 @@ extern int16_t gJoinRefusalReason;   // the join-failure dialog's reason
 extern uint8_t gRejoinNow;           // the race a reserved client waits for is over
 extern uint8_t gLeaveSent;
 extern uint8_t gLeaveConfirmed;
+extern uint8_t gHostNotRegistered;   // the join answer: the host is not registered at the master server
+
+// What a join answer tells of the host's running race, kept for the waiting room: its limits and,
+// for a reserved slot in a LAN game, the seconds left with the elapsed time they were taken at.
+struct WaitingRaceInfo {
+  int32_t scoreLimit = 0;
+  int32_t timeLimit = 0;      // whole seconds
+  uint8_t laps = 0;
+  uint8_t checkpoints = 0;
+  uint8_t style = 0;
+  uint16_t secondsLeft = 0;
+  float secondsLeftTakenAt = 0.0f;
+};
+extern WaitingRaceInfo gWaitingRaceInfo;

@@ -1,14 +1,13 @@
 // TEMPORARY STAND-IN for the online service's user login and the lobby's text cleaner, which the player
-// page calls: ClientLogin never reaches a service (it answers "not reached"), and the logged-in flag
-// lives here until hosting and joining brings the online login state. ReplaceUnprintableChars is the
-// lobby flow's routine, built here in its plain form until that issue.
+// page calls: ClientLogin never reaches a service (it answers "not reached"); the logged-in flag is the
+// online login state's (game/net/online_login.h). ReplaceUnprintableChars is the lobby flow's routine,
+// built here in its plain form until that issue.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Set by a successful user login; the player page clears it when the name or password changes.
-extern uint8_t gOnlineLoginValid;
+#include "game/net/online_login.h"
 
 // What ClientLogin answers when the login service could not be reached.
 inline constexpr int32_t kLoginNotReached = -1;

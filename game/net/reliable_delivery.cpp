@@ -28,7 +28,7 @@ bool anyAwaited(const ReliableEntry& entry) {
 void sendToGroup(ReliableEntry& entry, uint8_t* message, uint16_t length, bool sendToAllAtOnce) {
   int walked = 0;
   for (int32_t slot = 0; slot < kSessionSlots; ++slot) {
-    if (slot == gOwnSessionSlot || !slotTakesMessages(slot, entry.includeReserved != 0)) continue;
+    if (slot == gOwnSessionSlot || !slotTakesMessages(slot, entry.includeReserved != 0, message[kFrameType])) continue;
     if (sendToAllAtOnce || walked % 2 == 0) {
       message[kFrameTarget] = static_cast<uint8_t>(slot);
       SendSessionDatagram(message, length, gPeerBlocks[slot].address, false);
@@ -71,7 +71,7 @@ void SendReliableMessage(uint8_t* message, uint16_t length, int32_t target, uint
   } else if (target == kTargetEveryone || target == kTargetOthers) {
     bool any = false;
     for (int32_t slot = 0; slot < kSessionSlots; ++slot) {
-      if (slot == gOwnSessionSlot || !slotTakesMessages(slot, includeReserved)) continue;
+      if (slot == gOwnSessionSlot || !slotTakesMessages(slot, includeReserved, message[kFrameType])) continue;
       entry->addressed[slot] = 1;
       any = true;
     }
@@ -95,7 +95,7 @@ void SendReliableMessage(uint8_t* message, uint16_t length, int32_t target, uint
     SendSessionDatagram(message, length, hostPeerAddress(), false);
   } else if (target == kTargetEveryone || target == kTargetOthers) {
     sendToGroup(*entry, message, length, sendToAllAtOnce);
-  } else if (slotTakesMessages(target, includeReserved)) {
+  } else if (slotTakesMessages(target, includeReserved, message[kFrameType])) {
     SendSessionDatagram(message, length, gPeerBlocks[target].address, false);
   }
 }

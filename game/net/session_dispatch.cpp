@@ -1,5 +1,8 @@
 #include "game/net/session_dispatch.h"
 
+#include "game/net/join_exchanges.h"
+#include "game/net/lan_discovery.h"
+#include "game/net/lobby_messages.h"
 #include "game/net/reliable_delivery.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
@@ -53,6 +56,10 @@ bool senderCheckOnClient(const uint8_t* message, const SessionAddress& from) {
 
 // The handler of one type; the caller made sure that the state acts on it.
 void actOn(uint8_t* message, const SessionAddress& from) {
+  const uint8_t type = message[kFrameType];
+  if (gSessionHandledObserver != nullptr && type != kMsgClientNotice6 && type != kMsgClientNotice17) {
+    gSessionHandledObserver(message, frameLength(message), from);
+  }
   switch (message[kFrameType]) {
     case kMsgChatText: HandleChatText(message, from); break;
     case kMsgRaceStartTime: HandleRaceStartTime(message, from); break;
@@ -144,6 +151,7 @@ bool DispatchSessionMessage(uint8_t* message, uint16_t received, const SessionAd
     if (message[kFrameSender] >= kSessionSlots) return false;
     if (IsDuplicate(message[kFrameSender], message[kFrameSequence])) return false;
   }
+  NoteSlotHeard(message, fromAddress);
   switch (gSessionState) {
     case kStateBrowsing: HandleInLanSearch(message, length, fromAddress); return true;
     case kStateJoining: HandleWhileJoining(message, length, fromAddress); return true;

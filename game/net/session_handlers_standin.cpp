@@ -15,27 +15,6 @@ void record(const char* handler, const uint8_t* message, const SessionAddress& f
 
 }  // namespace
 
-void HandleJoinRequest(const uint8_t* message, const SessionAddress& from, bool withPassword) {
-  record(withPassword ? "HandleJoinRequest(password)" : "HandleJoinRequest", message, from);
-}
-void HandleLanInfo(const uint8_t* message, const SessionAddress& from, bool withFlags) {
-  record(withFlags ? "HandleLanInfo(flags)" : "HandleLanInfo", message, from);
-}
-void HandleJoinAnswer(const uint8_t* message, const SessionAddress& from) { record("HandleJoinAnswer", message, from); }
-void HandleLeaveRequest(const uint8_t* message, const SessionAddress& from) { record("HandleLeaveRequest", message, from); }
-void HandleLeaveConfirm(const uint8_t* message, const SessionAddress& from) { record("HandleLeaveConfirm", message, from); }
-void HandleHostAbandon(const uint8_t* message, const SessionAddress& from) { record("HandleHostAbandon", message, from); }
-void HandlePlayerStatusReport(const uint8_t* message, const SessionAddress& from) { record("HandlePlayerStatusReport", message, from); }
-void HandleStatusAnswer(const uint8_t* message, const SessionAddress& from) { record("HandleStatusAnswer", message, from); }
-void HandleMatchOverWhileWaiting(const uint8_t* message, const SessionAddress& from) { record("HandleMatchOverWhileWaiting", message, from); }
-void HandleLanQuery(const uint8_t* message, const SessionAddress& from) { record("HandleLanQuery", message, from); }
-void AnswerPing(const uint8_t* message, const SessionAddress& from) { record("AnswerPing", message, from); }
-void HandlePingAnswer(const uint8_t* message, const SessionAddress& from) { record("HandlePingAnswer", message, from); }
-void HandleRaceSetup(const uint8_t* message, const SessionAddress& from) { record("HandleRaceSetup", message, from); }
-void HandleSessionSettings(const uint8_t* message, const SessionAddress& from) { record("HandleSessionSettings", message, from); }
-void HandlePlayerList(const uint8_t* message, const SessionAddress& from) { record("HandlePlayerList", message, from); }
-void HandlePlayerStatus(const uint8_t* message, const SessionAddress& from) { record("HandlePlayerStatus", message, from); }
-void HandleRaceResults(const uint8_t* message, const SessionAddress& from) { record("HandleRaceResults", message, from); }
 void HandleTimeSyncRequest(const uint8_t* message, const SessionAddress& from) { record("HandleTimeSyncRequest", message, from); }
 void HandleTimeSyncAnswer(const uint8_t* message, const SessionAddress& from) { record("HandleTimeSyncAnswer", message, from); }
 void HandleRaceStartTime(const uint8_t* message, const SessionAddress& from) { record("HandleRaceStartTime", message, from); }

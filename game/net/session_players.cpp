@@ -5,6 +5,7 @@
 #include "game/net/clock_sync_state.h"
 #include "game/net/event_wire_state.h"
 #include "game/net/join_state.h"
+#include "game/net/session_frame.h"
 #include "game/net/session_state.h"
 #include "game/racer/race_params.h"
 #include "game/settings/game_settings.h"
@@ -17,6 +18,7 @@ uint8_t gSessionSlotMap[kSessionSlots] = {};
 float gSendInterval = 0.125f;
 float gSessionInfoSendTimes[kSessionSlots] = {};
 uint8_t gPlayerTableChanged = 0;
+uint8_t gSlotAwaitingWord[kSessionSlots] = {};
 
 namespace {
 
@@ -52,10 +54,12 @@ bool isViewerName(const char* name) {
 
 }  // namespace
 
-bool slotTakesMessages(int32_t slot, bool includeReserved) {
+bool slotTakesMessages(int32_t slot, bool includeReserved, uint8_t type) {
   if (!isSessionSlot(slot)) return false;
   const SessionPlayer& p = gSessionPlayers[slot];
-  return p.connected != 0 || (includeReserved && p.reserved != 0);
+  if (!(p.connected != 0 || (includeReserved && p.reserved != 0))) return false;
+  if (gIsSessionHost != 0 && gSlotAwaitingWord[slot] != 0) return type == kMsgMatchOver && p.reserved != 0;
+  return true;
 }
 
 void ResetSessionPlayerTable() {
@@ -65,6 +69,7 @@ void ResetSessionPlayerTable() {
     gSessionPlayers[slot].teamIndex = static_cast<uint8_t>(slot);
     gSessionSlotMap[slot] = 0;
     gPeerBlocks[slot] = PeerBlock{};
+    gSlotAwaitingWord[slot] = 0;
   }
   gSessionRaceParams.playerCount = 0;
 }
@@ -141,6 +146,7 @@ void FreeSessionPlayerSlot(int32_t slot) {
   p.countryIndex = 0;
   p.status = kPlayerNotReady;
   gPeerBlocks[slot] = PeerBlock{};
+  gSlotAwaitingWord[slot] = 0;
   refillHostPlayerList(false);
 }
 

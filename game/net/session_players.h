@@ -38,6 +38,9 @@ extern float gSendInterval;
 extern float gSessionInfoSendTimes[kSessionSlots];
 // Set by every change of what the chat room shows; read and cleared once a frame.
 extern uint8_t gPlayerTableChanged;
+// On the host: the slot was given to an address that has not sent anything since its first join
+// request; it takes no messages but the match-over notice (when reserved) until it does.
+extern uint8_t gSlotAwaitingWord[kSessionSlots];
 
 // Every slot free (name empty, status 1, teamIndex = the slot), the joined count 0, the peer blocks zero.
 void ResetSessionPlayerTable();
@@ -68,5 +71,6 @@ void ResetJoinAndSyncFlags();
 
 // A slot number 0-10.
 inline bool isSessionSlot(int32_t slot) { return slot >= 0 && slot < kSessionSlots; }
-// Whether the host sends to the slot: connected, or reserved when `includeReserved`.
-bool slotTakesMessages(int32_t slot, bool includeReserved);
+// Whether the host sends a message of `type` to the slot: connected, or reserved when
+// `includeReserved`; on the host a slot awaiting its first word takes only the match-over notice.
+bool slotTakesMessages(int32_t slot, bool includeReserved, uint8_t type);

@@ -1,6 +1,9 @@
 #include "game/net/session_race_link.h"
 
 #include "game/net/chat_standin.h"
+#include "game/net/join_exchanges.h"
+#include "game/net/lobby_kind.h"
+#include "game/net/session_open.h"
 #include "game/net/race_end_standin.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
@@ -23,6 +26,8 @@ void installSessionRaceHooks() {
   h.sendChatText = SendChatText;
   h.wrapChatText = WrapChatText;
   h.isHost = [] { return gIsSessionHost != 0; };
+  h.internetGame = IsInternetGame;
+  h.networkFramePoll = NetworkFramePoll;
   h.localSessionSlot = [] { return isSessionSlot(gOwnSessionSlot) ? static_cast<int32_t>(gOwnSessionSlot) : 0; };
   h.slotInUse = connectedSlot;
   h.teamIndexOf = [](int32_t slot) -> uint8_t* {

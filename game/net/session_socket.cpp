@@ -13,6 +13,8 @@
 #include "game/race/hud/message_lines.h"
 #include "game/settings/startup_flags.h"
 
+SessionMessageObserver gSessionSentObserver = nullptr;
+SessionMessageObserver gSessionHandledObserver = nullptr;
 platform::UdpSocket gSessionSocket;
 uint16_t gSessionPort = kSessionPort;
 uint32_t gSessionBindAddress = platform::kUdpAnyAddress;
@@ -47,12 +49,14 @@ void sendAsHost(uint8_t* message, uint16_t length, int32_t target, bool includeR
   if (target == kTargetEveryone || target == kTargetOthers) {
     if (sequence) message[kFrameSequence] = nextSequence();
     for (int32_t slot = 0; slot < kSessionSlots; ++slot) {
-      if (slot == gOwnSessionSlot || !slotTakesMessages(slot, includeReserved)) continue;
+      if (slot == gOwnSessionSlot || !slotTakesMessages(slot, includeReserved, message[kFrameType])) continue;
+      if (gPeerBlocks[slot].address.family != kAddressFamilyIPv4) continue;  // cleared: no direct sends
       message[kFrameTarget] = static_cast<uint8_t>(slot);
       SendSessionDatagram(message, length, gPeerBlocks[slot].address, false);
     }
   } else if (target >= 0 && target < 8) {
-    if (!slotTakesMessages(target, includeReserved)) return;
+    if (!slotTakesMessages(target, includeReserved, message[kFrameType])) return;
+    if (gPeerBlocks[target].address.family != kAddressFamilyIPv4) return;  // cleared: no direct sends
     message[kFrameTarget] = static_cast<uint8_t>(target);
     if (sequence) message[kFrameSequence] = nextSequence();
     SendSessionDatagram(message, length, gPeerBlocks[target].address, false);
@@ -62,6 +66,7 @@ void sendAsHost(uint8_t* message, uint16_t length, int32_t target, bool includeR
 
 // A client's send to the host; a failure is silent.
 void sendToHost(const uint8_t* message, uint16_t length) {
+  if (gSessionSentObserver != nullptr) gSessionSentObserver(message, length, hostPeerAddress());
   platform::udpSendTo(&gSessionSocket, message, length, endpointOf(hostPeerAddress()));
   CountSentTraffic(length, false);
 }
@@ -99,6 +104,7 @@ bool OpenSessionSocket() {
 void CloseSessionSocket() { platform::udpClose(&gSessionSocket); }
 
 bool SendSessionDatagram(const uint8_t* message, uint16_t length, const SessionAddress& to, bool flag) {
+  if (gSessionSentObserver != nullptr) gSessionSentObserver(message, length, to);
   const bool sent = platform::udpSendTo(&gSessionSocket, message, length, endpointOf(to)) >= 0;
   CountSentTraffic(length, flag);
   if (!sent && gIsSessionHost != 0) std::fputs("Message sending failed\n", stdout);

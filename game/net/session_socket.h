@@ -16,6 +16,12 @@
 inline constexpr uint16_t kSessionPort = 12400;
 inline constexpr uint16_t kHostWithoutViewPorts[5] = {12407, 12409, 12411, 12413, 12415};
 
+// An observer of session datagrams: what this program sent (to `peer`) or handed to a handler (from
+// `peer`). Tests and the headless driver's transcript set them; both are empty in the game.
+using SessionMessageObserver = void (*)(const uint8_t* message, uint16_t length, const SessionAddress& peer);
+extern SessionMessageObserver gSessionSentObserver;
+extern SessionMessageObserver gSessionHandledObserver;
+
 extern platform::UdpSocket gSessionSocket;
 // The port the socket binds to; only the dedicated host's port search changes it (tests may set it).
 extern uint16_t gSessionPort;

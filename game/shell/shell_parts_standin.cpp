@@ -5,6 +5,9 @@ uint8_t gHostWindowHostRequest = 0;
 uint8_t gHostWindowEndHostRequest = 0;
 uint8_t gHostWindowExitRequest = 0;
 uint8_t gHostWindowActivity = 0;
+char gHostWindowPassword[20] = {};
+uint8_t gHostUsesPassword = 0;
+uint8_t gHostUsesPlayerList = 0;
 int32_t gDedicatedHostStarts = 0;
 
 bool PlayIntroVideo() { return false; }

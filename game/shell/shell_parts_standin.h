@@ -1,7 +1,8 @@
 // TEMPORARY STAND-IN for two parts of the game shell that the start-up calls: the intro video and the
 // dedicated host's window (its controls, list boxes and request flags). The intro video player and the
 // dedicated-host window replace this file. Until then the intro video is always skipped, and the host
-// window has no controls and its list boxes only keep their lines; the request flags are real: the
+// window has no controls and its list boxes only keep their lines (its password field and check-box
+// flags are plain values); the request flags are real: the
 // window procedure raises them. Starting a dedicated host from the window only counts the start and
 // writes nothing; a control shown or hidden is only remembered.
 #pragma once
@@ -18,6 +19,11 @@ extern uint8_t gHostWindowHostRequest;     // button "host"
 extern uint8_t gHostWindowEndHostRequest;  // button "end hosting"
 extern uint8_t gHostWindowExitRequest;     // button "exit", or the main window closed
 extern uint8_t gHostWindowActivity;        // any command, key, paint or menu message
+// The window's password field (control 126: at most 19 characters) and the flags its check boxes set:
+// a password is required, the player list is in use. Tests set them.
+extern char gHostWindowPassword[20];
+extern uint8_t gHostUsesPassword;
+extern uint8_t gHostUsesPlayerList;
 // Builds the host window's controls (once, by the game run).
 void createDedicatedHostControls();
 // Sets the text of a control (runGame puts host_name into control 105).

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "game/net/reliable_delivery.h"
 #include "game/net/session_bundles.h"
 #include "game/net/session_dispatch.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
-#include "game/net/session_handlers_standin.h"
 #include "game/net/session_log.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
@@ -28,11 +28,20 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001u;
 constexpr int kPeers = 5;  // slots 0-3, then the stranger
 
+// What the dispatcher handed to a handler.
+struct Handled {
+  uint8_t type;
+};
+std::vector<Handled> gHandled;
+
 platform::UdpSocket gPeers[kPeers];
 SessionAddress gPeerAddresses[kPeers];
 
 bool setUp() {
   setSessionLogSink([](const std::string&) {});
+  gSessionHandledObserver = [](const uint8_t* message, uint16_t, const SessionAddress&) {
+    gHandled.push_back(Handled{message[kFrameType]});
+  };
   gSessionBindAddress = kLoopback;
   gSessionPort = 0;  // the system picks
   if (!OpenSessionSocket()) __builtin_trap();
@@ -73,7 +82,7 @@ void prepareSession(bool host, int32_t state) {
   if (host) gPeerBlocks[0].address = SessionAddress{kAddressFamilyIPv4, gSessionPort, 0};
   gSessionState = state;
   gChatPhase = state == kStateChatRoom ? 1 : 0;
-  gSessionHandlerCalls.clear();
+  gHandled.clear();
 }
 
 }  // namespace
@@ -91,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prepareSession(host, state);
   if (platform::udpSendTo(&gPeers[source], datagram, length, {kLoopback, gSessionPort}) < 0) return 0;
   PumpSessionMessages();
-  for (const SessionHandlerCall& call : gSessionHandlerCalls) {
+  for (const Handled& call : gHandled) {
     const SessionMessageInfo* info = findSessionMessage(call.type);
     if (info == nullptr) __builtin_trap();
     const bool inBundle = length >= 1 && datagram[0] == kMsgBundle;
@@ -104,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       call.type == kMsgLanInfoWithFlags || call.type == kMsgRiderState);
     if (!fromAnywhere && source == 4) __builtin_trap();
   }
-  if (length < kFrameHeaderSize && !gSessionHandlerCalls.empty()) __builtin_trap();
+  if (length < kFrameHeaderSize && !gHandled.empty()) __builtin_trap();
   drainPeers();
   return 0;
 }

@@ -71,3 +71,9 @@ racing_fuzz_target(highscore_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/highs
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/highscore_file CASES 1000)
 racing_fuzz_target(replay_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/replay_file_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/replay CASES 300)
+racing_fuzz_target(lobby_messages SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/lobby_messages_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/lobby_messages CASES 2000)
+racing_fuzz_target(join_handling SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/join_handling_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/join_handling CASES 2000)
+racing_fuzz_target(player_list SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/player_list_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/player_list CASES 2000)

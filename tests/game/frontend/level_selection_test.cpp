@@ -16,11 +16,13 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_kind.h"
 #include "game/racer/race_params.h"
 #include "game/racer/session_player.h"
 #include "game/race/race_setup.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/race_lap_count.h"
+#include "game/settings/startup_flags.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
@@ -62,7 +64,8 @@ class LevelSelection : public front_end_test::FrontEndFixture {
     buildLevelTable();
     ASSERT_GE(findLevelName("Plain"), 0);
     ASSERT_GE(findLevelName("NoInfo"), 0);
-    gInternetGame = 0;
+    gIsSessionHost = 0;
+    lanServerPicked = 1;  // a LAN game
     gLobbyRefresh = 0;
     gPreLevelFlag = 0;
     gOwnSessionSlot = -1;
@@ -77,7 +80,7 @@ class LevelSelection : public front_end_test::FrontEndFixture {
     CloseLevelArchive();
     resetLevelArchiveState();
     resetLevelCatalogue();
-    gInternetGame = 0;
+    lanServerPicked = 0;
     gPreLevelFlag = 0;
     gOwnSessionSlot = -1;
     FrontEndFixture::TearDown();
@@ -158,7 +161,7 @@ TEST_F(LevelSelection, RefusalsShowTheirPictureAndState) {
     std::strcpy(gLevelFolderPath, "LEVELS\\Before");
     first_.number = second_.number = kPreviewPicture;
     gPreLevelFlag = 1;
-    gInternetGame = c.internet;
+    lanServerPicked = c.internet ? 0 : 1;
     gSessionRaceParams.venueId = c.sessionVersion;
     gOwnSessionSlot = 2;
     EXPECT_FALSE(selectLevel(c.check, c.mode, c.name)) << c.name;
@@ -177,7 +180,7 @@ TEST_F(LevelSelection, RefusalsShowTheirPictureAndState) {
 TEST_F(LevelSelection, AvailabilityAndVersionChecksPassWhenTheyHold) {
   // A LAN game does not ask whether the venue is enabled online; an Internet game does.
   EXPECT_TRUE(selectLevel(0, 1, "Plain"));
-  gInternetGame = 1;
+  lanServerPicked = 0;  // an Internet game
   gVenueTable[kPlainId].enabled = 1;
   EXPECT_TRUE(selectLevel(0, 1, "Plain"));
   // A client checking the host's version.

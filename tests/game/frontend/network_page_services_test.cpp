@@ -18,6 +18,7 @@
 #include "game/frontend/venue_names.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/host_panel_session_standin.h"
+#include "game/net/lobby_kind.h"
 #include "game/net/session_players.h"
 #include "game/race/race_setup.h"
 #include "game/racer/race_params.h"
@@ -71,7 +72,7 @@ class HostPanel : public front_end_test::FrontEndFixture {
     gHostSettingsTerminal = host_;
     gHostInfoLine = info_;
     gIsSessionHost = 0;
-    gInternetGame = 0;
+    lanServerPicked = 1;  // a LAN game
     gChatRoomChangeFlag = gChatRoomChangeState = 0;
     gChatRoomChangeTime = 0.0f;
     gSessionPlayers[0].networkSpeed = 2;
@@ -181,7 +182,7 @@ TEST_F(HostPanel, TheHostLineNamesTheKindOfGameAndAModem) {
       {0, 0, name + " (" + getMenuString("ChatLANOnly") + ") (" + getMenuString("Modem") + ")"},
   };
   for (const auto& c : cases) {
-    gInternetGame = c.internet;
+    lanServerPicked = c.internet ? 0 : 1;
     gSessionPlayers[0].networkSpeed = c.speed;
     updateHostSettingsPanel();
     ASSERT_EQ(info_->lineCount, 1);
@@ -213,14 +214,14 @@ class SessionVenueCheck : public front_end_test::FrontEndFixture {
     // Listed, but its archive spoilt afterwards.
     const char junk[] = "not an archive";
     ASSERT_TRUE(platform::writeWholeFile("LEVELS\\Spoilt.mrg", junk, sizeof junk));
-    gInternetGame = 0;
+    lanServerPicked = 0;
     gVenueTable[3].enabled = 1;
   }
   void TearDown() override {
     CloseLevelArchive();
     resetLevelArchiveState();
     resetLevelCatalogue();
-    gInternetGame = 0;
+    lanServerPicked = 0;
     gDedicatedHost = gRenderAnyway = 0;
     gSessionRaceParams = RaceParams{};
     FrontEndFixture::TearDown();
@@ -263,7 +264,7 @@ TEST_F(SessionVenueCheck, UnusableVenuesAreRefused) {
     gSessionRaceParams = RaceParams{};
     std::snprintf(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, "%s", c.venue);
     gSessionRaceParams.venueId = c.version;
-    gInternetGame = c.internet;
+    lanServerPicked = c.internet ? 0 : 1;
     gVenueTable[3].enabled = c.enabled;
     gDedicatedHost = c.dedicatedWithoutView;
     gRenderAnyway = 0;

@@ -56,7 +56,7 @@ TEST_F(HostilePeerTest, EveryTypeCutShortReachesNoHandler) {
     // The whole message is handled (the control case).
     sender.send(buildFrame(info.type, senderSlot, 200, target));
     PumpSessionMessages();
-    if (info.type != kMsgBundle && info.type != kMsgAck) {  // neither records a handler call
+    if (info.type != kMsgBundle) {  // a bundle is no handler's: its inner messages are
       EXPECT_EQ(takeCalls().size(), 1u) << info.name;
     }
     // Cut: the length field names the whole size but fewer bytes arrive, or names the cut size itself.

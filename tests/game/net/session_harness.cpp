@@ -19,6 +19,16 @@
 #include "game/shell/frame_clock.h"
 #include "platform/clock.h"
 
+namespace {
+
+std::vector<HandledCall> gHandledCalls;
+
+void noteHandled(const uint8_t* message, uint16_t, const SessionAddress& from) {
+  gHandledCalls.push_back(HandledCall{message[kFrameType], gSessionState, message[kFrameSender], from});
+}
+
+}  // namespace
+
 Bytes buildFrame(uint8_t type, uint8_t sender, uint8_t sequence, uint8_t target, bool reliable, int length) {
   const SessionMessageInfo* info = findSessionMessage(type);
   const int size = length >= 0 ? length : (info != nullptr ? info->size : 8);
@@ -104,7 +114,8 @@ void SessionTest::SetUp() {
   ResetSessionPlayerTable();
   ClearOutgoingQueues();
   ASSERT_TRUE(OpenSessionSocket());
-  gSessionHandlerCalls.clear();
+  gHandledCalls.clear();
+  gSessionHandledObserver = noteHandled;
   setSessionLogSink([this](const std::string& line) { logLines_.push_back(line); });
 }
 
@@ -121,7 +132,8 @@ void SessionTest::TearDown() {
   gSessionPort = kSessionPort;
   gSessionRaceParams = RaceParams{};
   gGameSettings = GameSettings{};
-  gSessionHandlerCalls.clear();
+  gHandledCalls.clear();
+  gSessionHandledObserver = nullptr;
   platform::setManualClock(false);
 }
 
@@ -163,8 +175,8 @@ void SessionTest::clientOf(int32_t ownSlot, int32_t state) {
 
 void SessionTest::pump() { PumpSessionMessages(); }
 
-std::vector<SessionHandlerCall> SessionTest::takeCalls() {
-  std::vector<SessionHandlerCall> calls = gSessionHandlerCalls;
-  gSessionHandlerCalls.clear();
+std::vector<HandledCall> SessionTest::takeCalls() {
+  std::vector<HandledCall> calls = gHandledCalls;
+  gHandledCalls.clear();
   return calls;
 }

@@ -10,11 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include "game/net/session_handlers_standin.h"
 #include "game/racer/session_player.h"
 #include "platform/udp.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// A message the dispatcher handed to a handler: its type, the session state, its sender byte and
+// source address.
+struct HandledCall {
+  uint8_t type;
+  int32_t state;
+  uint8_t sender;
+  SessionAddress from;
+};
 
 inline constexpr uint32_t kLoopback = 0x7F000001u;
 
@@ -62,8 +70,8 @@ class SessionTest : public ::testing::Test {
   SessionPeer& connect(int32_t slot, uint8_t lastByte);
   // Receives and dispatches every pending datagram (and relays on the host).
   void pump();
-  // The handler calls recorded since the last call.
-  std::vector<SessionHandlerCall> takeCalls();
+  // The messages handed to handlers since the last call.
+  std::vector<HandledCall> takeCalls();
 
   std::vector<std::unique_ptr<SessionPeer>> peers_;
   std::vector<std::string> logLines_;

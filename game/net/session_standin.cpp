@@ -1,4 +1,0 @@
-// TEMPORARY STAND-IN: see session_standin.h.
-#include "game/net/session_standin.h"
-
-void CloseGameSession() {}

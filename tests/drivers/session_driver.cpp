@@ -1,0 +1,229 @@
+// A headless session program for the namespace tests: it hosts or joins by its arguments, on the real
+// clock, and prints a transcript of what it sent and what it handled (type, length, peer; join
+// answers with their result and slot), never a password or a key. Every run ends within its
+// --seconds (at most 60).
+//
+//   session_driver host [--name N] [--max M] [--seconds S] [--abandon-after S]
+//   session_driver join [--seconds S] [--leave-after S] [--wait S]
+//
+// Exit codes: 0 done, 2 the socket did not open, 3 the join was refused, 4 no host was found,
+// 5 the host went away.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/net/join_exchanges.h"
+#include "game/net/join_state.h"
+#include "game/net/lan_discovery.h"
+#include "game/net/lobby_flow_standin.h"
+#include "game/net/lobby_kind.h"
+#include "game/net/lobby_messages.h"
+#include "game/net/session_frame.h"
+#include "game/net/session_open.h"
+#include "game/net/session_players.h"
+#include "game/net/session_socket.h"
+#include "game/net/session_state.h"
+#include "game/net/wire_fields.h"
+#include "game/race/team_setup.h"
+#include "game/racer/race_params.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "platform/clock.h"
+#include "platform/udp.h"
+
+namespace {
+
+struct Options {
+  bool host = false;
+  std::string name = "Driver Host";
+  int max = 8;
+  double seconds = 10.0;
+  double abandonAfter = -1.0;
+  double leaveAfter = -1.0;
+  double wait = 0.0;
+};
+
+std::string addressText(const SessionAddress& a) {
+  char ip[16];
+  platform::udpAddressText(a.ip, ip);
+  return std::string(ip) + ":" + std::to_string(a.port);
+}
+
+const char* typeName(uint8_t type) {
+  const SessionMessageInfo* info = findSessionMessage(type);
+  return info != nullptr ? info->name : "(unknown)";
+}
+
+double now() { return elapsedSeconds(); }
+
+void line(const char* format, const std::string& a, const std::string& b = "") {
+  std::printf("%7.3f ", now());
+  std::printf(format, a.c_str(), b.c_str());
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+void noteSent(const uint8_t* m, uint16_t length, const SessionAddress& to) {
+  std::printf("%7.3f sent %s %u to %s\n", now(), typeName(m[0]), static_cast<unsigned>(length), addressText(to).c_str());
+  std::fflush(stdout);
+}
+
+void noteHandled(const uint8_t* m, uint16_t length, const SessionAddress& from) {
+  std::printf("%7.3f saw %s %u from %s", now(), typeName(m[0]), static_cast<unsigned>(length), addressText(from).c_str());
+  if (m[0] == kMsgJoinAnswer) std::printf(" result %u slot %u", m[9], m[8]);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+bool parse(int argc, char** argv, Options* o) {
+  if (argc < 2) return false;
+  const std::string mode = argv[1];
+  if (mode != "host" && mode != "join") return false;
+  o->host = mode == "host";
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const char* value = argv[i + 1];
+    if (key == "--name") {
+      o->name = value;
+    } else if (key == "--max") {
+      o->max = std::atoi(value);
+    } else if (key == "--seconds") {
+      o->seconds = std::atof(value);
+    } else if (key == "--abandon-after") {
+      o->abandonAfter = std::atof(value);
+    } else if (key == "--leave-after") {
+      o->leaveAfter = std::atof(value);
+    } else if (key == "--wait") {
+      o->wait = std::atof(value);
+    } else {
+      return false;
+    }
+  }
+  if (o->seconds > 60.0) o->seconds = 60.0;
+  if (o->max < 1 || o->max > 8) o->max = 8;
+  return true;
+}
+
+void frame() {
+  gFrameTime = elapsedSeconds();
+  NetworkFramePoll();
+  platform::sleepSeconds(0.01);
+}
+
+int runHost(const Options& o) {
+  setupFreeForAll();
+  if (!StartHostSession(o.name.c_str(), "HostRider")) {
+    line("%s", "hosting failed");
+    return 2;
+  }
+  line("hosting %s%s", o.name, "");
+  int32_t players = gSessionRaceParams.playerCount;
+  while (now() < o.seconds) {
+    frame();
+    if (gSessionRaceParams.playerCount != players) {
+      players = gSessionRaceParams.playerCount;
+      line("players %s%s", std::to_string(players));
+    }
+    if (o.abandonAfter >= 0.0 && now() >= o.abandonAfter) {
+      SendHostAbandon(kTargetOthers);
+      line("%s", "abandoned the session");
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int runJoin(const Options& o) {
+  while (now() < o.wait) platform::sleepSeconds(0.01);
+  // The join page's refresh: a query every 2 s until a host answers.
+  SetSessionState(kStateBrowsing);
+  double refreshed = now();
+  RefreshLanServerList();
+  while (LanServerListHead() == nullptr && now() < o.seconds) {
+    if (now() >= refreshed + 2.0) {
+      refreshed = now();
+      RefreshLanServerList();
+    }
+    frame();
+  }
+  const LanServerNode* node = LanServerListHead();
+  if (node == nullptr) {
+    line("%s", "no host found");
+    return 4;
+  }
+  char found[64];
+  std::snprintf(found, sizeof found, "%.3f", now() - refreshed);
+  line("found %s %s s after its refresh", node->hostName, found);
+  JoinServerSession(*node);
+  SetSessionState(kStateJoining);
+  double nextRequest = now();
+  while (now() < o.seconds && gJoinAccepted == 0 && gJoinRefused == 0) {
+    if (now() >= nextRequest) {
+      SendJoinRequest();
+      nextRequest += 1.0;
+    }
+    frame();
+  }
+  if (gJoinRefused != 0) {
+    line("refused with reason %s%s", std::to_string(gJoinRefusalReason));
+    return 3;
+  }
+  if (gJoinAccepted == 0) {
+    line("%s", "no answer");
+    return 4;
+  }
+  SetSessionState(kStateChatRoom);
+  line("joined in slot %s%s", std::to_string(gOwnSessionSlot));
+  while (now() < o.seconds) {
+    frame();
+    if (!gJoinFailureCalls.empty()) {
+      line("join failure with reason %s%s", std::to_string(gJoinFailureCalls.back().reason));
+      return 5;
+    }
+    if (o.leaveAfter >= 0.0 && now() >= o.leaveAfter) {
+      SetSessionState(kStateLeaving);
+      double nextLeave = now();
+      while (now() < o.seconds && !IsLeaveConfirmed()) {
+        if (now() >= nextLeave) {
+          SendLeaveRequest();
+          nextLeave += 1.0;
+        }
+        frame();
+      }
+      line("%s", IsLeaveConfirmed() ? "leave confirmed" : "leave not confirmed");
+      return IsLeaveConfirmed() ? 0 : 4;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: session_driver host|join [--name N] [--max M] [--seconds S] [--abandon-after S] "
+                         "[--leave-after S] [--wait S]\n");
+    return 1;
+  }
+  platform::setManualClock(false);
+  startTimer();
+  gGameSettings = GameSettings{};
+  std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "%s", o.host ? "HostRider" : "Rider");
+  gGameSettings.host_type = 1;      // a LAN game
+  gGameSettings.network_speed = 2;  // LAN speed
+  lanServerPicked = 1;
+  gSessionRaceParams = RaceParams{};
+  gSessionRaceParams.maxRacers = static_cast<uint8_t>(o.max);
+  gSessionSentObserver = noteSent;
+  gSessionHandledObserver = noteHandled;
+  if (!OpenGameSession()) {
+    line("%s", "the session socket did not open");
+    return 2;
+  }
+  const int code = o.host ? runHost(o) : runJoin(o);
+  CloseGameSession();
+  return code;
+}

@@ -1,0 +1,79 @@
+#include "tests/game/net/netns_harness.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+bool NetnsLan::sh(const std::string& command, std::string* error) {
+  const std::string quiet = command + " 2>&1";
+  FILE* p = popen(quiet.c_str(), "r");
+  if (p == nullptr) {
+    *error = "cannot run: " + command;
+    return false;
+  }
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+  const int status = pclose(p);
+  if (status != 0) {
+    *error = command + ": " + out;
+    return false;
+  }
+  return true;
+}
+
+std::string NetnsLan::create(int nodes) {
+  if (geteuid() != 0) return "namespaces need root";
+  prefix_ = "rcn" + std::to_string(getpid());
+  bridge_ = prefix_ + "sw";
+  std::string error;
+  if (!sh("ip netns add " + bridge_, &error)) {
+    bridge_.clear();
+    return error;
+  }
+  const std::string inBridge = "ip -n " + bridge_ + " ";
+  if (!sh(inBridge + "link add br0 type bridge", &error) || !sh(inBridge + "link set br0 up", &error)) return error;
+  for (int n = 0; n < nodes; ++n) {
+    const std::string name = prefix_ + "n" + std::to_string(n);
+    if (!sh("ip netns add " + name, &error)) return error;
+    nodes_.push_back(name);
+    const std::string in = "ip -n " + name + " ";
+    const std::string port = "p" + std::to_string(n);
+    if (!sh(in + "link add eth0 type veth peer name " + port + " netns " + bridge_, &error) ||
+        !sh(inBridge + "link set " + port + " master br0", &error) || !sh(inBridge + "link set " + port + " up", &error) ||
+        !sh(in + "addr add " + address(n) + "/24 dev eth0", &error) || !sh(in + "link set eth0 up", &error) ||
+        !sh(in + "link set lo up", &error) || !sh(in + "route add default dev eth0", &error)) {
+      return error;
+    }
+  }
+  return "";
+}
+
+NetnsLan::~NetnsLan() {
+  std::string ignored;
+  for (const std::string& name : nodes_) sh("ip netns del " + name, &ignored);
+  if (!bridge_.empty()) sh("ip netns del " + bridge_, &ignored);
+}
+
+NetnsLan::Run NetnsLan::start(int n, const std::string& commandLine) {
+  const std::string command = "ip netns exec " + node(n) + " " + commandLine + " 2>&1";
+  return Run{popen(command.c_str(), "r")};
+}
+
+std::string NetnsLan::readLine(Run& run) {
+  char buffer[512];
+  if (run.pipe == nullptr || std::fgets(buffer, sizeof buffer, run.pipe) == nullptr) return "";
+  return buffer;
+}
+
+std::string NetnsLan::finish(Run& run, int* exitCode) {
+  std::string out;
+  if (run.pipe == nullptr) return out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, run.pipe) != nullptr) out += buffer;
+  const int status = pclose(run.pipe);
+  run.pipe = nullptr;
+  if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}

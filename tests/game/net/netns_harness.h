@@ -1,0 +1,39 @@
+// A small LAN of network namespaces for the session tests: one namespace holds a bridge, and each node
+// namespace is joined to it by a veth pair, with an address 10.213.0.<n + 1>/24 and a default route
+// through its link, so that datagrams to 255.255.255.255 reach every other node. Made with iproute2
+// ("ip netns", root only); where that is refused the tests skip with the reason. Programs run inside a
+// node through "ip netns exec" with their output read back. Everything is deleted again at the end.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class NetnsLan {
+ public:
+  NetnsLan() = default;
+  ~NetnsLan();
+  NetnsLan(const NetnsLan&) = delete;
+  NetnsLan& operator=(const NetnsLan&) = delete;
+
+  // Builds the bridge and `nodes` nodes; "" when done, otherwise why it could not.
+  std::string create(int nodes);
+  const std::string& node(int n) const { return nodes_[static_cast<size_t>(n)]; }
+  std::string address(int n) const { return "10.213.0." + std::to_string(n + 1); }
+
+  // A program started in node n; its output (stdout and stderr) is read by finish().
+  struct Run {
+    FILE* pipe = nullptr;
+  };
+  Run start(int n, const std::string& commandLine);
+  // Reads one line of the program's output ("" at its end).
+  static std::string readLine(Run& run);
+  // Reads the program's output to its end and waits for it; `exitCode` gets its status.
+  static std::string finish(Run& run, int* exitCode = nullptr);
+
+ private:
+  bool sh(const std::string& command, std::string* error);
+  std::string prefix_;
+  std::string bridge_;
+  std::vector<std::string> nodes_;
+};
