@@ -17,6 +17,7 @@
 #include "engine/base/prefs.h"
 #include "engine/base/vram.h"
 #include "engine/scene/color_port.h"
+#include "engine/soft/soft_color_port.h"
 #include "engine/system/engine_start.h"
 #include "engine/testkit/test_back_end.h"
 #include "game/frontend/menu.h"

@@ -1,5 +1,7 @@
 // The records menu's sprites, in the menu port's "menusprites" folder: its two tabs (lap times, race
 // times; current and other) and the column captions above and below its list.
+#include <string>
+
 #include "tools/samplegen/plate_pictures.h"
 #include "tools/samplegen/sample_root.h"
 
@@ -11,19 +13,46 @@ using samplegen::Rgb;
 
 const Rgb kCurrent = rgb(220, 120, 20), kOther = rgb(70, 70, 90), kCaption = rgb(30, 40, 70);
 
-const Plate kRecordsSprites[] = {
+const Plate kTabs[] = {
     {220, 84, 24, "LAP TIMES", kCurrent},  {221, 84, 24, "LAP TIMES", kOther},
     {222, 84, 24, "RACE TIMES", kCurrent}, {223, 84, 24, "RACE TIMES", kOther},
-    {241, 256, 32, "RIDER  SLED", kCaption}, {242, 256, 32, "DATE  BEST LAP", kCaption},
-    {245, 256, 32, "RIDER  SLED", kCaption}, {246, 256, 32, "DATE  RACE TIME", kCaption},
-    {243, 256, 32, "YOUR BEST", kCaption},   {244, 256, 32, "ON THIS MACHINE", kCaption},
 };
+
+struct Caption {
+  int number;
+  const char* label;
+};
+// Above the list (lap times, race times) and above the own line.
+const Caption kCaptions[] = {{241, "RIDER        SLED"}, {242, "DATE     BEST LAP"}, {245, "RIDER        SLED"},
+                             {246, "DATE    RACE TIME"}, {243, "YOUR BEST"},         {244, "ON THIS MACHINE"}};
+
+// A caption: a 14-pixel band with its label over the button's 256 x 32; the rest takes the see-through
+// key (entry 0, as the corner pixel does), so the list or line below the band shows.
+samplegen::Image caption(const char* label) {
+  const std::string text = label;
+  constexpr int kBand = 14;
+  return samplegen::drawImage(256, 32, [=](int x, int y) {
+    if (y == 0 || y > kBand) return rgb(0, 0, 0);
+    if (samplegen::labelPixel(text, 256, kBand, 1, x, y - 1)) return rgb(255, 255, 255);
+    return y == 1 || y == kBand ? rgb(220, 230, 250) : kCaption;
+  });
+}
 
 }  // namespace
 
 SAMPLE_CONTENT(recordsPictures, 97) {
   auto& archive = root.archive("data.mrg");
-  for (const Plate& p : kRecordsSprites) {
+  for (const Plate& p : kTabs) {
     archive.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));
+  }
+  for (const Caption& c : kCaptions) {
+    const samplegen::Image image = caption(c.label);
+    samplegen::IndexedImage indexed = samplegen::toIndexed(image);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+      const samplegen::Rgb& px = image.pixels[i];
+      if (px.r == 0 && px.g == 0 && px.b == 0) indexed.indices[i] = 0;
+    }
+    archive.addFile("menusprites", samplegen::numberedFileName(c.number, c.label),
+                    tools::pictures::writeIndexedBmp(indexed, 8));
   }
 }

@@ -1,0 +1,143 @@
+// A single race's records through the real program on the sample game root, by mouse and keyboard
+// events: a one-lap race on Bear Junction without computer riders, the results table, then the main
+// menu's records button: the lap-time page lists the race's best lap and the race-time page (one lap)
+// its race time, both as the player's own line too.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "engine/base/game_clock.h"
+#include "game/frontend/config_terminal.h"
+#include "game/frontend/main_menu.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/menu_state.h"
+#include "game/frontend/menu_widgets.h"
+#include "game/frontend/picture_controls.h"
+#include "game/frontend/records_menu.h"
+#include "game/frontend/single_play_menu.h"
+#include "game/frontend/text_controls.h"
+#include "game/race/highscore_files.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "tests/game/support/menu_harness.h"
+#include "tests/game/support/race_autopilot.h"
+
+namespace {
+
+using menu_testing::MenuProgram;
+using menu_testing::MenuScript;
+namespace scan = platform::scan;
+
+AbstractControl* mainButton(uint16_t key) {
+  return gMainMenu != nullptr ? gMainMenu->findPage(0)->findControl(key) : nullptr;
+}
+
+template <typename Find>
+void clickOn(MenuScript& s, Find find) {
+  s.then([find] {
+    const AbstractControl* c = find();
+    if (c == nullptr) {
+      ADD_FAILURE() << "no control to click";
+      return;
+    }
+    platform::input_testing::pushMouseMotion(c->x + c->width / 2 - gMenuPointer.x, c->y + c->height / 2 - gMenuPointer.y);
+  }, 1).wait(1);
+  s.click();
+}
+
+// Clicks on a single-play row until it shows the choice (one step per click, 300 ms apart).
+void chooseRow(MenuScript& s, int16_t row, int16_t choice, int choices) {
+  s.then([row] {
+    const ConfigTerminal* t = singlePlayTerminal();
+    int line = 0;
+    for (int16_t r = t->firstVisible; r < row; ++r) {
+      if (t->GetOption(r) != nullptr && t->GetOption(r)->visible) ++line;
+    }
+    platform::input_testing::pushMouseMotion(t->port.screenX + 24 - gMenuPointer.x,
+                                             t->port.screenY + 2 + 16 * line - gMenuPointer.y);
+  }, 1).wait(1);
+  static bool down = false;
+  for (int i = 0; i < choices; ++i) {
+    s.then([row, choice] {
+      down = singlePlayTerminal()->GetOption(row)->selected != choice;
+      if (down) platform::input_testing::pushMouseButton(1, true);
+    }, 1);
+    s.then([] {
+      if (down) platform::input_testing::pushMouseButton(1, false);
+    }, 12);
+  }
+  s.check([row, choice] { ASSERT_EQ(singlePlayTerminal()->GetOption(row)->selected, choice) << "row " << row; });
+}
+
+std::string timeText(float seconds) {
+  char text[16];
+  FormatHighscoreTime(seconds, text, sizeof text);
+  return text;
+}
+
+using RecordsEndToEnd = MenuProgram;
+
+TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnBothRecordsPages) {
+  static race_testing::RaceAutopilot* autopilot = nullptr;
+  race_testing::RaceAutopilot pilot;
+  autopilot = &pilot;
+  static float raceTime = 0.0f, bestLap = 0.0f;
+
+  MenuScript s;
+  s.wait(3);
+  clickOn(s, [] { return mainButton(1); });
+  s.wait(2).check([] { ASSERT_EQ(gGameScreen, 28); });
+  chooseRow(s, kRowDuration, 0, 4);   // one lap
+  chooseRow(s, kRowOpponents, 0, 9);  // no computer riders
+  clickOn(s, [] { return singlePlayPage()->findControl(kSinglePlayStart); });
+  s.until([] { return gRaceRunning != 0 && gMenuActive == 0; }, 30, {});
+  s.frameSeconds(0.5).until([] { return gGameClock >= -61.0f; }, 120).frameSeconds(1.0 / 30.0);
+  s.press(scan::kSpace);
+  s.until([] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; }, 30 * 120,
+          [] { autopilot->step(gLocalPlayer); });
+  s.check([] {
+    autopilot->release();
+    raceTime = gLocalPlayer->lastGateTime;
+    bestLap = gLocalPlayer->bestLap;
+    EXPECT_GT(raceTime, 0.0f);
+  });
+  s.until([] { return gGameScreen == 13; }, 30 * 15, {}).wait(2);
+  clickOn(s, [] { return gPageBackButton; });
+  s.wait(1).press(scan::kEscape).wait(1).check([] { ASSERT_EQ(gGameScreen, 1); });
+
+  // The records button: the lap-time page first.
+  clickOn(s, [] { return mainButton(7); });
+  s.wait(2).check([] {
+    ASSERT_EQ(gGameScreen, 8);
+    const ScrollTextTerminal* laps = recordsList(recordsLapTimePage());
+    ASSERT_NE(laps, nullptr);
+    ASSERT_EQ(laps->lineCount, 1);
+    const std::string line = laps->GetLine(0)->text();
+    EXPECT_EQ(line.substr(0, 4), " 1. ");
+    EXPECT_EQ(line.substr(4, std::strlen(gGameSettings.player_name)), gGameSettings.player_name);
+    EXPECT_EQ(line.substr(43), timeText(bestLap));
+    EXPECT_EQ(std::string(recordsOwnLine(recordsLapTimePage())->Text()).substr(43), timeText(bestLap));
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "records_lap_times"));
+  });
+  // The race-time tab, its lap-count row on one lap.
+  s.then([] { gRecordsMenu->selectTab(1); }, 1).wait(2).check([] {
+    MenuPage* page = recordsRaceTimePage();
+    ConfigOption* laps = recordsTerminal(page)->FindOption(1);
+    laps->Select(0);
+    recordsTerminal(page)->selectedRow = 1;
+    gRecordsRaceTimeHandler.handleEvent(page, kRecordsTerminal, true, 160);
+    const ScrollTextTerminal* races = recordsList(page);
+    ASSERT_EQ(races->lineCount, 1);
+    EXPECT_EQ(std::string(races->GetLine(0)->text()).substr(43), timeText(raceTime));
+  });
+  s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
+  EXPECT_EQ(runMenus(s, {"/reload"}, 30 * 300), 0);
+  autopilot = nullptr;
+}
+
+}  // namespace
