@@ -1,16 +1,11 @@
 // TEMPORARY STAND-IN: see later_menus_standin.h.
 #include "game/frontend/later_menus_standin.h"
 
-#include "game/audio/music_player.h"
-#include "game/audio/sound.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"
 #include "game/input/keyboard_chars.h"
-#include "game/race/team_setup.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-
-void listSavedGames() {}
 
 void runLaterPageStandIn() {
   uint8_t key = 0;

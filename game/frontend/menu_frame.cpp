@@ -12,6 +12,7 @@
 #include "game/frontend/level_selection.h"
 #include "game/frontend/empty_page_handlers.h"
 #include "game/frontend/later_menus_standin.h"
+#include "game/frontend/saved_games_menu.h"
 #include "game/frontend/menu.h"
 #include "game/race/hud/hud_overlays.h"
 #include "game/frontend/menu_input.h"
@@ -55,7 +56,7 @@ const PageHandler kScreens[kScreenCount] = {
     runMainMenu,         // 1 main menu
     screen2Page,         // 2
     noPage,              // 3 the shell's empty page frame
-    runLaterPageStandIn,  // 4 saved games
+    runGameMenu,         // 4 saved games
     noPage,              // 5
     runSetupMenu,        // 6 set-up menu
     runGameSetupMenu,    // 7 game set-up menu

@@ -6,6 +6,7 @@
 #include "game/audio/sound.h"
 #include "game/frontend/champ_menus.h"
 #include "game/frontend/later_menus_standin.h"
+#include "game/frontend/saved_games_menu.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
@@ -20,6 +21,7 @@
 #include "game/race/team_setup.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
@@ -101,8 +103,11 @@ void showResultsTable() {
     fillResultsTable();
     gResultsFilled = 1;
   }
-  // The replay files cannot be written yet: no saved game to offer.
-  if (gResultsSaveButton != nullptr) gResultsSaveButton->visible = 0;
+  // The race can be saved once, and not a ghost race nor one with a race cheat on.
+  if (gResultsSaveButton != nullptr) {
+    const bool cheat = gCheatFlyHigh != 0 || gCheatSuperboost != 0 || gCheatGravity != 0;
+    gResultsSaveButton->visible = gReplaySaved != 0 || gGameSettings.ghost_mode != 0 || cheat ? 0 : 1;
+  }
   const uint32_t now = menuMilliseconds();
   uint8_t key = 0;
   bool pressed = menuKeyRead(&key);
