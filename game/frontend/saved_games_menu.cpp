@@ -64,9 +64,11 @@ void queueSelectedTab(int32_t picture, int tab) {
 }
 
 // Leaves the menu for the replay: the race starts from the replay buffers.
+// (The page clears the recording switch, so that the race start plays the store back.)
 void startReplay() {
   gSkipMenuDraw = 1;
   gSinglePlayerRace = 0;
+  gReplayRecording = 0;
   gReplayPlaying = 1;
   gReplayFinished = 0;
   gChampionshipRace = 0;

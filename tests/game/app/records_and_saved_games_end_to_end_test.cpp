@@ -1,10 +1,13 @@
-// A single race's records through the real program on the sample game root, by mouse and keyboard
-// events: a one-lap race on Bear Junction without computer riders, the results table, then the main
-// menu's records button: the lap-time page lists the race's best lap and the race-time page (one lap)
-// its race time, both as the player's own line too.
+// A single race's records and its saved game through the real program on the sample game root, by
+// mouse and keyboard events: a one-lap race on Bear Junction without computer riders; on the results
+// table the race is saved (the save button goes); the main menu's records button: the lap-time page
+// lists the race's best lap and the race-time page (one lap) its race time, both as the player's own
+// line too; the saved-games menu lists the race by its venue's localized name, loads it by its file,
+// the replay plays, and leaving it through the in-race menu returns to the saved-games menu.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -16,6 +19,12 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/records_menu.h"
+#include "game/frontend/results_table.h"
+#include "game/frontend/saved_games_menu.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/venue_names.h"
+#include "game/race/replay_store.h"
+#include "platform/paths.h"
 #include "game/frontend/single_play_menu.h"
 #include "game/frontend/text_controls.h"
 #include "game/race/highscore_files.h"
@@ -24,6 +33,8 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/world/pose_transform.h"
+#include "game/sim/sim_hooks.h"
 #include "tests/game/support/menu_harness.h"
 #include "tests/game/support/race_autopilot.h"
 
@@ -82,7 +93,7 @@ std::string timeText(float seconds) {
 
 using RecordsEndToEnd = MenuProgram;
 
-TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnBothRecordsPages) {
+TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplayed) {
   static race_testing::RaceAutopilot* autopilot = nullptr;
   race_testing::RaceAutopilot pilot;
   autopilot = &pilot;
@@ -106,7 +117,20 @@ TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnBothRecordsPages) {
     bestLap = gLocalPlayer->bestLap;
     EXPECT_GT(raceTime, 0.0f);
   });
-  s.until([] { return gGameScreen == 13; }, 30 * 15, {}).wait(2);
+  s.until([] { return gGameScreen == 13; }, 30 * 15, {}).wait(2).check([] {
+    ASSERT_NE(gResultsSaveButton, nullptr);
+    EXPECT_EQ(gResultsSaveButton->visible, 1);
+  });
+  // Save: the button goes and the game is in "Saved games".
+  clickOn(s, [] { return gResultsSaveButton; });
+  s.wait(2).check([] {
+    EXPECT_EQ(gReplaySaved, 1);
+    EXPECT_EQ(gResultsSaveButton->visible, 0);
+    std::vector<platform::FolderEntry> files;
+    ASSERT_TRUE(platform::listFolder("Saved games", files));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name.substr(0, 14), "Bear Junction ");
+  });
   clickOn(s, [] { return gPageBackButton; });
   s.wait(1).press(scan::kEscape).wait(1).check([] { ASSERT_EQ(gGameScreen, 1); });
 
@@ -136,7 +160,51 @@ TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnBothRecordsPages) {
     EXPECT_EQ(std::string(races->GetLine(0)->text()).substr(43), timeText(raceTime));
   });
   s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
-  EXPECT_EQ(runMenus(s, {"/reload"}, 30 * 300), 0);
+
+  // Saved games: the list, its line chosen with a click, load.
+  static float replayStartX = 0.0f;
+  clickOn(s, [] { return mainButton(6); });
+  s.wait(2).check([] {
+    ASSERT_EQ(gGameScreen, 4);
+    EXPECT_EQ(gSavedGamesSubPage, 2);
+    ASSERT_EQ(gSavedGamesList->lineCount, 1);
+    const std::string localized = venueKeyFromName("Bear Junction", false);
+    const std::string line = gSavedGamesList->GetLine(0)->text();
+    EXPECT_EQ(line.size(), 16u);
+    EXPECT_EQ(line.substr(0, localized.size()), localized.substr(0, 16));
+    ASSERT_EQ(gSavedGameFiles.size(), 1u);
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "saved_games_list"));
+  });
+  s.then([] {
+    const ScrollTextTerminal* list = gSavedGamesList;
+    platform::input_testing::pushMouseMotion(list->port.screenX + 20 - gMenuPointer.x, list->port.screenY + 3 - gMenuPointer.y);
+  }, 1).wait(1).click().wait(1).check([] { EXPECT_EQ(gSavedGamesList->selected, 0); });
+  clickOn(s, [] { return gLoadPlayButton; });
+  s.until([] { return gRaceRunning != 0 && gMenuActive == 0; }, 60, {}).check([] {
+    EXPECT_EQ(gReplayPlaying, 1);
+    EXPECT_EQ(gReplaySaved, 1);
+    ASSERT_NE(gLocalPlayer, nullptr);
+  });
+  // The replay plays: the clock runs past the start and the sled moves.
+  s.frameSeconds(0.5).until([] { return gGameClock >= 2.0f; }, 240, [] {
+    if (gGameClock < 0.5f && gLocalPlayer != nullptr) replayStartX = gLocalPlayer->body->position.x;
+  }).frameSeconds(1.0 / 30.0).seconds(2.0).check([] {
+    ASSERT_NE(gLocalPlayer, nullptr);
+    EXPECT_NE(gLocalPlayer->body->position.x, replayStartX) << "the replayed sled moves";
+  });
+  // Leave through the in-race menu: back on the saved-games menu.
+  s.press(scan::kEscape).wait(1).check([] { ASSERT_EQ(gGameScreen, 35); });
+  clickOn(s, [] { return gInRaceMenuRows[0]; });
+  s.wait(1).check([] { ASSERT_NE(gCurrentDialog, nullptr); });
+  clickOn(s, [] { return gDialogYesButton; });
+  s.wait(1).check([] {
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(gGameScreen, 4);
+    EXPECT_EQ(gRaceRunning, 0);
+    EXPECT_EQ(gMenuActive, 1);
+    EXPECT_EQ(gSavedGamesList->lineCount, 1);
+  });
+  EXPECT_EQ(runMenus(s, {"/reload"}, 30 * 400), 0);
   autopilot = nullptr;
 }
 
