@@ -36,53 +36,18 @@
 #include "game/world/pose_transform.h"
 #include "game/sim/sim_hooks.h"
 #include "tests/game/support/menu_harness.h"
+#include "tests/game/support/single_play_clicks.h"
 #include "tests/game/support/race_autopilot.h"
 
 namespace {
 
 using menu_testing::MenuProgram;
 using menu_testing::MenuScript;
+using menu_testing::clickOn;
 namespace scan = platform::scan;
 
 AbstractControl* mainButton(uint16_t key) {
   return gMainMenu != nullptr ? gMainMenu->findPage(0)->findControl(key) : nullptr;
-}
-
-template <typename Find>
-void clickOn(MenuScript& s, Find find) {
-  s.then([find] {
-    const AbstractControl* c = find();
-    if (c == nullptr) {
-      ADD_FAILURE() << "no control to click";
-      return;
-    }
-    platform::input_testing::pushMouseMotion(c->x + c->width / 2 - gMenuPointer.x, c->y + c->height / 2 - gMenuPointer.y);
-  }, 1).wait(1);
-  s.click();
-}
-
-// Clicks on a single-play row until it shows the choice (one step per click, 300 ms apart).
-void chooseRow(MenuScript& s, int16_t row, int16_t choice, int choices) {
-  s.then([row] {
-    const ConfigTerminal* t = singlePlayTerminal();
-    int line = 0;
-    for (int16_t r = t->firstVisible; r < row; ++r) {
-      if (t->GetOption(r) != nullptr && t->GetOption(r)->visible) ++line;
-    }
-    platform::input_testing::pushMouseMotion(t->port.screenX + 24 - gMenuPointer.x,
-                                             t->port.screenY + 2 + 16 * line - gMenuPointer.y);
-  }, 1).wait(1);
-  static bool down = false;
-  for (int i = 0; i < choices; ++i) {
-    s.then([row, choice] {
-      down = singlePlayTerminal()->GetOption(row)->selected != choice;
-      if (down) platform::input_testing::pushMouseButton(1, true);
-    }, 1);
-    s.then([] {
-      if (down) platform::input_testing::pushMouseButton(1, false);
-    }, 12);
-  }
-  s.check([row, choice] { ASSERT_EQ(singlePlayTerminal()->GetOption(row)->selected, choice) << "row " << row; });
 }
 
 std::string timeText(float seconds) {
@@ -103,8 +68,8 @@ TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplay
   s.wait(3);
   clickOn(s, [] { return mainButton(1); });
   s.wait(2).check([] { ASSERT_EQ(gGameScreen, 28); });
-  chooseRow(s, kRowDuration, 0, 4);   // one lap
-  chooseRow(s, kRowOpponents, 0, 9);  // no computer riders
+  menu_testing::chooseSinglePlayRow(s, kRowDuration, 0, 4);   // one lap
+  menu_testing::chooseSinglePlayRow(s, kRowOpponents, 0, 9);  // no computer riders
   clickOn(s, [] { return singlePlayPage()->findControl(kSinglePlayStart); });
   s.until([] { return gRaceRunning != 0 && gMenuActive == 0; }, 30, {});
   s.frameSeconds(0.5).until([] { return gGameClock >= -61.0f; }, 120).frameSeconds(1.0 / 30.0);

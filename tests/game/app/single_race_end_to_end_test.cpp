@@ -33,12 +33,14 @@
 #include "game/sim/rider_state.h"
 #include "game/world/data_archives.h"
 #include "tests/game/support/menu_harness.h"
+#include "tests/game/support/single_play_clicks.h"
 #include "tests/game/support/race_autopilot.h"
 
 namespace {
 
 using menu_testing::MenuProgram;
 using menu_testing::MenuScript;
+using menu_testing::clickOn;
 namespace scan = platform::scan;
 
 constexpr double kPass = 1.0 / 30.0;
@@ -51,58 +53,6 @@ AbstractControl* mainButton(uint16_t key) {
 }
 AbstractControl* singlePlayControl(uint16_t key) {
   return singlePlayPage() != nullptr ? singlePlayPage()->findControl(key) : nullptr;
-}
-
-// Moves the pointer to a place read when the step runs.
-template <typename Where>
-void pointTo(MenuScript& s, Where where) {
-  s.then([where] {
-    const std::pair<int, int> at = where();
-    platform::input_testing::pushMouseMotion(at.first - gMenuPointer.x, at.second - gMenuPointer.y);
-  }, 1).wait(1);
-}
-
-// A click in the middle of a control found when the step runs.
-template <typename Find>
-void clickOn(MenuScript& s, Find find) {
-  pointTo(s, [find] {
-    const AbstractControl* c = find();
-    if (c == nullptr) {
-      ADD_FAILURE() << "no control to click";
-      return std::pair{0, 0};
-    }
-    return std::pair{c->x + c->width / 2, c->y + c->height / 2};
-  });
-  s.click();
-}
-
-// The screen line of a single-play terminal row: rows above it that are hidden take no line.
-int rowLine(int16_t row) {
-  ConfigTerminal* t = singlePlayTerminal();
-  int line = 0;
-  for (int16_t r = t->firstVisible; r < row; ++r) {
-    if (t->GetOption(r) != nullptr && t->GetOption(r)->visible) ++line;
-  }
-  return line;
-}
-
-// Clicks on a row of the single-play terminal until it shows the choice (each click steps one on).
-void chooseRow(MenuScript& s, int16_t row, int16_t choice, int choices) {
-  pointTo(s, [row] {
-    const ConfigTerminal* t = singlePlayTerminal();
-    return std::pair{t->port.screenX + 24, t->port.screenY + 2 + 16 * rowLine(row)};
-  });
-  static bool down = false;
-  for (int i = 0; i < choices; ++i) {
-    s.then([row, choice] {
-      down = singlePlayTerminal()->GetOption(row)->selected != choice;
-      if (down) platform::input_testing::pushMouseButton(1, true);
-    }, 1);
-    s.then([] {
-      if (down) platform::input_testing::pushMouseButton(1, false);
-    }, 12);  // the terminal takes one step per 300 ms
-  }
-  s.check([row, choice] { EXPECT_EQ(singlePlayTerminal()->GetOption(row)->selected, choice) << "row " << row; });
 }
 
 // The results line the table must show for a racer, from its record ("-" where it has no time).
@@ -145,8 +95,8 @@ TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceM
     ASSERT_EQ(gGameScreen, 28);
     ASSERT_NE(singlePlayTerminal(), nullptr);
   });
-  chooseRow(s, kRowDuration, kThreeLapsChoice, 4);
-  chooseRow(s, kRowOpponents, kTwoRidersChoice, 9);
+  menu_testing::chooseSinglePlayRow(s, kRowDuration, kThreeLapsChoice, 4);
+  menu_testing::chooseSinglePlayRow(s, kRowOpponents, kTwoRidersChoice, 9);
   s.check([] {
     EXPECT_EQ(gGameSettings.training_laplimit, kLaps);
     EXPECT_EQ(gGameSettings.training_maxplayers, 3);
