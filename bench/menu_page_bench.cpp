@@ -24,6 +24,7 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/text_controls.h"
 #include "game/shell/display_modes.h"
+#include "bench/software_screen.h"
 
 namespace {
 
@@ -43,24 +44,7 @@ struct Page {
   char lines[kLines][48] = {};
 
   Page() {
-    qv_ResetAppPrefs();
-    qv_AppPrefs.maxTextures = 64;
-    qv_AppPrefs.maxMaterials = 64;
-    qv_AppPrefs.rendererKind = qv_kRendererSoftware;
-    qv_UseTestBackEnd(qv_kRendererSoftware);
-    qv_InitQARV();
-    qv_InitColorPort(&colorPort);
-    colorPort.depth = 16;
-    colorPort.redMask = 0xF800;
-    colorPort.greenMask = 0x07E0;
-    colorPort.blueMask = 0x001F;
-    qv_NewColorPort(&colorPort);
-    qv_SetColorPort(&colorPort);
-    gScreen.baseAddress = frame.data();
-    gScreen.width = kWidth;
-    gScreen.height = kHeight;
-    gScreen.rowBytes = kWidth * 2;
-    gScreen.depth = 16;
+    startSoftwareScreen(&colorPort, frame.data(), kWidth, kHeight);
     terminal = new ConfigTerminal(200, 100, 306, 142, 1, 1, 0);
     terminal->active = 1;
     for (int r = 0; r < kRows; ++r) {

@@ -27,6 +27,7 @@
 #include "game/shell/display_modes.h"
 #include "game/world/level_catalogue.h"
 #include "platform/paths.h"
+#include "bench/software_screen.h"
 
 namespace {
 
@@ -54,24 +55,7 @@ struct RecordsPage {
       InsertHighscore(rider, kVenue, 0, 3, 0, 0, 90.0f + static_cast<float>(i % 97), 28.0f + static_cast<float>(i % 89) * 0.1f,
                       0, i % 3);
     }
-    qv_ResetAppPrefs();
-    qv_AppPrefs.maxTextures = 64;
-    qv_AppPrefs.maxMaterials = 64;
-    qv_AppPrefs.rendererKind = qv_kRendererSoftware;
-    qv_UseTestBackEnd(qv_kRendererSoftware);
-    qv_InitQARV();
-    qv_InitColorPort(&colorPort);
-    colorPort.depth = 16;
-    colorPort.redMask = 0xF800;
-    colorPort.greenMask = 0x07E0;
-    colorPort.blueMask = 0x001F;
-    qv_NewColorPort(&colorPort);
-    qv_SetColorPort(&colorPort);
-    gScreen.baseAddress = frame.data();
-    gScreen.width = kWidth;
-    gScreen.height = kHeight;
-    gScreen.rowBytes = kWidth * 2;
-    gScreen.depth = 16;
+    startSoftwareScreen(&colorPort, frame.data(), kWidth, kHeight);
     list = new ScrollTextTerminal(99, 176, 441, 216, 1, 1, 0, 1, 0, 1);
     own = new EditControl(103, 405, 416, 32, 0);
     page.addControl(kRecordsList, list, nullptr);

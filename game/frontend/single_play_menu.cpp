@@ -199,6 +199,12 @@ void startRace(MenuPage* page) {
   setLevelFolderPath(gGameSettings.training_venue);
   if (!validateLevelArchive(gGameSettings.training_venue, 0, nullptr, false)) return;
   if (AbstractControl* start = page->findControl(kSinglePlayStart)) start->highlight = 0;
+  startTrainingRaceFromMenu(ghost);
+}
+
+}  // namespace
+
+void startTrainingRaceFromMenu(bool ghost) {
   gSkipMenuDraw = 1;
   gReplayRecording = 1;
   gReplayPlaying = 0;
@@ -209,8 +215,6 @@ void startRace(MenuPage* page) {
   if (ghost) gTrainingRaceParams.maxRacers = 2;
   InitNewGame();
 }
-
-}  // namespace
 
 int32_t lapCountFromText(const char* text) {
   if (text == nullptr || text[0] < '1' || text[0] > '9') return 3;

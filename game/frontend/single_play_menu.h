@@ -90,6 +90,10 @@ bool bestRaceFileExists(const char* venue, int16_t durationChoice);
 // Sets the sled model and tuning options of configuration c (nothing for a configuration not stored).
 void applyTuningConfiguration(int32_t c);
 
+// Leaves the menus for a single race from the training settings: recording on, no replay, network or
+// championship, the race parameters set up (two racers for a ghost race) and the race started.
+void startTrainingRaceFromMenu(bool ghost);
+
 // The number 1 to 9 at the start of a lap-count text; 3 for any other text (or none).
 int32_t lapCountFromText(const char* text);
 

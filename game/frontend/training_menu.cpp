@@ -225,15 +225,7 @@ bool startTrainingFromMenu() {
   setLevelFolderPath(s.training_venue);
   if (!validateLevelArchive(s.training_venue, 0, nullptr, false)) return false;
   applyTuningConfiguration(s.tuning_selection);
-  gSkipMenuDraw = 1;
-  gReplayRecording = 1;
-  gReplayPlaying = 0;
-  gNetworkGame = 0;
-  gChampionshipRace = 0;
-  gMenuActive = 0;
-  setupTrainingRaceParams();
-  if (s.ghost_mode != 0) gTrainingRaceParams.maxRacers = 2;
-  InitNewGame();
+  startTrainingRaceFromMenu(s.ghost_mode != 0);
   return true;
 }
 
