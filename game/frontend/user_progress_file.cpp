@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "game/frontend/championship.h"
 #include "platform/paths.h"
 
@@ -66,13 +67,10 @@ class Reader {
   }
   int32_t int32() {
     const uint8_t* b = take(4);
-    return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    return static_cast<int32_t>(readLe32(b));
   }
   float float32() {
-    const uint32_t bits = static_cast<uint32_t>(int32());
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    return readLeFloat(take(4));
   }
 
  private:

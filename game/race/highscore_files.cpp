@@ -8,6 +8,7 @@
 #include <ctime>
 #include <set>
 
+#include "engine/base/byte_order.h"
 #include "game/race/highscore_store.h"
 #include "game/settings/config_file.h"
 #include "game/settings/menu_string_table.h"
@@ -16,33 +17,9 @@
 
 namespace {
 
-void put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
+void putInt(uint8_t* p, int32_t v) { writeLe32(p, static_cast<uint32_t>(v)); }
+int32_t getInt(const uint8_t* p) { return static_cast<int32_t>(readLe32(p)); }
 
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void putInt(uint8_t* p, int32_t v) { put32(p, static_cast<uint32_t>(v)); }
-int32_t getInt(const uint8_t* p) { return static_cast<int32_t>(get32(p)); }
-
-void putFloat(uint8_t* p, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  put32(p, bits);
-}
-
-float getFloat(const uint8_t* p) {
-  const uint32_t bits = get32(p);
-  float v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
 
 void putDate(uint8_t* p, const HighscoreDate& d) {
   const int32_t fields[9] = {d.second, d.minute, d.hour, d.day, d.month, d.year, d.weekDay, d.yearDay, d.daylight};
@@ -152,9 +129,9 @@ void encodeHighscoreEntry(const HighscoreEntry& e, uint8_t out[kHighscoreEntrySi
   putInt(out + 24, e.laps);
   putInt(out + 28, e.timeLimit);
   putInt(out + 32, e.scoreLimit);
-  putFloat(out + 36, e.raceTime);
+  writeLeFloat(out + 36, e.raceTime);
   putDate(out + 40, e.raceDate);
-  putFloat(out + 76, e.bestLap);
+  writeLeFloat(out + 76, e.bestLap);
   putDate(out + 80, e.lapDate);
   putInt(out + 116, e.stuntScore);
   putDate(out + 120, e.scoreDate);
@@ -170,9 +147,9 @@ void decodeHighscoreEntry(const uint8_t in[kHighscoreEntrySize], HighscoreEntry*
   e->laps = getInt(in + 24);
   e->timeLimit = getInt(in + 28);
   e->scoreLimit = getInt(in + 32);
-  e->raceTime = getFloat(in + 36);
+  e->raceTime = readLeFloat(in + 36);
   e->raceDate = getDate(in + 40);
-  e->bestLap = getFloat(in + 76);
+  e->bestLap = readLeFloat(in + 76);
   e->lapDate = getDate(in + 80);
   e->stuntScore = getInt(in + 116);
   e->scoreDate = getDate(in + 120);

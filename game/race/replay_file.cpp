@@ -42,8 +42,8 @@ struct HeaderCounts {
   int32_t flags = 0, impacts = 0, gameEvents = 0, health = 0, chat = 0, riderEvents = 0;
 };
 
-int32_t getI32(const uint8_t* at) { return static_cast<int32_t>(getReplayU32(at)); }
-void putI32(uint8_t* at, int32_t v) { putReplayU32(at, static_cast<uint32_t>(v)); }
+int32_t getI32(const uint8_t* at) { return static_cast<int32_t>(readLe32(at)); }
+void putI32(uint8_t* at, int32_t v) { writeLe32(at, static_cast<uint32_t>(v)); }
 
 // A byte reader over the file that fails once a read goes past its end.
 struct Reader {
@@ -271,7 +271,7 @@ bool composeReplayFile(std::vector<uint8_t>& out) {
   uint8_t* h = out.data();
   putI32(h, kReplayFileVersion);
   putI32(h + kRiderEventCountAt, s.riderEvents.count);
-  putReplayFloat(h + kLengthAt, s.header.length);
+  writeLeFloat(h + kLengthAt, s.header.length);
   for (int32_t k = 0; k < kReplaySlots; ++k) putI32(h + kSampleCountsAt + 4 * k, s.racers[k].count);
   putI32(h + kFlagCountAt, s.flags.count);
   putI32(h + kImpactCountAt, s.impacts.count);
@@ -364,7 +364,7 @@ bool readReplayBytes(const uint8_t* data, size_t size, int32_t* code) {
   race.playerCount = static_cast<uint8_t>(racers);
   race.isSet = computers;
   s.header.race = race;
-  s.header.length = getReplayFloat(h + kLengthAt);
+  s.header.length = readLeFloat(h + kLengthAt);
   for (int32_t k = 0; k < kReplaySlots; ++k) {
     readReplayPlayerRecord(h + kPlayersAt + k * kReplayPlayerRecordSize, &s.header.players[k]);
     gReplayPresence[k] = counts.samples[k] > 0 ? 1 : 0;

@@ -116,7 +116,7 @@ void playPoses() {
 // Plays the stream's records that are due (time at the record's `timeAt`), at most its count.
 template <typename Apply>
 void playStream(ReplayStream& s, size_t timeAt, Apply apply) {
-  while (s.bytes != nullptr && s.played < s.count && getReplayFloat(s.record(s.cursor) + timeAt) <= gGameClock) {
+  while (s.bytes != nullptr && s.played < s.count && readLeFloat(s.record(s.cursor) + timeAt) <= gGameClock) {
     apply(s.record(s.cursor));
     ++s.cursor;
     ++s.played;
@@ -224,7 +224,7 @@ void playReplayFrame() {
   playGameEvents();
   ReplayStore& st = gReplayStore;
   playStream(st.impacts, 4, [](const uint8_t* rec) {
-    if (presentRacer(static_cast<int32_t>(getReplayU32(rec)))) ReadImpactEvent(rec + 8);
+    if (presentRacer(static_cast<int32_t>(readLe32(rec)))) ReadImpactEvent(rec + 8);
   });
   playStream(st.health, 0, [](const uint8_t* rec) {
     if (presentRacer(rec[4])) racerOfSlot(rec[4])->sim.health = rec[5];

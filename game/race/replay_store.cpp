@@ -72,25 +72,6 @@ void copyText(char* to, size_t size, const char* from) {
 
 }  // namespace
 
-void putReplayU32(uint8_t* at, uint32_t v) {
-  at[0] = static_cast<uint8_t>(v), at[1] = static_cast<uint8_t>(v >> 8);
-  at[2] = static_cast<uint8_t>(v >> 16), at[3] = static_cast<uint8_t>(v >> 24);
-}
-uint32_t getReplayU32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
-}
-void putReplayFloat(uint8_t* at, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  putReplayU32(at, bits);
-}
-float getReplayFloat(const uint8_t* at) {
-  const uint32_t bits = getReplayU32(at);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
 
 size_t replayMemorySize() {
   size_t total = kSampleBytes;
@@ -186,7 +167,7 @@ void RecordReplayFrame() {
 bool RecordReplayFlagEvent(int32_t slot, int32_t kind) {
   uint8_t* at = appendRecord(gReplayStore.flags);
   if (at == nullptr) return false;
-  putReplayFloat(at, gGameClock);
+  writeLeFloat(at, gGameClock);
   at[4] = static_cast<uint8_t>(slot);
   at[5] = static_cast<uint8_t>(kind);
   return true;
@@ -196,8 +177,8 @@ bool RecordReplayImpactEvent(const uint8_t* record, int32_t slot) {
   if (record == nullptr) return false;
   uint8_t* at = appendRecord(gReplayStore.impacts);
   if (at == nullptr) return false;
-  putReplayU32(at, static_cast<uint32_t>(slot));
-  putReplayFloat(at + 4, gGameClock);
+  writeLe32(at, static_cast<uint32_t>(slot));
+  writeLeFloat(at + 4, gGameClock);
   std::memcpy(at + 8, record, 8);
   return true;
 }
@@ -205,7 +186,7 @@ bool RecordReplayImpactEvent(const uint8_t* record, int32_t slot) {
 bool RecordReplayHealth(int32_t slot, int32_t health) {
   uint8_t* at = appendRecord(gReplayStore.health);
   if (at == nullptr) return false;
-  putReplayFloat(at, gGameClock);
+  writeLeFloat(at, gGameClock);
   at[4] = static_cast<uint8_t>(slot);
   at[5] = static_cast<uint8_t>(health);
   return true;
@@ -216,7 +197,7 @@ bool RecordReplayChat(GameObject* racer, const char* text) {
   if (slot < 0 || text == nullptr) return false;
   uint8_t* at = appendRecord(gReplayStore.chat);
   if (at == nullptr) return false;
-  putReplayFloat(at, gGameClock);
+  writeLeFloat(at, gGameClock);
   at[4] = static_cast<uint8_t>(slot);
   std::strncpy(reinterpret_cast<char*>(at + 5), text, kReplayChatTextSize);
   return true;

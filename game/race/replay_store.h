@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/base/byte_order.h"
 #include "game/racer/race_params.h"
 
 struct GameObject;
@@ -178,12 +179,6 @@ struct ReplayRiderEvent {
   int32_t slot, kind, argument;
 };
 ReplayRiderEvent unpackReplayRiderEvent(const uint8_t* record);
-
-// Little-endian field access of the stored records.
-void putReplayU32(uint8_t* at, uint32_t value);
-uint32_t getReplayU32(const uint8_t* at);
-void putReplayFloat(uint8_t* at, float value);
-float getReplayFloat(const uint8_t* at);
 
 // Whether the header marks the slot present (false outside 0-7).
 bool replaySlotPresent(int32_t slot);

@@ -220,7 +220,7 @@ class ReplayFiles : public ::testing::Test {
     EXPECT_EQ(ok, code == kReplayOk);
     return code;
   }
-  static void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) { putReplayU32(b.data() + at, static_cast<uint32_t>(v)); }
+  static void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) { writeLe32(b.data() + at, static_cast<uint32_t>(v)); }
 
   GameObject a_, b_;
   std::string root_, oldRoot_, oldCwd_;
@@ -231,15 +231,15 @@ TEST_F(ReplayFiles, WhatIsWrittenReadsBackAsItWas) {
   const std::vector<uint8_t> bytes = fileBytes();
   const size_t body = 7 * kReplayKeyRecordSize + 2 * 8 + 16 + 8 + 56 + 5 + 3 * kGameEventRecordSize + 4;
   ASSERT_EQ(bytes.size(), kReplayHeaderSize + body);
-  EXPECT_EQ(getReplayU32(bytes.data()), 1u);
+  EXPECT_EQ(readLe32(bytes.data()), 1u);
   EXPECT_EQ(bytes[120 + 39], 2);  // racers
   EXPECT_EQ(bytes[120 + 40], 1);  // computer riders
-  EXPECT_EQ(getReplayU32(bytes.data() + 108), 3u);
+  EXPECT_EQ(readLe32(bytes.data() + 108), 3u);
   // Player records: slot 0 present (below the race's three racers), slot 2 too, the team link 0.
   EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 284), "Alpha");
   EXPECT_EQ(bytes[284 + 44], 1);
   EXPECT_EQ(bytes[284 + 40], 1);
-  EXPECT_EQ(getReplayU32(bytes.data() + 284 + 156), 0u);
+  EXPECT_EQ(readLe32(bytes.data() + 284 + 156), 0u);
 
   ASSERT_EQ(readBack(bytes), kReplayOk);
   const ReplayStore& s = gReplayStore;

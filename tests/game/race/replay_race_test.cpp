@@ -161,7 +161,7 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
   EXPECT_EQ(first.file[120 + 40], 3) << "three computer riders";
   EXPECT_EQ(first.file[120 + 39], 4);
   ASSERT_FALSE(first.events.empty());
-  EXPECT_EQ(first.riderEvents.size(), getReplayU32(first.file.data() + 60)) << "every rider event is in the file";
+  EXPECT_EQ(first.riderEvents.size(), readLe32(first.file.data() + 60)) << "every rider event is in the file";
 
   // ---- Playback ----
   Outcome played;
