@@ -35,6 +35,14 @@ function(racing_subsystem target)
   endif()
 endfunction()
 
+# racing_test_runner(<target>)
+# CTest runs the test program through scripts/lsan-tracer-retry.sh, which repeats a run only when the
+# leak sanitizer's own tracer crashed after the program passed (see the script).
+function(racing_test_runner target)
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/lsan-tracer-retry.sh)
+endfunction()
+
 # racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>... [LOCKED <gtest filter> LOCK <resource>])
 # One GoogleTest program per test folder; every case is registered with CTest. Cases that match the
 # LOCKED filter (cases that bind fixed ports, say) hold the CTest resource lock LOCK while they run.
@@ -46,6 +54,7 @@ function(racing_test_suite name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest)
+  racing_test_runner(${name})
   if(ARG_LOCKED)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -76,6 +85,7 @@ function(racing_fuzz_target name)
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS} fuzz_mutation_driver)
+  racing_test_runner(fuzz_${name})
   add_test(NAME fuzz.${name} COMMAND fuzz_${name} --cases ${ARG_CASES} ${ARG_SEEDS})
   if(RACING_LIBFUZZER)
     add_executable(libfuzzer_${name} ${ARG_SOURCES})

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs one test program for CTest (the test programs' CROSSCOMPILING_EMULATOR, cmake/racing.cmake).
+# LeakSanitizer's exit-time check stops every thread under a tracer; under heavy load that tracer
+# now and then crashes inside the sanitizer runtime ("Tracer caught signal 11 ... LeakSanitizer has
+# encountered a fatal error") after the program itself has passed. Only that case, with no failed
+# test, leak report or sanitizer error in the output, is run once more; every other result stands.
+set -u
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$@" 2>&1 | tee "$out"
+rc=${PIPESTATUS[0]}
+if [ "$rc" -ne 0 ] &&
+  grep -q '^Tracer caught signal' "$out" &&
+  grep -q 'LeakSanitizer has encountered a fatal error' "$out" &&
+  ! grep -q -e '\[  FAILED  \]' -e 'ERROR: LeakSanitizer: detected memory leaks' \
+    -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$out"; then
+  echo "lsan-tracer-retry: the sanitizer's leak-check tracer crashed after the program passed; running it once more"
+  "$@"
+  rc=$?
+fi
+exit "$rc"
