@@ -10,7 +10,7 @@
 #include "game/net/session_frame.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
-#include "game/net/time_stamp_standin.h"
+#include "game/net/time_stamp.h"
 #include "game/net/traffic_stats.h"
 #include "game/net/wire_fields.h"
 #include "game/race/race_setup.h"

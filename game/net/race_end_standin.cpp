@@ -16,7 +16,6 @@ void installRaceEndStandIn() {
   h.fillScoreboard = [] { ++gRaceEndCallsStandIn.fillScoreboard; };
   h.rankingRows = [](char (*)[81], int32_t) { return 0; };
   h.setWaitingRoomEntryMode = [](int32_t mode) { gRaceEndCallsStandIn.waitingRoomEntryMode = mode; };
-  h.sendMatchOver = [](int32_t) { ++gRaceEndCallsStandIn.matchOver; };
   h.scheduleSessionInfoSend = [](int32_t slot) { ScheduleSessionInfoSend(slot); };
   h.clearSessionRaceFlag = [] { gRaceEndCallsStandIn.sessionRaceFlag = 0; };
   h.enterChatRoom = [] { ++gRaceEndCallsStandIn.enterChatRoom; };

@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN for the network session's and the online services' part of the race end: the
 // online session's end (EndCUSession, EndLanSession), the results and the scoreboard
 // (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane), the waiting room's
-// entry mode, the match-over message (SendMatchOver), the chat room (EnterChatRoom, the lobby page),
+// entry mode, the chat room (EnterChatRoom, the lobby page),
 // the session's race flag, the master server's registration and the record database's connection.
 // The network race, the lobby and the online services replace this file. Until then each call is only
 // counted (gRaceEndCallsStandIn), the ranking pane has no rows, the host is never registered with the
@@ -15,7 +15,6 @@ struct RaceEndCallsStandIn {
   int32_t endLanSession = 0;
   int32_t gatherRaceResults = 0;
   int32_t fillScoreboard = 0;
-  int32_t matchOver = 0;
   int32_t enterChatRoom = 0;
   int32_t lobbyPage = -1;
   int32_t waitingRoomEntryMode = -1;

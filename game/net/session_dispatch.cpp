@@ -1,8 +1,10 @@
 #include "game/net/session_dispatch.h"
 
+#include "game/net/clock_sync.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_messages.h"
+#include "game/net/race_start_handshake.h"
 #include "game/net/reliable_delivery.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"

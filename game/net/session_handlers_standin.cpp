@@ -15,12 +15,6 @@ void record(const char* handler, const uint8_t* message, const SessionAddress& f
 
 }  // namespace
 
-void HandleTimeSyncRequest(const uint8_t* message, const SessionAddress& from) { record("HandleTimeSyncRequest", message, from); }
-void HandleTimeSyncAnswer(const uint8_t* message, const SessionAddress& from) { record("HandleTimeSyncAnswer", message, from); }
-void HandleRaceStartTime(const uint8_t* message, const SessionAddress& from) { record("HandleRaceStartTime", message, from); }
-void HandleStartSignal(const uint8_t* message, const SessionAddress& from) { record("HandleStartSignal", message, from); }
-void HandleReadyReport(const uint8_t* message, const SessionAddress& from) { record("HandleReadyReport", message, from); }
-void HandleGoSignal(const uint8_t* message, const SessionAddress& from) { record("HandleGoSignal", message, from); }
 void ApplyRemoteRiderState(const uint8_t* message, const SessionAddress& from) { record("ApplyRemoteRiderState", message, from); }
 void HandleEventToHost(const uint8_t* message, const SessionAddress& from) { record("HandleEventToHost", message, from); }
 void HandleEventFromHost(const uint8_t* message, const SessionAddress& from) { record("HandleEventFromHost", message, from); }

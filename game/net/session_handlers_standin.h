@@ -1,5 +1,5 @@
-// TEMPORARY STAND-IN for the message handlers of the network race (clock synchronisation, race start,
-// rider states, game events, chat, standings), which the dispatcher calls by message type and session
+// TEMPORARY STAND-IN for the message handlers of the network race (rider states, game events, chat,
+// standings), which the dispatcher calls by message type and session
 // state. The network-race issue replaces these bodies. Until then each handler only records its call: the type, the session
 // state, the sender byte and the source address.
 #pragma once
@@ -20,12 +20,6 @@ struct SessionHandlerCall {
 extern std::vector<SessionHandlerCall> gSessionHandlerCalls;
 
 // The network race.
-void HandleTimeSyncRequest(const uint8_t* message, const SessionAddress& from);
-void HandleTimeSyncAnswer(const uint8_t* message, const SessionAddress& from);
-void HandleRaceStartTime(const uint8_t* message, const SessionAddress& from);
-void HandleStartSignal(const uint8_t* message, const SessionAddress& from);
-void HandleReadyReport(const uint8_t* message, const SessionAddress& from);
-void HandleGoSignal(const uint8_t* message, const SessionAddress& from);
 void ApplyRemoteRiderState(const uint8_t* message, const SessionAddress& from);
 void HandleEventToHost(const uint8_t* message, const SessionAddress& from);
 void HandleEventFromHost(const uint8_t* message, const SessionAddress& from);

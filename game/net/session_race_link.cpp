@@ -5,6 +5,7 @@
 #include "game/net/lobby_kind.h"
 #include "game/net/session_open.h"
 #include "game/net/race_end_standin.h"
+#include "game/net/race_start_handshake.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/net/traffic_stats.h"
@@ -49,6 +50,7 @@ void installSessionRaceHooks() {
   h.addHostListLine = [](int32_t control, const char* text) { addHostListBoxLine(control, text); };
   h.insertHostListLine = [](int32_t control, const char* text) { insertHostListBoxLine(control, text); };
   installRaceEndStandIn();
+  installClockSyncHooks();
   // Outside network games no entry is in use; the racers of single play count as active.
   gSimHooks.networkPlayerActive = [](int32_t slot) { return gNetworkGame == 0 || connectedSlot(slot); };
 }

@@ -142,8 +142,9 @@ void saveRaceReplay() {
 void sendMatchOver() {
   const double start = platform::clockSeconds();
   while (platform::clockSeconds() - start < 0.75) platform::sleepSeconds(0.05);
+  // Every racer slot: the session sends the notice to the players who waited for the race's end.
   for (int32_t slot = 0; slot < kRacerSlotCount; ++slot) {
-    if (raceNetSessionSlotInUse(slot) && gRaceHooks.sendMatchOver != nullptr) gRaceHooks.sendMatchOver(slot);
+    if (gRaceHooks.sendMatchOver != nullptr) gRaceHooks.sendMatchOver(slot);
   }
   if (registeredWithMasterServer() && raceNetInternetGame()) {
     if (gRaceHooks.sendServerInfo != nullptr) gRaceHooks.sendServerInfo(2, 5, &gSessionRaceParams, 0);

@@ -74,7 +74,8 @@ struct RaceHooks {
   // registered, not busy), the online session's end (EndCUSession, EndLanSession), the results and the
   // scoreboard (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane: at most
   // `capacity` rows of at most 80 characters into `rows`; their count, empty: 0), the waiting room's
-  // entry mode, the match-over message to a slot (SendMatchOver), the session information scheduled
+  // entry mode, the match-over message to a slot (SendMatchOver: the race end offers
+  // every racer slot, the session sends to the reserved ones), the session information scheduled
   // to a slot (ScheduleSessionInfoSend) and a free slot's value cleared, the session's race flag
   // cleared, the chat room entered (EnterChatRoom) with its lobby page selected, and whether the host
   // reaches the record database (empty: no).

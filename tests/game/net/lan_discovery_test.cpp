@@ -163,7 +163,7 @@ TEST_F(LanDiscoveryTest, APingComesBackToItsServerListEntry) {
   gGameClock = 0.0f;
   SessionPeer& pinger = *peers_.emplace_back(std::make_unique<SessionPeer>(9));
   Bytes ping = buildFrame(kMsgPing, 0, 0, kTargetHost);
-  writeLeFloat(ping.data() + 8, 12.5f);
+  writeLe32(ping.data() + 8, 12500);  // 12.5 s in milliseconds
   pinger.send(ping);
   pump();
   const auto answers = ofType(pinger.received(), kMsgPingAnswer);

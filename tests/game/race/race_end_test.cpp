@@ -186,7 +186,7 @@ TEST_F(RaceEnd, ANetworkHostEndsTheSessionSendsMatchOverAndReturnsToTheChatRoom)
   const std::vector<std::string> expected = {"entry 5", "gatherRaceResults", "fillScoreboard", "state 5",
                                              "EnterChatRoom", "lobby 3 chat"};
   EXPECT_EQ(gNet.calls, expected);
-  EXPECT_EQ(gNet.matchOver, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(gNet.matchOver, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));  // the session picks the waiting ones
   EXPECT_EQ(gNet.scheduled, (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(gGameScreen, 20);
   EXPECT_EQ(gGameSubPage, 1);
