@@ -48,6 +48,7 @@
 #include "game/settings/config_file.h"
 #include "game/world/data_archives.h"
 #include "game/world/world_hooks.h"
+#include "game/world/host_window_link.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
@@ -59,6 +60,9 @@
 #include "game/app/main_loop.h"
 #include "game/audio/music_player.h"
 #include "game/app/screenshot.h"
+#include "game/shell/host_console.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_window.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/audio/sound.h"
 #include "game/audio/sound_hooks.h"
@@ -165,6 +169,7 @@ void fillHooks() {
   installRiderHooks();
   installGameEventSimHooks();
   gShellHooks.setLevelFolderPath = setLevelFolderPath;
+  installHostWindowHooks();
   gInputHooks.menuActive = [] { return gMenuActive != 0; };
   gInputHooks.dialogOpen = [] { return gCurrentDialog != nullptr; };
   gRaceHooks.closeOpenDialog = closeCurrentDialog;
@@ -310,7 +315,8 @@ void runGame() {
   if (isHostWithoutView()) {
     step("createDedicatedHostControls", [] {
       createDedicatedHostControls();
-      setHostControlText(105, gGameSettings.host_name);
+      setHostControlText(kHostEditHostName, gGameSettings.host_name);
+      startHostConsole();
     });
   }
   step("startTimer", [] {

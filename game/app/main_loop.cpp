@@ -12,7 +12,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/audio/music_player.h"
 #include "game/app/os_tick.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "game/audio/sound_race.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"

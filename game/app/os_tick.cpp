@@ -7,7 +7,8 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "game/app/main_loop.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_console.h"
+#include "game/shell/host_requests.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
 #include "platform/main_window.h"
@@ -74,6 +75,7 @@ platform::MessageBoxAnswer showCutMessageBox(const char* title, const char* text
 bool qvu_OSTick() {
   // A quit signal counts as a window close.
   if (platform::takeQuitSignal()) requestQuit();
+  pollHostConsole();
   if (!platform::mainWindowEventPending()) return false;
   bool more = false;
   const platform::MainWindowEvent event = platform::pollMainWindowEvent(&more);

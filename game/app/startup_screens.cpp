@@ -11,7 +11,7 @@
 #include "game/input/keyboard_chars.h"
 #include "game/app/main_loop.h"
 #include "game/app/os_tick.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "game/settings/startup_flags.h"
 #include "game/world/picture_loader.h"
 #include "platform/clock.h"

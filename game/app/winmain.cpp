@@ -21,6 +21,10 @@
 #include "game/audio/music_player.h"
 #include "game/frontend/menu_frame.h"
 #include "game/settings/startup_flags.h"
+#include "game/shell/host_console.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "game/world/skins.h"
 #include "platform/crash_signals.h"
 #include "platform/display_modes.h"
@@ -33,8 +37,6 @@ char gWindowTitle[256] = {};
 namespace {
 
 constexpr const char* kProgramName = "Vizavo";
-constexpr int kHostWindowWidth = 670;
-constexpr int kHostWindowHeight = 600;
 
 // The crash report for a fault in the game run.
 void mainThreadExceptionFilter(const platform::FaultInfo& fault) {
@@ -92,6 +94,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   resetMainLoopState();
   resetFatalExitState();
   resetFrontEndState();
+  resetHostRequests();
   applyCommandLine(parseCommandLine(options));
   gQuitAfterPasses = quitAfterFromEnvironment();
   gInErrorProc = 0;
@@ -122,6 +125,8 @@ int runProgram(const std::vector<std::string>& arguments) {
   if (!isHostWithoutView()) {
     qvu_FixCurrentDirectory();
     qvu_RecordDesktopSize();
+  } else {
+    qvu_AddTrayIcon();
   }
 
   // The quit point: every end of the run arrives here.
@@ -134,6 +139,11 @@ int runProgram(const std::vector<std::string>& arguments) {
   qv_ExitMem();
 
   // The shutdown.
+  if (isHostWithoutView()) {
+    stopHostConsole();
+    qvu_RemoveTrayIcon(platform::mainWindowHandle());
+    clearHostControls();
+  }
   releaseWhatTheRunKept();
   platform::showCursor(true);
   platform::closeMainWindow();

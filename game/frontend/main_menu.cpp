@@ -30,7 +30,9 @@
 #include "game/settings/menu_string_table.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/display_modes.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "game/world/level_archive.h"
 #include "game/world/pre_level_info.h"
 

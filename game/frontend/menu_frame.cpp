@@ -31,7 +31,7 @@
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 

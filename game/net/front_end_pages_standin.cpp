@@ -8,7 +8,7 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/later_menus_standin.h"
 #include "game/settings/startup_flags.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 
 int32_t gPendingActionFrames = 0;
 MasterServerClient gMasterServerClient;

@@ -30,7 +30,9 @@
 #include "game/settings/sled_tuning.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "platform/clock.h"
 
 namespace {
@@ -99,15 +101,15 @@ bool passwordMatches(const uint8_t* m, bool withPassword) {
   copyWireText(sent, sizeof sent, m + 111, 17);
   char expected[20];
   std::memset(expected, 0, sizeof expected);
-  std::strncpy(expected, gHostWindowPassword, 19);
+  std::strncpy(expected, hostControlText(kHostEditPassword).c_str(), 19);
   return std::strcmp(sent, expected) == 0;
 }
 
 uint8_t admission(const uint8_t* m, bool withPassword, const char* name) {
   if (!isHostWithoutView()) return kJoinOk;
   uint8_t result = kJoinOk;
-  if (gHostUsesPassword != 0 && !passwordMatches(m, withPassword)) result = kJoinBadPassword;
-  if (gHostUsesPlayerList != 0 && !(m[104] == 1 && playerListFileAdmits(name))) result = kJoinNotListed;
+  if (gSessionUsePassword != 0 && !passwordMatches(m, withPassword)) result = kJoinBadPassword;
+  if (gSessionUsePlayerList != 0 && !(m[104] == 1 && playerListFileAdmits(name))) result = kJoinNotListed;
   const int32_t rank = static_cast<int32_t>(readBe32(m + 80));
   if (gGameSettings.usemaxrank != 0 && rank > gGameSettings.max_rank) {
     result = kJoinRankTooHigh;

@@ -17,7 +17,7 @@
 #include "game/racer/race_params.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 
 uint32_t gLanBroadcastAddress = platform::kUdpBroadcastAddress;
 uint16_t gLanQueryPorts[6] = {12407, 12409, 12411, 12413, 12415, kSessionPort};
@@ -95,8 +95,8 @@ void sendLanInfo(const SessionAddress& to, bool withFlags) {
   phaseAndSecondsLeft(&phase, &secondsLeft);
   buildLanInfo(m, withFlags ? kMsgLanInfoWithFlags : kMsgLanInfo, phase, secondsLeft);
   if (withFlags) {
-    m[73] = gHostUsesPassword != 0 ? 1 : 0;
-    m[74] = gHostUsesPlayerList != 0 ? 1 : 0;
+    m[73] = gSessionUsePassword != 0 ? 1 : 0;
+    m[74] = gSessionUsePlayerList != 0 ? 1 : 0;
   }
   SendSessionDatagram(m, kLanInfoSize, to, false);
 }
@@ -185,7 +185,7 @@ void BroadcastLanInfo() {
 void HandleLanQuery(const uint8_t* message, const SessionAddress& fromAddress) {
   if (gIsSessionHost == 0 || !versionMatches(message + 8) || !IsLanGame()) return;
   if (!MayAnswerAddress(fromAddress)) return;
-  const bool flags = isHostWithoutView() && (gHostUsesPassword != 0 || gHostUsesPlayerList != 0);
+  const bool flags = isHostWithoutView() && (gSessionUsePassword != 0 || gSessionUsePlayerList != 0);
   sendLanInfo(fromAddress, flags);
 }
 

@@ -11,7 +11,9 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 
 PeerBlock gPeerBlocks[kSessionSlots];
 uint8_t gSessionSlotMap[kSessionSlots] = {};

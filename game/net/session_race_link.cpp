@@ -11,7 +11,9 @@
 #include "game/net/traffic_stats.h"
 #include "game/race/race_hooks.h"
 #include "game/settings/startup_flags.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 

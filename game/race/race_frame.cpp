@@ -42,7 +42,7 @@
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/racer_frame_routines.h"
 #include "game/sim/rider_pose.h"

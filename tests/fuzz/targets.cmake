@@ -77,3 +77,7 @@ racing_fuzz_target(join_handling SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/join_h
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/join_handling CASES 2000)
 racing_fuzz_target(player_list SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/player_list_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/player_list CASES 2000)
+racing_fuzz_target(mapcycle_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/mapcycle_text_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/mapcycle_text CASES 2000)
+racing_fuzz_target(host_console SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/host_console_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_console CASES 2000)

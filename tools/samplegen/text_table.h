@@ -15,6 +15,7 @@
 #include "tools/samplegen/setup_page_texts.h"
 #include "tools/samplegen/records_texts.h"
 #include "tools/samplegen/championship_texts.h"
+#include "tools/samplegen/dedicated_host_texts.h"
 
 namespace samplegen {
 
@@ -130,6 +131,7 @@ inline std::vector<const char*> sampleTextLines() {
   add(kSetupPageTextLines);
   add(kRecordsTextLines);
   add(kChampionshipTextLines);
+  add(kDedicatedHostTextLines);
   return lines;
 }
 

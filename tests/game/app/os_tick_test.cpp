@@ -8,7 +8,7 @@
 #include "engine/base/game_hooks.h"
 #include "engine/base/prefs.h"
 #include "game/app/main_loop.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
 #include "platform/gl_window.h"

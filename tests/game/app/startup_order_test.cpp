@@ -10,6 +10,7 @@
 #include "game/settings/game_settings.h"
 #include "game/app/main_loop.h"
 #include "game/app/screenshot.h"
+#include "game/shell/host_requests.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/settings/startup_flags.h"
 #include "platform/input.h"

@@ -14,7 +14,7 @@
 #include "game/settings/race_lap_count.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "game/sim/sim_hooks.h"
 #include "tests/game/support/menu_harness.h"
 

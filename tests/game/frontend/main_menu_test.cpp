@@ -7,9 +7,12 @@
 
 #include "game/frontend/menu_frame.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/settings/game_settings.h"
 #include "game/settings/menu_string_table.h"
 #include "game/settings/startup_flags.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "tests/game/frontend/single_race_menus_fixture.h"
 
 namespace {
@@ -23,6 +26,7 @@ class MainMenuPage : public SingleRaceMenus {
     gDedicatedHost = gIsSessionHost = gHostOnStart = gJoinOnStart = 0;
     gHostWindowHostRequest = gHostWindowExitRequest = 0;
     gSessionLeftFlag = 0;
+    clearHostControls();
     SingleRaceMenus::TearDown();
   }
   static MenuPage* mainPage() { return gMainMenu->findPage(0); }
@@ -125,10 +129,11 @@ TEST_F(MainMenuPage, StartFlagsAndADedicatedHostLeaveTheMainPageInTheFirstFrame)
   gGameScreen = 1;
   gHostWindowHostRequest = 1;
   gSessionLeftFlag = 1;
-  const int32_t starts = gDedicatedHostStarts;
+  createDedicatedHostControls();
+  setHostControlText(kHostEditHostName, "Window Host");
   update();
   EXPECT_EQ(gGameScreen, 1);
-  EXPECT_EQ(gDedicatedHostStarts, starts + 1);
+  EXPECT_STREQ(gGameSettings.host_name, "Window Host");
   EXPECT_EQ(gHostWindowHostRequest, 0);
   EXPECT_EQ(gSessionLeftFlag, 0);
   EXPECT_TRUE(hostControlShown(100));

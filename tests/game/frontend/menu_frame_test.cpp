@@ -26,7 +26,7 @@
 #include "game/race/race_state.h"
 #include "game/settings/game_settings.h"
 #include "game/shell/display_modes.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "game/sim/sim_hooks.h"
 #include "tests/game/support/menu_harness.h"
 

@@ -28,7 +28,9 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "platform/paths.h"
 #include "tests/game/net/join_test_support.h"
 
@@ -44,8 +46,8 @@ class JoinTest : public HostedSessionTest {
     gJoinFailureCalls.clear();
   }
   void TearDown() override {
-    gHostUsesPassword = gHostUsesPlayerList = 0;
-    gHostWindowPassword[0] = '\0';
+    gSessionUsePassword = gSessionUsePlayerList = 0;
+    clearHostControls();
     gConfigName.clear();
     HostedSessionTest::TearDown();
   }
@@ -155,9 +157,14 @@ TEST_F(JoinTest, TheDedicatedHostsAdmissionChecks) {
     if (c.list != nullptr) std::ofstream(root + "/race1-playerlist.txt", std::ios::binary) << c.list;
     host();
     EXPECT_EQ(gOwnSessionSlot, kDedicatedHostSlot);
-    gHostUsesPassword = c.usesPassword;
-    std::strcpy(gHostWindowPassword, c.windowPassword);
-    gHostUsesPlayerList = c.usesList;
+    gSessionUsePassword = c.usesPassword;
+    HostControl box;
+    box.id = kHostEditPassword;
+    box.kind = HostControlKind::PasswordBox;
+    box.maxChars = kHostEditLimit;
+    addHostControl(box);
+    setHostControlText(kHostEditPassword, c.windowPassword);
+    gSessionUsePlayerList = c.usesList;
     gGameSettings.usemaxrank = static_cast<uint8_t>(c.usemax);
     gGameSettings.max_rank = static_cast<int16_t>(c.maxRank);
     gGameSettings.useminrank = static_cast<uint8_t>(c.usemin);

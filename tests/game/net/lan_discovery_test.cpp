@@ -17,7 +17,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "tests/game/net/join_test_support.h"
 
 namespace {
@@ -34,7 +34,7 @@ class LanDiscoveryTest : public SessionTest {
     gGameVersion = saved_;
     FreeLanServerList();
     gServerList.nodes.clear();
-    gHostUsesPassword = gHostUsesPlayerList = 0;
+    gSessionUsePassword = gSessionUsePlayerList = 0;
     gDedicatedHost = 0;
     SessionTest::TearDown();
   }
@@ -147,7 +147,7 @@ TEST_F(LanDiscoveryTest, AHostAnswersQueriesInLanGamesOnlyAndAFewTimesASecond) {
   query[9] = 4;
   gDedicatedHost = 1;
   gRenderAnyway = 0;
-  gHostUsesPassword = 1;
+  gSessionUsePassword = 1;
   asker.send(query);
   pump();
   const auto flagged = ofType(asker.received(), kMsgLanInfoWithFlags);

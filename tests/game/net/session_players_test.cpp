@@ -9,7 +9,9 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_controls.h"
+#include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "tests/game/net/session_harness.h"
 
 namespace {
