@@ -77,3 +77,16 @@ racing_fuzz_target(join_handling SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/join_h
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/join_handling CASES 2000)
 racing_fuzz_target(player_list SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/player_list_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/player_list CASES 2000)
+
+# The seed of the video decoder: a small MPEG-1 program stream encoded at build time.
+add_executable(fuzz_video_seedgen ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/video_seedgen.cpp)
+target_include_directories(fuzz_video_seedgen PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(fuzz_video_seedgen PRIVATE tools_video)
+set(RACING_VIDEO_SEEDS ${CMAKE_CURRENT_BINARY_DIR}/fuzz_seeds_video)
+add_custom_command(OUTPUT ${RACING_VIDEO_SEEDS}/.complete
+  COMMAND fuzz_video_seedgen ${RACING_VIDEO_SEEDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${RACING_VIDEO_SEEDS}/.complete
+  DEPENDS fuzz_video_seedgen)
+add_custom_target(fuzz_video_seeds ALL DEPENDS ${RACING_VIDEO_SEEDS}/.complete)
+racing_fuzz_target(video SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/video_fuzz.cpp LIBS platform
+  SEEDS ${RACING_VIDEO_SEEDS} CASES 300)
