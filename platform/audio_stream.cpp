@@ -1,4 +1,5 @@
-// MP3 decoding (libmpg123) into OpenAL streaming sources, each fed by its own small thread.
+// MP3 decoding (libmpg123), or PCM fed by the caller, into OpenAL streaming sources, each serviced by its
+// own small thread or by hand.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -23,6 +24,8 @@ namespace {
 constexpr int kQueueBuffers = 6;
 constexpr size_t kChunkFrames = 8192;  // about 0.19 s at 44.1 kHz; the queue holds about 1.1 s
 constexpr auto kServiceInterval = std::chrono::milliseconds(10);
+// A fed stream queues a device buffer once this much has come (or the feeding has finished).
+constexpr size_t kFedChunkFrames = 4096;
 
 void startLibrary() {
   static std::once_flag once;
@@ -103,6 +106,11 @@ struct Stream {
   std::vector<ALuint> freeBuffers;  // not queued
   std::vector<int16_t> scratch;
   bool loop = false;
+  bool fed = false;              // filled by the caller (openPcmAudioStream), no decoder
+  bool fedFinished = false;      // nothing more will be fed
+  std::vector<int16_t> pending;  // fed samples not yet handed to the device
+  size_t pendingRead = 0;        // values of `pending` already handed over
+  bool paused = false;
   bool started = false;
   bool decoderEnded = false;
   bool finished = false;
@@ -111,9 +119,29 @@ struct Stream {
   uint64_t framesQueued = 0;
 };
 
+// A fed stream's next chunk moved into `scratch`: false when too little has come yet. Once the feeding
+// has finished and all is handed over, the stream's end is marked. Called with the lock held.
+bool takeFed(Stream& s) {
+  const size_t channels = static_cast<size_t>(s.decoder.channels);
+  const size_t available = (s.pending.size() - s.pendingRead) / channels;
+  if (available == 0 || (available < kFedChunkFrames && !s.fedFinished)) {
+    if (available == 0 && s.fedFinished) s.decoderEnded = true;
+    return false;
+  }
+  const size_t frames = std::min(available, kChunkFrames);
+  s.scratch.assign(s.pending.begin() + static_cast<ptrdiff_t>(s.pendingRead),
+                   s.pending.begin() + static_cast<ptrdiff_t>(s.pendingRead + frames * channels));
+  s.pendingRead += frames * channels;
+  if (s.pendingRead == s.pending.size()) {
+    s.pending.clear();
+    s.pendingRead = 0;
+  }
+  return true;
+}
+
 // Decodes into free buffers, queues them, and keeps the source playing. Called with the lock held.
 void serviceLocked(Stream& s) {
-  if (!s.started || s.finished || s.source == 0) return;
+  if (!s.started || s.finished || s.paused || s.source == 0) return;
   ALint processed = 0;
   alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &processed);
   while (processed-- > 0) {
@@ -123,7 +151,9 @@ void serviceLocked(Stream& s) {
   }
   bool restartedEmpty = false;  // a whole pass of a looping file gave nothing: end rather than spin
   while (!s.freeBuffers.empty() && !s.decoderEnded) {
-    long frames = readFrames(s.decoder, s.scratch.data(), kChunkFrames);
+    if (s.fed && !takeFed(s)) break;
+    long frames = s.fed ? static_cast<long>(s.scratch.size() / static_cast<size_t>(s.decoder.channels))
+                        : readFrames(s.decoder, s.scratch.data(), kChunkFrames);
     if (frames < 0) {
       s.decoderEnded = true;
       break;
@@ -139,6 +169,7 @@ void serviceLocked(Stream& s) {
       s.framesQueued += static_cast<uint64_t>(frames);
       restartedEmpty = false;
     }
+    if (s.fed) continue;
     if (static_cast<size_t>(frames) < kChunkFrames) {
       if (s.loop && !restartedEmpty && mpg123_seek(s.decoder.handle, 0, SEEK_SET) >= 0) {
         restartedEmpty = frames == 0;
@@ -216,10 +247,10 @@ void releaseStreamsForClose() {
 
 uint32_t audioStreamInterfaceVersion() { return kAudioStreamInterfaceVersion; }
 
-AudioStreamId openAudioStream(std::string_view gamePath, const AudioStreamOptions& options) {
-  if (!audio_internal::deviceOpen()) return 0;
-  auto s = std::make_unique<Stream>();
-  if (!openDecoder(gamePath, s->decoder, nullptr)) return 0;
+namespace {
+
+// The stream's OpenAL source and buffers, its thread when asked for, and its id. 0 on failure.
+AudioStreamId registerStream(std::unique_ptr<Stream> s, const AudioStreamOptions& options) {
   alGetError();
   alGenSources(1, &s->source);
   if (alGetError() != AL_NO_ERROR) return 0;
@@ -238,12 +269,74 @@ AudioStreamId openAudioStream(std::string_view gamePath, const AudioStreamOption
   alSourcei(s->source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
   alGetError();
   s->scratch.resize(kChunkFrames * static_cast<size_t>(s->decoder.channels));
-  s->loop = options.loop;
+  s->loop = options.loop && !s->fed;
   Stream* raw = s.get();
   if (options.ownThread) raw->thread = std::thread(runThread, raw);
   AudioStreamId id = registry().next++;
   registry().streams.emplace(id, std::move(s));
   return id;
+}
+
+}  // namespace
+
+AudioStreamId openAudioStream(std::string_view gamePath, const AudioStreamOptions& options) {
+  if (!audio_internal::deviceOpen()) return 0;
+  auto s = std::make_unique<Stream>();
+  if (!openDecoder(gamePath, s->decoder, nullptr)) return 0;
+  return registerStream(std::move(s), options);
+}
+
+AudioStreamId openPcmAudioStream(int sampleRate, int channels, const AudioStreamOptions& options) {
+  if (!audio_internal::deviceOpen() || sampleRate < 1 || sampleRate > 192000 || (channels != 1 && channels != 2)) {
+    return 0;
+  }
+  auto s = std::make_unique<Stream>();
+  s->fed = true;
+  s->decoder.rate = sampleRate;
+  s->decoder.channels = channels;
+  return registerStream(std::move(s), options);
+}
+
+bool feedAudioStreamPcm(AudioStreamId stream, const int16_t* samples, size_t frames) {
+  Stream* s = find(stream);
+  if (s == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> hold(s->lock);
+    if (!s->fed || s->fedFinished || s->finished) return false;
+    if (samples != nullptr && frames > 0) {
+      s->pending.insert(s->pending.end(), samples, samples + frames * static_cast<size_t>(s->decoder.channels));
+    }
+  }
+  s->wake.notify_all();
+  return true;
+}
+
+void finishAudioStreamPcm(AudioStreamId stream) {
+  Stream* s = find(stream);
+  if (s == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(s->lock);
+    if (s->fed) s->fedFinished = true;
+  }
+  s->wake.notify_all();
+}
+
+void pauseAudioStream(AudioStreamId stream, bool paused) {
+  Stream* s = find(stream);
+  if (s == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(s->lock);
+    if (s->paused == paused) return;
+    s->paused = paused;
+    if (s->source != 0 && s->started && !s->finished) {
+      if (paused) {
+        alSourcePause(s->source);
+      } else {
+        serviceLocked(*s);
+      }
+    }
+  }
+  s->wake.notify_all();
 }
 
 void playAudioStream(AudioStreamId stream) {

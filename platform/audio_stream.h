@@ -1,5 +1,5 @@
 // Music streams: an MP3 file decoded (libmpg123) a little ahead of playback into a queue of device
-// buffers. Each stream has a small decoding thread with its own lock, which keeps the queue filled
+// buffers; or PCM that the caller feeds as it goes (a video's sound), queued the same way. Each stream has a small decoding thread with its own lock, which keeps the queue filled
 // whatever the main thread is doing (a long level load cannot starve the music). Tests may run a
 // stream without the thread and feed it themselves (`serviceAudioStream`).
 //
@@ -26,6 +26,16 @@ struct AudioStreamOptions {
 // Opens the MP3 file at a game path (see platform/paths.h), checks that it decodes, and prepares a
 // stopped stream. 0 when there is no device or the file cannot be opened or decoded.
 AudioStreamId openAudioStream(std::string_view gamePath, const AudioStreamOptions& options = {});
+// A stream the caller fills with interleaved 16-bit PCM as it goes (a video's sound), at `sampleRate`
+// with 1 or 2 channels. It plays what it was given; after `finishAudioStreamPcm` it ends with the
+// last of it. 0 when there is no device or the format is not one OpenAL takes.
+AudioStreamId openPcmAudioStream(int sampleRate, int channels, const AudioStreamOptions& options = {});
+// Appends `frames` frames. False for an unknown stream, one not made by openPcmAudioStream, or one
+// already finished.
+bool feedAudioStreamPcm(AudioStreamId stream, const int16_t* samples, size_t frames);
+void finishAudioStreamPcm(AudioStreamId stream);
+// Holds a started stream where it is (true) or lets it go on (false); what is queued stays.
+void pauseAudioStream(AudioStreamId stream, bool paused);
 // Starts playing (volume as last set, initially 1).
 void playAudioStream(AudioStreamId stream);
 // Stops playing; the stream is no longer active and cannot be restarted.

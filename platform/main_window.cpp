@@ -149,7 +149,10 @@ void drawScaledFrame(int drawableWidth, int drawableHeight, int frameWidth, int 
   glPopMatrix();
 }
 
-int frameBytesPerPixel(MemoryFrameFormat format) { return format == MemoryFrameFormat::Indexed8 ? 1 : 2; }
+int frameBytesPerPixel(MemoryFrameFormat format) {
+  if (format == MemoryFrameFormat::Indexed8) return 1;
+  return format == MemoryFrameFormat::Rgb24 ? 3 : 2;
+}
 
 // A pixel of the kept memory frame as blue, green and red bytes (each channel's bits repeated below).
 void keptPixelToBgr(const State& s, const uint8_t* p, uint8_t* bgr) {
@@ -158,6 +161,12 @@ void keptPixelToBgr(const State& s, const uint8_t* p, uint8_t* bgr) {
     bgr[0] = entry[2];
     bgr[1] = entry[1];
     bgr[2] = entry[0];
+    return;
+  }
+  if (s.keptFormat == MemoryFrameFormat::Rgb24) {
+    bgr[0] = p[2];
+    bgr[1] = p[1];
+    bgr[2] = p[0];
     return;
   }
   uint16_t v = 0;
@@ -230,6 +239,22 @@ void uploadMemoryFrame(State& s, const MemoryFrame& frame) {
                     s.expanded.data());
     return;
   }
+  if (frame.format == MemoryFrameFormat::Rgb24) {
+    // Rows of any length: padded ones are packed first.
+    const size_t row = static_cast<size_t>(frame.width) * 3;
+    const uint8_t* pixels = frame.pixels;
+    if (static_cast<size_t>(frame.rowBytes) != row) {
+      s.expanded.resize(row * static_cast<size_t>(frame.height));
+      for (int y = 0; y < frame.height; ++y) {
+        std::memcpy(s.expanded.data() + row * static_cast<size_t>(y), frame.pixels + static_cast<ptrdiff_t>(y) * frame.rowBytes, row);
+      }
+      pixels = s.expanded.data();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    return;
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, frame.rowBytes / 2);
   if (frame.format == MemoryFrameFormat::Rgb565) {
@@ -286,6 +311,7 @@ void closeMainWindow() {
   if (s.window != nullptr) SDL_DestroyWindow(s.window);
   s.window = nullptr;
   s.fullScreen = false;
+  s.keptMemoryFrame = false;  // a new window has presented nothing yet
 }
 
 void* mainWindowHandle() { return state().window; }
@@ -469,7 +495,7 @@ bool presentMainMemoryFrame(const MemoryFrame& frame, std::string* error) {
   }
   const int bytesPerPixel = frameBytesPerPixel(frame.format);
   if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 || frame.rowBytes < frame.width * bytesPerPixel ||
-      frame.rowBytes % bytesPerPixel != 0 || (frame.format == MemoryFrameFormat::Indexed8 && frame.palette == nullptr)) {
+      (frame.format != MemoryFrameFormat::Rgb24 && frame.rowBytes % bytesPerPixel != 0) || (frame.format == MemoryFrameFormat::Indexed8 && frame.palette == nullptr)) {
     if (error) *error = "the frame is empty or malformed";
     return false;
   }

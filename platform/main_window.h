@@ -68,7 +68,7 @@ const char* glVendor();
 // presented frame (readPresentedFrame). The window's OpenGL context does the drawing; preparing makes
 // one when the window has none, and releasing destroys only a context that preparing made.
 
-enum class MemoryFrameFormat { Indexed8, Rgb555, Rgb565 };
+enum class MemoryFrameFormat { Indexed8, Rgb555, Rgb565, Rgb24 };  // Rgb24: red, green, blue bytes
 
 struct MemoryFrame {
   const uint8_t* pixels = nullptr;  // the top row first; 16-bit pixels in the machine's byte order

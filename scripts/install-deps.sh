@@ -5,6 +5,7 @@ packages=(
   libsdl2-dev libopenal-dev libmpg123-dev libglu1-mesa-dev libgl-dev libegl-dev
   libgl1-mesa-dri libegl-mesa0 libjpeg62-turbo-dev libsodium-dev pkg-config xvfb xauth
   make cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libpng-dev lame locales imagemagick iproute2
+  libavformat-dev libavcodec-dev libswscale-dev ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -81,3 +81,16 @@ racing_fuzz_target(mapcycle_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/mapcyc
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/mapcycle_text CASES 2000)
 racing_fuzz_target(host_console SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/host_console_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_console CASES 2000)
+
+# The seed of the video decoder: a small MPEG-1 program stream encoded at build time.
+add_executable(fuzz_video_seedgen ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/video_seedgen.cpp)
+target_include_directories(fuzz_video_seedgen PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(fuzz_video_seedgen PRIVATE tools_video)
+set(RACING_VIDEO_SEEDS ${CMAKE_CURRENT_BINARY_DIR}/fuzz_seeds_video)
+add_custom_command(OUTPUT ${RACING_VIDEO_SEEDS}/.complete
+  COMMAND fuzz_video_seedgen ${RACING_VIDEO_SEEDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${RACING_VIDEO_SEEDS}/.complete
+  DEPENDS fuzz_video_seedgen)
+add_custom_target(fuzz_video_seeds ALL DEPENDS ${RACING_VIDEO_SEEDS}/.complete)
+racing_fuzz_target(video SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/video_fuzz.cpp LIBS platform
+  SEEDS ${RACING_VIDEO_SEEDS} CASES 300)

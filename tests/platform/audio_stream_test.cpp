@@ -154,4 +154,39 @@ TEST_F(AudioStreamTest, ItsThreadKeepsTheQueueFilledWithoutTheCaller) {
   EXPECT_FALSE(platform::audioStreamActive(id));
 }
 
+// A stream fed by the caller plays what it was given, waits (silent) while nothing comes, holds while
+// paused, and ends with the last of it once the feeding has finished.
+TEST_F(AudioStreamTest, FedStreamPlaysWhatItIsGivenAndEndsAfterTheFinish) {
+  EXPECT_EQ(platform::openPcmAudioStream(kRate, 1), 0u);  // no device, no stream
+  openLoopback();
+  EXPECT_EQ(platform::openPcmAudioStream(kRate, 3), 0u);
+  EXPECT_EQ(platform::openPcmAudioStream(0, 1), 0u);
+  auto id = platform::openPcmAudioStream(kRate, 2, {false, false});
+  ASSERT_NE(id, 0u);
+  streams_.push_back(id);
+  EXPECT_FALSE(platform::feedAudioStreamPcm(open(mp3("other", 1152), false), nullptr, 0));  // not a fed stream
+
+  const platform::PcmSound sound = tone(11025, 2);
+  platform::playAudioStream(id);
+  ASSERT_TRUE(platform::feedAudioStreamPcm(id, sound.samples.data(), 11025));
+  EXPECT_GT(play(id, 4096), 0.05);
+  platform::pauseAudioStream(id, true);
+  EXPECT_LT(play(id, 4096), 1e-6);  // held
+  platform::pauseAudioStream(id, false);
+  EXPECT_GT(play(id, 4096), 0.05);
+  play(id, 8192);  // a whole device buffer heard; the stream waits for more
+  EXPECT_TRUE(platform::audioStreamActive(id));
+  EXPECT_EQ(platform::audioStreamFramesQueued(id), 8192u);
+  // Less than a device buffer waits for more or for the finish, then plays and ends the stream.
+  ASSERT_TRUE(platform::feedAudioStreamPcm(id, sound.samples.data(), 1000));
+  platform::serviceAudioStream(id);
+  EXPECT_EQ(platform::audioStreamFramesQueued(id), 8192u);
+  platform::finishAudioStreamPcm(id);
+  EXPECT_FALSE(platform::feedAudioStreamPcm(id, sound.samples.data(), 1000));
+  play(id, 4096);
+  EXPECT_EQ(platform::audioStreamFramesQueued(id), 12025u);
+  play(id, 4096);
+  EXPECT_FALSE(platform::audioStreamActive(id));
+}
+
 }  // namespace

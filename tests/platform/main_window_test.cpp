@@ -84,6 +84,35 @@ TEST_F(MainWindowTest, PresentScalesTheModeToTheDesktopAndKeepsTheFrame) {
   EXPECT_EQ(pixelAt(600, 400)[1], 0);
 }
 
+// A frame of red, green and blue bytes (a video picture) is stretched over the whole drawable and kept
+// as it was given.
+TEST_F(MainWindowTest, AnRgbFrameCoversTheWindowAndIsKept) {
+  std::string error;
+  ASSERT_TRUE(platform::openMainWindow({"video", false, 200, 100}, &error)) << error;
+  ASSERT_TRUE(platform::prepareMainMemoryFrames(&error)) << error;
+  // 2 x 2 pixels, the top row first: red, green / blue, white; rows padded to 8 bytes.
+  const uint8_t pixels[16] = {255, 0, 0, 0, 255, 0, 9, 9, 0, 0, 255, 255, 255, 255, 9, 9};
+  platform::MemoryFrame frame{pixels, 2, 2, 8, platform::MemoryFrameFormat::Rgb24, nullptr};
+  ASSERT_TRUE(platform::presentMainMemoryFrame(frame, &error)) << error;
+  unsigned char pixel[4] = {};
+  glReadBuffer(GL_BACK);
+  glReadPixels(2, 97, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // top left
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(pixel[1], 0);
+  glReadPixels(197, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // bottom right
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(pixel[2], 255);
+  int fw = 0, fh = 0;
+  std::vector<uint8_t> rows;
+  ASSERT_TRUE(platform::readPresentedFrame(&fw, &fh, &rows));
+  ASSERT_EQ(fw, 2);
+  ASSERT_EQ(fh, 2);
+  // Blue, green, red bytes, rows from the bottom padded to 4 bytes.
+  const std::vector<uint8_t> expected = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+  EXPECT_EQ(rows, expected);
+  platform::releaseMainMemoryFrames();
+}
+
 TEST_F(MainWindowTest, AWindowedHostUsesItsOwnSize) {
   std::string error;
   ASSERT_TRUE(platform::openMainWindow({"host", false, 670, 600}, &error)) << error;
