@@ -314,9 +314,9 @@ void runGame() {
   initGame();
   if (isHostWithoutView()) {
     step("createDedicatedHostControls", [] {
+      startHostConsole();
       createDedicatedHostControls();
       setHostControlText(kHostEditHostName, gGameSettings.host_name);
-      startHostConsole();
     });
   }
   step("startTimer", [] {

@@ -326,12 +326,14 @@ void pollHostConsole() {
   Console* c = console().get();
   if (c == nullptr) return;
   std::vector<std::string> lines;
-  if (!c->reader.poll(lines) && !c->inputClosedTold) {
-    c->inputClosedTold = true;
-    writeStamped("standard input closed: the console only writes from now on");
-  }
+  const bool open = c->reader.poll(lines);
   for (const std::string& line : lines) {
     for (const std::string& reply : runHostConsoleLine(line)) platform::writeConsoleLine(reply);
+    if (console().get() != c) return;  // a command stopped the console
+  }
+  if (!open && !c->inputClosedTold) {
+    c->inputClosedTold = true;
+    writeStamped("standard input closed: the console only writes from now on");
   }
   flushPlayers();
   platform::reapChildPrograms();
