@@ -16,6 +16,7 @@
 #include "engine/opengl/opengl_2d.h"
 #include "engine/system/video_driver.h"
 #include "engine/data/asset_lists.h"
+#include "game/app/intro_video.h"
 #include "game/frontend/champ_menus.h"
 #include "game/frontend/championship.h"
 #include "game/frontend/dialogs.h"

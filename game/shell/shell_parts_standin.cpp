@@ -10,7 +10,6 @@ uint8_t gHostUsesPassword = 0;
 uint8_t gHostUsesPlayerList = 0;
 int32_t gDedicatedHostStarts = 0;
 
-bool PlayIntroVideo() { return false; }
 void createDedicatedHostControls() {}
 void setHostControlText(int, const char*) {}
 

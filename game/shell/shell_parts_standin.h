@@ -1,8 +1,7 @@
-// TEMPORARY STAND-IN for two parts of the game shell that the start-up calls: the intro video and the
-// dedicated host's window (its controls, list boxes and request flags). The intro video player and the
-// dedicated-host window replace this file. Until then the intro video is always skipped, and the host
-// window has no controls and its list boxes only keep their lines (its password field and check-box
-// flags are plain values); the request flags are real: the
+// TEMPORARY STAND-IN for the part of the game shell that the start-up calls and that is not built yet:
+// the dedicated host's window (its controls, list boxes and request flags). The dedicated-host window
+// replaces this file. Until then the host window has no controls and its list boxes only keep their
+// lines (its password field and check-box flags are plain values); the request flags are real: the
 // window procedure raises them. Starting a dedicated host from the window only counts the start and
 // writes nothing; a control shown or hidden is only remembered.
 #pragma once
@@ -10,9 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Plays ".\intro\intro.mpg"; true when it was shown.
-bool PlayIntroVideo();
 
 // The dedicated host's window.
 extern uint8_t gHostWindowHostRequest;     // button "host"
