@@ -22,6 +22,7 @@ namespace {
 
 namespace pictures = tools::pictures;
 using samplegen::drawImage;
+using samplegen::emblem;
 using samplegen::Image;
 using samplegen::mix;
 using samplegen::rgb;
@@ -51,20 +52,6 @@ Image banner(int width, int height, Rgb left, Rgb right, uint32_t seed) {
     const double t = static_cast<double>(x) / (width - 1);
     const double band = std::exp(-std::pow((y - height * 0.5) / (height * 0.2), 2.0));
     return mix(mix(left, right, t), rgb(255, 255, 255), 0.35 * band * valueNoise(x, y, 8, seed));
-  });
-}
-
-// An emblem: a disc with a snowflake cross on a dark ground.
-Image emblem(int width, int height, Rgb disc, uint32_t seed) {
-  return drawImage(width, height, [=](int x, int y) {
-    const double cx = width / 2.0, cy = height / 2.0;
-    const double dx = x - cx, dy = y - cy;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    const double radius = std::min(width, height) * 0.42;
-    if (r > radius) return rgb(12, 16, 30);
-    const bool arm = std::fabs(dx) < 4 || std::fabs(dy) < 4 || std::fabs(dx - dy) < 5 || std::fabs(dx + dy) < 5;
-    if (arm && r < radius * 0.8) return rgb(250, 250, 255);
-    return mix(disc, rgb(255, 255, 255), 0.25 * valueNoise(x, y, 10, seed));
   });
 }
 

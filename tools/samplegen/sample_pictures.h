@@ -85,4 +85,25 @@ inline double valueNoise(double x, double y, double cell, uint32_t seed) {
   return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 
+// Where a point lies on the emblem of a width x height picture: its offset from the centre, its
+// distance and the disc's radius.
+struct EmblemPoint {
+  double dx, dy, r, radius;
+};
+inline EmblemPoint emblemPoint(int width, int height, int x, int y) {
+  const double dx = x - width / 2.0, dy = y - height / 2.0;
+  return {dx, dy, std::sqrt(dx * dx + dy * dy), (width < height ? width : height) * 0.42};
+}
+
+// The emblem of the logo: a disc with a snowflake cross on a dark ground.
+inline Image emblem(int width, int height, Rgb disc, uint32_t seed) {
+  return drawImage(width, height, [=](int x, int y) {
+    const EmblemPoint p = emblemPoint(width, height, x, y);
+    if (p.r > p.radius) return rgb(12, 16, 30);
+    const bool arm = std::fabs(p.dx) < 4 || std::fabs(p.dy) < 4 || std::fabs(p.dx - p.dy) < 5 || std::fabs(p.dx + p.dy) < 5;
+    if (arm && p.r < p.radius * 0.8) return rgb(250, 250, 255);
+    return mix(disc, rgb(255, 255, 255), 0.25 * valueNoise(x, y, 10, seed));
+  });
+}
+
 }  // namespace samplegen
