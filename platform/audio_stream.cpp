@@ -135,6 +135,10 @@ bool takeFed(Stream& s) {
   if (s.pendingRead == s.pending.size()) {
     s.pending.clear();
     s.pendingRead = 0;
+  } else if (s.pendingRead >= kChunkFrames * channels * 4) {
+    // What was handed over goes, so a long feed never keeps it.
+    s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<ptrdiff_t>(s.pendingRead));
+    s.pendingRead = 0;
   }
   return true;
 }
