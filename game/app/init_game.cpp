@@ -75,6 +75,7 @@
 #include "game/sim/physics_state.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
+#include "game/sim/sim_page_hooks.h"
 #include "game/sim/sled_body.h"
 #include "game/world/sled_models.h"
 #include "game/world/effect_quads.h"
@@ -164,6 +165,7 @@ void fillHooks() {
   gSimHooks.ownViewShown = ownViewShown;
   gSimHooks.startPlayerDeath = startPlayerDeath;
   gSimHooks.raceOver = [] { return gRace.raceOver != 0; };
+  gSimPageHooks.speedTextPort = [] { return &gSpeedTextPort; };
   gSoundHooks.localRacerFinished = [] { return gLocalPlayer != nullptr && gLocalPlayer->finished != 0; };
   installSimWorldHooks();
   installRiderHooks();

@@ -15,6 +15,7 @@
 #include "engine/scene/instance.h"
 #include "game/input/racer_controls.h"
 #include "game/racer/level_object.h"
+#include "game/racer/racer_arms_block.h"
 #include "game/racer/racer_sim_block.h"
 
 class DynamicOrientedPositionObject;
@@ -155,6 +156,7 @@ struct GameObject {
   int32_t remoteDriven = 0;    // 1 for kinds 1-3
   uint8_t inReplay = 0;        // present in the replay's header
   int32_t validationError = 0;  // the online service's check of the racer's user; 0 accepted
+  RacerArmsBlock arms;          // balls and weapons (nothing in the race sets them)
 };
 
 inline constexpr int kRacerSlotCount = 8;

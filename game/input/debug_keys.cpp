@@ -1,0 +1,3 @@
+#include "game/input/debug_keys.h"
+
+DebugKeys gDebugKeys;
