@@ -107,11 +107,12 @@ void timeStep() {
     }
     const bool loop = gRace.raceOver && gFrameTime - gRace.raceOverTime > 5.0f;
     if ((keys.rewind || keys.restart || loop) && gFrameTime - gRace.replayKeyTime > 0.3f) {
-      gRace.replayKeyTime = gFrameTime;
       gRace.raceOver = 0;
       gRace.raceOverReason = 0;
       restoreMasterGain();
       ResetPlayersForRun(keys.rewind ? gGameClock - 30.0f : -30.0f);
+      // Stamped after the restart of playback, which clears the stamps: a held key rewinds once per 0.3 s.
+      gRace.replayKeyTime = gFrameTime;
       gRace.replayOffset = 0.0f;
       gFrameStep = raw;
     }

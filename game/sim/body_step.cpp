@@ -46,6 +46,28 @@ bool movesInReplay(const GameObject* racer) {
   return gReplayPlaying == 0 || racer->heldAtStart != 0 || racer->inReplay != 0;
 }
 
+// Whether the replay owns the racer's pose in this frame: a racer present in the replay and off its start
+// run, whose body is not left to follow the replayed state by its own physics, ends every frame at the
+// pose playback gave it (its target state). Decided at the frame's start, so the frame that ends a start
+// run is still the run's.
+bool replayHoldsPose(const GameObject* racer) {
+  return gReplayPlaying != 0 && racer->inReplay != 0 && racer->sim.onScriptedPath == 0 && racer->sim.replayDrives == 0;
+}
+
+// Puts the body at its racer's replayed pose: position, angles and the integrated copy, and the hull
+// points that the next frame's contact search starts from.
+void holdAtReplayedPose(PhysicalObject& body, GameObject* racer) {
+  const RacerSimBlock& sim = racer->sim;
+  OrientedObject& o = body.orientation();
+  body.position = sim.targetPosition;
+  o.yaw = sim.targetAngles.x;
+  o.pitch = sim.targetAngles.y;
+  o.roll = sim.targetAngles.z;
+  o.dirty = 1;
+  body.integratedOrientation.copy(o);
+  TransformHullPoints(racer);
+}
+
 float distanceSq(const Vector3& a, const Vector3& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
@@ -264,6 +286,7 @@ void PhysicalObject::step(float dt) {
   stepStartPosition = position;
 
   if (gReplayPlaying != 0 && !simReplaySlotPresent(racer->slot)) return;
+  const bool replayedPose = replayHoldsPose(racer);
 
   // An opponent is simulated in full while it is seen near someone, and for a while after.
   if (racer != gLocalPlayer && gReplayPlaying == 0 && racer != gViewedRacer) {
@@ -417,6 +440,9 @@ void PhysicalObject::step(float dt) {
     if (collided || counted > 0) ++counted;
     if (other != nullptr) goOn = false;
   } while ((collided || remaining > kCollisionStepRest) && counted < 3 && goOn && movesInReplay(racer));
+
+  // The frame's physics gave the contacts, impacts and motion; the pose is the replay's.
+  if (replayedPose) holdAtReplayedPose(*this, racer);
 
   // What the frame did, for the rider, the cameras and the sled body.
   if (gFrameStep > 0.0f) {

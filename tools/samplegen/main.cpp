@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "platform/paths.h"
+#include "tools/samplegen/number_clashes.h"
 #include "tools/samplegen/sample_root.h"
 
 namespace samplegen {
@@ -38,6 +40,39 @@ void SampleRoot::writeText(const std::string& gamePath, const std::string& text)
   writeFile(gamePath, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+namespace {
+
+std::string fileKey(const std::string& archive, const std::string& folder, const std::string& file) {
+  return archive + '\n' + folder + '\n' + file;
+}
+
+// Names the content step that added each archive file not yet named.
+void nameNewFiles(const samplegen::SampleRoot& sample, const char* step, std::map<std::string, std::string>& sources) {
+  for (const auto& [gamePath, archive] : sample.archives()) {
+    for (const auto& folder : archive.folders()) {
+      for (const auto& file : folder.files) sources.emplace(fileKey(gamePath, folder.name, file.name), step);
+    }
+  }
+}
+
+// Reports every pair of files of one archive folder with one number, with the steps that added them;
+// whether there was none.
+bool numbersAreTheirOwn(const samplegen::SampleRoot& sample, const std::map<std::string, std::string>& sources) {
+  bool clean = true;
+  for (const auto& [gamePath, archive] : sample.archives()) {
+    for (const samplegen::NumberClash& c : samplegen::findNumberClashes(archive)) {
+      clean = false;
+      std::fprintf(stderr, "samplegen: %s, folder %s: number %d is taken twice: \"%s\" (from %s) and \"%s\" (from %s)\n",
+                   gamePath.c_str(), c.folder.c_str(), c.number, c.first.c_str(),
+                   sources.at(fileKey(gamePath, c.folder, c.first)).c_str(), c.second.c_str(),
+                   sources.at(fileKey(gamePath, c.folder, c.second)).c_str());
+    }
+  }
+  return clean;
+}
+
+}  // namespace
+
 }  // namespace samplegen
 
 int main(int argc, char** argv) {
@@ -61,7 +96,12 @@ int main(int argc, char** argv) {
   auto& content = samplegen::registeredContent();
   std::stable_sort(content.begin(), content.end(),
                    [](const auto& a, const auto& b) { return a.rank < b.rank; });
-  for (const auto& item : content) item.writer(sample);
+  std::map<std::string, std::string> sources;  // archive file: the content step that added it
+  for (const auto& item : content) {
+    item.writer(sample);
+    samplegen::nameNewFiles(sample, item.name, sources);
+  }
+  if (!samplegen::numbersAreTheirOwn(sample, sources)) return 1;
 
   for (const auto& [gamePath, archive] : sample.archives()) {
     std::string error;

@@ -1,13 +1,15 @@
 // A replay in the real program (race_program_fixture.h, 1/30-s passes of the main loop): a three-lap
 // single race on Bear Junction, the local racer on the autopilot and three computer riders on their AI
-// laps, is recorded and written; the file read back is played: every frame gives each racer the pose
-// the recording has for the clock, the game events and rider events happen again at their times, laps
-// and standings come out the same and the end of the recording is reached; the restart from -30 s
-// gives the same poses again.
+// laps, is recorded and written; the file read back holds the recorded poses, and played, every frame
+// draws each racer at the pose the recording has for the clock, the game events and rider events happen
+// again at their times, laps and standings come out the same and the end of the recording is reached;
+// the rewind key and the restart from -30 s give the same poses again. A one-lap race recorded twice
+// gives the same file byte for byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -27,6 +29,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/sim/angles.h"
 #include "game/sim/sim_hooks.h"
 #include "platform/paths.h"
 #include "tests/game/race/race_program_fixture.h"
@@ -40,6 +43,9 @@ using race_testing::kPass;
 constexpr uint32_t kPassLimit = 30 * 200;
 constexpr float kLocalStartDelay = 15.0f;  // the computer riders finish first, as in the recorded-runs race
 constexpr float kKeptAfterOver = 1.0f;     // the file is written this long after the race is over
+constexpr int kRewindKey = 64;          // F6
+constexpr float kPlayedAfterRewind = 2.0f;
+constexpr float kPlayedAfterRestart = 10.0f;  // from -6 s: the start runs, then a few seconds of racing
 
 // A game event as it was performed, with the clock of the pass that performed it.
 struct Performed {
@@ -65,12 +71,21 @@ struct Outcome {
   std::map<int32_t, std::pair<int16_t, uint8_t>> laps;  // slot: laps, finished
   std::vector<int32_t> standings;                      // slots, front runner first
   std::vector<uint8_t> file;
+  std::map<int32_t, std::vector<ReplaySample>> samples;  // by slot: the store's samples when it was written
 };
+
+// The angle between two 16-bit angles, in angle units.
+int32_t angleGap(int32_t a, int32_t b) { return std::abs(static_cast<int16_t>(static_cast<uint16_t>(a - b))); }
 
 std::vector<RiderEvent>* gRiderLog = nullptr;
 
 class ReplayRace : public race_testing::RaceProgram {
  protected:
+  void SetUp() override {
+    race_testing::RaceProgram::SetUp();
+    // The smallest screen: what is checked does not depend on its size, and drawing is most of a pass.
+    std::ofstream(root_ + "/config.cfg") << "horiz_game_res 640\nvert_game_res 480\n";
+  }
   void TearDown() override {
     gSimHooks.recordReplayRiderEvent = savedRecordHook_;
     gSimHooks.readReplayRiderEvent = savedReadHook_;
@@ -87,7 +102,7 @@ class ReplayRace : public race_testing::RaceProgram {
   }
 
   // The recorded race: written once it has been over for a second, then the program quits.
-  Outcome record() {
+  Outcome record(int32_t laps, float localStartDelay) {
     Outcome o;
     race_testing::RaceAutopilot autopilot;
     uint32_t startPass = 0;
@@ -106,7 +121,7 @@ class ReplayRace : public race_testing::RaceProgram {
         gGameSettings.training_difficulty = 6;
         gGameSettings.ghost_mode = 0;
         gReplayRecording = 1;
-        if (!race_testing::startTrainingRace(4, 3)) {
+        if (!race_testing::startTrainingRace(4, laps)) {
           ADD_FAILURE() << "race start";
           gQuitGame = 1;
           return;
@@ -131,6 +146,10 @@ class ReplayRace : public race_testing::RaceProgram {
       if (gRace.raceOver != 0 && overClock < 0.0f) overClock = gGameClock;
       if (overClock >= 0.0f && gGameClock >= overClock + kKeptAfterOver) {
         snapshotRacers(o);
+        for (int32_t slot = 0; slot < kReplaySlots; ++slot) {
+          const ReplayTrack& t = gReplayStore.racers[slot];
+          if (t.samples != nullptr) o.samples[slot].assign(t.samples, t.samples + t.count);
+        }
         int32_t code = -1;
         EXPECT_TRUE(writeReplayFile("Saved games\\race.bin", &code)) << replayResultText(code);
         EXPECT_TRUE(platform::readWholeFile("Saved games\\race.bin", o.file));
@@ -141,7 +160,7 @@ class ReplayRace : public race_testing::RaceProgram {
       platform::advanceClock(kPass);
       if (gLocalPlayer->finished != 0) {
         autopilot.release();
-      } else if (gGameClock >= kLocalStartDelay) {
+      } else if (gGameClock >= localStartDelay) {
         autopilot.step(gLocalPlayer);
       }
     };
@@ -156,7 +175,7 @@ class ReplayRace : public race_testing::RaceProgram {
 };
 
 TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
-  const Outcome first = record();
+  const Outcome first = record(3, kLocalStartDelay);
   ASSERT_GT(first.file.size(), kReplayHeaderSize);
   EXPECT_EQ(first.file[120 + 40], 3) << "three computer riders";
   EXPECT_EQ(first.file[120 + 39], 4);
@@ -166,11 +185,10 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
   // ---- Playback ----
   Outcome played;
   gRiderLog = &played.riderEvents;
-  std::map<int32_t, std::vector<ReplaySample>> recorded;  // the file's samples by slot
-  std::map<std::pair<int32_t, float>, Vector3> poses;  // (slot, clock): the replayed position
-  uint32_t startPass = 0, finishedPass = 0, rewindPass = 0;
-  int32_t gameEventsPlayed = 0, poseChecks = 0, rewindChecks = 0;
-  float lastClock = -1000.0f;
+  std::map<std::pair<int32_t, float>, Vector3> poses;  // (slot, clock): where the racer was drawn
+  uint32_t startPass = 0, finishedPass = 0, rewindKeyPass = 0, rewoundPass = 0, restartPass = 0;
+  int32_t gameEventsPlayed = 0, poseChecks = 0, rewindChecks = 0, fileSamples = 0;
+  float lastClock = -1000.0f, rewoundFrom = 0.0f;
   const GameEventNode* oldest = nullptr;
   bool wasOnRun[kReplaySlots] = {};
   gScript = [&](uint32_t pass) {
@@ -189,9 +207,24 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
         gQuitGame = 1;
         return;
       }
-      for (int32_t s = 0; s < kReplaySlots; ++s) {
-        const ReplayTrack& t = gReplayStore.racers[s];
-        recorded[s].assign(t.samples, t.samples + t.count);
+      // The file holds every recorded pose: at each stored sample's time the replay gives the pose that
+      // was recorded there, within the file's resolution.
+      for (const auto& [slot, recorded] : first.samples) {
+        const ReplayTrack& t = gReplayStore.racers[slot];
+        ASSERT_EQ(t.count, static_cast<int32_t>(recorded.size())) << "slot " << slot;
+        for (int32_t i = 0; i < t.count; ++i) {
+          const ReplaySample& was = recorded[static_cast<size_t>(i)];
+          Vector3 at;
+          OrientedObject o;
+          ASSERT_TRUE(InterpolateReplaySample(gRacersBySlot[slot], t.samples[i].time - gGameClock, &at, &o));
+          EXPECT_NEAR(t.samples[i].time, was.time, 0.011f) << "slot " << slot << " sample " << i;  // hundredths
+          EXPECT_NEAR(at.x, static_cast<float>(was.x), 1.0f) << "slot " << slot << " sample " << i;
+          EXPECT_NEAR(at.y, static_cast<float>(was.y), 1.0f) << "slot " << slot << " sample " << i;
+          EXPECT_NEAR(at.z, static_cast<float>(was.z), 1.0f) << "slot " << slot << " sample " << i;
+          const int32_t angles[3] = {radiansToAngle16(o.yaw), radiansToAngle16(o.pitch), radiansToAngle16(o.roll)};
+          for (int k = 0; k < 3; ++k) EXPECT_LE(angleGap(angles[k], was.angles[k]), 64) << "slot " << slot << " sample " << i;
+          ++fileSamples;
+        }
       }
       oldest = gGameEventQueue.performed.head;
       while (oldest != nullptr && oldest->next != nullptr) oldest = oldest->next;
@@ -199,7 +232,8 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
       platform::advanceClock(59.0);
       return;
     }
-    if (gRaceRunning == 0 || pass - startPass > kPassLimit || (rewindPass != 0 && pass - rewindPass > 30 * 20)) {
+    const bool over = restartPass != 0 && gGameClock > -6.0f + kPlayedAfterRestart;
+    if (gRaceRunning == 0 || pass - startPass > kPassLimit || over) {
       gQuitGame = 1;
       return;
     }
@@ -209,9 +243,8 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
       const GameEvent& e = *oldest->event;
       played.events.push_back(Performed{e.kind, e.source, e.target, e.value1, e.value2, e.value3, e.value4, gGameClock});
     }
-    // Every present racer off its start run is given the recording's pose for the clock (the target
-    // its body is pulled to).
-    // A racer whose start run ended within this pass had its pose from the run's end.
+    // Every present racer off its start run was drawn at the recording's pose for the clock. A racer
+    // whose start run ended within the frame stood where the run left it.
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
       const bool onRun = r->sim.onScriptedPath != 0 || wasOnRun[r->slot];
       wasOnRun[r->slot] = r->sim.onScriptedPath != 0;
@@ -219,27 +252,46 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
       Vector3 at;
       OrientedObject o;
       ASSERT_TRUE(InterpolateReplaySample(r, 0.0f, &at, &o));
-      const Vector3& given = r->sim.targetPosition;
-      EXPECT_NEAR(given.x, at.x, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
-      EXPECT_NEAR(given.y, at.y, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
-      EXPECT_NEAR(given.z, at.z, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
-      if (rewindPass == 0) {
-        poses[{r->slot, gGameClock}] = given;
+      const qv_Pos& drawn = r->instance.pos;
+      EXPECT_NEAR(drawn.x, at.x, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(drawn.y, at.y, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(drawn.z, at.z, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      const int32_t angles[3] = {radiansToAngle16(o.yaw), radiansToAngle16(o.pitch), radiansToAngle16(o.roll)};
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_LE(angleGap(drawn.angles[k], angles[k]), 64) << "slot " << int(r->slot) << " angle " << k << " at " << gGameClock;
+      }
+      const Vector3 where{drawn.x, drawn.y, drawn.z};
+      if (rewindKeyPass == 0) {
+        poses[{r->slot, gGameClock}] = where;
         ++poseChecks;
       } else if (auto seen = poses.find({r->slot, gGameClock}); seen != poses.end()) {
-        EXPECT_EQ(given.x, seen->second.x) << "rewound, slot " << int(r->slot) << " at " << gGameClock;
-        EXPECT_EQ(given.y, seen->second.y);
+        EXPECT_EQ(where.x, seen->second.x) << "rewound, slot " << int(r->slot) << " at " << gGameClock;
+        EXPECT_EQ(where.y, seen->second.y);
+        EXPECT_EQ(where.z, seen->second.z);
         ++rewindChecks;
       }
     }
-    if (rewindPass == 0 && gReplayFinished != 0 && finishedPass == 0) {
+    if (rewindKeyPass == 0 && gReplayFinished != 0 && finishedPass == 0) {
+      // The end of the recording: the rewind key goes back 30 s.
       finishedPass = pass;
       snapshotRacers(played);
+      race_testing::tap(kRewindKey, true);
+      rewindKeyPass = pass;
+      rewoundFrom = gGameClock;
+    } else if (rewindKeyPass != 0 && restartPass == 0 && gGameClock < rewoundFrom - 1.0f) {
+      EXPECT_NEAR(gGameClock, rewoundFrom - 30.0f, 0.2f);
+      EXPECT_EQ(gReplayFinished, 0);
+      rewoundFrom = -1000.0f;
+      rewoundPass = pass;
+      lastClock = -1000.0f;
+    } else if (rewoundPass != 0 && pass == rewoundPass + 5) {
+      race_testing::tap(kRewindKey, false);  // held a few frames: one rewind (the clock never goes back again)
+    } else if (rewoundPass != 0 && restartPass == 0 && pass - rewoundPass > static_cast<uint32_t>(30.0f * kPlayedAfterRewind)) {
       // Played again from -30 s: the clock starts at -6 s.
       ResetPlayersForRun(-30.0f);
       EXPECT_FLOAT_EQ(gGameClock, -6.0f);
       EXPECT_EQ(gReplayFinished, 0);
-      rewindPass = pass;
+      restartPass = pass;
       lastClock = -1000.0f;
     }
     EXPECT_GE(gGameClock, lastClock);
@@ -250,14 +302,16 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
   gScript = nullptr;
 
   EXPECT_NE(finishedPass, 0u) << "the end of the recording was reached";
+  EXPECT_EQ(rewoundFrom, -1000.0f) << "the rewind key went back";
+  EXPECT_NE(restartPass, 0u) << "the replay was restarted";
   EXPECT_GT(poseChecks, 1000);
   EXPECT_GT(rewindChecks, 100);
-  // The file's samples against the racers' recorded poses: within a unit and 64 angle units of the
-  // recording (checked by the codec's tests); here each slot of the race has its samples.
-  EXPECT_EQ(recorded.size(), 8u);
+  // Each slot of the race had its samples in the file.
+  EXPECT_EQ(first.samples.size(), 8u);
   int32_t withSamples = 0;
-  for (const auto& [slot, samples] : recorded) withSamples += samples.empty() ? 0 : 1;
+  for (const auto& [slot, samples] : first.samples) withSamples += samples.empty() ? 0 : 1;
   EXPECT_EQ(withSamples, 4);
+  EXPECT_GT(fileSamples, 4 * 8 * 60);
   // The same game events at the same times.
   ASSERT_GE(played.events.size(), first.events.size() - 2);
   for (size_t i = 0; i < first.events.size() && i < played.events.size(); ++i) {
@@ -279,6 +333,18 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
   }
   EXPECT_EQ(played.laps, first.laps);
   EXPECT_EQ(played.standings, first.standings);
+}
+
+// The same race recorded twice in one process, from the same generator seed, gives the same file.
+TEST_F(ReplayRace, TheSameRaceRecordedTwiceGivesTheSameFile) {
+  const Outcome first = record(1, 0.0f);
+  const Outcome second = record(1, 0.0f);
+  ASSERT_GT(first.file.size(), kReplayHeaderSize);
+  EXPECT_FALSE(first.events.empty());
+  ASSERT_EQ(second.file.size(), first.file.size());
+  size_t differ = 0;
+  while (differ < first.file.size() && first.file[differ] == second.file[differ]) ++differ;
+  EXPECT_EQ(differ, first.file.size()) << "the files differ first at byte " << differ;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/base/memory.h"
 #include "engine/base/prefs.h"
 #include "game/shell/engine_setup.h"
+#include "game/sim/angles.h"
 #include "game/sim/body_step.h"
 #include "game/sim/physical_object.h"
 #include "game/sim/rider_state.h"
@@ -196,6 +197,47 @@ TEST_F(BodyStep, RacerMissingFromTheReplayIsNotStepped) {
   present.body.step(0.02f);
   EXPECT_EQ(absent.body.preSteps + absent.body.postSteps, 0);
   EXPECT_EQ(present.body.postSteps, 1);
+}
+
+// A racer the replay plays ends each frame at the pose playback gave it (its target), however its physics
+// moved it; its motion values still come from the physics. On its start run, or left to drive toward the
+// replayed state itself, it keeps the pose its physics gives.
+TEST_F(BodyStep, ReplayedRacerEndsTheFrameAtItsReplayedPose) {
+  struct Case {
+    const char* what;
+    uint8_t onScriptedPath, replayDrives;
+    bool held;
+  };
+  const Case cases[] = {{"replayed", 0, 0, true}, {"on its start run", 1, 0, false}, {"driving", 0, 1, false}};
+  gReplayPlaying = 1;
+  gSimHooks.replaySlotPresent = [](int32_t) { return true; };
+  const Vector3 target{1000.0f, -2000.0f, 500.0f};
+  const Vector3 angles{angle16ToRadians(16384), angle16ToRadians(-64), angle16ToRadians(0)};
+  for (const Case& c : cases) {
+    TestRacer r(2, kRacerReplay);
+    r.racer.inReplay = 1;
+    r.racer.sim.onScriptedPath = c.onScriptedPath;
+    r.racer.sim.replayDrives = c.replayDrives;
+    r.racer.sim.targetPosition = target;
+    r.racer.sim.targetAngles = angles;
+    r.body.position = target;
+    r.body.orientation().setAngles(angles.x, angles.y, angles.z);
+    r.body.velocity = Vector3{300.0f, 0.0f, 0.0f};
+    r.body.angularVelocity = Vector3{0.0f, 0.0f, 2.0f};
+    r.body.gravity = 1962.0f;
+    r.body.step(1.0f / 30.0f);
+    const bool atTarget = r.body.position.x == target.x && r.body.position.y == target.y &&
+                          r.body.position.z == target.z && r.body.orientation().yaw == angles.x;
+    EXPECT_EQ(atTarget, c.held) << c.what;
+    EXPECT_EQ(r.racer.instance.pos.x, r.body.position.x) << c.what;
+    EXPECT_EQ(r.racer.instance.pos.z, r.body.position.z) << c.what;
+    EXPECT_LT(r.body.velocity.z, -60.0f) << c.what << ": the physics still gave the motion";
+    if (c.held) {
+      EXPECT_EQ(r.racer.instance.pos.angles[0], 16384) << c.what;
+      EXPECT_NEAR(static_cast<int16_t>(r.racer.instance.pos.angles[1]), -64, 1) << c.what;
+      EXPECT_EQ(r.body.integratedOrientation.yaw, angles.x) << c.what;
+    }
+  }
 }
 
 // A replayed racer that is not itself in the replay is placed from outside and not integrated; its
