@@ -63,6 +63,7 @@
 #include "game/shell/host_console.h"
 #include "game/shell/host_controls.h"
 #include "game/shell/host_window.h"
+#include "game/shell/host_window_view.h"
 #include "game/shell/shell_parts_standin.h"
 #include "game/audio/sound.h"
 #include "game/audio/sound_hooks.h"
@@ -317,6 +318,7 @@ void runGame() {
       startHostConsole();
       createDedicatedHostControls();
       setHostControlText(kHostEditHostName, gGameSettings.host_name);
+      startHostWindowView();
     });
   }
   step("startTimer", [] {
