@@ -36,6 +36,25 @@ void pushMouseButton(int sdlButton, bool down) {
   SDL_PushEvent(&event);
 }
 
+void pushMouseButtonAt(int sdlButton, bool down, int x, int y) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = static_cast<Uint8>(sdlButton);
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
+void pushKeyCode(int sdlKeycode, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = sdlKeycode;
+  event.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKeycode);
+  SDL_PushEvent(&event);
+}
+
 void flushEvents() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

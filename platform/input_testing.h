@@ -16,6 +16,10 @@ void pushKey(int scanCode, bool down);
 void pushMouseMotion(int32_t dx, int32_t dy);
 void pushMouseWheel(int32_t notches);
 void pushMouseButton(int sdlButton, bool down);
+// The main window's events as a user makes them: a button down or up at a point of the window, and a
+// key by its SDL keycode (SDLK_a ...).
+void pushMouseButtonAt(int sdlButton, bool down, int x, int y);
+void pushKeyCode(int sdlKeycode, bool down);
 // Empties SDL's event queue (the watchers have already seen the events).
 void flushEvents();
 

@@ -634,6 +634,12 @@ MainWindowEvent pollMainWindowEvent(bool* more) {
         result.kind = MainWindowEventKind::MouseButton;
         result.x = event.button.x;
         result.y = event.button.y;
+        result.button = event.button.button;
+        result.down = event.type == SDL_MOUSEBUTTONDOWN;
+        break;
+      case SDL_MOUSEWHEEL:
+        result.kind = MainWindowEventKind::MouseWheel;
+        result.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {

@@ -104,7 +104,8 @@ enum class MainWindowEventKind {
   KeyDown,       // a key went down (virtualKey set)
   KeyUp,
   MouseMove,     // x, y in screen coordinates
-  MouseButton,   // a button went down or up
+  MouseButton,   // a button went down or up (button, down; x, y in the window)
+  MouseWheel,    // the wheel turned (wheel: notches, away from the user positive)
   Exposed,       // the window must be redrawn
   Minimized,
   Restored,
@@ -118,6 +119,9 @@ struct MainWindowEvent {
   uint8_t virtualKey = 0;  // key events: the key's Windows-style virtual key code (0 when it has none)
   int x = 0;
   int y = 0;
+  uint8_t button = 0;  // mouse buttons: 1 left, 2 middle, 3 right
+  bool down = false;   // a mouse button went down (not up)
+  int wheel = 0;
 };
 
 // Takes the next pending event, if any; `more` tells whether another is waiting afterwards.

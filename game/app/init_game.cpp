@@ -64,6 +64,7 @@
 #include "game/shell/host_console.h"
 #include "game/shell/host_controls.h"
 #include "game/shell/host_window.h"
+#include "game/shell/host_window_view.h"
 #include "game/audio/sound.h"
 #include "game/audio/sound_hooks.h"
 #include "game/settings/startup_flags.h"
@@ -319,6 +320,7 @@ void runGame() {
       startHostConsole();
       createDedicatedHostControls();
       setHostControlText(kHostEditHostName, gGameSettings.host_name);
+      startHostWindowView();
     });
   }
   step("startTimer", [] {

@@ -13,6 +13,7 @@
 #include "game/audio/music_player.h"
 #include "game/app/os_tick.h"
 #include "game/shell/host_requests.h"
+#include "game/shell/host_window_view.h"
 #include "game/audio/sound_race.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
@@ -29,6 +30,7 @@ MainLoopPassHook gPassHook = nullptr;
 void hostWindowBreak() {
   qvu_OSTick();
   platform::sleepSeconds(0.020);
+  updateHostWindowView();
 }
 
 void listenToMenuCamera() { update3dListener(gameViewCamera(), gFrameTime); }

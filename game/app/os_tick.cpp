@@ -9,6 +9,7 @@
 #include "game/app/main_loop.h"
 #include "game/shell/host_console.h"
 #include "game/shell/host_requests.h"
+#include "game/shell/host_window_view.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
 #include "platform/main_window.h"
@@ -21,6 +22,7 @@ uint8_t gLastKeyCode = 0;
 namespace {
 
 constexpr int kCapsLock = 20;
+constexpr int kShift = 16;
 
 struct KeyState {
   bool down[256] = {};
@@ -97,6 +99,7 @@ void qvu_WindowProc(const platform::MainWindowEvent& event) {
       keys().down[event.virtualKey] = true;
       if (event.virtualKey >= 32 && event.virtualKey <= 90) keys().newKey = event.virtualKey;
       gHostWindowActivity = 1;
+      hostWindowKey(event.virtualKey, keys().down[kShift]);
       break;
     case Kind::KeyUp:
       keys().down[event.virtualKey] = false;
@@ -105,8 +108,15 @@ void qvu_WindowProc(const platform::MainWindowEvent& event) {
       gMouseScreenPos[0] = static_cast<int16_t>(event.x);
       gMouseScreenPos[1] = static_cast<int16_t>(event.y);
       break;
+    case Kind::MouseButton:
+      hostWindowMouseButton(event.x, event.y, event.button, event.down);
+      break;
+    case Kind::MouseWheel:
+      hostWindowWheel(gMouseScreenPos[0], gMouseScreenPos[1], event.wheel);
+      break;
     case Kind::Exposed:
       gHostWindowActivity = 1;
+      invalidateHostWindowView();
       break;
     default:
       break;

@@ -25,6 +25,7 @@
 #include "game/shell/host_controls.h"
 #include "game/shell/host_requests.h"
 #include "game/shell/host_window.h"
+#include "game/shell/host_window_view.h"
 #include "game/world/skins.h"
 #include "platform/crash_signals.h"
 #include "platform/display_modes.h"
@@ -141,6 +142,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   // The shutdown.
   if (isHostWithoutView()) {
     stopHostConsole();
+    stopHostWindowView();
     qvu_RemoveTrayIcon(platform::mainWindowHandle());
     clearHostControls();
   }
