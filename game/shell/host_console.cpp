@@ -77,8 +77,6 @@ HostConsoleCommand press(int32_t id) {
   return c;
 }
 
-bool isList(const HostControl& c) { return c.kind == HostControlKind::DropDown || c.kind == HostControlKind::ListBox; }
-
 void writeStamped(std::string_view line) {
   platform::writeConsoleLine("[" + platform::consoleTimeOfDay() + "] " + consoleSafeText(line));
 }
