@@ -5,6 +5,11 @@
 //
 //   session_driver host [--name N] [--max M] [--seconds S] [--abandon-after S]
 //   session_driver join [--seconds S] [--leave-after S] [--wait S]
+//   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
+//                                      [--start-delay S] [--linger S]   (network_race.cpp)
+//
+// A join that finds a race running waits for it (session state 4), asking again every 3 s, until the
+// host's match-over notice arrives.
 //
 // Exit codes: 0 done, 2 the socket did not open, 3 the join was refused, 4 no host was found,
 // 5 the host went away.
@@ -25,6 +30,7 @@
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
 #include "game/net/wire_fields.h"
+#include "tests/drivers/network_race.h"
 #include "game/race/team_setup.h"
 #include "game/racer/race_params.h"
 #include "game/settings/game_settings.h"
@@ -135,6 +141,22 @@ int runHost(const Options& o) {
   return 0;
 }
 
+// A reserved player: waits for the running race's end, asking again every 3 s.
+int waitForMatch(const Options& o) {
+  SetSessionState(kStateWaitingForMatch);
+  line("reserved in slot %s%s", std::to_string(gOwnSessionSlot));
+  double nextRequest = now() + 3.0;
+  while (now() < o.seconds && gRejoinNow == 0) {
+    if (now() >= nextRequest) {
+      SendJoinRequest();
+      nextRequest += 3.0;
+    }
+    frame();
+  }
+  line("%s", gRejoinNow != 0 ? "match over" : "no match over");
+  return gRejoinNow != 0 ? 0 : 4;
+}
+
 int runJoin(const Options& o) {
   while (now() < o.wait) platform::sleepSeconds(0.01);
   // The join page's refresh: a query every 2 s until a host answers.
@@ -159,7 +181,7 @@ int runJoin(const Options& o) {
   JoinServerSession(*node);
   SetSessionState(kStateJoining);
   double nextRequest = now();
-  while (now() < o.seconds && gJoinAccepted == 0 && gJoinRefused == 0) {
+  while (now() < o.seconds && gJoinAccepted == 0 && gJoinRefused == 0 && gMatchInProgress == 0) {
     if (now() >= nextRequest) {
       SendJoinRequest();
       nextRequest += 1.0;
@@ -170,6 +192,7 @@ int runJoin(const Options& o) {
     line("refused with reason %s%s", std::to_string(gJoinRefusalReason));
     return 3;
   }
+  if (gMatchInProgress != 0) return waitForMatch(o);
   if (gJoinAccepted == 0) {
     line("%s", "no answer");
     return 4;
@@ -199,9 +222,44 @@ int runJoin(const Options& o) {
   return 0;
 }
 
+bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
+  const std::string mode = argv[1];
+  o->host = mode == "race-host";
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const double value = std::atof(argv[i + 1]);
+    if (key == "--clients") {
+      o->clients = static_cast<int>(value);
+    } else if (key == "--laps") {
+      o->laps = static_cast<int>(value);
+    } else if (key == "--speed") {
+      o->speed = static_cast<int>(value);
+    } else if (key == "--seconds") {
+      o->seconds = value;
+    } else if (key == "--start-delay") {
+      o->startDelay = value;
+    } else if (key == "--linger") {
+      o->linger = value;
+    } else {
+      return false;
+    }
+  }
+  if (o->seconds > 120.0) o->seconds = 120.0;
+  return o->clients >= 1 && o->clients <= 7 && o->laps >= 1 && o->speed >= 0 && o->speed <= 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "race-host") == 0 || std::strcmp(argv[1], "race-join") == 0)) {
+    NetworkRaceOptions race;
+    if (!parseRace(argc, argv, &race)) {
+      std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
+                           "[--seconds S] [--start-delay S] [--linger S]\n");
+      return 1;
+    }
+    return runNetworkRace(race);
+  }
   Options o;
   if (!parse(argc, argv, &o)) {
     std::fprintf(stderr, "usage: session_driver host|join [--name N] [--max M] [--seconds S] [--abandon-after S] "

@@ -1,0 +1,398 @@
+// The session driver's network race: the whole program (runProgram with "/reload", headless) on a
+// scratch copy of the sample game root, with the main loop's pass hook playing the lobby: the host
+// opens a session and, once its clients are in, sets up a one-lap race on the sample venue through the
+// real race set-up (InitNewGame for a network game, with its start handshake); a client finds the host
+// by its LAN query, joins and sets the race up when the host's race set-up arrives. From then on the
+// main loop runs the race step (runGameFrame); the pass hook paces the passes to 1/30 s of the real
+// clock and drives the local racer with the test autopilot's keys. No menus are used.
+//
+// It prints (seconds since the program's clock started, then):
+//   timer <seconds>              the monotonic time at which the race set-up started the game's timer
+//   offset <s> trip <s>          a client's clock offset and average round trip after its handshake
+//   start <seconds>              the race start (race clock 0) as a monotonic time
+//   own <ms> x y z yaw pitch roll   the host's own racer at each rider state it sent (host clock, ms)
+//   history <ms> x y z yaw pitch roll   a client's newest history entry of the host's racer, each frame it changed
+//   event <kind> <source> <target> <value1> <value2>   every performed game event, in order
+//   finish <slot> ...            the finishing order at the race's end
+//   traffic <seconds> sent <bytes> <datagrams> received <bytes> unbundled <bytes> <datagrams> <bytes received>
+//                                what went out and came in while the race clock ran, each datagram with
+//                                the traffic counter's 32-byte allowance, beside the same messages sent
+//                                one datagram each (a bundle's inner messages taken apart)
+//   race over / quit             the race's end, the driver's end
+// Exit codes: 0 done, 2 no race (refused, not found or the set-up failed), 3 no race end in time.
+#include "tests/drivers/network_race.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/game_clock.h"
+#include "game/app/main_loop.h"
+#include "game/app/winmain.h"
+#include "game/net/clock_sync_state.h"
+#include "game/net/join_exchanges.h"
+#include "game/net/join_state.h"
+#include "game/net/lan_discovery.h"
+#include "game/net/lobby_messages.h"
+#include "game/net/lobby_kind.h"
+#include "game/net/session_open.h"
+#include "game/net/session_frame.h"
+#include "game/net/session_players.h"
+#include "game/net/session_socket.h"
+#include "game/net/session_state.h"
+#include "game/net/traffic_stats.h"
+#include "game/race/game_event_queue.h"
+#include "game/race/race_start.h"
+#include "game/race/team_setup.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_event.h"
+#include "game/racer/game_object.h"
+#include "game/racer/race_params.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/sim_hooks.h"
+#include "game/world/data_archives.h"
+#include "game/world/level_catalogue.h"
+#include "game/world/venue_info.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "tests/game/support/race_autopilot.h"
+
+namespace {
+
+constexpr double kPass = 1.0 / 30.0;
+constexpr const char* kVenue = "Bear Junction";
+
+enum class Phase { Open, Browsing, Joining, ChatRoom, SetUpDue, Racing, After };
+
+struct Driver {
+  NetworkRaceOptions o;
+  Phase phase = Phase::Open;
+  double phaseTime = 0.0;
+  double nextPass = 0.0;
+  double nextRequest = 0.0;
+  double setupSeen = -1.0;
+  int exitCode = 2;
+  int32_t performedSeen = 0;
+  std::vector<std::string> finishOrder;
+  race_testing::RaceAutopilot* autopilot = nullptr;
+  float lastHistoryStamp = -1.0f;
+  bool finishSaid = false;
+  // The race's traffic while its clock runs.
+  bool counting = false;
+  double countStart = 0.0, countEnd = 0.0;
+  uint32_t receivedAtStart = 0, receivedAtEnd = 0;
+  double sentBytes = 0.0, sentDatagrams = 0.0;
+  double unbundledBytes = 0.0, unbundledDatagrams = 0.0, unbundledReceived = 0.0;
+} gDriver;
+
+double steadyNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double now() { return platform::clockSeconds(); }
+
+void say(const char* format, ...) {
+  std::printf("%7.3f ", now());
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+constexpr double kDatagramAllowance = 32.0;
+
+void countSent(const uint8_t* m, uint16_t length, const SessionAddress&) {
+  Driver& d = gDriver;
+  if (!d.counting) return;
+  d.sentBytes += length + kDatagramAllowance;
+  d.sentDatagrams += 1.0;
+  if (m[kFrameType] != kMsgBundle) {
+    d.unbundledBytes += length + kDatagramAllowance;
+    d.unbundledDatagrams += 1.0;
+    return;
+  }
+  size_t offset = kBundleHeaderSize;
+  for (uint8_t i = 0; i < m[kFrameSender] && offset + kFrameHeaderSize <= length; ++i) {
+    const uint16_t inner = frameLength(m + offset);
+    if (inner < kFrameHeaderSize) break;
+    d.unbundledBytes += inner + kDatagramAllowance;
+    d.unbundledDatagrams += 1.0;
+    offset += inner;
+  }
+}
+
+void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {
+  if (gDriver.counting) gDriver.unbundledReceived += length + kDatagramAllowance;
+}
+
+void countWhileRacing() {
+  Driver& d = gDriver;
+  const bool running = gRace.preStart == 0 && gRace.raceOver == 0 && gGameClock >= 0.0f;
+  if (running && !d.counting) {
+    d.counting = true;
+    d.countStart = now();
+    d.receivedAtStart = gTrafficStats.receivedTotal;
+  } else if (!running && d.counting) {
+    d.counting = false;
+    d.countEnd = now();
+    d.receivedAtEnd = gTrafficStats.receivedTotal;
+  }
+}
+
+void setPhase(Phase p) {
+  gDriver.phase = p;
+  gDriver.phaseTime = now();
+}
+
+// The session race on the sample venue: one lap (or the option's laps), every racer for itself.
+void setUpSessionRace() {
+  RaceParams& p = gSessionRaceParams;
+  std::snprintf(p.venue, sizeof p.venue, "%s", kVenue);
+  p.raceStyle = 0;
+  p.laps = static_cast<uint8_t>(gDriver.o.laps);
+  p.timeLimit = 600;
+  p.maxRacers = 8;
+  p.isSet = 1;
+  setLevelFolderPath(kVenue);
+  int32_t id = -1;
+  validateLevelArchive(kVenue, 0, &id, false);
+  p.venueId = readVenueVersion(nullptr);
+}
+
+void collectEvents() {
+  std::vector<const GameEvent*> fresh;
+  for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr; n = n->next) {
+    if (n->event->sequence < gDriver.performedSeen) break;
+    fresh.push_back(n->event);
+  }
+  for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+    const GameEvent& e = **it;
+    say("event %d %d %d %d %d", e.kind, e.source, e.target, e.value1, e.value2);
+    gDriver.performedSeen = e.sequence + 1;
+  }
+}
+
+void noteFinishOrder() {
+  std::vector<std::pair<float, int>> finished;
+  for (GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
+    if (r->finished != 0) finished.emplace_back(r->lastGateTime, r->slot);
+  }
+  std::stable_sort(finished.begin(), finished.end());
+  std::vector<std::string> order;
+  for (const auto& f : finished) order.push_back(std::to_string(f.second));
+  gDriver.finishOrder = order;
+}
+
+bool startRace() {
+  gMenuActive = 0;
+  const double before = now();
+  if (!InitNewGame()) {
+    say("the race set-up failed after %.3f s", now() - before);
+    return false;
+  }
+  say("timer %.6f", steadyNow() - static_cast<double>(elapsedSeconds()));
+  if (gIsSessionHost == 0) say("offset %.6f trip %.6f", gHostClockOffset, gAverageRoundTrip);
+  setPhase(Phase::Racing);
+  return true;
+}
+
+void openOrFind() {
+  if (gDriver.o.host) {
+    setupFreeForAll();
+    setUpSessionRace();
+    if (!StartHostSession("Race Host", gGameSettings.player_name)) {
+      say("hosting failed");
+      gQuitGame = 1;
+      return;
+    }
+    say("hosting");
+    setPhase(Phase::ChatRoom);
+    return;
+  }
+  SetSessionState(kStateBrowsing);
+  RefreshLanServerList();
+  gDriver.nextRequest = now() + 2.0;
+  setPhase(Phase::Browsing);
+}
+
+void lobbyStep() {
+  Driver& d = gDriver;
+  NetworkFramePoll();
+  switch (d.phase) {
+    case Phase::Browsing:
+      if (const LanServerNode* node = LanServerListHead()) {
+        JoinServerSession(*node);
+        SetSessionState(kStateJoining);
+        d.nextRequest = now();
+        setPhase(Phase::Joining);
+      } else if (now() >= d.nextRequest) {
+        RefreshLanServerList();
+        d.nextRequest = now() + 2.0;
+      }
+      break;
+    case Phase::Joining:
+      if (gJoinAccepted != 0) {
+        SetSessionState(kStateChatRoom);
+        say("joined in slot %d", gOwnSessionSlot);
+        setPhase(Phase::ChatRoom);
+      } else if (gJoinRefused != 0 || gMatchInProgress != 0) {
+        say("no race to join");
+        gQuitGame = 1;
+      } else if (now() >= d.nextRequest) {
+        SendJoinRequest();
+        d.nextRequest = now() + 1.0;
+      }
+      break;
+    case Phase::ChatRoom:
+      if (d.o.host) {
+        int32_t players = 0;
+        for (int32_t slot = 0; slot < kRacerSessionSlots; ++slot) players += gSessionPlayers[slot].connected;
+        if (players >= 1 + d.o.clients) {
+          say("players %d", players);
+          if (!startRace()) gQuitGame = 1;
+        }
+      } else if (gRaceSetupReceived != 0) {
+        d.setupSeen = now();
+        setPhase(Phase::SetUpDue);
+      }
+      break;
+    case Phase::SetUpDue:
+      // The client's own clock starts later than the host's by the option's delay.
+      if (now() >= d.setupSeen + d.o.startDelay && !startRace()) gQuitGame = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void raceStep() {
+  Driver& d = gDriver;
+  collectEvents();
+  if (gRaceRunning == 0) {
+    if (d.counting) countWhileRacing();
+    say("race over");
+    say("traffic %.3f sent %.0f %.0f received %u unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
+        d.sentDatagrams, d.receivedAtEnd - d.receivedAtStart, d.unbundledBytes, d.unbundledDatagrams,
+        d.unbundledReceived);
+    std::string order;
+    for (const std::string& s : d.finishOrder) order += " " + s;
+    say("finish%s", order.c_str());
+    d.autopilot->release();
+    d.exitCode = 0;
+    setPhase(Phase::After);
+    return;
+  }
+  static float lastStart = -1.0f;
+  if (gRace.preStart == 0 && gRace.raceStartTime != lastStart) {
+    lastStart = gRace.raceStartTime;
+    say("start %.6f", steadyNow() - static_cast<double>(elapsedSeconds()) + gRace.raceStartTime);
+  }
+  noteFinishOrder();
+  countWhileRacing();
+  GameObject* me = gLocalPlayer;
+  if (me != nullptr && me->finished != 0 && !d.finishSaid) {
+    d.finishSaid = true;
+    say("finished at race clock %.3f", gGameClock);
+  }
+  if (me == nullptr || me->finished != 0 || gRace.preStart != 0) {
+    d.autopilot->release();
+  } else {
+    d.autopilot->step(me);
+  }
+}
+
+void passHook(uint32_t) {
+  Driver& d = gDriver;
+  if (now() > d.o.seconds) {
+    say("out of time");
+    if (d.phase == Phase::Racing) d.exitCode = 3;
+    gQuitGame = 1;
+    return;
+  }
+  switch (d.phase) {
+    case Phase::Open: openOrFind(); break;
+    case Phase::Racing: raceStep(); break;
+    case Phase::After:
+      // The chat room's resends (the match-over notice) until the waiting players had their copies.
+      NetworkFramePoll();
+      if (now() > d.phaseTime + d.o.linger) {
+        say("quit");
+        gQuitGame = 1;
+      }
+      break;
+    default: lobbyStep(); break;
+  }
+  // Passes of 1/30 s on the real clock.
+  d.nextPass = std::max(d.nextPass + kPass, now() - kPass);
+  if (d.nextPass > now()) platform::sleepSeconds(d.nextPass - now());
+}
+
+bool copySampleRoot(std::string* root) {
+  namespace fs = std::filesystem;
+  const char* sample = std::getenv("RACING_SAMPLE_ROOT");
+  if (sample == nullptr) return false;
+  char pattern[] = "/tmp/racing_race_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return false;
+  *root = pattern;
+  for (const char* name : {"data.mrg", "LEVELS", "data"}) {
+    std::error_code error;
+    fs::copy(fs::path(sample) / name, fs::path(*root) / name, fs::copy_options::recursive, error);
+  }
+  return true;
+}
+
+}  // namespace
+
+int runNetworkRace(const NetworkRaceOptions& options) {
+  gDriver = Driver{};
+  gDriver.o = options;
+  std::string root;
+  if (!copySampleRoot(&root)) {
+    std::fprintf(stderr, "no sample game root (RACING_SAMPLE_ROOT)\n");
+    return 2;
+  }
+  if (chdir(root.c_str()) != 0) return 2;
+  platform::setGameRoot(root);
+  race_testing::RaceAutopilot autopilot;
+  gDriver.autopilot = &autopilot;
+  setMainLoopPassHook([](uint32_t pass) {
+    if (pass == 1) {
+      // The program's settings as the lobby leaves them: a LAN game at the chosen speed.
+      std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "%s",
+                    gDriver.o.host ? "HostRider" : "ClientRider");
+      gGameSettings.host_type = 1;
+      gGameSettings.network_speed = gDriver.o.speed;
+      lanServerPicked = 1;
+      gSessionRaceParams = RaceParams{};
+      gSessionRaceParams.maxRacers = 8;
+      gSessionSentObserver = countSent;
+      gSessionHandledObserver = countHandled;
+      if (!OpenGameSession()) {
+        say("the session socket did not open");
+        gQuitGame = 1;
+        return;
+      }
+    }
+    passHook(pass);
+  });
+  const int programCode = runProgram({"racing", "/reload"});
+  setMainLoopPassHook(nullptr);
+  autopilot.release();
+  std::error_code error;
+  std::filesystem::remove_all(root, error);
+  if (programCode != 0) return 2;
+  return gDriver.exitCode;
+}
