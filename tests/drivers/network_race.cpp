@@ -65,6 +65,7 @@
 #include "game/world/level_catalogue.h"
 #include "game/world/venue_info.h"
 #include "platform/clock.h"
+#include "platform/input_testing.h"
 #include "platform/paths.h"
 #include "tests/game/support/race_autopilot.h"
 
@@ -72,6 +73,7 @@ namespace {
 
 constexpr double kPass = 1.0 / 30.0;
 constexpr const char* kVenue = "Bear Junction";
+constexpr int kRestartKey = 19;  // the restart action's default key (R)
 
 enum class Phase { Open, Browsing, Joining, ChatRoom, SetUpDue, Racing, After };
 
@@ -88,10 +90,14 @@ struct Driver {
   race_testing::RaceAutopilot* autopilot = nullptr;
   float lastHistoryStamp = -1.0f;
   bool finishSaid = false;
+  // The autopilot's way out of a dead end.
+  float stuckX = 0.0f, stuckY = 0.0f, stuckSince = 0.0f;
+  bool restartHeld = false;
   // The race's traffic while its clock runs.
   bool counting = false;
   double countStart = 0.0, countEnd = 0.0;
-  uint32_t receivedAtStart = 0, receivedAtEnd = 0;
+  uint32_t lastReceivedTotal = 0;
+  double receivedBytes = 0.0;
   double sentBytes = 0.0, sentDatagrams = 0.0;
   double unbundledBytes = 0.0, unbundledDatagrams = 0.0, unbundledReceived = 0.0;
 } gDriver;
@@ -141,14 +147,16 @@ void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {
 void countWhileRacing() {
   Driver& d = gDriver;
   const bool running = gRace.preStart == 0 && gRace.raceOver == 0 && gGameClock >= 0.0f;
+  // The traffic counter's total restarts with its phases: what came in is summed pass by pass.
+  const uint32_t total = gTrafficStats.receivedTotal;
+  if (d.counting) d.receivedBytes += total >= d.lastReceivedTotal ? total - d.lastReceivedTotal : total;
+  d.lastReceivedTotal = total;
   if (running && !d.counting) {
     d.counting = true;
     d.countStart = now();
-    d.receivedAtStart = gTrafficStats.receivedTotal;
   } else if (!running && d.counting) {
     d.counting = false;
     d.countEnd = now();
-    d.receivedAtEnd = gTrafficStats.receivedTotal;
   }
 }
 
@@ -164,6 +172,7 @@ void setUpSessionRace() {
   p.raceStyle = 0;
   p.laps = static_cast<uint8_t>(gDriver.o.laps);
   p.timeLimit = 600;
+  p.finishTimeoutChoice = 1;  // the race is over 15 s after the first finish
   p.maxRacers = 8;
   p.isSet = 1;
   setLevelFolderPath(kVenue);
@@ -278,14 +287,38 @@ void lobbyStep() {
   }
 }
 
+// The autopilot knows no way back from a sled stuck against an obstacle: after 2 s of the race clock
+// within 60 units it taps the restart key, as a player would.
+void unstick(const GameObject* me) {
+  Driver& d = gDriver;
+  if (d.restartHeld) {
+    if (gGameClock - d.stuckSince < 0.3f && gGameClock >= d.stuckSince) return;  // held for a few frames
+    platform::input_testing::pushKey(kRestartKey, false);
+    d.restartHeld = false;
+  }
+  const auto* body = static_cast<const PhysicalObject*>(me->body);
+  if (body == nullptr || gGameClock < 0.0f) return;
+  const float dx = body->position.x - d.stuckX, dy = body->position.y - d.stuckY;
+  if (dx * dx + dy * dy > 60.0f * 60.0f || gGameClock < d.stuckSince) {
+    d.stuckX = body->position.x;
+    d.stuckY = body->position.y;
+    d.stuckSince = gGameClock;
+  } else if (gGameClock - d.stuckSince > 2.0f) {
+    say("stuck: restart");
+    platform::input_testing::pushKey(kRestartKey, true);
+    d.restartHeld = true;
+    d.stuckSince = gGameClock;
+  }
+}
+
 void raceStep() {
   Driver& d = gDriver;
   collectEvents();
   if (gRaceRunning == 0) {
     if (d.counting) countWhileRacing();
     say("race over");
-    say("traffic %.3f sent %.0f %.0f received %u unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
-        d.sentDatagrams, d.receivedAtEnd - d.receivedAtStart, d.unbundledBytes, d.unbundledDatagrams,
+    say("traffic %.3f sent %.0f %.0f received %.0f unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
+        d.sentDatagrams, d.receivedBytes, d.unbundledBytes, d.unbundledDatagrams,
         d.unbundledReceived);
     std::string order;
     for (const std::string& s : d.finishOrder) order += " " + s;
@@ -307,10 +340,19 @@ void raceStep() {
     d.finishSaid = true;
     say("finished at race clock %.3f", gGameClock);
   }
+  static double lastTrace = 0.0;
+  if (me != nullptr && me->body != nullptr && now() - lastTrace > 1.0) {
+    lastTrace = now();
+    const auto* b = static_cast<const PhysicalObject*>(me->body);
+    say("trace pass %u clock %.2f pos %.0f %.0f yaw %.2f gate %d lap %d err %.2f thr %d steer %d", gMainLoopPasses, gGameClock, b->position.x,
+        b->position.y, b->yaw, me->nextGate, me->laps, d.autopilot->headingError(), d.autopilot->throttle(),
+        d.autopilot->steering());
+  }
   if (me == nullptr || me->finished != 0 || gRace.preStart != 0) {
     d.autopilot->release();
   } else {
     d.autopilot->step(me);
+    unstick(me);
   }
 }
 
@@ -351,6 +393,11 @@ bool copySampleRoot(std::string* root) {
     std::error_code error;
     fs::copy(fs::path(sample) / name, fs::path(*root) / name, fs::copy_options::recursive, error);
   }
+  // The smallest usual screen and the lowest detail: three programs share the machine's processors.
+  FILE* config = std::fopen((fs::path(*root) / "config.cfg").c_str(), "w");
+  if (config == nullptr) return false;
+  std::fputs("horiz_game_res 640\nvert_game_res 480\ngraphicalQuality 0\n", config);
+  std::fclose(config);
   return true;
 }
 
@@ -366,7 +413,8 @@ int runNetworkRace(const NetworkRaceOptions& options) {
   }
   if (chdir(root.c_str()) != 0) return 2;
   platform::setGameRoot(root);
-  race_testing::RaceAutopilot autopilot;
+  // Slower than the autopilot's usual cruise: the passes of a loaded machine come unevenly.
+  race_testing::RaceAutopilot autopilot(race_testing::AutopilotSettings{0.05f, 900.0f, 550.0f});
   gDriver.autopilot = &autopilot;
   setMainLoopPassHook([](uint32_t pass) {
     if (pass == 1) {

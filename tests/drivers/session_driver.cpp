@@ -1,10 +1,11 @@
 // A headless session program for the namespace tests: it hosts or joins by its arguments, on the real
 // clock, and prints a transcript of what it sent and what it handled (type, length, peer; join
 // answers with their result and slot), never a password or a key. Every run ends within its
-// --seconds (at most 60).
+// --seconds (at most 120).
 //
 //   session_driver host [--name N] [--max M] [--seconds S] [--abandon-after S]
-//   session_driver join [--seconds S] [--leave-after S] [--wait S]
+//   session_driver join [--seconds S] [--leave-after S] [--wait S] [--address A]   (A: join that host
+//                        directly instead of finding it by the LAN query)
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
 //                                      [--start-delay S] [--linger S]   (network_race.cpp)
 //
@@ -49,6 +50,7 @@ struct Options {
   double abandonAfter = -1.0;
   double leaveAfter = -1.0;
   double wait = 0.0;
+  std::string address;
 };
 
 std::string addressText(const SessionAddress& a) {
@@ -103,11 +105,13 @@ bool parse(int argc, char** argv, Options* o) {
       o->leaveAfter = std::atof(value);
     } else if (key == "--wait") {
       o->wait = std::atof(value);
+    } else if (key == "--address") {
+      o->address = value;
     } else {
       return false;
     }
   }
-  if (o->seconds > 60.0) o->seconds = 60.0;
+  if (o->seconds > 120.0) o->seconds = 120.0;
   if (o->max < 1 || o->max > 8) o->max = 8;
   return true;
 }
@@ -157,8 +161,19 @@ int waitForMatch(const Options& o) {
   return gRejoinNow != 0 ? 0 : 4;
 }
 
+int joinFound(const Options& o);
+
 int runJoin(const Options& o) {
   while (now() < o.wait) platform::sleepSeconds(0.01);
+  if (!o.address.empty()) {
+    JoinTarget target;
+    target.name = "by address";
+    if (!platform::udpParseAddress(o.address.c_str(), &target.ip)) return 4;
+    target.port = kSessionPort;
+    SetSessionState(kStateBrowsing);
+    JoinServerSession(target);
+    return joinFound(o);
+  }
   // The join page's refresh: a query every 2 s until a host answers.
   SetSessionState(kStateBrowsing);
   double refreshed = now();
@@ -179,6 +194,11 @@ int runJoin(const Options& o) {
   std::snprintf(found, sizeof found, "%.3f", now() - refreshed);
   line("found %s %s s after its refresh", node->hostName, found);
   JoinServerSession(*node);
+  return joinFound(o);
+}
+
+// Joining the chosen host: a request every second until it answers.
+int joinFound(const Options& o) {
   SetSessionState(kStateJoining);
   double nextRequest = now();
   while (now() < o.seconds && gJoinAccepted == 0 && gJoinRefused == 0 && gMatchInProgress == 0) {

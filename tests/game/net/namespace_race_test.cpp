@@ -51,7 +51,7 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
   auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 110");
   auto client = lan.start(1, kRaceDriver + " race-join --seconds 110 --start-delay 3.7");
-  auto late = lan.start(2, kDriver + " join --wait 40 --seconds 110");
+  auto late = lan.start(2, kDriver + " join --wait 30 --seconds 110 --address " + lan.address(0));
   std::string h;
   int hostCode = -1, clientCode = -1, lateCode = -1;
   const std::string c = NetnsLan::finish(client, &clientCode);
