@@ -10,8 +10,8 @@
 //   timer <seconds>              the monotonic time at which the race set-up started the game's timer
 //   offset <s> trip <s>          a client's clock offset and average round trip after its handshake
 //   start <seconds>              the race start (race clock 0) as a monotonic time
-//   own <ms> x y z yaw pitch roll   the host's own racer at each rider state it sent (host clock, ms)
-//   history <ms> x y z yaw pitch roll   a client's newest history entry of the host's racer, each frame it changed
+//   own <ms> x y z yaw pitch roll      the host's own racer when it sent a rider state of that stamp
+//   history <ms> x y z yaw pitch roll  a client's newest history entry of the host's racer, when it changed
 //   event <kind> <source> <target> <value1> <value2>   every performed game event, in order
 //   finish <slot> ...            the finishing order at the race's end
 //   traffic <seconds> sent <bytes> <datagrams> received <bytes> unbundled <bytes> <datagrams> <bytes received>
@@ -34,11 +34,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/game_clock.h"
 #include "game/app/main_loop.h"
 #include "game/app/winmain.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"
+#include "game/net/session_entry.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_messages.h"
@@ -47,7 +49,9 @@
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
+#include "game/net/rider_state_wire.h"
 #include "game/net/session_state.h"
+#include "game/net/time_stamp.h"
 #include "game/net/traffic_stats.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_start.h"
@@ -56,6 +60,7 @@
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
+#include "game/racer/rider_state_history.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
@@ -93,6 +98,7 @@ struct Driver {
   // The autopilot's way out of a dead end.
   float stuckX = 0.0f, stuckY = 0.0f, stuckSince = 0.0f;
   bool restartHeld = false;
+  int64_t ownStampSent = -1;
   // The race's traffic while its clock runs.
   bool counting = false;
   double countStart = 0.0, countEnd = 0.0;
@@ -138,6 +144,53 @@ void countSent(const uint8_t* m, uint16_t length, const SessionAddress&) {
     d.unbundledDatagrams += 1.0;
     offset += inner;
   }
+}
+
+// The stamp of a rider state of this program's own slot among a sent datagram's messages, or -1.
+int64_t ownStateStamp(const uint8_t* m, uint16_t length) {
+  auto stampOf = [](const uint8_t* inner) -> int64_t {
+    if (inner[kFrameType] != kMsgRiderState || inner[kFrameSender] != static_cast<uint8_t>(gOwnSessionSlot)) return -1;
+    return readLe32(inner + kRiderStateStampOffset);
+  };
+  if (m[kFrameType] != kMsgBundle) return length >= kRiderStateMessageSize ? stampOf(m) : -1;
+  size_t offset = kBundleHeaderSize;
+  for (uint8_t i = 0; i < m[kFrameSender] && offset + kFrameHeaderSize <= length; ++i) {
+    const uint16_t inner = frameLength(m + offset);
+    if (inner < kFrameHeaderSize || offset + inner > length) break;
+    if (inner >= kRiderStateMessageSize && stampOf(m + offset) >= 0) return stampOf(m + offset);
+    offset += inner;
+  }
+  return -1;
+}
+
+void noteSent(const uint8_t* m, uint16_t length, const SessionAddress& to) {
+  const int64_t stamp = ownStateStamp(m, length);
+  if (stamp >= 0) gDriver.ownStampSent = stamp;
+  countSent(m, length, to);
+}
+
+// The host: its own racer's state at the stamp of each rider state it sent. A client: its newest
+// history entry of the host's racer whenever a newer one arrived.
+void printStates() {
+  Driver& d = gDriver;
+  if (gIsSessionHost != 0) {
+    const GameObject* me = gLocalPlayer;
+    if (d.ownStampSent < 0 || me == nullptr || me->body == nullptr) return;
+    const auto* b = static_cast<const PhysicalObject*>(me->body);
+    say("own %lld %.3f %.3f %.3f %.5f %.5f %.5f", static_cast<long long>(d.ownStampSent), b->position.x, b->position.y,
+        b->position.z, b->yaw, b->pitch, b->roll);
+    d.ownStampSent = -1;
+    return;
+  }
+  const GameObject* hostRacer = gHostSessionSlot < 8 ? gRacersBySlot[gHostSessionSlot] : nullptr;
+  if (hostRacer == nullptr) return;
+  const RiderStateHistory& h = hostRacer->net.history;
+  if (h.stamps[3] == d.lastHistoryStamp) return;
+  d.lastHistoryStamp = h.stamps[3];
+  uint8_t stamp[4];
+  PackTimeStamp(h.stamps[3], stamp);
+  say("history %u %.3f %.3f %.3f %.5f %.5f %.5f", readLe32(stamp), h.positions[3].x, h.positions[3].y,
+      h.positions[3].z, h.angles[3].x, h.angles[3].y, h.angles[3].z);
 }
 
 void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {
@@ -335,6 +388,7 @@ void raceStep() {
   }
   noteFinishOrder();
   countWhileRacing();
+  if (gRace.preStart == 0) printStates();
   GameObject* me = gLocalPlayer;
   if (me != nullptr && me->finished != 0 && !d.finishSaid) {
     d.finishSaid = true;
@@ -426,7 +480,7 @@ int runNetworkRace(const NetworkRaceOptions& options) {
       lanServerPicked = 1;
       gSessionRaceParams = RaceParams{};
       gSessionRaceParams.maxRacers = 8;
-      gSessionSentObserver = countSent;
+      gSessionSentObserver = noteSent;
       gSessionHandledObserver = countHandled;
       if (!OpenGameSession()) {
         say("the session socket did not open");

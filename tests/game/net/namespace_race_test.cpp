@@ -79,6 +79,28 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   ASSERT_EQ(clientStart.size(), 1u);
   EXPECT_NEAR(hostStart[0], clientStart[0], 1.0 / 30.0);
 
+  // The client's newest history entry of the host's racer is the host's own state at its stamp,
+  // within the encoding's steps.
+  const std::vector<std::string> history = linesWith(c, "history ");
+  ASSERT_FALSE(history.empty());
+  const std::vector<double> entry = lastNumbers(c, "history");
+  ASSERT_EQ(entry.size(), 7u);
+  std::map<long long, std::vector<double>> own;
+  for (const std::string& line : linesWith(h, "own ")) {
+    std::istringstream in(line.substr(4));
+    std::vector<double> v(7);
+    for (double& x : v) in >> x;
+    own[static_cast<long long>(v[0])] = v;
+  }
+  ASSERT_TRUE(own.count(static_cast<long long>(entry[0]))) << "no own state at " << entry[0];
+  const std::vector<double>& truth = own[static_cast<long long>(entry[0])];
+  const double steps[6] = {1.21, 1.21, 0.62, 0.0062, 0.0062, 0.0062};
+  for (int i = 0; i < 6; ++i) {
+    double diff = entry[i + 1] - truth[i + 1];
+    if (i >= 3) diff = std::remainder(diff, 2.0 * M_PI);  // angles compare round the circle
+    EXPECT_LE(std::fabs(diff), steps[i]) << "field " << i;
+  }
+
   // The same events in the same order, and the same finishing order with both racers in it.
   const std::vector<std::string> hostEvents = linesWith(h, "event ");
   EXPECT_FALSE(hostEvents.empty());
