@@ -1,10 +1,16 @@
 // A headless session program for the namespace tests: it hosts or joins by its arguments, on the real
 // clock, and prints a transcript of what it sent and what it handled (type, length, peer; join
 // answers with their result and slot), never a password or a key. Every run ends within its
-// --seconds (at most 60).
+// --seconds (at most 120).
 //
 //   session_driver host [--name N] [--max M] [--seconds S] [--abandon-after S]
-//   session_driver join [--seconds S] [--leave-after S] [--wait S]
+//   session_driver join [--seconds S] [--leave-after S] [--wait S] [--address A]   (A: join that host
+//                        directly instead of finding it by the LAN query)
+//   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
+//                                      [--start-delay S] [--linger S]   (network_race.cpp)
+//
+// A join that finds a race running waits for it (session state 4), asking again every 3 s, until the
+// host's match-over notice arrives.
 //
 // Exit codes: 0 done, 2 the socket did not open, 3 the join was refused, 4 no host was found,
 // 5 the host went away.
@@ -25,6 +31,7 @@
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
 #include "game/net/wire_fields.h"
+#include "tests/drivers/network_race.h"
 #include "game/race/team_setup.h"
 #include "game/racer/race_params.h"
 #include "game/settings/game_settings.h"
@@ -43,6 +50,7 @@ struct Options {
   double abandonAfter = -1.0;
   double leaveAfter = -1.0;
   double wait = 0.0;
+  std::string address;
 };
 
 std::string addressText(const SessionAddress& a) {
@@ -97,11 +105,13 @@ bool parse(int argc, char** argv, Options* o) {
       o->leaveAfter = std::atof(value);
     } else if (key == "--wait") {
       o->wait = std::atof(value);
+    } else if (key == "--address") {
+      o->address = value;
     } else {
       return false;
     }
   }
-  if (o->seconds > 60.0) o->seconds = 60.0;
+  if (o->seconds > 120.0) o->seconds = 120.0;
   if (o->max < 1 || o->max > 8) o->max = 8;
   return true;
 }
@@ -135,8 +145,35 @@ int runHost(const Options& o) {
   return 0;
 }
 
+// A reserved player: waits for the running race's end, asking again every 3 s.
+int waitForMatch(const Options& o) {
+  SetSessionState(kStateWaitingForMatch);
+  line("reserved in slot %s%s", std::to_string(gOwnSessionSlot));
+  double nextRequest = now() + 3.0;
+  while (now() < o.seconds && gRejoinNow == 0) {
+    if (now() >= nextRequest) {
+      SendJoinRequest();
+      nextRequest += 3.0;
+    }
+    frame();
+  }
+  line("%s", gRejoinNow != 0 ? "match over" : "no match over");
+  return gRejoinNow != 0 ? 0 : 4;
+}
+
+int joinFound(const Options& o);
+
 int runJoin(const Options& o) {
   while (now() < o.wait) platform::sleepSeconds(0.01);
+  if (!o.address.empty()) {
+    JoinTarget target;
+    target.name = "by address";
+    if (!platform::udpParseAddress(o.address.c_str(), &target.ip)) return 4;
+    target.port = kSessionPort;
+    SetSessionState(kStateBrowsing);
+    JoinServerSession(target);
+    return joinFound(o);
+  }
   // The join page's refresh: a query every 2 s until a host answers.
   SetSessionState(kStateBrowsing);
   double refreshed = now();
@@ -157,9 +194,14 @@ int runJoin(const Options& o) {
   std::snprintf(found, sizeof found, "%.3f", now() - refreshed);
   line("found %s %s s after its refresh", node->hostName, found);
   JoinServerSession(*node);
+  return joinFound(o);
+}
+
+// Joining the chosen host: a request every second until it answers.
+int joinFound(const Options& o) {
   SetSessionState(kStateJoining);
   double nextRequest = now();
-  while (now() < o.seconds && gJoinAccepted == 0 && gJoinRefused == 0) {
+  while (now() < o.seconds && gJoinAccepted == 0 && gJoinRefused == 0 && gMatchInProgress == 0) {
     if (now() >= nextRequest) {
       SendJoinRequest();
       nextRequest += 1.0;
@@ -170,6 +212,7 @@ int runJoin(const Options& o) {
     line("refused with reason %s%s", std::to_string(gJoinRefusalReason));
     return 3;
   }
+  if (gMatchInProgress != 0) return waitForMatch(o);
   if (gJoinAccepted == 0) {
     line("%s", "no answer");
     return 4;
@@ -199,9 +242,44 @@ int runJoin(const Options& o) {
   return 0;
 }
 
+bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
+  const std::string mode = argv[1];
+  o->host = mode == "race-host";
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const double value = std::atof(argv[i + 1]);
+    if (key == "--clients") {
+      o->clients = static_cast<int>(value);
+    } else if (key == "--laps") {
+      o->laps = static_cast<int>(value);
+    } else if (key == "--speed") {
+      o->speed = static_cast<int>(value);
+    } else if (key == "--seconds") {
+      o->seconds = value;
+    } else if (key == "--start-delay") {
+      o->startDelay = value;
+    } else if (key == "--linger") {
+      o->linger = value;
+    } else {
+      return false;
+    }
+  }
+  if (o->seconds > 120.0) o->seconds = 120.0;
+  return o->clients >= 1 && o->clients <= 7 && o->laps >= 1 && o->speed >= 0 && o->speed <= 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "race-host") == 0 || std::strcmp(argv[1], "race-join") == 0)) {
+    NetworkRaceOptions race;
+    if (!parseRace(argc, argv, &race)) {
+      std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
+                           "[--seconds S] [--start-delay S] [--linger S]\n");
+      return 1;
+    }
+    return runNetworkRace(race);
+  }
   Options o;
   if (!parse(argc, argv, &o)) {
     std::fprintf(stderr, "usage: session_driver host|join [--name N] [--max M] [--seconds S] [--abandon-after S] "

@@ -1,0 +1,15 @@
+// The session driver's network race through the real program (see network_race.cpp).
+#pragma once
+
+struct NetworkRaceOptions {
+  bool host = false;
+  int clients = 1;          // the host starts once this many clients are in
+  int laps = 1;
+  int speed = 2;            // the network_speed setting (0 modem ... 2 LAN)
+  double seconds = 55.0;    // the driver's end at the latest (clock seconds)
+  double startDelay = 0.0;  // a client sets the race up this long after the host's set-up arrived
+  double linger = 3.0;      // seconds the program stays after the race's end
+};
+
+// Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time).
+int runNetworkRace(const NetworkRaceOptions& options);

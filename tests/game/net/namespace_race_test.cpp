@@ -1,0 +1,150 @@
+// A network race between two programs on a LAN of network namespaces, through the real race set-up
+// and race step (the session driver's race modes): the client's clock follows the host's, both start
+// the race together, perform the same game events and end with the same finishing order, and a third
+// program that arrives while the race runs waits for it and hears when it is over. Skipped where
+// namespaces cannot be made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/net/netns_harness.h"
+
+namespace {
+
+const std::string kDriver = RACING_SESSION_DRIVER;
+// The race drivers run the whole program, which keeps the system's GL driver loaded to its end: its
+// allocations are not the program's leaks.
+const std::string kRaceDriver = "env ASAN_OPTIONS=detect_leaks=0 " + kDriver;
+
+// The lines that hold `piece`, with the leading time stamp taken off.
+std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(piece);
+    if (at != std::string::npos && at <= 9) found.push_back(line.substr(at));
+  }
+  return found;
+}
+
+// The numbers after `piece` on its last line; empty when there is none.
+std::vector<double> lastNumbers(const std::string& out, const std::string& piece) {
+  const std::vector<std::string> lines = linesWith(out, piece + " ");
+  std::vector<double> values;
+  if (lines.empty()) return values;
+  std::istringstream in(lines.back().substr(piece.size()));
+  for (std::string word; in >> word;) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str()) values.push_back(v);
+  }
+  return values;
+}
+
+// Disabled until the rider states and the game events travel (the host waits for every racer's states
+// before it starts): with them it runs in about 100 s under load.
+TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
+  NetnsLan lan;
+  const std::string why = lan.create(3);
+  if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 110");
+  auto client = lan.start(1, kRaceDriver + " race-join --seconds 110 --start-delay 3.7");
+  auto late = lan.start(2, kDriver + " join --wait 30 --seconds 110 --address " + lan.address(0));
+  std::string h;
+  int hostCode = -1, clientCode = -1, lateCode = -1;
+  const std::string c = NetnsLan::finish(client, &clientCode);
+  h += NetnsLan::finish(host, &hostCode);
+  const std::string w = NetnsLan::finish(late, &lateCode);
+  SCOPED_TRACE("host:\n" + h + "\nclient:\n" + c + "\nwaiting:\n" + w);
+  ASSERT_EQ(hostCode, 0);
+  ASSERT_EQ(clientCode, 0);
+
+  // The offset lies within half the round trip (and a millisecond) of the difference of the timers.
+  const std::vector<double> hostTimer = lastNumbers(h, "timer");
+  const std::vector<double> clientTimer = lastNumbers(c, "timer");
+  const std::vector<double> offset = lastNumbers(c, "offset");
+  ASSERT_EQ(hostTimer.size(), 1u);
+  ASSERT_EQ(clientTimer.size(), 1u);
+  ASSERT_EQ(offset.size(), 2u);
+  const double trueOffset = clientTimer[0] - hostTimer[0];
+  EXPECT_GT(trueOffset, 3.0);  // the client's timer started later
+  EXPECT_NEAR(offset[0], trueOffset, offset[1] / 2 + 0.001);
+
+  // Both start the race clock within a frame of each other.
+  const std::vector<double> hostStart = lastNumbers(h, "start");
+  const std::vector<double> clientStart = lastNumbers(c, "start");
+  ASSERT_EQ(hostStart.size(), 1u);
+  ASSERT_EQ(clientStart.size(), 1u);
+  EXPECT_NEAR(hostStart[0], clientStart[0], 1.0 / 30.0);
+
+  // The client's newest history entry of the host's racer is the host's own state at its stamp,
+  // within the encoding's steps.
+  const std::vector<std::string> history = linesWith(c, "history ");
+  ASSERT_FALSE(history.empty());
+  const std::vector<double> entry = lastNumbers(c, "history");
+  ASSERT_EQ(entry.size(), 7u);
+  std::map<long long, std::vector<double>> own;
+  for (const std::string& line : linesWith(h, "own ")) {
+    std::istringstream in(line.substr(4));
+    std::vector<double> v(7);
+    for (double& x : v) in >> x;
+    own[static_cast<long long>(v[0])] = v;
+  }
+  ASSERT_TRUE(own.count(static_cast<long long>(entry[0]))) << "no own state at " << entry[0];
+  const std::vector<double>& truth = own[static_cast<long long>(entry[0])];
+  const double steps[6] = {1.21, 1.21, 0.62, 0.0062, 0.0062, 0.0062};
+  for (int i = 0; i < 6; ++i) {
+    double diff = entry[i + 1] - truth[i + 1];
+    if (i >= 3) diff = std::remainder(diff, 2.0 * M_PI);  // angles compare round the circle
+    EXPECT_LE(std::fabs(diff), steps[i]) << "field " << i;
+  }
+
+  // The same events in the same order, and the same finishing order with both racers in it.
+  const std::vector<std::string> hostEvents = linesWith(h, "event ");
+  EXPECT_FALSE(hostEvents.empty());
+  EXPECT_EQ(linesWith(c, "event "), hostEvents);
+  const std::vector<std::string> finish = linesWith(h, "finish");
+  ASSERT_EQ(finish.size(), 1u);
+  EXPECT_EQ(linesWith(c, "finish"), finish);
+
+  // The waiting program: reserved, standings while it waits, the match-over notice after the race.
+  EXPECT_EQ(linesWith(w, "reserved in slot").size(), 1u);
+  EXPECT_FALSE(linesWith(w, "saw RaceStandings").empty());
+  EXPECT_FALSE(linesWith(w, "saw MatchOver").empty());
+  EXPECT_EQ(linesWith(w, "match over").size(), 1u);
+  EXPECT_EQ(lateCode, 0);
+}
+
+// Not in the normal run (four whole programs race for about a minute per speed): the traffic of a
+// four-program race at network speeds 0 and 2, per program and second, with the bundles and as one
+// datagram per message. Run with --gtest_also_run_disabled_tests for the figures.
+TEST(NamespaceRace, DISABLED_TrafficOfAFourProgramRaceAtNetworkSpeedsZeroAndTwo) {
+  for (int speed : {0, 2}) {
+    NetnsLan lan;
+    const std::string why = lan.create(4);
+    if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
+    const std::string args = " --seconds 115 --speed " + std::to_string(speed);
+    std::vector<NetnsLan::Run> runs;
+    runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
+    for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
+    for (size_t n = 0; n < runs.size(); ++n) {
+      int code = -1;
+      const std::string out = NetnsLan::finish(runs[n], &code);
+      const std::vector<double> t = lastNumbers(out, "traffic");
+      if (t.size() != 7 || t[0] <= 0.0) {
+        ADD_FAILURE() << "speed " << speed << " program " << n << ":\n" << out;
+        continue;
+      }
+      std::printf("speed %d %s: %.1f s of racing; per second sent %.0f B in %.1f datagrams, received %.0f B; "
+                  "one datagram per message: sent %.0f B in %.1f datagrams, received %.0f B\n",
+                  speed, n == 0 ? "host  " : "client", t[0], t[1] / t[0], t[2] / t[0], t[3] / t[0], t[4] / t[0],
+                  t[5] / t[0], t[6] / t[0]);
+    }
+  }
+}
+
+}  // namespace
