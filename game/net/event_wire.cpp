@@ -253,6 +253,13 @@ void HandleEventAck(const uint8_t* message, const SessionAddress&) {
   acknowledgeGameEvent(sender, static_cast<int32_t>(s));
 }
 
+int32_t unconfirmedToHostEvents() {
+  const ToHostDelivery& d = gToHostDelivery;
+  int32_t n = 0;
+  for (int32_t i = 0; i < d.count; ++i) n += d.pending[(d.head + i) % kPendingToHostEvents].inUse;
+  return n;
+}
+
 void ResetEventDelivery() {
   gToHostDelivery = ToHostDelivery{};
   for (FromClientWindow& w : gFromClientWindows) w = FromClientWindow{};

@@ -53,6 +53,8 @@ struct FromClientWindow {
 };
 extern FromClientWindow gFromClientWindows[8];
 
+// Client: the pending events not yet confirmed.
+int32_t unconfirmedToHostEvents();
 // Both sides' delivery state cleared (a race is set up).
 void ResetEventDelivery();
 // Client, before each bundle: the pending events due again (never queued, or not confirmed 0.5 s

@@ -6,8 +6,20 @@
 #include "game/net/standings_wire.h"
 #include "game/race/race_hooks.h"
 
+namespace {
+
+bool (*gStartSyncAfterReset)() = nullptr;
+
+}  // namespace
+
 void installRaceWireHooks() {
   RaceHooks& h = gRaceHooks;
+  // The race set-up clears the wire's per-race state right before the start handshake.
+  gStartSyncAfterReset = h.syncNetworkGameStart;
+  h.syncNetworkGameStart = [] {
+    ResetRaceWire();
+    return gStartSyncAfterReset == nullptr || gStartSyncAfterReset();
+  };
   h.sendOwnRiderState = [](GameObject*) { SendOwnRiderState(); };
   h.queueGameEventMessage = queueGameEventMessage;
   h.sendGameEventAck = QueueGameEventAck;

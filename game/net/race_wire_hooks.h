@@ -2,7 +2,7 @@
 #pragma once
 
 // Fills sendOwnRiderState, queueGameEventMessage, sendGameEventAck, sendRaceStandings and sendChatText
-// of gRaceHooks.
+// of gRaceHooks, and puts ResetRaceWire before the start synchronisation already installed.
 void installRaceWireHooks();
 
 // The per-race state of the wire cleared (the race set-up, before the start handshake): the rider

@@ -11,7 +11,7 @@
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
-#include "game/net/time_stamp_standin.h"
+#include "game/net/time_stamp.h"
 #include "game/race/race_state.h"
 #include "game/race/replay_store.h"
 #include "game/racer/bit_stream.h"

@@ -13,7 +13,7 @@
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
-#include "game/net/time_stamp_standin.h"
+#include "game/net/time_stamp.h"
 #include "game/race/race_state.h"
 #include "game/race/replay_store.h"
 #include "game/racer/bit_stream.h"
@@ -262,8 +262,9 @@ TEST_F(ApplyRiderState, VelocityAndAccelerationAreDerivedAndCapped) {
   EXPECT_EQ(h.previousRawPosition.x, decodedX(0.0f));
   EXPECT_EQ(h.previousNewestPosition.x, decodedX(0.0f));
 
-  // Less than 1 ms after the previous stamp: zero velocity and acceleration, marked too close.
-  receive(1.2005f, 650.0f, 1.21f);
+  // Stamps travel in milliseconds and read back as floats: 1.201 - 1.2 is a hair under 0.001 s, so
+  // the state is too close to the one before: zero velocity and acceleration.
+  receive(1.201f, 650.0f, 1.21f);
   EXPECT_EQ(remote_.net.history.tooClose, 1);
   EXPECT_EQ(remote_.net.history.velocities[2].x, 0.0f);
   EXPECT_EQ(remote_.net.history.accelerations[2].x, 0.0f);

@@ -163,7 +163,7 @@ std::string summary(Program& p) {
   std::ostringstream out;
   out << gGameEventQueue.nextSequence << '\n' << performedOrder() << '\n';
   for (const std::string& line : p.chat) out << line << '|';
-  out << '\n' << gToHostDelivery.count << '\n';
+  out << '\n' << unconfirmedToHostEvents() << '\n';
   return out.str();
 }
 
@@ -178,12 +178,15 @@ void sleepUntil(double t) {
   Program p;
   p.slot = slot;
   openProgram(p, ip, port, host, {});
+  // After the host's stop the client goes on until its own events are confirmed (at most 5 s).
   const double start = now();
+  double stopAt = -1.0;
   for (double next = start; now() - start < kGiveUp; next += kFrame) {
     sleepUntil(next);
     frame(p, slot == 1, now() - start);
     char c;
-    if (read(stop, &c, 1) == 1) break;
+    if (stopAt < 0.0 && read(stop, &c, 1) == 1) stopAt = now();
+    if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > 5.0)) break;
   }
   const std::string s = summary(p);
   const ssize_t written = write(result, s.data(), s.size());
@@ -214,6 +217,8 @@ bool hostDone() {
 }
 
 TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
+  // A child that ended early must not take this process down with a broken pipe.
+  const auto previousPipeHandler = signal(SIGPIPE, SIG_IGN);
   const uint16_t hostPort = freeLoopbackPort();
   const SessionAddress host{kAddressFamilyIPv4, hostPort, kLoopback};
   LossyRelay relay(RelaySettings{0.2, 0.05, 0.15, 41}, host);
@@ -265,18 +270,32 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
     if (doneAt < 0.0 && hostDone() && p.chat.size() == 4) doneAt = now();
     if (doneAt >= 0.0 && now() - doneAt > 1.0) break;
   }
-  std::vector<std::string> summaries;
+  // Stop the clients; keep the host's frames and the relay going while they finish.
   for (Child& c : children) {
     const char stop = 's';
     EXPECT_EQ(write(c.stop, &stop, 1), 1);
-    // Keep relaying while the child finishes its frame.
-    std::string s;
-    for (int i = 0; i < 200; ++i) {
-      pollfd fd{c.result, POLLIN, 0};
+  }
+  std::vector<std::string> summaries(children.size());
+  std::vector<bool> reported(children.size(), false);
+  const double stoppedAt = now();
+  for (double next = stoppedAt; now() - stoppedAt < 8.0; next += kFrame) {
+    while (now() < next) {
       relay.poll(now());
-      if (poll(&fd, 1, 5) > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    summaries.push_back(readAll(c.result));
+    frame(p, false, now() - start);
+    bool all = true;
+    for (size_t i = 0; i < children.size(); ++i) {
+      pollfd fd{children[i].result, POLLIN, 0};
+      if (!reported[i] && poll(&fd, 1, 0) > 0) {
+        summaries[i] = readAll(children[i].result);
+        reported[i] = true;
+      }
+      all = all && reported[i];
+    }
+    if (all) break;
+  }
+  for (Child& c : children) {
     int status = 0;
     if (waitpid(c.pid, &status, WNOHANG) == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -294,6 +313,7 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   closeProgram();
   platform::setManualClock(false);
 
+  signal(SIGPIPE, previousPipeHandler);
   EXPECT_TRUE(allAcknowledged);
   EXPECT_GT(relay.dropped(), 0);
   // Every reason 0-199 once, in the host's sequence order, the same order everywhere.
