@@ -166,6 +166,7 @@ GameEventNode* receivedEvent(const uint8_t* message) {
   e.reason = carried.reason;
   e.extra = carried.extra;
   std::memcpy(e.scratch, carried.scratch, sizeof e.scratch);
+  e.wirePayload = carried.wirePayload;
   e.flag = carried.flag;
   e.value1 = carried.value1;
   e.value2 = carried.value2;

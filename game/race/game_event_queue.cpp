@@ -132,6 +132,7 @@ GameEventNode* allocGameEvent() {
   GameEventNode* n = gFreeEvents.head;
   if (n == nullptr) return nullptr;
   unlink(n);
+  n->event->wirePayload = 0;  // whoever fills the record packs its values anew
   return n;
 }
 
@@ -205,6 +206,7 @@ void postGameEvent(GameEventNode* node) {
     return;
   }
   if (isHost()) {
+    settleGameEventOnWire(e);  // perform what the clients will
     if (!hostAccepts(e)) {
       freeGameEvent(node);
       return;

@@ -51,8 +51,10 @@ size_t encodeGameEventMessage(const GameEvent& e, bool toHost, uint8_t senderSlo
   out[14] = e.extra;
   BitStream bits;
   BitStreamInit(out + 15, 8, &bits);
-  for (int i = 0; i < 8; ++i) out[15 + i] = 0;
-  if (e.kind == 8) {
+  for (int i = 0; i < 8; ++i) out[15 + i] = e.wirePayload != 0 ? e.scratch[i] : 0;
+  if (e.wirePayload != 0) {
+    // sent as it arrived
+  } else if (e.kind == 8) {
     BitStreamWrite(20, static_cast<uint32_t>(e.value1), &bits);
     BitStreamWrite(20, static_cast<uint32_t>(e.value2), &bits);
     BitStreamWrite(20, truncBits(static_cast<double>(e.value4)), &bits);
@@ -109,7 +111,22 @@ bool decodeGameEventMessage(const uint8_t* m, size_t size, GameEvent* event) {
       e.value3 = truncInt(static_cast<double>(c) / kFifth - 40000.0);
     }
     e.value4 = static_cast<float>(d);
+    e.wirePayload = 1;
   }
   *event = e;
   return true;
+}
+
+void settleGameEventOnWire(GameEvent* event) {
+  if (event == nullptr || event->wirePayload != 0 || !gameEventUsesLongForm(event->kind)) return;
+  uint8_t m[kLongEventMessageSize];
+  encodeGameEventMessage(*event, false, 0, m);
+  GameEvent decoded;
+  if (!decodeGameEventMessage(m, sizeof m, &decoded)) return;
+  event->value1 = decoded.value1;
+  event->value2 = decoded.value2;
+  event->value3 = decoded.value3;
+  event->value4 = decoded.value4;
+  for (int i = 0; i < 8; ++i) event->scratch[i] = decoded.scratch[i];
+  event->wirePayload = 1;
 }

@@ -24,9 +24,16 @@ inline constexpr uint8_t kMsgLongEventToAllType = 11;
 
 // True for the kinds that travel in the long form (6, 7, 8, 10).
 bool gameEventUsesLongForm(uint8_t kind);
-// Writes the event's message into `out` (at least 24 bytes) and returns its length, 14 or 24.
+// Writes the event's message into `out` (at least 24 bytes) and returns its length, 14 or 24. An event
+// whose wirePayload is set sends its scratch bytes as the packed values.
 size_t encodeGameEventMessage(const GameEvent& event, bool toHost, uint8_t senderSlot, uint8_t* out);
 // Rebuilds an event from a message of either form: false (and *event untouched) when the type is not an
 // event form, or the bytes run short of the form's length or of the length the message states. The
-// sequence is the 16-bit number as sent; stamp and raceTime are 0.
+// sequence is the 16-bit number as sent; stamp and raceTime are 0. A long form's payload stays in
+// scratch with wirePayload set, so that passing the event on sends the same bytes: decoding is not
+// the inverse of packing (a value decoded and packed again can come back 10 lower each time).
 bool decodeGameEventMessage(const uint8_t* message, size_t size, GameEvent* event);
+// The host's own long-form events before they are performed: the values become what every receiver
+// will decode, and the payload is kept (wirePayload), so that host and clients perform the same values.
+// Short forms and events already carrying their payload are left alone.
+void settleGameEventOnWire(GameEvent* event);

@@ -19,6 +19,8 @@ struct GameEvent {
   uint8_t extra = 0;       // 16
   uint8_t scratch[8] = {}; // 17-24: the long wire form's packed payload, copied on receipt
   uint8_t flag = 0;        // 25
+  uint8_t wirePayload = 0; // not stored: scratch holds the payload as it travels, and the values are
+                           // what it decodes to (the long form is sent from scratch, not re-packed)
   int32_t value1 = 0;      // 28
   int32_t value2 = 0;      // 32
   int32_t value3 = 0;      // 36

@@ -131,4 +131,48 @@ TEST(GameEventWire, DecoderRefusesWhatIsNotAWholeEventMessage) {
   EXPECT_EQ(back.kind, 99);
 }
 
+TEST(GameEventWire, APassedOnEventSendsItsPayloadUnchanged) {
+  // Decoding is not the inverse of packing: 7690 arrives as 7689, which would pack to one count less.
+  GameEvent e;
+  e.kind = 7;
+  e.value1 = 7690;
+  e.value2 = 5000;
+  e.value3 = 120;
+  e.value4 = 2500.7f;
+  uint8_t first[kLongEventMessageSize] = {};
+  encodeGameEventMessage(e, true, 1, first);
+  GameEvent relayed;
+  ASSERT_TRUE(decodeGameEventMessage(first, sizeof first, &relayed));
+  EXPECT_EQ(relayed.value1, 7689);
+  EXPECT_EQ(relayed.wirePayload, 1);
+  uint8_t second[kLongEventMessageSize] = {};
+  relayed.sequence = 99;
+  encodeGameEventMessage(relayed, false, 0, second);
+  EXPECT_EQ(std::memcmp(first + 15, second + 15, 8), 0);
+  GameEvent received;
+  ASSERT_TRUE(decodeGameEventMessage(second, sizeof second, &received));
+  EXPECT_EQ(received.value1, relayed.value1);
+  EXPECT_EQ(received.value4, relayed.value4);
+  // The host's own event is settled first: it performs what the clients decode.
+  GameEvent own = e;
+  settleGameEventOnWire(&own);
+  EXPECT_EQ(own.value1, 7689);
+  EXPECT_EQ(own.value4, 2500.0f);
+  uint8_t sent[kLongEventMessageSize] = {};
+  encodeGameEventMessage(own, false, 0, sent);
+  GameEvent client;
+  ASSERT_TRUE(decodeGameEventMessage(sent, sizeof sent, &client));
+  EXPECT_EQ(client.value1, own.value1);
+  EXPECT_EQ(client.value2, own.value2);
+  EXPECT_EQ(client.value3, own.value3);
+  EXPECT_EQ(client.value4, own.value4);
+  // Short forms carry no values and stay as they are.
+  GameEvent gate;
+  gate.kind = 3;
+  gate.value1 = 7690;
+  settleGameEventOnWire(&gate);
+  EXPECT_EQ(gate.value1, 7690);
+  EXPECT_EQ(gate.wirePayload, 0);
+}
+
 }  // namespace
