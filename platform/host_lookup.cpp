@@ -1,0 +1,172 @@
+// Host-name look-up on its own thread, with the system's resolver (getaddrinfo) or a test's.
+#include "platform/host_lookup.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// What one look-up thread and its caller share. The thread owns a reference, so a caller that gave up
+// can drop its own and the thread still writes into live storage.
+struct LookupState {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool found = false;
+  int32_t errorCode = 0;
+  uint32_t ip = 0;
+};
+
+struct AbandonedLookup {
+  std::shared_ptr<LookupState> state;
+  std::thread thread;
+};
+
+struct Registry {
+  std::mutex mutex;
+  HostResolver resolver;
+  std::list<AbandonedLookup> abandoned;
+  ~Registry() {
+    // At program exit a look-up may still hang in the system's resolver: let it go rather than wait.
+    for (AbandonedLookup& lookup : abandoned) {
+      if (lookup.thread.joinable()) lookup.thread.detach();
+    }
+  }
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+bool systemResolve(const char* name, uint32_t* ip, int32_t* errorCode) {
+  addrinfo hints;
+  std::memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int result = ::getaddrinfo(name, nullptr, &hints, &found);
+  if (result != 0 || found == nullptr) {
+    *errorCode = result != 0 ? result : EAI_NONAME;
+    return false;
+  }
+  bool ok = false;
+  for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
+      sockaddr_in address;
+      std::memcpy(&address, entry->ai_addr, sizeof address);
+      *ip = ntohl(address.sin_addr.s_addr);
+      ok = true;
+      break;
+    }
+  }
+  ::freeaddrinfo(found);
+  if (!ok) *errorCode = EAI_NONAME;
+  return ok;
+}
+
+void runLookup(std::shared_ptr<LookupState> state, std::string name, HostResolver resolver) {
+  uint32_t ip = 0;
+  int32_t errorCode = 0;
+  bool found = false;
+  if (resolver) {
+    found = resolver(name.c_str(), &ip);
+    if (!found) errorCode = EAI_NONAME;
+  } else {
+    found = systemResolve(name.c_str(), &ip, &errorCode);
+  }
+  std::lock_guard<std::mutex> lock(state->mutex);
+  state->found = found;
+  state->ip = found ? ip : 0;
+  state->errorCode = errorCode;
+  state->finished = true;
+  state->done.notify_all();
+}
+
+}  // namespace
+
+void setHostResolver(HostResolver resolver) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.resolver = std::move(resolver);
+}
+
+int32_t reapHostLookups(bool waitForAll) {
+  Registry& r = registry();
+  std::list<AbandonedLookup> toJoin;
+  int32_t running = 0;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (auto it = r.abandoned.begin(); it != r.abandoned.end();) {
+      bool finished;
+      {
+        std::lock_guard<std::mutex> stateLock(it->state->mutex);
+        finished = it->state->finished;
+      }
+      if (finished || waitForAll) {
+        toJoin.splice(toJoin.end(), r.abandoned, it++);
+      } else {
+        ++running;
+        ++it;
+      }
+    }
+  }
+  for (AbandonedLookup& lookup : toJoin) {
+    if (lookup.thread.joinable()) lookup.thread.join();
+  }
+  return running;
+}
+
+HostLookupAnswer resolveHostWithTimeout(const char* name, int32_t timeoutMs) {
+  reapHostLookups(false);
+  HostLookupAnswer answer;
+  HostResolver resolver;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    resolver = r.resolver;
+  }
+  auto state = std::make_shared<LookupState>();
+  std::thread thread;
+  try {
+    thread = std::thread(runLookup, state, std::string(name != nullptr ? name : ""), std::move(resolver));
+  } catch (const std::system_error&) {
+    answer.timedOut = true;
+    return answer;
+  }
+  bool finished;
+  {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    finished = state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                                    [&] { return state->finished; });
+    if (finished) {
+      answer.found = state->found;
+      answer.errorCode = state->errorCode;
+      answer.ip = state->ip;
+    }
+  }
+  if (finished) {
+    thread.join();
+    return answer;
+  }
+  answer.timedOut = true;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.abandoned.push_back(AbandonedLookup{std::move(state), std::move(thread)});
+  return answer;
+}
+
+}  // namespace platform
