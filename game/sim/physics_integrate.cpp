@@ -32,6 +32,9 @@ bool bodyFrozenByReplay(const GameObject* racer) {
 bool racerCollisionsOn(const GameObject* racer) { return racer != nullptr && racer->sim.collisionsOn != 0; }
 
 void PhysicalObject::integrateSubSteps(float T, bool afterContact) {
+  // A contact at the very start of a collision step leaves no time to integrate; a sub-step of no
+  // length would hand the forces a zero step to divide by.
+  if (!(T > 0.0f)) return;
   const float n = static_cast<float>(maxSubSteps);
   float L = subStepLength;
   if (T / L > n) L = T / n;

@@ -21,6 +21,7 @@ TEST(Integrator, SubStepsAreCappedAndGrowInstead) {
       {0.00005f, 0.001f, 4, {0.00005f}},
       {0.1f, 0.03f, 5, {0.03f, 0.03f, 0.03f, 0.01f}},
       {0.01f, 0.001f, 1, {0.01f}},
+      {0.0f, 0.001f, 4, {}},  // a contact at the start of a collision step: nothing to integrate
   };
   for (const Case& c : cases) {
     SimBody body;
