@@ -95,6 +95,15 @@ bool isMainWindowFullScreen();
 void showCursor(bool shown);
 void enableScreenSaver(bool enabled);
 
+// The pointer's shape over the main window. The shape asked for last is kept even where the system
+// cannot show it (headless), and is forgotten (arrow) when the window closes.
+enum class CursorShape { Arrow, Wait };
+void setCursorShape(CursorShape shape);
+CursorShape cursorShape();
+// Moves the pointer to a point of the main window (the game's screen coordinates); false without a
+// window.
+bool warpMouse(int x, int y);
+
 // ---- Events ----------------------------------------------------------------------------------------------
 
 enum class MainWindowEventKind {
@@ -104,8 +113,9 @@ enum class MainWindowEventKind {
   KeyDown,       // a key went down (virtualKey set)
   KeyUp,
   MouseMove,     // x, y in screen coordinates
-  MouseButton,   // a button went down or up
+  MouseButton,   // a button went down or up (button, down)
   Exposed,       // the window must be redrawn
+  Moved,
   Minimized,
   Restored,
   FocusGained,
@@ -118,6 +128,8 @@ struct MainWindowEvent {
   uint8_t virtualKey = 0;  // key events: the key's Windows-style virtual key code (0 when it has none)
   int x = 0;
   int y = 0;
+  int button = -1;    // MouseButton: 0 left, 1 right, 2 middle, 3 the fourth; -1 another
+  bool down = false;  // MouseButton: it went down
 };
 
 // Takes the next pending event, if any; `more` tells whether another is waiting afterwards.
