@@ -305,7 +305,12 @@ bool openMainWindow(const MainWindowSpec& spec, std::string* error) {
 
 bool isMainWindowOpen() { return state().window != nullptr; }
 
+namespace {
+void freeCursor();
+}  // namespace
+
 void closeMainWindow() {
+  freeCursor();
   destroyMainGLContext();
   State& s = state();
   if (s.window != nullptr) SDL_DestroyWindow(s.window);
@@ -544,6 +549,49 @@ void showCursor(bool shown) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+namespace {
+
+struct CursorState {
+  CursorShape shape = CursorShape::Arrow;
+  SDL_Cursor* cursor = nullptr;  // the system cursor made for the shape, when the system has one
+};
+
+CursorState& cursorState() {
+  static CursorState c;
+  return c;
+}
+
+void freeCursor() {
+  CursorState& c = cursorState();
+  if (c.cursor != nullptr) {
+    SDL_FreeCursor(c.cursor);
+    c.cursor = nullptr;
+  }
+  c.shape = CursorShape::Arrow;
+}
+
+}  // namespace
+
+void setCursorShape(CursorShape shape) {
+  CursorState& c = cursorState();
+  c.shape = shape;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_Cursor* cursor =
+      SDL_CreateSystemCursor(shape == CursorShape::Wait ? SDL_SYSTEM_CURSOR_WAIT : SDL_SYSTEM_CURSOR_ARROW);
+  if (cursor == nullptr) return;
+  SDL_SetCursor(cursor);
+  if (c.cursor != nullptr) SDL_FreeCursor(c.cursor);
+  c.cursor = cursor;
+}
+
+CursorShape cursorShape() { return cursorState().shape; }
+
+bool warpMouse(int x, int y) {
+  if (state().window == nullptr) return false;
+  SDL_WarpMouseInWindow(state().window, x, y);
+  return true;
+}
+
 void enableScreenSaver(bool enabled) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   if (enabled) {
@@ -645,6 +693,7 @@ MainWindowEvent pollMainWindowEvent(bool* more) {
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: result.kind = MainWindowEventKind::Close; break;
           case SDL_WINDOWEVENT_EXPOSED: result.kind = MainWindowEventKind::Exposed; break;
+          case SDL_WINDOWEVENT_MOVED: result.kind = MainWindowEventKind::Moved; break;
           case SDL_WINDOWEVENT_MINIMIZED: result.kind = MainWindowEventKind::Minimized; break;
           case SDL_WINDOWEVENT_RESTORED: result.kind = MainWindowEventKind::Restored; break;
           case SDL_WINDOWEVENT_FOCUS_GAINED: result.kind = MainWindowEventKind::FocusGained; break;

@@ -95,6 +95,15 @@ bool isMainWindowFullScreen();
 void showCursor(bool shown);
 void enableScreenSaver(bool enabled);
 
+// The pointer's shape over the main window. The shape asked for last is kept even where the system
+// cannot show it (headless), and is forgotten (arrow) when the window closes.
+enum class CursorShape { Arrow, Wait };
+void setCursorShape(CursorShape shape);
+CursorShape cursorShape();
+// Moves the pointer to a point of the main window (the game's screen coordinates); false without a
+// window.
+bool warpMouse(int x, int y);
+
 // ---- Events ----------------------------------------------------------------------------------------------
 
 enum class MainWindowEventKind {
@@ -107,6 +116,7 @@ enum class MainWindowEventKind {
   MouseButton,   // a button went down or up (button, down; x, y in the window)
   MouseWheel,    // the wheel turned (wheel: notches, away from the user positive)
   Exposed,       // the window must be redrawn
+  Moved,
   Minimized,
   Restored,
   FocusGained,

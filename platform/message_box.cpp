@@ -43,18 +43,33 @@ MessageBoxAnswer showMessageBox(std::string_view title, std::string_view text, M
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
   };
+  SDL_MessageBoxButtonData yesNoCancel[3] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 2, "Yes"},
+      {0, 3, "No"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+  };
   SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_ERROR;
+  data.flags = buttons == MessageBoxButtons::YesNoCancel ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
   data.title = titleText.c_str();
   data.message = bodyText.c_str();
-  data.numbuttons = buttons == MessageBoxButtons::OkCancel ? 2 : 1;
-  data.buttons = choices;
+  if (buttons == MessageBoxButtons::YesNoCancel) {
+    data.numbuttons = 3;
+    data.buttons = yesNoCancel;
+  } else {
+    data.numbuttons = buttons == MessageBoxButtons::OkCancel ? 2 : 1;
+    data.buttons = choices;
+  }
   int pressed = 1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
     std::fprintf(stderr, "[%s] %s\n", titleText.c_str(), bodyText.c_str());
     return MessageBoxAnswer::Ok;
   }
-  return pressed == 1 ? MessageBoxAnswer::Ok : MessageBoxAnswer::Cancel;
+  switch (pressed) {
+    case 1: return MessageBoxAnswer::Ok;
+    case 2: return MessageBoxAnswer::Yes;
+    case 3: return MessageBoxAnswer::No;
+    default: return MessageBoxAnswer::Cancel;
+  }
 }
 
 void setMessageBoxAnswer(std::optional<MessageBoxAnswer> answer) { fixedAnswer() = answer; }

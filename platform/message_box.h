@@ -10,8 +10,9 @@
 
 namespace platform {
 
-enum class MessageBoxButtons { Ok, OkCancel };
-enum class MessageBoxAnswer { Ok, Cancel };
+// YesNoCancel is a warning box (the others are error boxes). Headless, every box answers Ok.
+enum class MessageBoxButtons { Ok, OkCancel, YesNoCancel };
+enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
 
 MessageBoxAnswer showMessageBox(std::string_view title, std::string_view text,
                                 MessageBoxButtons buttons = MessageBoxButtons::Ok);

@@ -150,3 +150,58 @@ void matrix3TimesVector(const float m[9], float x, float y, float z, float* outX
   *outY = ry;
   *outZ = rz;
 }
+
+void OrientedObject::rotate(float dYaw, float dPitch, float dRoll) {
+  yaw += dYaw;
+  pitch += dPitch;
+  roll += dRoll;
+  wrap();
+}
+
+void OrientedObject::toWorld(float& x, float& y, float& z) {
+  if (dirty) updateMatrix();
+  matrix3TimesVector(m, x, y, z, &x, &y, &z);
+}
+
+void OrientedObject::setFromProduct(OrientedObject& first, OrientedObject& second) {
+  float a[9];
+  float b[9];
+  first.getMatrix(a);
+  second.getMatrix(b);
+  float product[9];
+  matrixProduct3(a, b, product);
+  matrixToEuler(product, &yaw, &pitch, &roll);
+  dirty = 1;
+}
+
+void PositionFirstObject::worldToLocal(Vector3& point) {
+  point = Vector3::subtract(point, position);
+  orientation.toLocal(point);
+}
+
+void PositionFirstObject::localToWorld(Vector3& point) {
+  orientation.toWorld(point);
+  point = Vector3::add(point, position);
+}
+
+float fastAtan2(float y, float x) {
+  const float ax = std::fabs(x);
+  const float ay = std::fabs(y);
+  const float larger = ax > ay ? ax : ay;
+  if (larger == 0.0f) return 0.0f;
+  const float r = (ax < ay ? ax : ay) / larger;
+  const float r2 = r * r;
+  float angle = r * (0.999866f + r2 * (-0.3302995f + r2 * (0.180141f + r2 * (-0.085133f + r2 * 0.0208351f))));
+  if (ay > ax) angle = 1.570795f - angle;
+  if (x < 0.0f) angle = 3.14159f - angle;
+  if (y < 0.0f) angle = -angle;
+  return angle;
+}
+
+void matrixToEuler(const float m[9], float* yaw, float* pitch, float* roll) {
+  // cos pitch from the two roll terms, which keeps the pitch in [-pi/2, pi/2].
+  const float cosPitch = std::sqrt(m[6] * m[6] + m[8] * m[8]);
+  *pitch = fastAtan2(m[7], cosPitch);
+  *yaw = fastAtan2(-m[1], m[4]);
+  *roll = fastAtan2(-m[6], m[8]);
+}

@@ -49,7 +49,36 @@ class OrientedObject {
   void setAngles(float newYaw, float newPitch, float newRoll);
   void reset() { setAngles(0.0f, 0.0f, 0.0f); }
   OrientedObject& getOrientation() { return *this; }
+
+  // Adds the three increments to the angles, then wraps.
+  void rotate(float dYaw, float dPitch, float dRoll);
+  // toWorld on three separate floats: (x, y, z) := M (x, y, z).
+  void toWorld(float& x, float& y, float& z);
+  // The angles of the product of two orientations' matrices, first.m times second.m (matrixToEuler);
+  // sets `dirty`.
+  void setFromProduct(OrientedObject& first, OrientedObject& second);
 };
+
+// An object that keeps its position in front of its orientation, with the point transforms between
+// the world and its frame.
+struct PositionFirstObject {
+  Vector3 position;
+  OrientedObject orientation;
+
+  // point := transpose(M) (point - position).
+  void worldToLocal(Vector3& point);
+  // point := M point + position.
+  void localToWorld(Vector3& point);
+};
+
+// The polynomial arctangent of y / x in (-pi, pi]: the odd polynomial with coefficients 0.999866,
+// -0.3302995, 0.180141, -0.085133 and 0.0208351 on the ratio of the smaller to the larger operand,
+// taken from 1.570795 when |y| > |x|, from 3.14159 when x < 0, and negated when y < 0. Within 1e-5 rad
+// of atan2 (plus the constants' own rounding); 0 for (0, 0).
+float fastAtan2(float y, float x);
+// The angles of a rotation matrix built as updateMatrix builds one (m7 = sin pitch, m1 = -sin yaw cos
+// pitch, m4 = cos yaw cos pitch, m6 = -sin roll cos pitch, m8 = cos roll cos pitch), through fastAtan2.
+void matrixToEuler(const float m[9], float* yaw, float* pitch, float* roll);
 
 // out = a b (rows: out[i][j] = sum over k of a[i][k] b[k][j]). Returns 0. out may be a or b.
 int matrixProduct3(const float a[9], const float b[9], float out[9]);

@@ -62,16 +62,23 @@ namespace {
 constexpr float kParallelLimit = 1e-7f;
 
 enum class Inside { Test, Skip };
+enum class Sides { One, Two };
 
-// The shared one-sided Moeller-Trumbore test. Returns false when rejected before t is known.
-bool oneSidedHit(const Vector3 triangle[3], const Vector3& start, const Vector3& end, Inside inside,
-                 float* tOut) {
+// The shared Moeller-Trumbore test. Returns false when rejected before t is known. frontSide (when
+// given) receives det > 0 once the segment is known not to be parallel.
+bool segmentTest(const Vector3 triangle[3], const Vector3& start, const Vector3& end, Sides sides, Inside inside,
+                 float* tOut, bool* frontSide) {
   Vector3 d = Vector3::subtract(end, start);
   Vector3 e1 = Vector3::subtract(triangle[1], triangle[0]);
   Vector3 e2 = Vector3::subtract(triangle[2], triangle[0]);
   Vector3 p = Vector3::cross(d, e2);
   float det = Vector3::dot(e1, p);
-  if (det < kParallelLimit) return false;
+  if (sides == Sides::One) {
+    if (det < kParallelLimit) return false;
+  } else {
+    if (det > -kParallelLimit && det < kParallelLimit) return false;
+    if (frontSide != nullptr) *frontSide = det > 0.0f;
+  }
   float inv = 1.0f / det;
   Vector3 tv = Vector3::subtract(start, triangle[0]);
   Vector3 q = Vector3::cross(tv, e1);
@@ -84,6 +91,10 @@ bool oneSidedHit(const Vector3 triangle[3], const Vector3& start, const Vector3&
   float t = Vector3::dot(e2, q) * inv;
   if (tOut != nullptr) *tOut = t;
   return t >= 0.0f && t <= 1.0f;
+}
+
+bool oneSidedHit(const Vector3 triangle[3], const Vector3& start, const Vector3& end, Inside inside, float* tOut) {
+  return segmentTest(triangle, start, end, Sides::One, inside, tOut, nullptr);
 }
 
 }  // namespace
@@ -99,4 +110,41 @@ bool segmentHitsTriangle(const Vector3 triangle[3], const Vector3& start, const 
 bool segmentHitsTrianglePlane(const Vector3 triangle[3], const Vector3& start, const Vector3& end,
                               float* t) {
   return oneSidedHit(triangle, start, end, Inside::Skip, t);
+}
+
+Vector3 triangleNormal(const Vector3 triangle[3]) {
+  return Vector3::cross(Vector3::subtract(triangle[1], triangle[0]), Vector3::subtract(triangle[2], triangle[0]));
+}
+
+bool segmentHitsTriangleTwoSided(const Vector3 triangle[3], const Vector3& start, const Vector3& end, float* t,
+                                 bool* frontSide) {
+  return segmentTest(triangle, start, end, Sides::Two, Inside::Test, t, frontSide);
+}
+
+bool segmentHitsTriangleWithNormal(const Vector3 triangle[3], const Vector3& start, const Vector3& end, float* t,
+                                   Vector3* normal) {
+  if (!segmentTest(triangle, start, end, Sides::One, Inside::Test, t, nullptr)) return false;
+  triangleUnitNormal(triangle, normal);
+  return true;
+}
+
+bool segmentHitsTriangleTwoSidedWithNormal(const Vector3 triangle[3], const Vector3& start, const Vector3& end,
+                                           float* t, bool* frontSide, Vector3* normal) {
+  if (!segmentTest(triangle, start, end, Sides::Two, Inside::Test, t, frontSide)) return false;
+  triangleUnitNormal(triangle, normal);
+  return true;
+}
+
+bool segmentHitsTriangleStoredNormal(const Vector3 triangleWithNormal[4], const Vector3& start, const Vector3& end,
+                                     float* t, Vector3* normal) {
+  if (!segmentTest(triangleWithNormal, start, end, Sides::One, Inside::Test, t, nullptr)) return false;
+  *normal = triangleWithNormal[3];
+  return true;
+}
+
+bool segmentHitsTriangleTwoSidedStoredNormal(const Vector3 triangleWithNormal[4], const Vector3& start,
+                                             const Vector3& end, float* t, bool* frontSide, Vector3* normal) {
+  if (!segmentTest(triangleWithNormal, start, end, Sides::Two, Inside::Test, t, frontSide)) return false;
+  *normal = triangleWithNormal[3];
+  return true;
 }

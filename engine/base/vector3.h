@@ -43,3 +43,21 @@ bool segmentHitsTriangle(const Vector3 triangle[3], const Vector3& start, const 
 // on that plane. t is stored before its range is tested.
 bool segmentHitsTrianglePlane(const Vector3 triangle[3], const Vector3& start, const Vector3& end,
                               float* t);
+
+// e1 x e2 = (B - A) x (C - A), not normalised.
+Vector3 triangleNormal(const Vector3 triangle[3]);
+
+// Further forms of the segment test, with the same arithmetic and bounds. Two-sided forms reject
+// only a nearly parallel segment (-1e-7 < det < 1e-7) and report in *frontSide whether the segment
+// meets the front side (det > 0). The "normal" forms give the triangle's unit normal on a hit: computed
+// from the corners, or copied from a triangle record that keeps it as a fourth vector after the corners.
+bool segmentHitsTriangleTwoSided(const Vector3 triangle[3], const Vector3& start, const Vector3& end, float* t,
+                                 bool* frontSide);
+bool segmentHitsTriangleWithNormal(const Vector3 triangle[3], const Vector3& start, const Vector3& end, float* t,
+                                   Vector3* normal);
+bool segmentHitsTriangleTwoSidedWithNormal(const Vector3 triangle[3], const Vector3& start, const Vector3& end,
+                                           float* t, bool* frontSide, Vector3* normal);
+bool segmentHitsTriangleStoredNormal(const Vector3 triangleWithNormal[4], const Vector3& start, const Vector3& end,
+                                     float* t, Vector3* normal);
+bool segmentHitsTriangleTwoSidedStoredNormal(const Vector3 triangleWithNormal[4], const Vector3& start,
+                                             const Vector3& end, float* t, bool* frontSide, Vector3* normal);

@@ -186,6 +186,7 @@ void fillHooks() {
   gSoundHooks.noRaceView = [] { return isHostWithoutView(); };
   gSoundHooks.frameTime = [] { return gFrameTime; };
   gSoundHooks.raceRunning = [] { return gRaceRunning != 0; };
+  gSoundHooks.levelListed = [](const char* name) { return findLevelName(name) >= 0; };
 }
 
 }  // namespace

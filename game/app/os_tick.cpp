@@ -7,6 +7,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "game/app/main_loop.h"
+#include "game/app/window_utilities.h"
 #include "game/shell/host_console.h"
 #include "game/shell/host_requests.h"
 #include "game/shell/host_window_view.h"
@@ -88,6 +89,7 @@ bool qvu_OSTick() {
 
 void qvu_WindowProc(const platform::MainWindowEvent& event) {
   using Kind = platform::MainWindowEventKind;
+  noteWindowEventForUtilities(event);
   switch (event.kind) {
     case Kind::Quit:
     case Kind::Close:
@@ -212,4 +214,5 @@ void resetWindowUtilities() {
   frameRate() = FrameRate{};
   gMouseScreenPos[0] = gMouseScreenPos[1] = 0;
   gLastKeyCode = 0;
+  resetWindowUtilityExtras();
 }

@@ -160,3 +160,28 @@ void releaseStartupScreens() {
   gPictOverlaysStarted = false;
   if (gVersionTextPort.state == qvu_kTextPortCreated) qvu_LLTReleaseTextPort(&gVersionTextPort);
 }
+
+uint8_t showEndScreen() {
+  if (isHostWithoutView()) return 0;
+  constexpr uint32_t kFirstWaitMs = 10000;
+  const uint32_t shownAt = platform::clockTicks();
+  for (;;) {
+    const int32_t w = screenWidth() / 2;
+    const int32_t h = screenHeight() / 2;
+    clearScreen();
+    queuePicture(16, w - 256, h - 256);
+    queuePicture(17, w, h - 256);
+    queuePicture(154, w - 256, h);
+    queuePicture(155, w, h);
+    drawQueued();
+    present(true);
+    while (qvu_OSTick()) {
+    }
+    if (platform::clockTicks() - shownAt >= kFirstWaitMs) {
+      uint8_t code = 0;
+      if (readMenuKeyChar(&code) && (code == kKeyEnter || code == kKeyEscape || code == ' ')) return code;
+    }
+    if (quitAsked()) return 0;
+    platform::sleepSeconds(0.030);
+  }
+}

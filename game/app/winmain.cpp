@@ -18,6 +18,7 @@
 #include "game/app/fatal_exit.h"
 #include "game/app/init_game.h"
 #include "game/app/main_loop.h"
+#include "game/app/window_utilities.h"
 #include "game/audio/music_player.h"
 #include "game/frontend/menu_frame.h"
 #include "game/settings/startup_flags.h"
@@ -34,16 +35,11 @@
 
 char gWindowClassName[256] = {};
 char gWindowTitle[256] = {};
+void* gMainWindow = nullptr;
 
 namespace {
 
 constexpr const char* kProgramName = "Vizavo";
-
-// The crash report for a fault in the game run.
-void mainThreadExceptionFilter(const platform::FaultInfo& fault) {
-  const qvu_ExceptionInfo info = qvu_ExceptionInfoFromFault(fault);
-  qvu_HandleException(&info, "qvu_Win32Utils thread");
-}
 
 uint32_t quitAfterFromEnvironment() {
   const char* text = std::getenv("RACING_QUIT_AFTER_FRAMES");
@@ -69,6 +65,11 @@ void releaseWhatTheRunKept() {
 }
 
 }  // namespace
+
+void qvu_MainThreadExceptionFilter(const platform::FaultInfo& fault) {
+  const qvu_ExceptionInfo info = qvu_ExceptionInfoFromFault(fault);
+  qvu_HandleException(&info, "qvu_Win32Utils thread");
+}
 
 void qvu_FixCurrentDirectory() {
   std::error_code error;
@@ -101,7 +102,8 @@ int runProgram(const std::vector<std::string>& arguments) {
   gInErrorProc = 0;
   qv_ClearError();
   platform::installQuitSignalHandlers();
-  platform::installFaultHandler(mainThreadExceptionFilter);
+  platform::installFaultHandler(qvu_MainThreadExceptionFilter);
+  qvu_SetMessageHook(nullptr);
 
   // The window.
   std::snprintf(gWindowClassName, sizeof gWindowClassName, "%s", kProgramName);
@@ -123,6 +125,7 @@ int runProgram(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "racing: the window could not be opened: %s\n", reason.c_str());
     return 1;
   }
+  gMainWindow = platform::mainWindowHandle();
   if (!isHostWithoutView()) {
     qvu_FixCurrentDirectory();
     qvu_RecordDesktopSize();
@@ -149,6 +152,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   releaseWhatTheRunKept();
   platform::showCursor(true);
   platform::closeMainWindow();
+  gMainWindow = nullptr;
   platform::restoreDesktopDisplayMode();
   if (gRelaunchRequested) {
     const std::string failure = platform::replaceProcess(platform::programFilePath(), relaunchArguments(programPath));

@@ -20,3 +20,5 @@ bool soundLocalRiderInState10() { return gSoundHooks.localRiderInState10 && gSou
 void soundSpawnCountdownPopup(const CountdownPopup& popup) {
   if (gSoundHooks.spawnCountdownPopup) gSoundHooks.spawnCountdownPopup(popup);
 }
+
+bool soundLevelListed(const char* name) { return gSoundHooks.levelListed != nullptr && name != nullptr && gSoundHooks.levelListed(name); }

@@ -24,6 +24,7 @@ struct SoundHooks {
   bool (*localRacerFinished)() = nullptr;      // gLocalPlayer has finished
   bool (*localRiderInState10)() = nullptr;     // the local rider's FSMRider::isState10
   void (*spawnCountdownPopup)(const CountdownPopup& popup) = nullptr;  // HudPopups::spawn
+  bool (*levelListed)(const char* name) = nullptr;  // the level table lists the name (empty: false)
 };
 
 extern SoundHooks gSoundHooks;
@@ -39,3 +40,4 @@ int soundRaceStateWord();
 bool soundLocalRacerFinished();
 bool soundLocalRiderInState10();
 void soundSpawnCountdownPopup(const CountdownPopup& popup);
+bool soundLevelListed(const char* name);

@@ -55,7 +55,7 @@ const PageHandler kScreens[kScreenCount] = {
     screen0Page,         // 0 backdrop only
     runMainMenu,         // 1 main menu
     screen2Page,         // 2
-    noPage,              // 3 the shell's empty page frame
+    emptyMenuPageFrame,  // 3 the shell's empty page frame
     runGameMenu,         // 4 saved games
     noPage,              // 5
     runSetupMenu,        // 6 set-up menu

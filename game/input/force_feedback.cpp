@@ -77,11 +77,13 @@ void update(ForceFeedbackEffect& effect, uint32_t change) {
 }
 
 void releaseEffectsOnDevice() {
-  for (ForceFeedbackEffect& effect : gForceFeedbackEffects) {
-    if (effect.id >= 0 && device()) device()->releaseEffect(effect.id);
-    effect.id = -1;
-  }
+  for (ForceFeedbackEffect& effect : gForceFeedbackEffects) releaseEffectCallback(effect);
 }
+
+// Force feedback is present and enabled.
+bool effectsAllowed() { return gJoystickHasForceFeedback && gForceFeedbackEnabled && device(); }
+
+constexpr uint32_t kRecreatedVibrationPeriod = 348000;
 
 }  // namespace
 
@@ -173,4 +175,47 @@ void restartEffectIfStopped(int16_t n) {
   ForceFeedbackEffect* effect = liveEffect(n);
   if (!effect) return;
   if (!device()->isEffectPlaying(effect->id)) device()->startEffect(effect->id);
+}
+
+void releaseEffectCallback(ForceFeedbackEffect& effect) {
+  if (effect.id >= 0 && device()) device()->releaseEffect(effect.id);
+  effect.id = -1;
+}
+
+void releaseEffectCallbackCopy(ForceFeedbackEffect& effect) {
+  if (effect.id >= 0 && device()) device()->releaseEffect(effect.id);
+  effect.id = -1;
+}
+
+bool hasForceFeedback() { return gJoystickDevice && device() != nullptr; }
+
+void stopEffect(int16_t n) {
+  ForceFeedbackEffect* effect = liveEffect(n);
+  if (effect) device()->stopEffect(effect->id);
+}
+
+void setEffectPeriod(int16_t n, uint32_t micros) {
+  ForceFeedbackEffect* effect = liveEffect(n);
+  if (!effect || effect->params.type != platform::HapticEffectType::Sine) return;
+  effect->params.periodic.periodMicros = micros;
+  update(*effect, platform::kHapticChangeParameters);
+}
+
+void setRampForce(int16_t n, int32_t start, int32_t end) {
+  ForceFeedbackEffect* effect = liveEffect(n);
+  if (!effect || effect->params.type != platform::HapticEffectType::Ramp) return;
+  effect->params.rampStart = start;
+  effect->params.rampEnd = end;
+  update(*effect, platform::kHapticChangeParameters);
+}
+
+void recreateEffect(int16_t n) {
+  if (!effectsAllowed() || n < 0 || n >= kForceFeedbackEffectCount) return;
+  ForceFeedbackEffect& effect = gForceFeedbackEffects[n];
+  if (effect.id >= 0) device()->stopEffect(effect.id);
+  releaseEffectCallback(effect);
+  effect.params = defaultEffect(n, gForceFeedbackGain);
+  if (n == kEffectVibration) effect.params.periodic.periodMicros = kRecreatedVibrationPeriod;
+  effect.id = device()->createEffect(effect.params);
+  if (effect.id >= 0 && n == kEffectSpring) device()->startEffect(effect.id);
 }

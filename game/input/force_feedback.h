@@ -57,3 +57,22 @@ void setEffectMagnitude(int16_t n, int32_t value);
 void setEffectDuration(int16_t n, uint32_t micros);
 // Starts effect n once when it is not playing.
 void restartEffectIfStopped(int16_t n);
+
+// ---- Operations nothing in the game calls ---------------------------------------------------------------
+
+// The open joystick has a force-feedback device.
+bool hasForceFeedback();
+// Stops effect n.
+void stopEffect(int16_t n);
+// The period of a periodic effect (2, 4 or 5) in microseconds, updated without a restart; nothing for
+// the others, which have no period.
+void setEffectPeriod(int16_t n, uint32_t micros);
+// The start and end force of the ramp effect (3), updated without a restart; nothing for the others.
+void setRampForce(int16_t n, int32_t start, int32_t end);
+// Stops and releases effect n, fills its entry with its starting parameters again (effect 4 with a
+// period of 348 000 us), creates it anew and starts it when it is the spring (0).
+void recreateEffect(int16_t n);
+// The release of one created effect that releaseForceFeedbackEffects applies to every effect, and a
+// second copy of it.
+void releaseEffectCallback(ForceFeedbackEffect& effect);
+void releaseEffectCallbackCopy(ForceFeedbackEffect& effect);

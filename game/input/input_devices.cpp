@@ -5,7 +5,9 @@
 #include "game/input/force_feedback.h"
 #include "game/input/input_hooks.h"
 #include "game/input/keyboard_layouts.h"
+#include "game/settings/key_bindings.h"
 
+bool gDirectInput = false;
 bool gKeyboardDevice = false;
 bool gMouseDevice = false;
 bool gJoystickDevice = false;
@@ -20,16 +22,31 @@ namespace {
 // The buttons readMouseState saw held at its last read.
 uint8_t gMouseButtonsHeld[platform::kMouseButtons] = {};
 
+// Acquired devices, by InputDevice.
+bool gAcquired[3] = {};
+
+bool deviceCreated(int32_t device) {
+  switch (device) {
+    case kDeviceKeyboard: return gKeyboardDevice;
+    case kDeviceJoystick: return gJoystickDevice;
+    case kDeviceMouse: return gMouseDevice;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool openKeyboardDevice() {
   if (!platform::initInput()) return false;
+  gDirectInput = true;
   gKeyboardDevice = true;
+  gAcquired[kDeviceKeyboard] = true;
   return true;
 }
 
 bool initMouseDevice() {
   gMouseDevice = platform::isMousePresent();
+  gAcquired[kDeviceMouse] = gMouseDevice;
   std::memset(gMouseButtonsHeld, 0, sizeof gMouseButtonsHeld);
   return gMouseDevice;
 }
@@ -47,6 +64,7 @@ bool openJoystickDevice(int index) {
   if (index < 0 || index >= gJoystickList.count) return false;
   if (!platform::openJoystick(gJoystickList.entries[index])) return false;
   gJoystickDevice = true;
+  gAcquired[kDeviceJoystick] = true;
   gJoystickIsWheel = platform::openJoystickInfo().wheel ? 1 : 0;
   gJoystickHasForceFeedback = attachForceFeedbackDevice() ? 1 : 0;
   return true;
@@ -68,8 +86,26 @@ void releaseInputDevices() {
   releaseJoystickDevice();
   gMouseDevice = false;
   gKeyboardDevice = false;
+  for (bool& acquired : gAcquired) acquired = false;
+  gDirectInput = false;
   platform::shutdownInput();
 }
+
+void releaseKeyboardDevice() {
+  gAcquired[kDeviceKeyboard] = false;
+  gKeyboardDevice = false;
+  platform::clearKeyboardState();
+  gDirectInput = false;
+  if (!gMouseDevice && !gJoystickDevice) platform::shutdownInput();
+}
+
+bool reacquireDevice(bool acquire, int32_t device) {
+  if (!deviceCreated(device)) return false;
+  gAcquired[device] = acquire;
+  return true;
+}
+
+bool isDeviceAcquired(int32_t device) { return deviceCreated(device) && gAcquired[device]; }
 
 bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount]) {
   if (!gKeyboardDevice) {

@@ -9,6 +9,8 @@
 
 #include "platform/input.h"
 
+// The platform's input layer, started by whichever device is created first.
+extern bool gDirectInput;
 // The devices that were created (the keyboard, the mouse, the joystick).
 extern bool gKeyboardDevice;
 extern bool gMouseDevice;
@@ -66,6 +68,14 @@ void releaseJoystickDevice();
 bool isWheelDevice();
 // Releases joystick, mouse and keyboard and stops the platform's input layer.
 void releaseInputDevices();
+// Releases only the keyboard, then the game's hold on the input layer (gDirectInput); the layer stops
+// when no mouse or joystick still uses it. Nothing in the game calls it.
+void releaseKeyboardDevice();
+// Acquires (acquire set) or gives up (clear) a device (InputDevice of key_bindings.h: keyboard,
+// joystick or mouse). No other program takes priority here, so acquiring a created device always
+// succeeds; false for a device that was not created. The readers acquire again by themselves.
+bool reacquireDevice(bool acquire, int32_t device);
+bool isDeviceAcquired(int32_t device);
 
 // ---- Reading -----------------------------------------------------------------------------------------
 

@@ -168,6 +168,11 @@ struct GameSettings {
 
 extern GameSettings gGameSettings;
 
+// Puts every handling set into its range (stabilizationtype 0..2, rollprotectionstrength 0..3,
+// rollprotectionangle 0..1, every float 0.0..1.0) and, when any weapon priority is 6, 13 or 14, resets
+// the nine priorities to 7, 10, 9, 15, 5, 8, 11, 12, 4. Nothing in the game calls it.
+void clampHandlingSettings(GameSettings& settings);
+
 // The configuration file in use: "config.cfg" until start-up names another (a dedicated host's
 // "dedicated.cfg" or the file its command line gives).
 extern const char* gConfigFileName;

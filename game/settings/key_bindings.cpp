@@ -258,3 +258,39 @@ void setAcceleratePedalBinding(bool bound) { gAcceleratePedalBound = bound ? 1 :
 void setBrakePedalBinding(bool bound) { gBrakePedalBound = bound ? 1 : 0; }
 bool isAcceleratePedalBound() { return gAcceleratePedalBound != 0; }
 bool isBrakePedalBound() { return gBrakePedalBound != 0; }
+
+namespace {
+
+void putCheckText(char* text, int length, const char* message) {
+  if (text == nullptr || length <= 0) return;
+  std::snprintf(text, static_cast<size_t>(length), "%s", message);
+}
+
+// Accelerate and brake may both sit on one joystick input (the pedals or the throttle axis).
+bool mayShare(int a, int b, const KeyBinding& binding) {
+  const bool pair = (a == kActionAccelerate && b == kActionBrake) || (a == kActionBrake && b == kActionAccelerate);
+  return pair && binding.device == kDeviceJoystick;
+}
+
+}  // namespace
+
+bool checkControlBindings(const KeyBindings& bindings, char* text, int length) {
+  for (const KeyBinding& slot : bindings.slots) {
+    if (!slot.bound) {
+      putCheckText(text, length, "All controls must\nbe defined\n");
+      return false;
+    }
+  }
+  for (int a = 0; a < kKeyBindingSlotCount; ++a) {
+    for (int b = a + 1; b < kKeyBindingSlotCount; ++b) {
+      const KeyBinding& first = bindings.slots[a];
+      const KeyBinding& second = bindings.slots[b];
+      if (first.device != second.device || first.code != second.code) continue;
+      if (mayShare(a, b, first)) continue;
+      putCheckText(text, length, "All controls must\nbe unique\n");
+      return false;
+    }
+  }
+  putCheckText(text, length, "");
+  return true;
+}

@@ -109,6 +109,11 @@ const char* bindingInputName(const KeyBinding& binding, char* buffer);
 // The name of an input in its device's table, or nullptr for a device or code out of range.
 const char* inputName(int32_t device, int32_t code);
 
+// Whether every slot is bound and no two slots share an input (accelerate and brake may share a joystick
+// input). On failure `text` gets "All controls must\nbe defined\n" or "All controls must\nbe unique\n"
+// (cut to `length` bytes with its terminator); on success it becomes empty. Nothing in the game calls it.
+bool checkControlBindings(const KeyBindings& bindings, char* text, int length);
+
 void clearThrottleBinding();
 void clearPedalBindings();
 void setAcceleratePedalBinding(bool bound);

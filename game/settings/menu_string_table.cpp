@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "game/settings/startup_flags.h"
+
 const char kMenuStringMissing[] = "Localization file Err";
 
 MenuStringTable gMenuStringTable;
@@ -173,4 +175,39 @@ int loadMenuStringText(MenuStringTable& table, std::string_view text) {
     pos = end + 1;
   }
   return stored;
+}
+
+void MenuStringEntry::setText(const char* newText) {
+  text = newText != nullptr ? newText : "";
+  hasText = newText != nullptr;
+}
+
+namespace {
+
+struct MenuStringLayoutRow {
+  int first;
+  int last;
+  int alignment;
+  int width;
+  bool leftOnHost;  // left-aligned instead on a dedicated host
+};
+
+constexpr MenuStringLayoutRow kMenuStringLayouts[] = {
+    {1, 199, kAlignCentre, 32, false},
+    {200, 399, kAlignRight, 16, true},
+    {400, 599, kAlignLeft, 64, false},
+    {600, kMenuStringEntryCount - 1, kAlignRight, 24, true},
+};
+
+}  // namespace
+
+int setMenuStringLayouts(MenuStringTable& table) {
+  int laidOut = 0;
+  for (const MenuStringLayoutRow& row : kMenuStringLayouts) {
+    const int alignment = row.leftOnHost && gDedicatedHost != 0 ? kAlignLeft : row.alignment;
+    for (int index = row.first; index <= row.last; ++index) {
+      if (table.setLayout(index, alignment, row.width)) ++laidOut;
+    }
+  }
+  return laidOut;
 }

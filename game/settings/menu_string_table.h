@@ -31,6 +31,9 @@ struct MenuStringEntry {
   int alignment = kAlignLeft;
   int16_t width = 0;
   char output[kMenuStringOutputSize] = {};
+
+  // Replaces only the text (key, alignment and width stay). Nothing in the game calls it.
+  void setText(const char* newText);
 };
 
 class MenuStringTable {
@@ -55,6 +58,8 @@ class MenuStringTable {
   // Sets an entry's alignment and width: index 1..829, width 0..kMenuStringMaxWidth; false otherwise.
   bool setLayout(int index, int alignment, int width);
   const MenuStringEntry& entry(int index) const { return entries_[index]; }
+  // The entry at index 1..829 to change, or null.
+  MenuStringEntry* entryAt(int index) { return index >= 1 && index < kMenuStringEntryCount ? &entries_[index] : nullptr; }
   int storedCount() const { return storedCount_; }
 
   // Frees every text and key; every entry is free again (a new language can be loaded).
@@ -71,6 +76,13 @@ class MenuStringTable {
 
 // The program's table, built before main runs and destroyed at exit.
 extern MenuStringTable gMenuStringTable;
+
+// Lays out the entries of our layout table by index through setLayout, whatever the file gave them:
+// 1..199 centred in 32 characters, 200..399 right-aligned in 16, 400..599 left-aligned in 64 and
+// 600..829 right-aligned in 24; on a dedicated host (gDedicatedHost) the right-aligned rows are
+// left-aligned instead. Returns the number of entries laid out. Nothing in the game calls it: the
+// widths and alignments come from the file alone.
+int setMenuStringLayouts(MenuStringTable& table);
 
 // gMenuStringTable.getMenuString(key).
 const char* getMenuString(const char* key);

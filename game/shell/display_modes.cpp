@@ -87,6 +87,14 @@ bool changeDisplayMode(int16_t width, int16_t height, int16_t depth) {
   return false;
 }
 
+void checkVoodooCard() {
+  if (gGameSettings.horiz_game_res == 1024) {
+    gGameSettings.horiz_game_res = 800;
+    gGameSettings.vert_game_res = 600;
+  }
+  writeConfigFile();
+}
+
 void restoreDesktopMode() {
   const platform::DisplayMode desktop{gDesktopMode.width, gDesktopMode.height, gDesktopMode.bitsPerPixel};
   if (desktop.width <= 0 || !platform::setDisplayMode(desktop)) platform::restoreDesktopDisplayMode();

@@ -56,6 +56,10 @@ void restoreDesktopMode();
 // start, gScreen, gViewSize, gPictureFormat and gLevelFolderPath. No usable mode ends the program with
 // the "required hardware" message.
 void setUpDisplay();
+// The check for the boards whose driver allows 1024 x 768 with the Glide renderer. No display-class
+// registry exists here, so no such board is ever found: a configured width of 1024 becomes 800 x 600.
+// The configuration is written in every case. Nothing in the game calls it.
+void checkVoodooCard();
 
 // The message of a system without any usable mode.
 extern const char* const kNoHardwareText;

@@ -31,3 +31,5 @@ float counterSeconds(uint64_t startCount, uint64_t nowCount, uint64_t frequency)
 }
 
 float elapsedSeconds() { return counterSeconds(gTimerStartCount, counterNow(), kCounterFrequency); }
+
+void emptyMenuPageFrame() {}

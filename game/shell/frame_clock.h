@@ -16,3 +16,6 @@ float elapsedSeconds();
 // The seconds between two counter values of the given frequency, computed as the timer does: the low
 // and high 32-bit halves apart, a borrow taken from the high difference, every step in float.
 float counterSeconds(uint64_t startCount, uint64_t nowCount, uint64_t frequency);
+
+// The per-frame handler of a menu page state that has no work: does nothing.
+void emptyMenuPageFrame();

@@ -115,3 +115,8 @@ void resetLevelArchiveState() {
   gLevelArchivePath[0] = '\0';
   gBestRacesFolder[0] = '\0';
 }
+
+bool ReopenCurrentFolders() {
+  if (gFolderMode == 1) return OpenLevelArchive();
+  return RegisterCommonDataFolders(false);
+}

@@ -78,3 +78,9 @@ int32_t GetHighestExtFileIndex(const char* folderName);
 
 // Back to the state at program start (the archive is released first).
 void resetLevelArchiveState();
+
+// ---- Routines nothing in the game calls ------------------------------------------------------------------
+
+// By gFolderMode: mounts the venue archive again (1) or registers the common folders (otherwise); the
+// result of that step.
+bool ReopenCurrentFolders();

@@ -167,3 +167,18 @@ void buildLevelTable() {
   }
   std::memcpy(gLevelFolderPath, saved, sizeof saved);
 }
+
+const char* const kFixedVenueNames[kFixedVenueNameCount] = {
+    "Bear Junction",   "Black Rock Pass", "Boneyard Raceway", "Diamond Slope",    "Homestead Hill",
+    "Hornberg",        "Infinity Park",   "Jukkasjarvi",      "Lake Rush",        "Lumber Run",
+    "Prospector Mile", "Rodeo Ride",      "Shattered Bridge", "Shootout Arena",   "Snakebite Loop",
+    "Valdor Falls",    "Whitewidow Trail", "Viper Ridge",     "Egypt",
+};
+
+void markAllVenuesAvailable() {
+  for (int i = 0; i < kMaxExtLevels; ++i) {
+    gVenueTable[i].available = 1;
+    gVenueTable[i].enabled = 0;
+    if (i < kFixedVenueNameCount) std::snprintf(gVenueTable[i].name, sizeof gVenueTable[i].name, "%s", kFixedVenueNames[i]);
+  }
+}

@@ -55,5 +55,11 @@ void buildLevelTable();
 // are not safe venue names are never found.
 int32_t findLevelName(const char* name);
 
+// Marks all 50 venue entries available and not enabled and names the first 19 after the venue name
+// table's 18 venues, then "Egypt" (the later entries keep their names). Nothing in the game calls it.
+constexpr int kFixedVenueNameCount = 19;
+extern const char* const kFixedVenueNames[kFixedVenueNameCount];
+void markAllVenuesAvailable();
+
 // Back to the state at program start: every name "empty", every venue entry cleared.
 void resetLevelCatalogue();

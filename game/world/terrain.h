@@ -164,6 +164,24 @@ void setTerrainSampleType(int32_t c, int32_t r, uint8_t type);
 //   row, by linear interpolation between those two.
 void fillMarkedTerrainGaps();
 
+// - an empty query of two values (it answers 0);
+float terrainEmptyQuery(float x, float y);
+// - the set-up of one edge of a tile's outline: its slope, its start and its kind (0, 2 or 3; any other
+//   kind is refused and the edge left as it was);
+struct TerrainEdge {
+  float slope = 0.0f;
+  float start = 0.0f;
+  int32_t kind = 0;
+};
+bool setUpTerrainEdge(TerrainEdge* edge, float slope, float start, int32_t kind);
+// - the texture of terrain file 9 of the venue's "terrain" folder (selected here): a new texture id above the level's running
+//   texture counter (terrain_hooks.h), the texture mode from the file's name, the picture decoded, its
+//   palette prepared and the texture defined under the file's name; the counter then keeps the id.
+//   The id, or -1 when the folder holds no file 9. Failures of the engine steps are fatal
+//   ("qv_SetCurrentExtFolder error", "qv_NewTexture error 9", "qvu_PreprocessPalette error",
+//   "qv_DefineTexture Error").
+int16_t loadTerrainFileNineTexture();
+
 // The snow value at (x, y) (bilinear over the snow map), a second value that is always 0, and the
 // surface class of the nearest snow-map pixel.
 void sampleSnowMap(float x, float y, float* value, float* second, int32_t* surfaceClass);

@@ -25,6 +25,17 @@ int16_t gSkyMaxTextureId = 0;
 int16_t gInfiniteTerrainTextureId = -1;
 int32_t gInfiniteTerrainMaterialId = -1;
 LevelBitmapNode* gLevelBitmapList = nullptr;
+int32_t gCompositeMaterialRow[kCompositeRowLength] = {};
+int32_t gCompositeBaseMaterials[kCompositeCacheColumns] = {};
+
+namespace {
+
+constexpr int32_t kCompositeRowMaterial = 16;
+constexpr int16_t kCompositeRowFirstTexture = 22;
+
+int32_t gCompositeMaterialCache[kCompositeCacheRows][kCompositeCacheColumns] = {};
+
+}  // namespace
 
 namespace {
 
@@ -197,8 +208,50 @@ void ReleaseLevelTextures() {
   gInfiniteTerrainTextureId = -1;
 }
 
+int16_t qv_GetNewLevelTexture() {
+  if (!qv_IsInitialized()) {
+    qv_Error(qv_QARVWasntInitialized);
+    return -1;
+  }
+  const int32_t count = qv_GetTextureCount();
+  for (int32_t id = gFirstLevelTextureId; id >= 0 && id < count && id <= INT16_MAX; ++id) {
+    if (qv_IsTextureActive(static_cast<int16_t>(id))) continue;
+    if (!qv_NewTexture(static_cast<int16_t>(id)) || gErrorCode != 0) return -1;
+    return static_cast<int16_t>(id);
+  }
+  qv_ErrorInt(qv_TextureOverflow, count);
+  return -1;
+}
+
+void BuildCompositeMaterialRow() {
+  for (int i = 0; i < kCompositeRowLength; ++i) {
+    gCompositeMaterialRow[i] =
+        qv_InsertCompositeMaterial(kCompositeRowMaterial, static_cast<int16_t>(kCompositeRowFirstTexture + i));
+  }
+}
+
+void ClearCompositeMaterialCache() {
+  for (auto& row : gCompositeMaterialCache) {
+    for (int32_t& id : row) id = 0;
+  }
+}
+
+const int32_t* GetCompositeMaterialRow(int32_t key) {
+  if (key < 0 || key >= kCompositeCacheRows) return nullptr;
+  int32_t* row = gCompositeMaterialCache[key];
+  if (row[0] == 0) {
+    for (int i = 0; i < kCompositeCacheColumns; ++i) {
+      row[i] = qv_InsertCompositeMaterial(gCompositeBaseMaterials[i], static_cast<int16_t>(key));
+    }
+  }
+  return row;
+}
+
 void resetTextureLoaderState() {
   freeLevelBitmapList();
+  ClearCompositeMaterialCache();
+  for (int32_t& id : gCompositeMaterialRow) id = 0;
+  for (int32_t& id : gCompositeBaseMaterials) id = 0;
   gHighestCommonTextureId = 0;
   gHighestSpriteId = 0;
   gFirstLevelTextureId = 0;

@@ -57,5 +57,26 @@ void ReleaseAllTextures();
 // gHighestLevelTextureId released, the level bitmap list freed.
 void ReleaseLevelTextures();
 
+// ---- Routines nothing in the game calls ------------------------------------------------------------------
+
+// Claims the first free texture slot from gFirstLevelTextureId upward and returns its id; -1 with engine
+// error 100 when the engine is not running, or 800 (the table size as parameter) when no slot is free.
+int16_t qv_GetNewLevelTexture();
+
+// The composites of material 16 with each of the textures 22 to 51 (qv_InsertCompositeMaterial), kept
+// in gCompositeMaterialRow by BuildCompositeMaterialRow.
+constexpr int kCompositeRowLength = 30;
+extern int32_t gCompositeMaterialRow[kCompositeRowLength];
+void BuildCompositeMaterialRow();
+// A cache of 1024 rows of 10 composite materials, one row per key (a texture id 0 to 1023): the
+// composites of the 10 materials of gCompositeBaseMaterials (filled by whoever uses the cache), each
+// with the key. A row whose first id is 0 is not filled yet; GetCompositeMaterialRow fills it on first
+// use and returns it, or null for a key outside 0 to 1023. ClearCompositeMaterialCache zeroes it.
+constexpr int kCompositeCacheRows = 1024;
+constexpr int kCompositeCacheColumns = 10;
+extern int32_t gCompositeBaseMaterials[kCompositeCacheColumns];
+void ClearCompositeMaterialCache();
+const int32_t* GetCompositeMaterialRow(int32_t key);
+
 // Back to the state at program start (nothing is released).
 void resetTextureLoaderState();

@@ -3,7 +3,8 @@
 //  - "commonpictures": the start-up screens' pictures by number: 96-99 the splash screen's four
 //    quadrants (150-153 the other set), 10 and 5 the logo, 1 (6 after a restart), 8, 9, 4, 11 and 12
 //    the version screen, 13 and 14 the two halves of the loading bar's frame, 15 the waiting picture
-//    of the loading screen. BMP, PICT and JPEG, 8 and 24 bits.
+//    of the loading screen, 16, 17, 154 and 155 the end screen's quadrants. BMP, PICT and JPEG, 8
+//    and 24 bits.
 //  - "commontextures": numbered textures 1 to 6: 1 the text font, then a solid/alpha pair and a ".t"
 //    picture among them.
 //  - "commonsprites": numbered sprites 1 to 3 (ids 88 to 90, above the common textures of the sled
@@ -102,6 +103,22 @@ SAMPLE_CONTENT(commonPictures, 15) {
   for (int q = 0; q < 4; ++q) {
     archive.addFile("commonpictures", other[q],
                     pictures::writeJpeg(samplegen::cropImage(dawn, (q % 2) * 256, (q / 2) * 256, 256, 256), 85));
+  }
+  // End screen: four 24-bit BMP quadrants of one 512 x 512 picture, each quadrant its own tint (red,
+  // green, blue, gold) under a light band, so that a test can tell where each one stands. Each quadrant's
+  // first row and column are black: a picture's first pixel names its see-through colour.
+  const Rgb endTints[4] = {rgb(200, 40, 40), rgb(40, 180, 60), rgb(40, 70, 210), rgb(220, 180, 40)};
+  const Image endScene = drawImage(512, 512, [&](int x, int y) {
+    if (x % 256 == 0 || y % 256 == 0) return rgb(0, 0, 0);
+    const Rgb tint = endTints[(x / 256) + 2 * (y / 256)];
+    const double band = std::exp(-std::pow((y % 256 - 128) / 60.0, 2.0));
+    return mix(tint, rgb(255, 255, 255), 0.3 * band * valueNoise(x, y, 16, 41));
+  });
+  const char* const endQuadrants[4] = {"16.EndTopLeft.bmp", "17.EndTopRight.bmp", "154.EndBottomLeft.bmp",
+                                       "155.EndBottomRight.bmp"};
+  for (int q = 0; q < 4; ++q) {
+    archive.addFile("commonpictures", endQuadrants[q],
+                    pictures::writeBmp(samplegen::cropImage(endScene, (q % 2) * 256, (q / 2) * 256, 256, 256), 24));
   }
   // Logo screen: 10 left, 5 right (PICT).
   archive.addFile("commonpictures", "10.LogoLeft.pict",

@@ -33,7 +33,8 @@ TEST_F(Loaders, SampleCommonPicturesBothPasses) {
   mountSampleData();
   LoadCommonPictures(false);
   ASSERT_EQ(gErrorCode, 0);
-  const int32_t pictures[] = {1, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 96, 97, 98, 99, 150, 151, 152, 153};
+  const int32_t pictures[] = {1,  4,  5,  6,  8,  9,   10,  11,  12,  13,  14,  15,
+                              16, 17, 96, 97, 98, 99, 150, 151, 152, 153, 154, 155};
   std::vector<int32_t> firstIds;
   for (int32_t n : pictures) {
     ASSERT_EQ(gPictureSlots[n].loaded, 1) << n;
@@ -48,7 +49,7 @@ TEST_F(Loaders, SampleCommonPicturesBothPasses) {
   EXPECT_EQ(gTextureTab[gPictureSlots[96].texture].width, 256);
   EXPECT_EQ(gTextureTab[gPictureSlots[10].texture].width, 253);
   EXPECT_EQ(gPictureSlots[2].loaded, 0);
-  EXPECT_EQ(gCommonPictureCount, 20);
+  EXPECT_EQ(gCommonPictureCount, 24);
   ASSERT_NE(commonPicture(96), nullptr);
   EXPECT_EQ(*commonPicture(96), gPictureSlots[96].texture);
   EXPECT_EQ(commonPicture(2), nullptr);
