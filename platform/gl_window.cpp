@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/main_window.h"
 #include "platform/message_box.h"
 
 namespace platform {
@@ -20,6 +21,7 @@ bool initVideo(std::string* error) {
 }
 
 void shutdownVideo() {
+  releaseCursorShape();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }

@@ -305,12 +305,8 @@ bool openMainWindow(const MainWindowSpec& spec, std::string* error) {
 
 bool isMainWindowOpen() { return state().window != nullptr; }
 
-namespace {
-void freeCursor();
-}  // namespace
-
 void closeMainWindow() {
-  freeCursor();
+  releaseCursorShape();
   destroyMainGLContext();
   State& s = state();
   if (s.window != nullptr) SDL_DestroyWindow(s.window);
@@ -561,16 +557,14 @@ CursorState& cursorState() {
   return c;
 }
 
-void freeCursor() {
+}  // namespace
+
+void releaseCursorShape() {
   CursorState& c = cursorState();
-  if (c.cursor != nullptr) {
-    SDL_FreeCursor(c.cursor);
-    c.cursor = nullptr;
-  }
+  if (c.cursor != nullptr && SDL_WasInit(SDL_INIT_VIDEO)) SDL_FreeCursor(c.cursor);
+  c.cursor = nullptr;
   c.shape = CursorShape::Arrow;
 }
-
-}  // namespace
 
 void setCursorShape(CursorShape shape) {
   CursorState& c = cursorState();

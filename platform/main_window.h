@@ -100,6 +100,9 @@ void enableScreenSaver(bool enabled);
 enum class CursorShape { Arrow, Wait };
 void setCursorShape(CursorShape shape);
 CursorShape cursorShape();
+// Frees the system cursor made for the shape and forgets the shape; the video's shutdown calls it while
+// SDL's video still runs (SDL frees every cursor when it stops).
+void releaseCursorShape();
 // Moves the pointer to a point of the main window (the game's screen coordinates); false without a
 // window.
 bool warpMouse(int x, int y);
