@@ -10,7 +10,7 @@
 #include "engine/base/quit.h"
 #include "game/app/os_tick.h"
 #include "game/settings/startup_flags.h"
-#include "game/shell/shell_parts_standin.h"
+#include "game/shell/host_requests.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
 #include "platform/main_window.h"

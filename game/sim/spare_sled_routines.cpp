@@ -8,13 +8,7 @@
 #include "engine/base/geometry.h"
 #include "engine/base/pos.h"
 #include "game/racer/game_object.h"
-// The host window's list boxes: in the host window's controls once they are built, in the shell's
-// stand-in before.
-#if __has_include("game/shell/host_controls.h")
 #include "game/shell/host_controls.h"
-#else
-#include "game/shell/shell_parts_standin.h"
-#endif
 #include "game/sim/sim_hooks.h"
 #include "game/sim/sled_body.h"
 #include "game/world/collision_spare.h"

@@ -7,13 +7,7 @@
 #include <limits>
 
 #include "game/racer/game_object.h"
-// The host window's list boxes: in the host window's controls once they are built, in the shell's
-// stand-in before.
-#if __has_include("game/shell/host_controls.h")
 #include "game/shell/host_controls.h"
-#else
-#include "game/shell/shell_parts_standin.h"
-#endif
 #include "game/sim/handling_profiles.h"
 #include "game/sim/sled_body.h"
 #include "game/sim/sled_setup.h"
