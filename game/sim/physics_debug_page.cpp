@@ -29,7 +29,6 @@ namespace {
 constexpr int kKeyCount = 22;
 constexpr int8_t F(int n) { return static_cast<int8_t>(n - 1); }
 constexpr int8_t D(int n) { return static_cast<int8_t>(12 + n); }
-constexpr int8_t kNoKey = -1;
 
 constexpr float kNoMax = 3.4028235e38f;
 constexpr float kToKmh = 3.6f / 100.0f;       // units per second to km/h

@@ -273,7 +273,9 @@ TEST_F(WeaponEffects, BlastShockwaveMissileAndBoostOnTheSled) {
     EXPECT_NEAR(b.velocity.x, blast.impulse / m, blast.impulse / m * 1e-5f + 1e-3f) << blast.distance;
     EXPECT_NEAR(b.velocity.y, 0.0f, 1e-2f);
     EXPECT_FLOAT_EQ(racer_.sim.impactLevel, blast.impulse > 0.0f ? 1.0f : -1.0f) << blast.distance;
-    if (blast.impulse > 0.0f) EXPECT_FLOAT_EQ(racer_.sim.impactDecayRate, 0.5f);
+    if (blast.impulse > 0.0f) {
+      EXPECT_FLOAT_EQ(racer_.sim.impactDecayRate, 0.5f);
+    }
   }
 
   // The shock wave's ring: |d - (radius - 1000)| <= 1000.

@@ -234,6 +234,11 @@ TEST_F(PhysicsPages, PageWithoutItsPortLeavesThroughTheQuitPoint) {
   EXPECT_EQ(fatalMessage([] { DrawPhysicsDebugPage(); }), "qvu_LLTSetCurrentTextPort error");
 }
 
+TEST_F(PhysicsPages, PageThatCannotBeDrawnLeavesThroughTheQuitPoint) {
+  DaColorPort = nullptr;  // the port is made current, but nothing can be drawn
+  EXPECT_EQ(fatalMessage([] { DrawPhysicsDebugPage(); }), "qvu_LLTRedrawTextPort error");
+}
+
 TEST_F(PhysicsPages, OverlayWithoutItsPortLeavesThroughTheQuitPoint) {
   DebugPages* pages = debugPages();
   pages->addPage("page");
