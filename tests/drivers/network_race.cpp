@@ -232,7 +232,7 @@ void setUpSessionRace() {
   p.raceStyle = 0;
   p.laps = static_cast<uint8_t>(gDriver.o.laps);
   p.timeLimit = 600;
-  p.finishTimeoutChoice = 1;  // the race is over 15 s after the first finish
+  p.finishTimeoutChoice = 0;  // the race is over at the first finish
   p.maxRacers = 8;
   p.isSet = 1;
   setLevelFolderPath(kVenue);
@@ -352,7 +352,7 @@ void lobbyStep() {
 void unstick(const GameObject* me) {
   Driver& d = gDriver;
   if (d.restartHeld) {
-    if (gGameClock - d.stuckSince < 0.3f && gGameClock >= d.stuckSince) return;  // held for a few frames
+    if (gGameClock - d.stuckSince < 0.5f && gGameClock >= d.stuckSince) return;  // held for a few frames
     platform::input_testing::pushKey(kRestartKey, false);
     d.restartHeld = false;
   }
@@ -365,6 +365,7 @@ void unstick(const GameObject* me) {
     d.stuckSince = gGameClock;
   } else if (gGameClock - d.stuckSince > 2.0f) {
     say("stuck: restart");
+    d.autopilot->release();  // the restart takes a sled that stands still
     platform::input_testing::pushKey(kRestartKey, true);
     d.restartHeld = true;
     d.stuckSince = gGameClock;
@@ -412,7 +413,7 @@ void raceStep() {
   if (me == nullptr || me->finished != 0 || gRace.preStart != 0) {
     d.autopilot->release();
   } else {
-    d.autopilot->step(me);
+    if (!d.restartHeld) d.autopilot->step(me);
     unstick(me);
   }
 }

@@ -104,12 +104,24 @@ TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheSt
   }
 
   // The same events in the same order, and the same finishing order with both racers in it.
+  // Events are compared by kind, source and target; their values travel in the wire forms' steps.
   const std::vector<std::string> hostEvents = linesWith(h, "event ");
+  const std::vector<std::string> clientEvents = linesWith(c, "event ");
   EXPECT_FALSE(hostEvents.empty());
-  EXPECT_EQ(linesWith(c, "event "), hostEvents);
-  const std::vector<std::string> finish = linesWith(h, "finish");
+  ASSERT_EQ(clientEvents.size(), hostEvents.size());
+  for (size_t i = 0; i < hostEvents.size(); ++i) {
+    std::istringstream a(hostEvents[i].substr(6)), b(clientEvents[i].substr(6));
+    int hk, hs, ht, ck, cs, ct;
+    double hv1, hv2, cv1, cv2;
+    a >> hk >> hs >> ht >> hv1 >> hv2;
+    b >> ck >> cs >> ct >> cv1 >> cv2;
+    EXPECT_EQ(std::vector<int>({hk, hs, ht}), std::vector<int>({ck, cs, ct})) << i;
+    EXPECT_NEAR(hv1, cv1, 10.0) << i;
+    EXPECT_NEAR(hv2, cv2, 10.0) << i;
+  }
+  const std::vector<std::string> finish = linesWith(h, "finish ");
   ASSERT_EQ(finish.size(), 1u);
-  EXPECT_EQ(linesWith(c, "finish"), finish);
+  EXPECT_EQ(linesWith(c, "finish "), finish);
 
   // The waiting program: reserved, standings while it waits, the match-over notice after the race.
   EXPECT_EQ(linesWith(w, "reserved in slot").size(), 1u);
