@@ -220,6 +220,16 @@ void countWhileRacing() {
   }
 }
 
+void sayTraffic() {
+  Driver& d = gDriver;
+  if (d.counting) {
+    d.counting = false;
+    d.countEnd = now();
+  }
+  say("traffic %.3f sent %.0f %.0f received %.0f unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
+      d.sentDatagrams, d.receivedBytes, d.unbundledBytes, d.unbundledDatagrams, d.unbundledReceived);
+}
+
 void setPhase(Phase p) {
   gDriver.phase = p;
   gDriver.phaseTime = now();
@@ -376,11 +386,8 @@ void raceStep() {
   Driver& d = gDriver;
   collectEvents();
   if (gRaceRunning == 0) {
-    if (d.counting) countWhileRacing();
     say("race over");
-    say("traffic %.3f sent %.0f %.0f received %.0f unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
-        d.sentDatagrams, d.receivedBytes, d.unbundledBytes, d.unbundledDatagrams,
-        d.unbundledReceived);
+    sayTraffic();
     std::string order;
     for (const std::string& s : d.finishOrder) order += " " + s;
     say("finish%s", order.c_str());
@@ -422,7 +429,10 @@ void passHook(uint32_t) {
   Driver& d = gDriver;
   if (now() > d.o.seconds) {
     say("out of time");
-    if (d.phase == Phase::Racing) d.exitCode = 3;
+    if (d.phase == Phase::Racing) {
+      d.exitCode = 3;
+      sayTraffic();
+    }
     gQuitGame = 1;
     return;
   }

@@ -139,7 +139,7 @@ TEST(NamespaceRace, DISABLED_TrafficOfAFourProgramRaceAtNetworkSpeedsZeroAndTwo)
     NetnsLan lan;
     const std::string why = lan.create(4);
     if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-    const std::string args = " --seconds 115 --speed " + std::to_string(speed);
+    const std::string args = " --seconds 100 --speed " + std::to_string(speed);
     std::vector<NetnsLan::Run> runs;
     runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
     for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
