@@ -12,7 +12,6 @@
 #include "game/net/session_dispatch.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
-#include "game/net/session_handlers_standin.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
@@ -139,10 +138,15 @@ void sendRiderStates(Loopback& net) {
   for (int i = 0; i < kBatch; ++i) platform::udpSendTo(&net.peers[1], rider, sizeof rider, {kLoopback, gSessionPort});
 }
 
+int64_t gHandledCount = 0;
+void countHandled(const uint8_t*, uint16_t, const SessionAddress&) { ++gHandledCount; }
+
 // Rider states from slot 1 to the host in a race, received and dispatched.
 void BM_ReceiveAndDispatch(benchmark::State& state) {
   Loopback net;
   hostOfEight(net);
+  gSessionHandledObserver = countHandled;
+  gHandledCount = 0;
   int64_t items = 0;
   for (auto _ : state) {
     sendRiderStates(net);
@@ -150,9 +154,10 @@ void BM_ReceiveAndDispatch(benchmark::State& state) {
     PumpSessionMessages();
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    items += static_cast<int64_t>(gSessionHandlerCalls.size());
-    gSessionHandlerCalls.clear();
+    items += gHandledCount;
+    gHandledCount = 0;
   }
+  gSessionHandledObserver = nullptr;
   state.SetItemsProcessed(items);
 }
 BENCHMARK(BM_ReceiveAndDispatch)->UseManualTime()->Iterations(100);

@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-std::vector<std::string> gSentChatStandIn;
-
-void SendChatText(const char* text) { gSentChatStandIn.emplace_back(text != nullptr ? std::string(text).substr(0, 63) : ""); }
-
 void WrapChatText(int32_t lines, int32_t width, char* text, char** starts) {
   for (int32_t i = 0; i < lines; ++i) starts[i] = nullptr;
   if (text == nullptr || width <= 0) return;

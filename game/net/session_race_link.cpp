@@ -6,6 +6,7 @@
 #include "game/net/session_open.h"
 #include "game/net/race_end_standin.h"
 #include "game/net/race_start_handshake.h"
+#include "game/net/race_wire_hooks.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/net/traffic_stats.h"
@@ -24,7 +25,6 @@ bool connectedSlot(int32_t slot) { return isSessionSlot(slot) && gSessionPlayers
 void installSessionRaceHooks() {
   RaceHooks& h = gRaceHooks;
   h.setSessionState = SetSessionState;
-  h.sendChatText = SendChatText;
   h.wrapChatText = WrapChatText;
   h.isHost = [] { return gIsSessionHost != 0; };
   h.internetGame = IsInternetGame;
@@ -51,6 +51,7 @@ void installSessionRaceHooks() {
   h.insertHostListLine = [](int32_t control, const char* text) { insertHostListBoxLine(control, text); };
   installRaceEndStandIn();
   installClockSyncHooks();
+  installRaceWireHooks();
   // Outside network games no entry is in use; the racers of single play count as active.
   gSimHooks.networkPlayerActive = [](int32_t slot) { return gNetworkGame == 0 || connectedSlot(slot); };
 }

@@ -16,6 +16,7 @@
 #include "game/input/racer_controls.h"
 #include "game/racer/level_object.h"
 #include "game/racer/racer_sim_block.h"
+#include "game/racer/rider_state_history.h"
 
 class DynamicOrientedPositionObject;
 struct GameObject;
@@ -47,7 +48,7 @@ struct RacerSnapshot {
 
 // The racer's network state (kept by the network session and the remote-racer smoothing).
 struct RacerNetBlock {
-  float lastStateTime = 0.0f;  // when the last racer state arrived (gFrameTime)
+  float lastStateTime = 0.0f;  // the time stamp (host clock) of the newest racer state applied
   int32_t statesReceived = 0;  // racer states received; 0 at creation
   uint8_t silent = 0;          // no state for too long
   float silentSince = 0.0f;    // when `silent` was raised
@@ -65,6 +66,7 @@ struct RacerNetBlock {
   float delayAdjustment = -1.0f;  // added to the play-back delay
   Vector3 blendFrom;              // the smoothed position when the newest state arrived
   Vector3 lastGoodPosition;       // the last smoothed position that was a number
+  RiderStateHistory history;      // every state applied, as received (the snapshots mirror its newest)
 };
 
 // A racer's best lap before it has one.

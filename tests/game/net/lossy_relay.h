@@ -1,0 +1,69 @@
+// A lossy UDP relay for the network tests: it stands between the host and each client on loopback and
+// drops, delays and so reorders datagrams by a seeded generator, so that the tests do not depend on
+// the kernel's traffic shaping.
+//
+// Each link has two sockets: the client-facing one, which the client takes for the host's address,
+// and the host-facing one, which the host takes for the client's address. A datagram that arrives on
+// one side leaves from the other after a latency drawn uniformly from [minLatency, maxLatency] seconds,
+// unless it is dropped (probability `loss`); datagrams drawn later latencies overtake earlier ones.
+// The client's address is learned from its first datagram; the host's is given.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "game/racer/session_player.h"
+#include "platform/udp.h"
+
+struct RelaySettings {
+  double loss = 0.2;
+  double minLatency = 0.05;
+  double maxLatency = 0.15;
+  uint32_t seed = 1;
+};
+
+class LossyRelay {
+ public:
+  LossyRelay(RelaySettings settings, SessionAddress host);
+  ~LossyRelay();
+  LossyRelay(const LossyRelay&) = delete;
+  LossyRelay& operator=(const LossyRelay&) = delete;
+
+  // A link with its two sockets on 127.0.0.<clientFacing> and 127.0.0.<hostFacing>; its index.
+  int addLink(uint8_t clientFacing, uint8_t hostFacing);
+  SessionAddress clientFacing(int link) const;
+  SessionAddress hostFacing(int link) const;
+
+  // Takes in what arrived and sends what is due, at `now` seconds (any steady clock).
+  void poll(double now);
+  // Closes the sockets (a forked child does this on its copy).
+  void close();
+
+  int64_t forwarded() const { return forwarded_; }
+  int64_t dropped() const { return dropped_; }
+
+ private:
+  struct Link {
+    platform::UdpSocket clientSide;
+    platform::UdpSocket hostSide;
+    SessionAddress clientSideAddress;
+    SessionAddress hostSideAddress;
+    SessionAddress client;  // learned
+  };
+  struct InFlight {
+    double due;
+    int link;
+    bool toHost;
+    std::vector<uint8_t> bytes;
+  };
+  void take(int link, bool fromClient, double now);
+
+  RelaySettings settings_;
+  SessionAddress host_;
+  std::vector<Link> links_;
+  std::vector<InFlight> inFlight_;
+  std::mt19937 random_;
+  int64_t forwarded_ = 0;
+  int64_t dropped_ = 0;
+};
