@@ -49,6 +49,7 @@
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
+#include "game/net/rider_state_wire.h"
 #include "game/net/session_state.h"
 #include "game/net/time_stamp.h"
 #include "game/net/traffic_stats.h"
@@ -59,6 +60,7 @@
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
+#include "game/racer/rider_state_history.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
@@ -70,10 +72,6 @@
 #include "platform/clock.h"
 #include "platform/input_testing.h"
 #include "platform/paths.h"
-#if __has_include("game/racer/rider_state_history.h")
-#include "game/racer/rider_state_history.h"
-#define RACING_RIDER_STATE_HISTORY 1
-#endif
 #include "tests/game/support/race_autopilot.h"
 
 namespace {
@@ -81,9 +79,6 @@ namespace {
 constexpr double kPass = 1.0 / 30.0;
 constexpr const char* kVenue = "Bear Junction";
 constexpr int kRestartKey = 19;  // the restart action's default key (R)
-// The rider state message: 24 bytes, its time stamp at byte 20.
-constexpr uint16_t kRiderStateMessageSize = 24;
-constexpr size_t kRiderStateStampOffset = 20;
 
 enum class Phase { Open, Browsing, Joining, ChatRoom, SetUpDue, Racing, After };
 
@@ -187,7 +182,6 @@ void printStates() {
     d.ownStampSent = -1;
     return;
   }
-#ifdef RACING_RIDER_STATE_HISTORY
   const GameObject* hostRacer = gHostSessionSlot < 8 ? gRacersBySlot[gHostSessionSlot] : nullptr;
   if (hostRacer == nullptr) return;
   const RiderStateHistory& h = hostRacer->net.history;
@@ -197,7 +191,6 @@ void printStates() {
   PackTimeStamp(h.stamps[3], stamp);
   say("history %u %.3f %.3f %.3f %.5f %.5f %.5f", readLe32(stamp), h.positions[3].x, h.positions[3].y,
       h.positions[3].z, h.angles[3].x, h.angles[3].y, h.angles[3].z);
-#endif
 }
 
 void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {

@@ -45,8 +45,9 @@ std::vector<double> lastNumbers(const std::string& out, const std::string& piece
   return values;
 }
 
-// Disabled until the rider states and the game events travel (the host waits for every racer's states
-// before it starts): with them it runs in about 100 s under load.
+// Not in the normal run: two whole programs race in real time (about 100 s on a loaded machine, and
+// the test autopilot does not always bring a sled round under load). Run with
+// --gtest_also_run_disabled_tests.
 TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
   NetnsLan lan;
   const std::string why = lan.create(3);
