@@ -37,6 +37,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/game_clock.h"
 #include "game/app/main_loop.h"
+#include "game/app/os_tick.h"
 #include "game/app/winmain.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"
@@ -415,6 +416,10 @@ void raceStep() {
   } else {
     if (!d.restartHeld) d.autopilot->step(me);
     unstick(me);
+  }
+  // The main loop hands one window message a pass; the autopilot's keys are taken in at once, or a
+  // slow pass rate lets them queue up behind the sled.
+  for (int i = 0; i < 8 && qvu_OSTick(); ++i) {
   }
 }
 
