@@ -63,6 +63,10 @@ bool checkGate(GameEvent* e) {
   const GameObject* r = racerOf(e);
   if (r == nullptr) return false;
   const int32_t gate = static_cast<int32_t>(std::floor(static_cast<double>(e->value1) / 1000.0 + 0.5));
+  // The host's own racer passed the gate before its event is posted (performLocalGate moved its next
+  // gate on): its event names the gate before the next one.
+  const int32_t count = raceGateCount();
+  if (r == gLocalPlayer && count > 0) return gate == (r->nextGate + count - 1) % count;
   return gate == r->nextGate;
 }
 bool checkRiderAction(GameEvent* e) {

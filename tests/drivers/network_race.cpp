@@ -37,6 +37,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/game_clock.h"
 #include "game/app/main_loop.h"
+#include "game/app/os_tick.h"
 #include "game/app/winmain.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"
@@ -49,6 +50,7 @@
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
+#include "game/net/rider_state_wire.h"
 #include "game/net/session_state.h"
 #include "game/net/time_stamp.h"
 #include "game/net/traffic_stats.h"
@@ -59,6 +61,7 @@
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
+#include "game/racer/rider_state_history.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
@@ -70,10 +73,6 @@
 #include "platform/clock.h"
 #include "platform/input_testing.h"
 #include "platform/paths.h"
-#if __has_include("game/racer/rider_state_history.h")
-#include "game/racer/rider_state_history.h"
-#define RACING_RIDER_STATE_HISTORY 1
-#endif
 #include "tests/game/support/race_autopilot.h"
 
 namespace {
@@ -81,9 +80,6 @@ namespace {
 constexpr double kPass = 1.0 / 30.0;
 constexpr const char* kVenue = "Bear Junction";
 constexpr int kRestartKey = 19;  // the restart action's default key (R)
-// The rider state message: 24 bytes, its time stamp at byte 20.
-constexpr uint16_t kRiderStateMessageSize = 24;
-constexpr size_t kRiderStateStampOffset = 20;
 
 enum class Phase { Open, Browsing, Joining, ChatRoom, SetUpDue, Racing, After };
 
@@ -187,7 +183,6 @@ void printStates() {
     d.ownStampSent = -1;
     return;
   }
-#ifdef RACING_RIDER_STATE_HISTORY
   const GameObject* hostRacer = gHostSessionSlot < 8 ? gRacersBySlot[gHostSessionSlot] : nullptr;
   if (hostRacer == nullptr) return;
   const RiderStateHistory& h = hostRacer->net.history;
@@ -197,7 +192,6 @@ void printStates() {
   PackTimeStamp(h.stamps[3], stamp);
   say("history %u %.3f %.3f %.3f %.5f %.5f %.5f", readLe32(stamp), h.positions[3].x, h.positions[3].y,
       h.positions[3].z, h.angles[3].x, h.angles[3].y, h.angles[3].z);
-#endif
 }
 
 void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {
@@ -220,6 +214,16 @@ void countWhileRacing() {
   }
 }
 
+void sayTraffic() {
+  Driver& d = gDriver;
+  if (d.counting) {
+    d.counting = false;
+    d.countEnd = now();
+  }
+  say("traffic %.3f sent %.0f %.0f received %.0f unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
+      d.sentDatagrams, d.receivedBytes, d.unbundledBytes, d.unbundledDatagrams, d.unbundledReceived);
+}
+
 void setPhase(Phase p) {
   gDriver.phase = p;
   gDriver.phaseTime = now();
@@ -232,7 +236,7 @@ void setUpSessionRace() {
   p.raceStyle = 0;
   p.laps = static_cast<uint8_t>(gDriver.o.laps);
   p.timeLimit = 600;
-  p.finishTimeoutChoice = 1;  // the race is over 15 s after the first finish
+  p.finishTimeoutChoice = 0;  // the race is over at the first finish
   p.maxRacers = 8;
   p.isSet = 1;
   setLevelFolderPath(kVenue);
@@ -352,7 +356,7 @@ void lobbyStep() {
 void unstick(const GameObject* me) {
   Driver& d = gDriver;
   if (d.restartHeld) {
-    if (gGameClock - d.stuckSince < 0.3f && gGameClock >= d.stuckSince) return;  // held for a few frames
+    if (gGameClock - d.stuckSince < 0.5f && gGameClock >= d.stuckSince) return;  // held for a few frames
     platform::input_testing::pushKey(kRestartKey, false);
     d.restartHeld = false;
   }
@@ -365,6 +369,7 @@ void unstick(const GameObject* me) {
     d.stuckSince = gGameClock;
   } else if (gGameClock - d.stuckSince > 2.0f) {
     say("stuck: restart");
+    d.autopilot->release();  // the restart takes a sled that stands still
     platform::input_testing::pushKey(kRestartKey, true);
     d.restartHeld = true;
     d.stuckSince = gGameClock;
@@ -375,11 +380,8 @@ void raceStep() {
   Driver& d = gDriver;
   collectEvents();
   if (gRaceRunning == 0) {
-    if (d.counting) countWhileRacing();
     say("race over");
-    say("traffic %.3f sent %.0f %.0f received %.0f unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
-        d.sentDatagrams, d.receivedBytes, d.unbundledBytes, d.unbundledDatagrams,
-        d.unbundledReceived);
+    sayTraffic();
     std::string order;
     for (const std::string& s : d.finishOrder) order += " " + s;
     say("finish%s", order.c_str());
@@ -412,8 +414,12 @@ void raceStep() {
   if (me == nullptr || me->finished != 0 || gRace.preStart != 0) {
     d.autopilot->release();
   } else {
-    d.autopilot->step(me);
+    if (!d.restartHeld) d.autopilot->step(me);
     unstick(me);
+  }
+  // The main loop hands one window message a pass; the autopilot's keys are taken in at once, or a
+  // slow pass rate lets them queue up behind the sled.
+  for (int i = 0; i < 8 && qvu_OSTick(); ++i) {
   }
 }
 
@@ -421,7 +427,10 @@ void passHook(uint32_t) {
   Driver& d = gDriver;
   if (now() > d.o.seconds) {
     say("out of time");
-    if (d.phase == Phase::Racing) d.exitCode = 3;
+    if (d.phase == Phase::Racing) {
+      d.exitCode = 3;
+      sayTraffic();
+    }
     gQuitGame = 1;
     return;
   }

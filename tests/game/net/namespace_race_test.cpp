@@ -45,8 +45,8 @@ std::vector<double> lastNumbers(const std::string& out, const std::string& piece
   return values;
 }
 
-// Disabled until the rider states and the game events travel (the host waits for every racer's states
-// before it starts): with them it runs in about 100 s under load.
+// Not in the normal run: two whole programs race in real time beside a third, about 80 s on a loaded
+// machine, more than one test may take there. Run with --gtest_also_run_disabled_tests.
 TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
   NetnsLan lan;
   const std::string why = lan.create(3);
@@ -104,12 +104,24 @@ TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheSt
   }
 
   // The same events in the same order, and the same finishing order with both racers in it.
+  // Events are compared by kind, source and target; their values travel in the wire forms' steps.
   const std::vector<std::string> hostEvents = linesWith(h, "event ");
+  const std::vector<std::string> clientEvents = linesWith(c, "event ");
   EXPECT_FALSE(hostEvents.empty());
-  EXPECT_EQ(linesWith(c, "event "), hostEvents);
-  const std::vector<std::string> finish = linesWith(h, "finish");
+  ASSERT_EQ(clientEvents.size(), hostEvents.size());
+  for (size_t i = 0; i < hostEvents.size(); ++i) {
+    std::istringstream a(hostEvents[i].substr(6)), b(clientEvents[i].substr(6));
+    int hk, hs, ht, ck, cs, ct;
+    double hv1, hv2, cv1, cv2;
+    a >> hk >> hs >> ht >> hv1 >> hv2;
+    b >> ck >> cs >> ct >> cv1 >> cv2;
+    EXPECT_EQ(std::vector<int>({hk, hs, ht}), std::vector<int>({ck, cs, ct})) << i;
+    EXPECT_NEAR(hv1, cv1, 10.0) << i;
+    EXPECT_NEAR(hv2, cv2, 10.0) << i;
+  }
+  const std::vector<std::string> finish = linesWith(h, "finish ");
   ASSERT_EQ(finish.size(), 1u);
-  EXPECT_EQ(linesWith(c, "finish"), finish);
+  EXPECT_EQ(linesWith(c, "finish "), finish);
 
   // The waiting program: reserved, standings while it waits, the match-over notice after the race.
   EXPECT_EQ(linesWith(w, "reserved in slot").size(), 1u);
@@ -127,7 +139,7 @@ TEST(NamespaceRace, DISABLED_TrafficOfAFourProgramRaceAtNetworkSpeedsZeroAndTwo)
     NetnsLan lan;
     const std::string why = lan.create(4);
     if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-    const std::string args = " --seconds 115 --speed " + std::to_string(speed);
+    const std::string args = " --seconds 100 --speed " + std::to_string(speed);
     std::vector<NetnsLan::Run> runs;
     runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
     for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
