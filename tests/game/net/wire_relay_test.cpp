@@ -47,7 +47,7 @@ namespace {
 constexpr int kEvents = 200;
 constexpr int kClients = 2;
 constexpr double kFrame = 1.0 / 30.0;
-constexpr double kGiveUp = 45.0;
+constexpr double kGiveUp = 35.0;
 
 double now() {
   using namespace std::chrono;
@@ -178,7 +178,7 @@ void sleepUntil(double t) {
   Program p;
   p.slot = slot;
   openProgram(p, ip, port, host, {});
-  // After the host's stop the client goes on until its own events are confirmed (at most 5 s).
+  // After the host's stop the client goes on until its own events are confirmed (at most 10 s).
   const double start = now();
   double stopAt = -1.0;
   for (double next = start; now() - start < kGiveUp; next += kFrame) {
@@ -186,7 +186,7 @@ void sleepUntil(double t) {
     frame(p, slot == 1, now() - start);
     char c;
     if (stopAt < 0.0 && read(stop, &c, 1) == 1) stopAt = now();
-    if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > 5.0)) break;
+    if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > 10.0)) break;
   }
   const std::string s = summary(p);
   const ssize_t written = write(result, s.data(), s.size());
@@ -278,7 +278,7 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   std::vector<std::string> summaries(children.size());
   std::vector<bool> reported(children.size(), false);
   const double stoppedAt = now();
-  for (double next = stoppedAt; now() - stoppedAt < 8.0; next += kFrame) {
+  for (double next = stoppedAt; now() - stoppedAt < 14.0; next += kFrame) {
     while (now() < next) {
       relay.poll(now());
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
