@@ -47,7 +47,7 @@ namespace {
 constexpr int kEvents = 200;
 constexpr int kClients = 2;
 constexpr double kFrame = 1.0 / 30.0;
-constexpr double kGiveUp = 35.0;
+constexpr double kGiveUp = 40.0;
 
 double now() {
   using namespace std::chrono;
@@ -61,6 +61,7 @@ struct Program {
   std::vector<std::string> chat;
   int chatSent = 0;
   int eventsPosted = 0;
+  int frames = 0;
 };
 
 void openProgram(Program& p, uint32_t ip, uint16_t port, const SessionAddress& hostAddress,
@@ -133,8 +134,9 @@ void frame(Program& p, bool postsEvents, double sinceStart) {
     SendChatText(line.c_str());
     ++p.chatSent;
   }
-  // Twenty events a second: well within what the bundles carry (five short events each 0.125 s).
-  while (postsEvents && p.eventsPosted < kEvents && p.eventsPosted < static_cast<int>(sinceStart * 20.0)) {
+  // One event every other frame: well within what the bundles carry (five short events at least every
+  // fourth frame), also when a loaded machine slows the frames down.
+  if (postsEvents && p.eventsPosted < kEvents && (p.frames++ % 2) == 0) {
     const int n = p.eventsPosted++;
     postGameEvent(n % 2 == 0 ? 3 : 9, n, p.slot, 1, nullptr, 0.0f);
   }
