@@ -14,7 +14,6 @@
 #include "game/net/time_stamp.h"
 #include "game/race/race_state.h"
 #include "game/race/replay_store.h"
-#include "game/racer/bit_stream.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
@@ -252,41 +251,49 @@ bool ownSlotValid() { return isSessionSlot(gOwnSessionSlot); }
 
 }  // namespace
 
+// The 96 bits are assembled in one wide word, least significant bit first (the bit stream's order),
+// and stored little-endian.
+namespace {
+
+__extension__ typedef unsigned __int128 Packed96;
+
+void put(Packed96& word, int& at, int bits, uint32_t value) {
+  word |= static_cast<Packed96>(value & ((1u << bits) - 1u)) << at;
+  at += bits;
+}
+
+uint32_t take(const Packed96& word, int& at, int bits) {
+  const uint32_t v = static_cast<uint32_t>(word >> at) & ((1u << bits) - 1u);
+  at += bits;
+  return v;
+}
+
+}  // namespace
+
 void EncodeRiderState(const RiderStateRecord& s, uint8_t* packed) {
-  std::memset(packed, 0, kPackedRiderStateSize);
-  BitStream bits;
-  BitStreamInit(packed, kPackedRiderStateSize, &bits);
-  BitStreamWrite(18, clampedField((s.position.x + kPositionOffset) * kPositionScale, kPositionMax), &bits);
-  BitStreamWrite(18, clampedField((s.position.y + kPositionOffset) * kPositionScale, kPositionMax), &bits);
-  BitStreamWrite(17, clampedField((s.position.z + kHeightOffset) * kHeightScale, kHeightMax), &bits);
-  BitStreamWrite(10, lowBits((s.angles[0] + kHalfTurn) * kYawScale), &bits);
-  BitStreamWrite(10, lowBits((s.angles[1] + kQuarterTurn) * kPitchScale), &bits);
-  BitStreamWrite(10, lowBits((s.angles[2] + kHalfTurn) * kYawScale), &bits);
-  for (uint8_t b : s.controlBits) BitStreamWrite(1, b != 0 ? 1u : 0u, &bits);
+  Packed96 word = 0;
+  int at = 0;
+  put(word, at, 18, clampedField((s.position.x + kPositionOffset) * kPositionScale, kPositionMax));
+  put(word, at, 18, clampedField((s.position.y + kPositionOffset) * kPositionScale, kPositionMax));
+  put(word, at, 17, clampedField((s.position.z + kHeightOffset) * kHeightScale, kHeightMax));
+  put(word, at, 10, lowBits((s.angles[0] + kHalfTurn) * kYawScale));
+  put(word, at, 10, lowBits((s.angles[1] + kQuarterTurn) * kPitchScale));
+  put(word, at, 10, lowBits((s.angles[2] + kHalfTurn) * kYawScale));
+  for (uint8_t b : s.controlBits) put(word, at, 1, b != 0 ? 1u : 0u);
+  for (size_t i = 0; i < kPackedRiderStateSize; ++i) packed[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
 void DecodeRiderState(RiderStateRecord* s, const uint8_t* packed) {
-  uint8_t copy[kPackedRiderStateSize];
-  std::memcpy(copy, packed, sizeof copy);
-  BitStream bits;
-  BitStreamInit(copy, sizeof copy, &bits);
-  uint32_t v = 0;
-  BitStreamRead(18, &v, &bits);
-  s->position.x = static_cast<float>(v) / kPositionScale - kPositionOffset;
-  BitStreamRead(18, &v, &bits);
-  s->position.y = static_cast<float>(v) / kPositionScale - kPositionOffset;
-  BitStreamRead(17, &v, &bits);
-  s->position.z = static_cast<float>(v) / kHeightScale - kHeightOffset;
-  BitStreamRead(10, &v, &bits);
-  s->angles[0] = static_cast<float>(v) / kYawScale - kHalfTurn;
-  BitStreamRead(10, &v, &bits);
-  s->angles[1] = static_cast<float>(v) / kPitchScale - kQuarterTurn;
-  BitStreamRead(10, &v, &bits);
-  s->angles[2] = static_cast<float>(v) / kYawScale - kHalfTurn;
-  for (uint8_t& b : s->controlBits) {
-    BitStreamRead(1, &v, &bits);
-    b = static_cast<uint8_t>(v);
-  }
+  Packed96 word = 0;
+  for (size_t i = 0; i < kPackedRiderStateSize; ++i) word |= static_cast<Packed96>(packed[i]) << (8 * i);
+  int at = 0;
+  s->position.x = static_cast<float>(take(word, at, 18)) / kPositionScale - kPositionOffset;
+  s->position.y = static_cast<float>(take(word, at, 18)) / kPositionScale - kPositionOffset;
+  s->position.z = static_cast<float>(take(word, at, 17)) / kHeightScale - kHeightOffset;
+  s->angles[0] = static_cast<float>(take(word, at, 10)) / kYawScale - kHalfTurn;
+  s->angles[1] = static_cast<float>(take(word, at, 10)) / kPitchScale - kQuarterTurn;
+  s->angles[2] = static_cast<float>(take(word, at, 10)) / kYawScale - kHalfTurn;
+  for (uint8_t& b : s->controlBits) b = static_cast<uint8_t>(take(word, at, 1));
 }
 
 void riderStateControlBits(const GameObject& racer, uint8_t bits[6]) {

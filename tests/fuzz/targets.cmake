@@ -94,3 +94,5 @@ add_custom_command(OUTPUT ${RACING_VIDEO_SEEDS}/.complete
 add_custom_target(fuzz_video_seeds ALL DEPENDS ${RACING_VIDEO_SEEDS}/.complete)
 racing_fuzz_target(video SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/video_fuzz.cpp LIBS platform
   SEEDS ${RACING_VIDEO_SEEDS} CASES 300)
+racing_fuzz_target(race_wire SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/race_wire_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/race_wire CASES 2000)

@@ -483,4 +483,53 @@ TEST_F(OwnRiderState, FastClientsAlsoSendDirectlyToEachOther) {
   EXPECT_TRUE(fast.received().empty());
 }
 
+using HostileRiderStates = SessionTest;
+
+TEST_F(HostileRiderStates, AClientClaimingAnotherSlotsRiderIsIgnored) {
+  hostWith(2, kStateRacing);
+  GameObject one, two, own;
+  one.slot = 1;
+  one.kind = kRacerNetwork;
+  two.slot = 2;
+  two.kind = kRacerNetwork;
+  own.slot = 0;
+  one.next = &two;
+  two.next = &own;
+  gPlayerList = &one;
+  gLocalPlayer = &own;
+  setTime(10.0);
+  auto riderState = [](uint8_t sender, float stamp, uint8_t sequence) {
+    Bytes m(kRiderStateMessageSize);
+    buildRiderStateMessage(state(100.0f * sender, 0, 0, 0, 0, 0), sender, stamp, m.data());
+    m[kFrameSequence] = sequence;
+    m[kFrameTarget] = kTargetHost;
+    return m;
+  };
+  SessionPeer& client1 = *peers_[0];
+  // Directly, and inside a bundle behind its own state: slot 2's rider from slot 1's address.
+  client1.send(riderState(2, 9.0f, 1));
+  client1.send(buildBundle({riderState(1, 9.5f, 2), riderState(2, 9.5f, 3)}));
+  pump();
+  EXPECT_EQ(two.net.statesReceived, 0);
+  EXPECT_EQ(gPeerBlocks[2].statePending, 0);
+  EXPECT_EQ(one.net.statesReceived, 1);
+  EXPECT_EQ(gPeerBlocks[1].statePending, 1);
+  // Replayed and older copies change nothing of the history, nor the relay store's newer state.
+  client1.send(riderState(1, 9.5f, 2));
+  client1.send(riderState(1, 9.25f, 1));
+  pump();
+  EXPECT_EQ(one.net.statesReceived, 1);
+  EXPECT_EQ(gPeerBlocks[1].storedState[kFrameSequence], 2);
+  EXPECT_FLOAT_EQ(one.net.lastStateTime, 9.5f);
+  // Cut short: never handed on.
+  Bytes cut = riderState(1, 11.0f, 4);
+  cut.resize(20);
+  writeLe16(cut.data() + kFrameLength, 20);
+  client1.send(cut);
+  pump();
+  EXPECT_EQ(one.net.statesReceived, 1);
+  gPlayerList = nullptr;
+  gLocalPlayer = nullptr;
+}
+
 }  // namespace

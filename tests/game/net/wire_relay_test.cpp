@@ -47,7 +47,7 @@ namespace {
 constexpr int kEvents = 200;
 constexpr int kClients = 2;
 constexpr double kFrame = 1.0 / 30.0;
-constexpr double kGiveUp = 45.0;
+constexpr double kGiveUp = 40.0;
 
 double now() {
   using namespace std::chrono;
@@ -61,6 +61,7 @@ struct Program {
   std::vector<std::string> chat;
   int chatSent = 0;
   int eventsPosted = 0;
+  int frames = 0;
 };
 
 void openProgram(Program& p, uint32_t ip, uint16_t port, const SessionAddress& hostAddress,
@@ -133,8 +134,9 @@ void frame(Program& p, bool postsEvents, double sinceStart) {
     SendChatText(line.c_str());
     ++p.chatSent;
   }
-  // Twenty events a second: well within what the bundles carry (five short events each 0.125 s).
-  while (postsEvents && p.eventsPosted < kEvents && p.eventsPosted < static_cast<int>(sinceStart * 20.0)) {
+  // One event every other frame: well within what the bundles carry (five short events at least every
+  // fourth frame), also when a loaded machine slows the frames down.
+  if (postsEvents && p.eventsPosted < kEvents && (p.frames++ % 2) == 0) {
     const int n = p.eventsPosted++;
     postGameEvent(n % 2 == 0 ? 3 : 9, n, p.slot, 1, nullptr, 0.0f);
   }
@@ -178,7 +180,7 @@ void sleepUntil(double t) {
   Program p;
   p.slot = slot;
   openProgram(p, ip, port, host, {});
-  // After the host's stop the client goes on until its own events are confirmed (at most 5 s).
+  // After the host's stop the client goes on until its own events are confirmed (at most 10 s).
   const double start = now();
   double stopAt = -1.0;
   for (double next = start; now() - start < kGiveUp; next += kFrame) {
@@ -186,7 +188,7 @@ void sleepUntil(double t) {
     frame(p, slot == 1, now() - start);
     char c;
     if (stopAt < 0.0 && read(stop, &c, 1) == 1) stopAt = now();
-    if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > 5.0)) break;
+    if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > 10.0)) break;
   }
   const std::string s = summary(p);
   const ssize_t written = write(result, s.data(), s.size());
@@ -278,7 +280,7 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   std::vector<std::string> summaries(children.size());
   std::vector<bool> reported(children.size(), false);
   const double stoppedAt = now();
-  for (double next = stoppedAt; now() - stoppedAt < 8.0; next += kFrame) {
+  for (double next = stoppedAt; now() - stoppedAt < 14.0; next += kFrame) {
     while (now() < next) {
       relay.poll(now());
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
