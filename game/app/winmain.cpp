@@ -20,6 +20,7 @@
 #include "game/app/main_loop.h"
 #include "game/audio/music_player.h"
 #include "game/frontend/menu_frame.h"
+#include "game/net/online_endpoints.h"
 #include "game/settings/startup_flags.h"
 #include "game/world/skins.h"
 #include "platform/crash_signals.h"
@@ -123,6 +124,9 @@ int runProgram(const std::vector<std::string>& arguments) {
     qvu_FixCurrentDirectory();
     qvu_RecordDesktopSize();
   }
+  // The online services' addresses (and scrambling constants) of this installation, when it names any.
+  resetOnlineEndpoints();
+  loadOnlineEndpointsFile();
 
   // The quit point: every end of the run arrives here.
   int exitCode = 0;

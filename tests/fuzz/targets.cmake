@@ -77,3 +77,7 @@ racing_fuzz_target(join_handling SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/join_h
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/join_handling CASES 2000)
 racing_fuzz_target(player_list SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/player_list_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/player_list CASES 2000)
+racing_fuzz_target(endpoints_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/endpoints_file_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/endpoints_file CASES 2000)
+racing_fuzz_target(scrambled_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/scrambled_text_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/scrambled_text CASES 2000)
