@@ -81,3 +81,5 @@ racing_fuzz_target(endpoints_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/endpo
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/endpoints_file CASES 2000)
 racing_fuzz_target(scrambled_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/scrambled_text_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/scrambled_text CASES 2000)
+racing_fuzz_target(socket_frame SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/socket_frame_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/socket_frame CASES 1000)
