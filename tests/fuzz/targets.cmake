@@ -83,3 +83,5 @@ racing_fuzz_target(scrambled_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/scram
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/scrambled_text CASES 2000)
 racing_fuzz_target(socket_frame SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/socket_frame_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/socket_frame CASES 1000)
+racing_fuzz_target(online_reply SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/online_reply_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/online_reply CASES 3000)
