@@ -20,6 +20,7 @@
 #include "game/app/main_loop.h"
 #include "game/audio/music_player.h"
 #include "game/frontend/menu_frame.h"
+#include "game/net/country_table.h"
 #include "game/net/online_endpoints.h"
 #include "game/settings/startup_flags.h"
 #include "game/world/skins.h"
@@ -127,6 +128,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   // The online services' addresses (and scrambling constants) of this installation, when it names any.
   resetOnlineEndpoints();
   loadOnlineEndpointsFile();
+  initCountryTable();
 
   // The quit point: every end of the run arrives here.
   int exitCode = 0;
