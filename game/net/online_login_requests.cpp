@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/net/country_table.h"
+#include "game/net/session_players.h"
 #include "game/net/online_request.h"
 #include "game/race/highscore_store.h"
 #include "game/settings/startup_flags.h"
@@ -15,6 +16,7 @@ char gDemographicsText[kDemographicsTextSize] = "AGE=0 SEX=0 COUNTRY=0";
 char gLoginOrigin[kLoginOriginSize] = "0";
 char gLoginMessage[kLoginMessageSize] = {};
 char gVenueFlagsText[kVenueFlagsTextSize] = {};
+uint8_t gWorldRecordsOnline = 0;
 
 namespace {
 
@@ -151,4 +153,54 @@ int32_t ClientLogin(const char* name, const char* password, int32_t recordsWante
     copyCut(message, messageSize, gLoginMessage, messageSize - 1);
   }
   return result;
+}
+
+int32_t ServerLogin() {
+  gWorldRecordsOnline = 0;
+  ResetSessionPlayerNames();
+  WorldRecordTable& table = highScoreStore().world;
+  table.clear();
+  const std::string query = "/cgi-bin/ServerLogin.cgi?" + versionFields() + "1E=0&1E=0&1E=0&20A=1&game=2";
+  OnlineReplyField* fields = nullptr;
+  const int32_t result = classifyOnlineReply(postOnlineRequest(query.c_str()), true, kOnlineResultNoReply, &fields);
+  if (result != kOnlineResultDone) {
+    freeReplyFields(fields);
+    return result;
+  }
+  gWorldRecordsOnline = 1;
+  for (int32_t i = 0; i < kLoginRecordLimit; ++i) {
+    const int32_t kind = replyIndexedIntValue(fields, "22A", i, -1);
+    if (kind == -1) break;
+    if (kind < 0 || kind > 3) continue;
+    const std::string circuit = cut(replyIndexedText(fields, "22B", i, ""), 16);
+    const std::string holder = cut(replyIndexedText(fields, "23A", i, ""), 16);
+    const int32_t number = replyIndexedIntValue(fields, "23F", i, 0);
+    std::string country = cut(replyIndexedText(fields, "23G", i, ""), 3);
+    if (country.empty()) country = "--";
+    const std::string user = cut(replyIndexedText(fields, "23H", i, ""), 16);
+    switch (kind) {
+      case 0:
+        table.setRaceTimeForLaps(circuit.c_str(), replyIndexedIntValue(fields, "22D", i, 0),
+                                 static_cast<float>(replyIndexedIntValue(fields, "23B", i, 0) / 10000.0),
+                                 holder.c_str(), number, country.c_str(), user.c_str());
+        break;
+      case 1:
+        table.setStuntScoreForTimeLimit(circuit.c_str(), static_cast<float>(replyIndexedIntValue(fields, "22F", i, 0)),
+                                        replyIndexedIntValue(fields, "23D", i, 0), holder.c_str(), number,
+                                        country.c_str(), user.c_str());
+        break;
+      case 2:
+        table.setStuntTimeForScoreLimit(circuit.c_str(), replyIndexedIntValue(fields, "22E", i, 0),
+                                        static_cast<float>(replyIndexedIntValue(fields, "23E", i, 0) / 10000.0),
+                                        holder.c_str(), number, country.c_str(), user.c_str());
+        break;
+      default:
+        table.setBestLapTime(circuit.c_str(), static_cast<float>(replyIndexedIntValue(fields, "23C", i, 0) / 10000.0),
+                             holder.c_str(), number, country.c_str(), user.c_str());
+        break;
+    }
+  }
+  gOnlineLoginValid = 1;
+  freeReplyFields(fields);
+  return kOnlineResultDone;
 }

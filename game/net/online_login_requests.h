@@ -31,6 +31,13 @@ int32_t ClientLogin(const char* name, const char* password, int32_t recordsWante
 int32_t ClientLogin(const char* name, const char* password, int32_t recordsWanted, int32_t messageWanted,
                     char* message, size_t messageSize);
 
+// ServerLogin received the world records.
+extern uint8_t gWorldRecordsOnline;
+
+// A host fetches the world records before it opens an Internet session (login-type result codes).
+// The records are stored with the unknown country "--" when the reply names none.
+int32_t ServerLogin();
+
 // '0'-'9' and 'A'-'F' give their values; any other character (also a lower-case letter) 0.
 int32_t hexDigitValue(char c);
 // Sets the venues' enabled flags from a venue flags text: character i gives venues 4i..4i+3 (bit 3

@@ -93,4 +93,31 @@ TEST_F(ClientLoginTest, RefusalResetsTheLoginAndLowerCaseFlagsEnableNothing) {
   EXPECT_EQ(hexDigitValue('F'), 15);
 }
 
+TEST_F(ClientLoginTest, ServerLoginStoresTheWorldRecords) {
+  fake_.setScript([](const FakeRequest& r) {
+    EXPECT_EQ(r.path, "/cgi-bin/ServerLogin.cgi");
+    EXPECT_EQ(r.keys.at("20A"), "1");
+    return FakeOnlineService::ok(
+        "21A=3&22A0=0&22B0=Ridge&22D0=3&23A0=Bo&23B0=1234567&23F0=4&23G0=SWE&23H0=bo1&"
+        "22A1=7&22A2=3&22B2=Ridge&23A2=Cy&23C2=450000&22A3=-1&22A4=0");
+  });
+  EXPECT_EQ(ServerLogin(), 1);
+  EXPECT_EQ(gWorldRecordsOnline, 1);
+  EXPECT_EQ(gOnlineLoginValid, 1);
+  const StoredRecord* race = highScoreStore().world.getRaceTimeForLaps("Ridge", 3);
+  ASSERT_NE(race, nullptr);
+  EXPECT_NEAR(race->time, 123.4567f, 1e-3f);
+  EXPECT_STREQ(race->racerName, "Bo");
+  EXPECT_STREQ(race->country, "SWE");
+  const StoredRecord* lap = highScoreStore().world.getBestLapTime("Ridge");
+  ASSERT_NE(lap, nullptr);
+  EXPECT_NEAR(lap->time, 45.0f, 1e-3f);
+  EXPECT_STREQ(lap->country, "--");
+
+  fake_.setScript([](const FakeRequest&) { return FakeOnlineService::line("NOT OK: 999"); });
+  EXPECT_EQ(ServerLogin(), -5);
+  EXPECT_EQ(gWorldRecordsOnline, 0);
+  highScoreStore().world.clear();
+}
+
 }  // namespace
