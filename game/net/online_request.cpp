@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "game/net/data_scrambler.h"
@@ -208,7 +209,25 @@ std::string urlDecode(const char* text) {
   return out;
 }
 
+struct ReplyFieldIndex {
+  std::unordered_map<std::string, const OnlineReplyField*> first;
+};
+
+OnlineReplyField::OnlineReplyField() = default;
+OnlineReplyField::~OnlineReplyField() = default;
+
+namespace {
+
+std::string foldedName(const char* name) {
+  std::string folded = name;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+}  // namespace
+
 OnlineReplyField* appendReplyField(OnlineReplyField* list, const char* name, const char* value) {
+  if (list != nullptr) list->index.reset();
   auto* node = new OnlineReplyField;
   node->name = std::string(name != nullptr ? name : "").substr(0, kReplyFieldNameLimit);
   node->value = std::string(value != nullptr ? value : "").substr(0, kReplyFieldValueLimit);
@@ -264,11 +283,16 @@ void freeReplyFields(OnlineReplyField* list) {
 }
 
 const char* findReplyField(const OnlineReplyField* list, const char* name) {
-  if (name == nullptr) return nullptr;
-  for (const OnlineReplyField* node = list; node != nullptr; node = node->next) {
-    if (strcasecmp(node->name.c_str(), name) == 0) return node->value.c_str();
+  if (name == nullptr || list == nullptr) return nullptr;
+  if (list->index == nullptr) {
+    auto index = std::make_unique<ReplyFieldIndex>();
+    for (const OnlineReplyField* node = list; node != nullptr; node = node->next) {
+      index->first.emplace(foldedName(node->name.c_str()), node);  // keeps the first of a name
+    }
+    list->index = std::move(index);
   }
-  return nullptr;
+  const auto found = list->index->first.find(foldedName(name));
+  return found == list->index->first.end() ? nullptr : found->second->value.c_str();
 }
 
 int32_t replyNumber(const char* text) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,11 +35,18 @@ inline constexpr const char* kOnlineErrorConnecting = "ERROR: Error connecting";
 // A reply whose scrambled text could not be read (it classifies as an answer of no known form).
 inline constexpr const char* kOnlineErrorUnreadableReply = "ERROR: Unreadable reply";
 
+struct ReplyFieldIndex;
+
 // One field of a parsed reply. A list starts with an empty node; the fields follow in reply order.
 struct OnlineReplyField {
+  OnlineReplyField();
+  ~OnlineReplyField();
   std::string name;   // at most 19 characters
   std::string value;  // at most 10191 characters
   OnlineReplyField* next = nullptr;
+  // The head's index of the first node of each name (letter case folded), built by the first look-up
+  // and dropped by appendReplyField, so a reply of thousands of fields is read in linear time.
+  mutable std::unique_ptr<ReplyFieldIndex> index;
 };
 
 // Sends "path?query" to the online service (or through the configured proxy) and returns the reply

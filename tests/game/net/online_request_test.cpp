@@ -192,6 +192,10 @@ TEST(OnlineReplyTest, FieldsParseAndRead) {
   list = appendReplyField(nullptr, "a", "1");
   appendReplyField(list, "b", "2");
   EXPECT_STREQ(findReplyField(list, "B"), "2");
+  EXPECT_EQ(findReplyField(list, "c"), nullptr);
+  appendReplyField(list, "C", "3");  // a field added after a look-up is found too
+  appendReplyField(list, "c", "4");  // the first of a name wins
+  EXPECT_STREQ(findReplyField(list, "c"), "3");
   freeReplyFields(list);
   EXPECT_EQ(parseReplyFields(nullptr), nullptr);
 }
