@@ -204,3 +204,46 @@ int32_t ServerLogin() {
   freeReplyFields(fields);
   return kOnlineResultDone;
 }
+
+int32_t verifyUser(const char* user, const char* password, int32_t* outUserId, char* outKey, int32_t* outRank,
+                   int32_t* outExperience, char* outTitle) {
+  for (int32_t i = 0; i < kMaxExtLevels; ++i) gVenueTable[i].enabled = 0;
+  gOnlineLoginValid = 0;
+  if (outTitle != nullptr) std::snprintf(outTitle, kOnlineTitleSize, "RANKING NOT ENABLED");
+  if (outKey != nullptr) outKey[0] = '\0';
+  if (outRank != nullptr) *outRank = 0;
+  if (outExperience != nullptr) *outExperience = 0;
+  std::snprintf(gDemographicsText, sizeof gDemographicsText, "AGE=0 SEX=0 COUNTRY=0");
+  gVenueFlagsText[0] = '\0';
+  std::snprintf(gLoginOrigin, sizeof gLoginOrigin, "0");
+
+  char version[64];
+  std::snprintf(version, sizeof version, "vera=%u&verb=%u&verc=%u&", gGameVersion.vera, gGameVersion.verb,
+                gGameVersion.verc);
+  const std::string query = std::string("/web_verifyuser.cgi?") + version + "user=" + urlEncode(user) +
+                            "&password=" + urlEncode(password) + "&game=1";
+  OnlineReplyField* fields = nullptr;
+  const int32_t result = classifyOnlineReply(postOnlineRequest(query.c_str()), true, kOnlineResultNoReply, &fields);
+  if (result != kOnlineResultDone) {
+    freeReplyFields(fields);
+    return result;
+  }
+  replyText(fields, "fname", "");
+  replyText(fields, "lname", "");
+  if (outUserId != nullptr) *outUserId = replyIntValue(fields, "cid", 0);
+  if (outKey != nullptr) copyCut(outKey, kOnlineUserKeySize, replyText(fields, "key", ""), kOnlineUserKeySize - 1);
+  if (outRank != nullptr) *outRank = replyIntValue(fields, "rank", 0);
+  if (outExperience != nullptr) *outExperience = replyIntValue(fields, "exp", 0);
+  if (outTitle != nullptr) copyCut(outTitle, kOnlineTitleSize, replyText(fields, "title", ""), kOnlineTitleSize - 1);
+  const std::string country = cut(replyText(fields, "country", "0"), 3);
+  gLocalCountryIndex = gCountryTable.indexOfCode(country.c_str());
+  std::snprintf(gDemographicsText, sizeof gDemographicsText, "AGE=%d SEX=%d COUNTRY=%s",
+                replyIntValue(fields, "age", 0), replyIntValue(fields, "sex", 0),
+                country.empty() ? "0" : country.c_str());
+  copyCut(gVenueFlagsText, sizeof gVenueFlagsText, replyText(fields, "venues", "0"), sizeof gVenueFlagsText - 1);
+  applyVenueFlags(gVenueFlagsText);
+  gVenueFlagsText[0] = '\0';
+  gOnlineLoginValid = 1;
+  freeReplyFields(fields);
+  return kOnlineResultDone;
+}

@@ -31,6 +31,12 @@ int32_t ClientLogin(const char* name, const char* password, int32_t recordsWante
 int32_t ClientLogin(const char* name, const char* password, int32_t recordsWanted, int32_t messageWanted,
                     char* message, size_t messageSize);
 
+// The older user login ("game=1"): like ClientLogin in its preparation and its demographics and venue
+// flags; also gives the rank, experience and title (20 characters; "RANKING NOT ENABLED" until a reply
+// gives one). Login-type result codes.
+int32_t verifyUser(const char* user, const char* password, int32_t* outUserId, char* outKey, int32_t* outRank,
+                   int32_t* outExperience, char* outTitle);
+
 // ServerLogin received the world records.
 extern uint8_t gWorldRecordsOnline;
 

@@ -120,4 +120,27 @@ TEST_F(ClientLoginTest, ServerLoginStoresTheWorldRecords) {
   highScoreStore().world.clear();
 }
 
+TEST_F(ClientLoginTest, VerifyUserReadsRankAndTitle) {
+  fake_.setScript([](const FakeRequest&) { return FakeOnlineService::line("NOT OK: 001"); });
+  int32_t id = 3, rank = 9, experience = 9;
+  char key[kOnlineUserKeySize] = "k";
+  char title[kOnlineTitleSize] = "t";
+  EXPECT_EQ(verifyUser("t1", "pw", &id, key, &rank, &experience, title), 11);
+  EXPECT_STREQ(title, "RANKING NOT ENABLED");
+  EXPECT_EQ(rank, 0);
+  fake_.setScript([](const FakeRequest&) {
+    return FakeOnlineService::ok("cid=12&key=KK&rank=4&exp=300&title=Ace%20of%20the%20hills%20and%20more&country=ZW&venues=8");
+  });
+  EXPECT_EQ(verifyUser("t1", "pw", &id, key, &rank, &experience, title), 1);
+  EXPECT_EQ(id, 12);
+  EXPECT_STREQ(key, "KK");
+  EXPECT_EQ(rank, 4);
+  EXPECT_EQ(experience, 300);
+  EXPECT_EQ(std::string(title), std::string("Ace of the hills and more").substr(0, kOnlineTitleSize - 1));
+  EXPECT_EQ(gLocalCountryIndex, 236);
+  EXPECT_EQ(gVenueTable[0].enabled, 1);
+  EXPECT_EQ(gVenueTable[1].enabled, 0);
+  EXPECT_EQ(fake_.requests().back().path, "/web_verifyuser.cgi");
+}
+
 }  // namespace
