@@ -114,6 +114,10 @@ void tcpClose(TcpSocket* socket) {
   socket->fd = -1;
 }
 
+void tcpShutdown(TcpSocket* socket) {
+  if (socket->fd >= 0) ::shutdown(socket->fd, SHUT_RDWR);
+}
+
 bool tcpIsOpen(const TcpSocket* socket) { return socket->fd >= 0; }
 
 TcpEndpoint tcpLocalEndpoint(const TcpSocket* socket) {

@@ -50,6 +50,8 @@ bool tcpSetKeepAlive(TcpSocket* socket);
 bool tcpSetReuseAddress(TcpSocket* socket);
 // Closes the socket; safe on a closed or never opened one.
 void tcpClose(TcpSocket* socket);
+// Ends both directions without closing: a thread waiting on the socket wakes and reads the end.
+void tcpShutdown(TcpSocket* socket);
 bool tcpIsOpen(const TcpSocket* socket);
 TcpEndpoint tcpLocalEndpoint(const TcpSocket* socket);
 

@@ -21,6 +21,8 @@
 #include "game/app/window_utilities.h"
 #include "game/audio/music_player.h"
 #include "game/frontend/menu_frame.h"
+#include "game/net/country_table.h"
+#include "game/net/online_endpoints.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/host_console.h"
 #include "game/shell/host_controls.h"
@@ -132,6 +134,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   } else {
     qvu_AddTrayIcon();
   }
+  // The online services' addresses (and scrambling constants) of this installation, when it names any.
+  resetOnlineEndpoints();
+  loadOnlineEndpointsFile();
+  initCountryTable();
 
   // The quit point: every end of the run arrives here.
   int exitCode = 0;

@@ -96,3 +96,11 @@ racing_fuzz_target(video SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/video_fuzz.cpp
   SEEDS ${RACING_VIDEO_SEEDS} CASES 300)
 racing_fuzz_target(race_wire SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/race_wire_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/race_wire CASES 2000)
+racing_fuzz_target(endpoints_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/endpoints_file_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/endpoints_file CASES 2000)
+racing_fuzz_target(scrambled_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/scrambled_text_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/scrambled_text CASES 2000)
+racing_fuzz_target(socket_frame SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/socket_frame_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/socket_frame CASES 1000)
+racing_fuzz_target(online_reply SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/online_reply_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/online_reply CASES 3000)

@@ -14,6 +14,7 @@
 #include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/online_login_standin.h"
+#include "game/net/online_request.h"
 #include "game/settings/config_file.h"
 #include "game/settings/menu_string_table.h"
 #include "game/settings/sled_model_number.h"
@@ -134,7 +135,7 @@ TEST_F(GameSetupPages, EveryLoginAnswerHasItsText) {
   const Case cases[] = {
       {1, nullptr, 1},          {11, "UnknownUser", 0},          {12, "Passwordincorrect", 0},
       {13, "UserOrPwdMissing", 0}, {14, "DatabaseError", 0},     {-7, "MoreDataRequired", 0},
-      {kLoginNotReached, "NoContactWithLoginServer", 0}, {99, "NoContactWithLoginServer", 0},
+      {kOnlineResultNoReply, "NoContactWithLoginServer", 0}, {99, "NoContactWithLoginServer", 0},
   };
   for (const Case& c : cases) {
     gLoginAnswer = c.answer;
@@ -146,7 +147,7 @@ TEST_F(GameSetupPages, EveryLoginAnswerHasItsText) {
       EXPECT_EQ(line(1), "Your rank: 12");
     }
   }
-  // The stand-in login answers "not reached".
+  // The built-in service name lies under .invalid: the real login reaches nobody.
   gPlayerPageLogin = ClientLogin;
   EXPECT_EQ(runPlayerPageLogin(player()), 0);
   EXPECT_EQ(line(0), trimmed("NoContactWithLoginServer"));
