@@ -1,8 +1,8 @@
 #include "game/sim/spare_sled_routines.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/geometry.h"

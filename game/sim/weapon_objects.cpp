@@ -1,9 +1,9 @@
 #include "game/sim/weapon_objects.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "engine/base/game_hooks.h"
