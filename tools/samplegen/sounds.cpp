@@ -1,8 +1,6 @@
 // Sample sounds and music: short generated WAV sounds in "commonsounds" and one short MP3 track in
 // "defaultmusic" of "data.mrg". The track is encoded from a generated tone by Debian's `lame`, run
 // directly (no shell) on files in a private temporary folder.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,9 +12,8 @@
 
 #include "platform/audio_pcm.h"
 #include "platform/paths.h"
+#include "tools/process/run_program.h"
 #include "tools/samplegen/sample_root.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,17 +54,6 @@ void addSound(samplegen::SampleRoot& root, int id, const std::string& name, cons
   root.archive("data.mrg").addFile("commonsounds", std::to_string(id) + "." + name + ".wav", platform::writeWav(sound));
 }
 
-// Runs a program by name with arguments, without a shell; true when it ends with status 0.
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 [[noreturn]] void die(const std::string& text) {
   std::fprintf(stderr, "samplegen: %s\n", text.c_str());
   std::exit(1);
@@ -91,7 +77,7 @@ std::vector<uint8_t> encodeTrack() {
   std::vector<uint8_t> wavBytes = platform::writeWav(track);
   std::vector<uint8_t> mp3Bytes;
   bool ok = platform::writeWholeFile(wav, wavBytes.data(), wavBytes.size()) &&
-            run({"lame", "--quiet", "-b", "128", "--resample", "44.1", wav, mp3}) && platform::readWholeFile(mp3, mp3Bytes);
+            tools::runProgram({"lame", "--quiet", "-b", "128", "--resample", "44.1", wav, mp3}) && platform::readWholeFile(mp3, mp3Bytes);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   if (!ok || mp3Bytes.empty()) die("the sample track could not be encoded (is lame installed?)");

@@ -1,29 +1,15 @@
 #include "tools/video/mpeg_writer.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-extern "C" char** environ;
+#include "tools/process/run_program.h"
 
 namespace tools::video {
 namespace {
-
-// Runs a program by name with arguments, without a shell; true when it ends with status 0.
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool writeBytes(const std::string& path, const void* data, size_t size) {
   std::ofstream file(path, std::ios::binary);
@@ -86,7 +72,7 @@ bool encodeMpeg(const MpegSource& source, std::vector<uint8_t>& out, std::string
   }
   for (const char* a : {"-f", "mpeg"}) args.emplace_back(a);
   args.push_back(mpeg);
-  if (ok) ok = run(args);
+  if (ok) ok = tools::runProgram(args);
   if (ok) {
     std::ifstream file(mpeg, std::ios::binary);
     out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
