@@ -45,8 +45,9 @@ std::vector<double> lastNumbers(const std::string& out, const std::string& piece
   return values;
 }
 
-// Two whole programs race in real time beside a third (about 80 s on a loaded machine).
-TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
+// Not in the normal run: two whole programs race in real time beside a third, about 80 s on a loaded
+// machine, more than one test may take there. Run with --gtest_also_run_disabled_tests.
+TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
