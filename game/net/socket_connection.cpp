@@ -172,7 +172,7 @@ void SocketConnection::open(int32_t mode_, int32_t protocol_, uint16_t port_, co
 
   // The socket interface of this system is always there; only the version the callers ask for is offered.
   if (versionMajor != 2 || versionMinor != 0) {
-    fail("No usable einsock dll\n", 0);
+    fail("No usable socket library\n", 0);
     return;
   }
 

@@ -251,7 +251,7 @@ TEST(SocketConnectionTest, FrameHeaderProtectsItsSeedAndRefusesABadVersion) {
 
   SocketConnection old(kSocketModeClient, kSocketProtocolTcp, 1, "127.0.0.1", true, 8, nullptr, 10, 10, 1, 1, 1, 0);
   EXPECT_FALSE(old.ok);
-  EXPECT_STREQ(old.statusText, "No usable einsock dll\n");
+  EXPECT_STREQ(old.statusText, "No usable socket library\n");
 
   HostLookupResult* found = ResolveHostWithTimeout("localhost", 5000);
   ASSERT_NE(found, nullptr);
