@@ -104,3 +104,5 @@ racing_fuzz_target(socket_frame SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/socket_
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/socket_frame CASES 1000)
 racing_fuzz_target(online_reply SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/online_reply_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/online_reply CASES 3000)
+racing_fuzz_target(translation_page SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/translation_page_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/translation_page CASES 2000)
