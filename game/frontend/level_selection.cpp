@@ -12,7 +12,7 @@
 #include "engine/draw2d/overlay_port.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/picture_controls.h"
-#include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_flags.h"
 #include "game/net/lobby_kind.h"
 #include "game/racer/race_params.h"
 #include "game/racer/session_player.h"

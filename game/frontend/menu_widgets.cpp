@@ -73,6 +73,7 @@ ImageButton* gLobbyTabButtons[6] = {};
 Image* gLobbyTabPictures[6] = {};
 AbstractControl* gLobbyTabPageControls[kLobbyTabPages][kLobbyTabPageControls] = {};
 ScrollTextTerminal* gLobbyChatList = nullptr;
+EditControl* gLobbyChatEntry = nullptr;
 ScrollTextTerminal* gLobbyPlayerList = nullptr;
 ScrollTextTerminal* gLobbyServerList = nullptr;
 ScrollTextTerminal* gHostInfoLine = nullptr;
@@ -338,6 +339,7 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
     gLobbyTabPictures[i] = picture(tabs[i][1], W / 2 - 296 + 90 * i, 73, 84, 24);
   }
   gLobbyChatList = textList(W / 2 - 296, 300, 592, 96);
+  gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), 395, 592, 14, 1));
   gLobbyPlayerList = textList(W / 2 - 296, 110, 280, 176, 1);
   gLobbyServerList = textList(W / 2 - 296, 110, 592, 176, 1);
   gHostInfoLine = textList(W / 2 - 296, 410, 592, 16);
@@ -442,7 +444,7 @@ void destroyMenuWidgets() {
     *p = nullptr;
   }
   gTuningDescriptionList = gLobbyChatList = gLobbyPlayerList = gLobbyServerList = gHostInfoLine = nullptr;
-  gTuningConfigNameEntry = nullptr;
+  gTuningConfigNameEntry = gLobbyChatEntry = nullptr;
   std::memset(gInRaceMenuRows, 0, sizeof gInRaceMenuRows);
   std::memset(gSavedGamesTabs, 0, sizeof gSavedGamesTabs);
   std::memset(gQuitPageControls, 0, sizeof gQuitPageControls);

@@ -76,7 +76,8 @@ extern Image* gLobbyTabPictures[6];
 inline constexpr int kLobbyTabPageControls = 11;
 inline constexpr int kLobbyTabPages = 6;
 extern AbstractControl* gLobbyTabPageControls[kLobbyTabPages][kLobbyTabPageControls];
-extern ScrollTextTerminal* gLobbyChatList;
+extern ScrollTextTerminal* gLobbyChatList;  // the chat terminal
+extern EditControl* gLobbyChatEntry;       // the chat edit line
 extern ScrollTextTerminal* gLobbyPlayerList;
 extern ScrollTextTerminal* gLobbyServerList;
 extern ScrollTextTerminal* gHostInfoLine;

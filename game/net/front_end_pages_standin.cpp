@@ -13,7 +13,6 @@
 int32_t gPendingActionFrames = 0;
 MasterServerClient gMasterServerClient;
 uint8_t gNetworkActionPending = 0;
-uint8_t gLobbyRefresh = 1;
 
 namespace {
 int16_t gSavedScreen = 1;

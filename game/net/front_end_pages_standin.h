@@ -5,7 +5,7 @@
 // name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19)
 // pages show the backdrop and Escape leaves them for the main menu; the host page of a dedicated host
 // goes to the quit page on its window's exit request. The master-server client only keeps the port it
-// was asked to open and counts its closes (it is never registered). The chat room's list refresh flag is kept.
+// was asked to open and counts its closes (it is never registered).
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,6 @@ class MasterServerClient {
   uint8_t registered = 0;   // the host's registration was confirmed (never, until the master server)
 };
 extern MasterServerClient gMasterServerClient;
-// The chat room rebuilds its player list (1 at program start); the level selection asks for it.
-extern uint8_t gLobbyRefresh;
 
 // Opens the leave-race question (kind 3) and its input routine.
 void ShowLeaveRaceDialog();

@@ -1,6 +1,6 @@
 #include "game/net/session_race_link.h"
 
-#include "game/net/chat_standin.h"
+#include "game/net/chat_lines.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/session_open.h"

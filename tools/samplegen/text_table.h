@@ -16,6 +16,7 @@
 #include "tools/samplegen/records_texts.h"
 #include "tools/samplegen/championship_texts.h"
 #include "tools/samplegen/dedicated_host_texts.h"
+#include "tools/samplegen/lobby_flow_texts.h"
 
 namespace samplegen {
 
@@ -132,6 +133,7 @@ inline std::vector<const char*> sampleTextLines() {
   add(kRecordsTextLines);
   add(kChampionshipTextLines);
   add(kDedicatedHostTextLines);
+  add(kLobbyFlowTextLines);
   return lines;
 }
 

@@ -13,7 +13,7 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
-#include "game/net/online_login_standin.h"
+#include "game/net/online_login_requests.h"
 #include "game/net/online_request.h"
 #include "game/settings/config_file.h"
 #include "game/settings/menu_string_table.h"

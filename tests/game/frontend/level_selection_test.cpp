@@ -15,7 +15,7 @@
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
-#include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_flags.h"
 #include "game/net/lobby_kind.h"
 #include "game/racer/race_params.h"
 #include "game/racer/session_player.h"
