@@ -32,13 +32,6 @@ std::string cut(const char* text, size_t limit) {
   return s;
 }
 
-std::string versionFields() {
-  char text[64];
-  std::snprintf(text, sizeof text, "1A=2&1B=%u&1C=%u&1D=%u&", gGameVersion.vera, gGameVersion.verb,
-                gGameVersion.verc);
-  return text;
-}
-
 void storePersonalRecords(const OnlineReplyField* fields, const char* name, const char* country) {
   PersonalRecordTable& table = highScoreStore().personal;
   const std::string holder = cut(name, 16);
@@ -75,6 +68,13 @@ void storePersonalRecords(const OnlineReplyField* fields, const char* name, cons
 
 }  // namespace
 
+std::string onlineVersionFields() {
+  char text[64];
+  std::snprintf(text, sizeof text, "1A=2&1B=%u&1C=%u&1D=%u&", gGameVersion.vera, gGameVersion.verb,
+                gGameVersion.verc);
+  return text;
+}
+
 int32_t hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -98,7 +98,7 @@ int32_t ClientLogin(const char* name, const char* password, int32_t recordsWante
   highScoreStore().personal.clear();
   for (int32_t i = 0; i < kMaxExtLevels; ++i) gVenueTable[i].enabled = 0;
 
-  std::string query = "/cgi-bin/ClientLogin.cgi?" + versionFields() + "1E=0&1E=0&1E=0&";
+  std::string query = "/cgi-bin/ClientLogin.cgi?" + onlineVersionFields() + "1E=0&1E=0&1E=0&";
   query += "10A=" + urlEncode(name) + "&";
   query += "10B=" + urlEncode(password) + "&";
   query += "10C=" + std::to_string(recordsWanted != 0 ? 1 : 0) + "&";
@@ -160,7 +160,7 @@ int32_t ServerLogin() {
   ResetSessionPlayerNames();
   WorldRecordTable& table = highScoreStore().world;
   table.clear();
-  const std::string query = "/cgi-bin/ServerLogin.cgi?" + versionFields() + "1E=0&1E=0&1E=0&20A=1&game=2";
+  const std::string query = "/cgi-bin/ServerLogin.cgi?" + onlineVersionFields() + "1E=0&1E=0&1E=0&20A=1&game=2";
   OnlineReplyField* fields = nullptr;
   const int32_t result = classifyOnlineReply(postOnlineRequest(query.c_str()), true, kOnlineResultNoReply, &fields);
   if (result != kOnlineResultDone) {

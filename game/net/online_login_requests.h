@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "game/net/online_login.h"
 
@@ -43,6 +44,9 @@ extern uint8_t gWorldRecordsOnline;
 // A host fetches the world records before it opens an Internet session (login-type result codes).
 // The records are stored with the unknown country "--" when the reply names none.
 int32_t ServerLogin();
+
+// The version fields every current request begins with: "1A=2&1B=%u&1C=%u&1D=%u&" of gGameVersion.
+std::string onlineVersionFields();
 
 // '0'-'9' and 'A'-'F' give their values; any other character (also a lower-case letter) 0.
 int32_t hexDigitValue(char c);

@@ -10,8 +10,6 @@ void installRaceEndStandIn() {
   RaceHooks& h = gRaceHooks;
   h.masterServerRegistered = [] { return false; };
   h.masterServerBusy = [] { return false; };
-  h.endCUSession = [] { ++gRaceEndCallsStandIn.endCUSession; };
-  h.endLanSession = [] { ++gRaceEndCallsStandIn.endLanSession; };
   h.gatherRaceResults = [] { ++gRaceEndCallsStandIn.gatherRaceResults; };
   h.fillScoreboard = [] { ++gRaceEndCallsStandIn.fillScoreboard; };
   h.rankingRows = [](char (*)[81], int32_t) { return 0; };

@@ -1,5 +1,5 @@
 // TEMPORARY STAND-IN for the network session's and the online services' part of the race end: the
-// online session's end (EndCUSession, EndLanSession), the results and the scoreboard
+// results and the scoreboard
 // (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane), the waiting room's
 // entry mode, the chat room (EnterChatRoom, the lobby page),
 // the session's race flag, the master server's registration and the record database's connection.
@@ -11,8 +11,6 @@
 #include <cstdint>
 
 struct RaceEndCallsStandIn {
-  int32_t endCUSession = 0;
-  int32_t endLanSession = 0;
   int32_t gatherRaceResults = 0;
   int32_t fillScoreboard = 0;
   int32_t enterChatRoom = 0;

@@ -63,6 +63,7 @@ struct SessionPlayer {
   int32_t rank = 0;
   char title[21] = {};     // 20 characters and a terminator
   uint8_t sessionPlayerLoggedIn = 0;  // 0 not logged in, 1 logged in, 4 logged in in another slot too
+  uint8_t validationCopy = 0;  // the online service's last validation value, as it arrived
   uint8_t resultFlag = 0;
   int32_t resultValue = 0;
   int32_t scoreboardTotals[5] = {};
