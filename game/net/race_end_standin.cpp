@@ -8,8 +8,6 @@ RaceEndCallsStandIn gRaceEndCallsStandIn;
 
 void installRaceEndStandIn() {
   RaceHooks& h = gRaceHooks;
-  h.masterServerRegistered = [] { return false; };
-  h.masterServerBusy = [] { return false; };
   h.endCUSession = [] { ++gRaceEndCallsStandIn.endCUSession; };
   h.endLanSession = [] { ++gRaceEndCallsStandIn.endLanSession; };
   h.gatherRaceResults = [] { ++gRaceEndCallsStandIn.gatherRaceResults; };

@@ -3,6 +3,7 @@
 #include "game/net/chat_standin.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/master_server.h"
 #include "game/net/session_open.h"
 #include "game/net/race_end_standin.h"
 #include "game/net/race_start_handshake.h"
@@ -52,6 +53,7 @@ void installSessionRaceHooks() {
   h.addHostListLine = [](int32_t control, const char* text) { addHostListBoxLine(control, text); };
   h.insertHostListLine = [](int32_t control, const char* text) { insertHostListBoxLine(control, text); };
   installRaceEndStandIn();
+  installMasterServerRaceHooks();
   installClockSyncHooks();
   installRaceWireHooks();
   // Outside network games no entry is in use; the racers of single play count as active.
