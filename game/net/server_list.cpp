@@ -24,6 +24,17 @@ const char* styleText(int32_t style) {
   return getMenuString("JoinStyleNA");
 }
 
+// A 17-byte field of the master (terminated only when shorter) into `out`: at most outSize - 1
+// characters, always terminated.
+void copyMasterText(char* out, size_t outSize, const uint8_t* field) {
+  size_t n = 0;
+  while (n + 1 < outSize && n < static_cast<size_t>(kMasterTextSize) && field[n] != 0) {
+    out[n] = static_cast<char>(field[n]);
+    ++n;
+  }
+  out[n] = '\0';
+}
+
 const char* stateText(int32_t state) {
   if (state == 6) return getMenuString("MenuLoading");
   if (state == 5) return getMenuString("MenuOpen");
@@ -35,7 +46,7 @@ const char* stateText(int32_t state) {
 // --- Nodes --------------------------------------------------------------------------------------------
 
 void ServerListNode::update(const uint8_t* entry) {
-  copyWireText(name, sizeof name, entry + 6, kMasterTextSize);
+  copyMasterText(name, sizeof name, entry + 6);
   timeLeftReported = readBe16(entry + 38);
   maxPlayers = entry[40];
   players = entry[41];
@@ -49,7 +60,7 @@ void ServerListNode::update(const uint8_t* entry) {
   passwordRequired = (entry[53] & 1) != 0 ? 1 : 0;
   playerListInUse = (entry[53] & 2) != 0 ? 1 : 0;
   mapCycleInUse = (entry[53] & 4) != 0 ? 1 : 0;
-  copyWireText(venue, sizeof venue, entry + 54, kMasterTextSize);
+  copyMasterText(venue, sizeof venue, entry + 54);
 }
 
 void ServerListNode::init(const uint8_t* entry) {
