@@ -96,7 +96,18 @@ void runLookup(std::shared_ptr<LookupState> state, std::string name, HostResolve
   state->done.notify_all();
 }
 
+HostResolver currentResolver() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.resolver;
+}
+
 }  // namespace
+
+struct HostLookupJob {
+  std::shared_ptr<LookupState> state;
+  std::chrono::steady_clock::time_point deadline;
+};
 
 void setHostResolver(HostResolver resolver) {
   Registry& r = registry();
@@ -128,6 +139,42 @@ int32_t reapHostLookups(bool waitForAll) {
     if (lookup.thread.joinable()) lookup.thread.join();
   }
   return running;
+}
+
+HostLookupHandle startHostLookup(const char* name, int32_t timeoutMs) {
+  reapHostLookups(false);
+  auto job = std::make_shared<HostLookupJob>();
+  job->state = std::make_shared<LookupState>();
+  job->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  std::thread thread;
+  try {
+    thread = std::thread(runLookup, job->state, std::string(name != nullptr ? name : ""), currentResolver());
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  // The registry owns the thread from the start: whoever holds the handle never joins it.
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.abandoned.push_back(AbandonedLookup{job->state, std::move(thread)});
+  return job;
+}
+
+bool hostLookupDone(const HostLookupHandle& job, HostLookupAnswer* answer) {
+  if (job == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> lock(job->state->mutex);
+    if (job->state->finished) {
+      answer->found = job->state->found;
+      answer->timedOut = false;
+      answer->errorCode = job->state->errorCode;
+      answer->ip = job->state->ip;
+      return true;
+    }
+  }
+  if (std::chrono::steady_clock::now() < job->deadline) return false;
+  *answer = HostLookupAnswer{};
+  answer->timedOut = true;
+  return true;
 }
 
 HostLookupAnswer resolveHostWithTimeout(const char* name, int32_t timeoutMs) {

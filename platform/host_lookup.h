@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -25,6 +26,18 @@ struct HostLookupAnswer {
 
 // Looks `name` up on a new thread and waits at most `timeoutMs`.
 HostLookupAnswer resolveHostWithTimeout(const char* name, int32_t timeoutMs);
+
+// A look-up the caller does not wait for: it runs on its own thread, and the caller asks now and then
+// whether it has ended. Dropping the handle abandons it; the thread still ends by itself (the answer
+// goes with it) and is joined by reapHostLookups.
+struct HostLookupJob;
+using HostLookupHandle = std::shared_ptr<HostLookupJob>;
+
+// Starts looking `name` up with a limit of `timeoutMs`; null when no thread could start.
+HostLookupHandle startHostLookup(const char* name, int32_t timeoutMs);
+// True once the look-up has ended or its limit has passed, with the outcome in *answer (timedOut set
+// in the second case); false while it runs.
+bool hostLookupDone(const HostLookupHandle& job, HostLookupAnswer* answer);
 
 // Replaces the system's resolver for the look-ups that start from now on; an empty one restores it.
 void setHostResolver(HostResolver resolver);

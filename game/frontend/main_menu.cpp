@@ -21,6 +21,7 @@
 #include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/master_server.h"
 #include "game/net/session_open.h"
 #include "game/net/session_state.h"
 #include "game/race/team_setup.h"
@@ -121,7 +122,7 @@ void enterJoinGame() {
   SelectDefaultLevelName(gGameSettings.host_venue);
   goToScreen(18);
   gGameSubPage = 2;
-  if (OpenGameSession()) gMasterServerClient.open(kMasterServerPort);
+  if (OpenGameSession()) gMasterServer.open(kMasterServerPort);
   SetSessionState(kStateBrowsing);
 }
 

@@ -11,7 +11,6 @@
 #include "game/shell/host_requests.h"
 
 int32_t gPendingActionFrames = 0;
-MasterServerClient gMasterServerClient;
 uint8_t gNetworkActionPending = 0;
 
 namespace {

@@ -4,8 +4,7 @@
 // (nothing to leave), the front end's screen kept and restored around a dialog, the chosen server's
 // name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19)
 // pages show the backdrop and Escape leaves them for the main menu; the host page of a dedicated host
-// goes to the quit page on its window's exit request. The master-server client only keeps the port it
-// was asked to open and counts its closes (it is never registered).
+// goes to the quit page on its window's exit request.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +23,6 @@ void HostRegisteringFrame();
 void HostClosingFrame();
 void PendingActionScreen();
 void ServerPasswordScreen();
-
-class MasterServerClient {
- public:
-  void open(uint16_t port) { openedPort = port; }
-  void close() { ++closeCalls; }
-  uint16_t openedPort = 0;  // 0 until opened
-  int32_t closeCalls = 0;
-  uint8_t registered = 0;   // the host's registration was confirmed (never, until the master server)
-};
-extern MasterServerClient gMasterServerClient;
 
 // Opens the leave-race question (kind 3) and its input routine.
 void ShowLeaveRaceDialog();

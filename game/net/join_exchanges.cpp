@@ -5,6 +5,7 @@
 #include "engine/base/game_clock.h"
 #include "game/audio/sound.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/master_server.h"
 #include "game/net/join_state.h"
 #include "game/net/lobby_flow_standin.h"
 #include "game/net/lobby_kind.h"
@@ -13,7 +14,7 @@
 #include "game/net/player_list_file.h"
 #include "game/net/race_link_values.h"
 #include "game/net/reliable_delivery.h"
-#include "game/net/server_list_standin.h"
+#include "game/net/master_server.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
@@ -148,7 +149,7 @@ void sendJoinAnswer(const SessionAddress& to, int32_t slot, uint8_t result, uint
   m[9] = result;
   writeBe16(m + 10, secondsLeft);
   m[12] = static_cast<uint8_t>(reservedCount());
-  m[13] = IsLanGame() || gMasterServerClient.registered == 0 ? 1 : 0;
+  m[13] = IsLanGame() || gMasterServer.registered == 0 ? 1 : 0;
   m[14] = static_cast<uint8_t>(gOwnSessionSlot);
   const RunningRaceValues race = runningRaceValues();
   writeLe32(m + 16, static_cast<uint32_t>(race.scoreLimit));
@@ -288,7 +289,7 @@ void HandleJoinAnswer(const uint8_t* m, const SessionAddress& from) {
   if (IsLanGame()) {
     gWaitingRaceInfo.secondsLeft = secondsLeft;
     gWaitingRaceInfo.secondsLeftTakenAt = elapsedSeconds();
-  } else if (ServerListNode* node = gServerList.findByAddress(from.ip, from.port)) {
+  } else if (ServerListNode* node = gMasterServer.serverList.findByAddress(from.ip, from.port)) {
     node->setTimeLeft(secondsLeft);
   }
 }

@@ -6,7 +6,7 @@
 #include "game/net/join_state.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/race_link_values.h"
-#include "game/net/server_list_standin.h"
+#include "game/net/master_server.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
@@ -247,7 +247,7 @@ void AnswerPing(const uint8_t* message, const SessionAddress& fromAddress) {
 }
 
 void HandlePingAnswer(const uint8_t* message, const SessionAddress& fromAddress) {
-  ServerListNode* node = gServerList.findByAddress(fromAddress.ip, fromAddress.port);
+  ServerListNode* node = gMasterServer.serverList.findByAddress(fromAddress.ip, fromAddress.port);
   if (node == nullptr) return;
   float sent = 0.0f;
   UnpackTimeStamp(&sent, message + 8);

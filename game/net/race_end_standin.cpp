@@ -8,8 +8,6 @@ RaceEndCallsStandIn gRaceEndCallsStandIn;
 
 void installRaceEndStandIn() {
   RaceHooks& h = gRaceHooks;
-  h.masterServerRegistered = [] { return false; };
-  h.masterServerBusy = [] { return false; };
   h.gatherRaceResults = [] { ++gRaceEndCallsStandIn.gatherRaceResults; };
   h.fillScoreboard = [] { ++gRaceEndCallsStandIn.fillScoreboard; };
   h.rankingRows = [](char (*)[81], int32_t) { return 0; };

@@ -2,10 +2,10 @@
 // results and the scoreboard
 // (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane), the waiting room's
 // entry mode, the chat room (EnterChatRoom, the lobby page),
-// the session's race flag, the master server's registration and the record database's connection.
+// the session's race flag and the record database's connection.
 // The network race, the lobby and the online services replace this file. Until then each call is only
-// counted (gRaceEndCallsStandIn), the ranking pane has no rows, the host is never registered with the
-// master server and never reaches the record database; the session information is scheduled for real.
+// counted (gRaceEndCallsStandIn), the ranking pane has no rows, the host never reaches the record
+// database; the session information is scheduled for real.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/master_server.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/join_state.h"
@@ -154,7 +155,7 @@ void ResetSessionTimers() {
 void CloseGameSession() {
   if (gSessionSocketOpen == 0) return;
   CloseSessionSocket();
-  gMasterServerClient.close();
+  gMasterServer.closeSocket();
   gSessionSocketOpen = 0;
   FreeLanServerList();
 }

@@ -3,6 +3,7 @@
 #include "game/net/chat_lines.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/master_server.h"
 #include "game/net/online_race_hooks.h"
 #include "game/net/session_open.h"
 #include "game/net/race_end_standin.h"
@@ -54,6 +55,7 @@ void installSessionRaceHooks() {
   h.insertHostListLine = [](int32_t control, const char* text) { insertHostListBoxLine(control, text); };
   installRaceEndStandIn();
   installOnlineRaceHooks();
+  installMasterServerRaceHooks();
   installClockSyncHooks();
   installRaceWireHooks();
   // Outside network games no entry is in use; the racers of single play count as active.

@@ -55,6 +55,8 @@ racing_fuzz_target(game_event_wire SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/game
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/game_event_wire CASES 1000)
 racing_fuzz_target(session_dispatch SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/session_dispatch_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/session_datagrams CASES 2000)
+racing_fuzz_target(master_reply SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/master_reply_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/master_replies CASES 2000)
 racing_fuzz_target(credits_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/credits_text_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/credits_text)
 racing_fuzz_target(pre_level_info SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/pre_level_info_fuzz.cpp

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,34 @@ TEST_F(HostLookupTest, HangingLookupIsAbandonedAtItsLimitAndItsLateResultGoesNow
   EXPECT_TRUE(answer.found);
   EXPECT_EQ(answer.ip, 0x7F000001u);
 
+  release();
+  EXPECT_EQ(platform::reapHostLookups(true), 0);
+}
+
+TEST_F(HostLookupTest, ALookUpNotWaitedForEndsWithItsAnswerOrItsLimit) {
+  platform::setHostResolver([](const char*, uint32_t* ip) {
+    *ip = 0x0A000001u;
+    return true;
+  });
+  platform::HostLookupHandle job = platform::startHostLookup("quick.invalid", 2000);
+  ASSERT_NE(job, nullptr);
+  platform::HostLookupAnswer answer;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!platform::hostLookupDone(job, &answer) && std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_TRUE(answer.found);
+  EXPECT_EQ(answer.ip, 0x0A000001u);
+
+  // A hanging one: not done before its limit, timed out after it; dropped, its thread is still reaped.
+  platform::setHostResolver(hangingResolver());
+  job = platform::startHostLookup("slow.invalid", 150);
+  EXPECT_FALSE(platform::hostLookupDone(job, &answer));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(platform::hostLookupDone(job, &answer));
+  EXPECT_TRUE(answer.timedOut);
+  EXPECT_FALSE(answer.found);
+  job.reset();
+  EXPECT_EQ(platform::reapHostLookups(false), 1);
   release();
   EXPECT_EQ(platform::reapHostLookups(true), 0);
 }

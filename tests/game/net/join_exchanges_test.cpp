@@ -14,6 +14,8 @@
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_flow_standin.h"
 #include "game/net/lobby_messages.h"
+#include "game/net/master_server.h"
+#include "game/net/online_endpoints.h"
 #include "game/net/reliable_delivery.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
@@ -367,16 +369,23 @@ TEST_F(JoinTest, ClosingWithoutAnOpenSocketDoesNothing) {
   info[70] = gGameVersion.vera;
   info[71] = gGameVersion.verb;
   HandleLanInfo(info.data(), SessionAddress{kAddressFamilyIPv4, 12400, kLoopback + 9}, false);
-  const int32_t closes = gMasterServerClient.closeCalls;
+  OnlineEndpoints endpoints;
+  endpoints.masterServer.host = "127.0.0.1";
+  setOnlineEndpoints(endpoints);
+  gMasterClientBindAddress = kLoopback;
+  ASSERT_TRUE(gMasterServer.open(0));
   CloseGameSession();
   EXPECT_EQ(LanServerCount(), 1);
-  EXPECT_EQ(gMasterServerClient.closeCalls, closes);
+  EXPECT_EQ(gMasterServer.isOpen, 1);
   EXPECT_TRUE(platform::udpIsOpen(&gSessionSocket));
   gSessionSocketOpen = 2;
   CloseGameSession();
   EXPECT_EQ(LanServerCount(), 0);
-  EXPECT_EQ(gMasterServerClient.closeCalls, closes + 1);
+  EXPECT_EQ(gMasterServer.isOpen, 0);
+  EXPECT_FALSE(platform::udpIsOpen(&gMasterServer.socket));
   EXPECT_FALSE(platform::udpIsOpen(&gSessionSocket));
+  resetOnlineEndpoints();
+  gMasterClientBindAddress = platform::kUdpAnyAddress;
 }
 
 TEST_F(JoinTest, ASpoofedJoinDrawsNoMoreBytesThanItSentAndItsSlotFrees) {

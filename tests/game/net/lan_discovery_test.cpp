@@ -7,7 +7,7 @@
 
 #include "engine/base/game_clock.h"
 #include "game/net/join_state.h"
-#include "game/net/server_list_standin.h"
+#include "game/net/master_server.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
@@ -33,7 +33,7 @@ class LanDiscoveryTest : public SessionTest {
   void TearDown() override {
     gGameVersion = saved_;
     FreeLanServerList();
-    gServerList.nodes.clear();
+    gMasterServer.clearServerList();
     gSessionUsePassword = gSessionUsePlayerList = 0;
     gDedicatedHost = 0;
     SessionTest::TearDown();
@@ -178,18 +178,20 @@ TEST_F(LanDiscoveryTest, APingComesBackToItsServerListEntry) {
   // The client's side: the answer updates the entry of its source address, and no other.
   gIsSessionHost = 0;
   gSessionState = kStateBrowsing;
-  ServerListNode listed;
-  listed.ip = kLoopback + 7;
-  listed.port = 12400;
-  gServerList.nodes.push_back(listed);
+  auto* listed = new ServerListNode;
+  listed->address = kLoopback + 7;
+  listed->port = 12400;
+  listed->clearPing();  // a ping is outstanding
+  gMasterServer.serverList.append(listed);
+  setTime(12.55);
   HandlePingAnswer(a.data(), SessionAddress{kAddressFamilyIPv4, 12400, kLoopback + 8});
-  EXPECT_TRUE(gServerList.nodes[0].pingsNoted.empty());
+  EXPECT_EQ(listed->pingIdle, 0);
   HandlePingAnswer(a.data(), SessionAddress{kAddressFamilyIPv4, 12400, kLoopback + 7});
-  ASSERT_EQ(gServerList.nodes[0].pingsNoted.size(), 1u);
-  EXPECT_FLOAT_EQ(gServerList.nodes[0].pingsNoted[0], 12.5f);
-  EXPECT_EQ(gServerList.nodes[0].players, 3);
-  EXPECT_EQ(gServerList.nodes[0].timeLeftValue, 107);
-  EXPECT_EQ(gServerList.nodes[0].sessionState, kStateChatRoom);
+  EXPECT_EQ(listed->pingIdle, 1);
+  EXPECT_NEAR(listed->ping, 50, 1);
+  EXPECT_EQ(listed->players, 3);
+  EXPECT_EQ(listed->timeLeftValue, 107);
+  EXPECT_EQ(listed->sessionState, kStateChatRoom);
 }
 
 }  // namespace
