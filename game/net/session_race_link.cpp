@@ -1,5 +1,6 @@
 #include "game/net/session_race_link.h"
 
+#include "game/net/ad_race_link.h"
 #include "game/net/chat_standin.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/lobby_kind.h"
@@ -54,6 +55,7 @@ void installSessionRaceHooks() {
   installRaceEndStandIn();
   installClockSyncHooks();
   installRaceWireHooks();
+  installAdvertRaceHooks();
   // Outside network games no entry is in use; the racers of single play count as active.
   gSimHooks.networkPlayerActive = [](int32_t slot) { return gNetworkGame == 0 || connectedSlot(slot); };
 }
