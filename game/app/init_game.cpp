@@ -38,6 +38,7 @@
 #include "game/race/race_start.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
+#include "game/net/ad_pictures.h"
 #include "game/net/session_race_link.h"
 #include "game/app/detail_presets.h"
 #include "game/app/os_tick.h"
@@ -201,6 +202,7 @@ void initGame() {
   step("createUserFolders", [] {
     for (const char* folder : kUserFolders) platform::createFolder(folder);
     highScoreStore();  // the record store and its folder, now that the game root is set
+    startAdPictures();  // the advert picture store reads the level folder
   });
   step("OpenDataArchives", [] { OpenDataArchives(); });
   loadMenuStringsPattern();

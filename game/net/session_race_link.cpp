@@ -1,5 +1,6 @@
 #include "game/net/session_race_link.h"
 
+#include "game/net/ad_race_link.h"
 #include "game/net/chat_lines.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/lobby_kind.h"
@@ -58,6 +59,7 @@ void installSessionRaceHooks() {
   installMasterServerRaceHooks();
   installClockSyncHooks();
   installRaceWireHooks();
+  installAdvertRaceHooks();
   // Outside network games no entry is in use; the racers of single play count as active.
   gSimHooks.networkPlayerActive = [](int32_t slot) { return gNetworkGame == 0 || connectedSlot(slot); };
 }

@@ -63,6 +63,7 @@
 #include "game/world/particles.h"
 #include "game/world/picture_loader.h"
 #include "game/world/race_world_systems.h"
+#include "game/world/texture_loader.h"
 #include "game/world/scenery.h"
 #include "platform/random.h"
 
@@ -367,7 +368,12 @@ bool InitNewGame() {
   forgetObjectMask();
   markObjectsByMaskB();
   setHudViewSize(gGameViewPort.width, gGameViewPort.height);
-  if (network && draws() && raceNetInternetGame() && gRaceHooks.adInstall != nullptr) gRaceHooks.adInstall();
+  if (network && draws() && raceNetInternetGame()) {
+    // The advert pictures downloaded while the level loaded go into their slot files and onto the
+    // billboards.
+    if (gRaceHooks.adInstall != nullptr) gRaceHooks.adInstall();
+    LoadAdvertPictures();
+  }
   initRacerSounds3d(sounds);
   clearSoundQueue();
   clearSoundFades();

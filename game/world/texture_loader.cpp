@@ -10,7 +10,7 @@
 #include "engine/data/texture_table.h"
 #include "engine/data/texture_modes.h"
 #include "engine/data/asset_lists.h"
-#include "game/world/ad_pictures_standin.h"
+#include "game/world/advert_slot_textures.h"
 #include "game/racer/level_object.h"
 #include "game/world/world_hooks.h"
 #include "game/world/data_archives.h"
@@ -40,7 +40,7 @@ int32_t gCompositeMaterialCache[kCompositeCacheRows][kCompositeCacheColumns] = {
 namespace {
 
 constexpr int16_t kFirstPictureTexture = 1023;
-constexpr const char* kBillboardPrefix = "ReklamCompany";
+constexpr const char* kBillboardPrefix = kAdvertBillboardPrefix;
 
 bool isRedefinableMode(int16_t mode) { return mode == qv_TexModeSolidHalf || mode == qv_TexModeAlphaHalf; }
 
@@ -119,7 +119,7 @@ void LoadCommonTextures() {
 }
 
 void LoadLevelTextures() {
-  for (int32_t b = 0; b < kBillboardSlots; ++b) AdPictures::setSlotTexture(b, -1);
+  resetAdvertSlotTextures();
   const int32_t count = qvu_SetCurrentExtFolder(gFolderTextures);
   fatalOnEngineError("qv_SetCurrentExtFolder error");
   gInfiniteTerrainTextureId = -1;
@@ -135,8 +135,8 @@ void LoadLevelTextures() {
       const size_t prefixLength = std::strlen(kBillboardPrefix);
       if (std::strlen(name) > prefixLength) {
         const int32_t billboard = name[prefixLength] - '0';
-        if (billboard >= 0 && billboard < kBillboardSlots) {
-          AdPictures::setSlotTexture(billboard, static_cast<int16_t>(target));
+        if (billboard >= 0 && billboard < kAdvertSlotTableSize) {
+          setAdvertSlotTexture(billboard, static_cast<int16_t>(target));
         }
       }
     }

@@ -16,7 +16,7 @@
 #include "engine/data/texture_table.h"
 #include "engine/data/texture_modes.h"
 #include "engine/base/strings.h"
-#include "game/world/ad_pictures_standin.h"
+#include "game/world/advert_slot_textures.h"
 #include "game/world/picture_loader_common.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kLevelsFolder = "Levels";
-constexpr const char* kBillboardName = "ReklamCompany";
+constexpr const char* kBillboardName = kAdvertBillboardPrefix;
 constexpr size_t kAdvertReadLimit = 64000;
 
 // "ReklamCompany?.*": the prefix (letter case ignored, as the system's file search), one character,
@@ -72,8 +72,8 @@ int32_t LoadAdvertPictures() {
     candidate = true;
     if (!hasJpgExtension(entry.name)) continue;
     const int32_t billboard = entry.name[std::strlen(kBillboardName)] - '0';
-    if (billboard < 0 || billboard >= kBillboardSlots) continue;
-    const int16_t texture = AdPictures::getSlotTexture(billboard);
+    if (billboard < 0 || billboard >= kAdvertSlotTableSize) continue;
+    const int16_t texture = advertSlotTexture(billboard);
     if (texture < 0) continue;
     std::vector<uint8_t> bytes;
     const std::string path = std::string(kLevelsFolder) + "\\" + entry.name;

@@ -108,3 +108,7 @@ racing_fuzz_target(online_reply SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/online_
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/online_reply CASES 3000)
 racing_fuzz_target(translation_page SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/translation_page_fuzz.cpp
   LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/translation_page CASES 2000)
+racing_fuzz_target(ad_server_list SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ad_server_list_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ad_server_list CASES 2000)
+racing_fuzz_target(ad_picture_request SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ad_picture_request_fuzz.cpp
+  LIBS ${RACING_GAME_TEST_LINK} SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ad_picture_request CASES 2000)

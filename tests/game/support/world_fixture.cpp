@@ -13,7 +13,7 @@
 #include "engine/data/asset_lists.h"
 #include "engine/scene/viewport.h"
 #include "engine/scene/world.h"
-#include "game/world/ad_pictures_standin.h"
+#include "game/world/advert_slot_textures.h"
 #include "game/racer/level_object.h"
 #include "game/world/world_hooks.h"
 #include "game/world/data_archives.h"
@@ -91,7 +91,7 @@ void WorldFixture::SetUp() {
   gWorldHooks.advanceProgressBar = [](int32_t units) { gLoadingBarUnits += units; };
   releaseCollisionObjects();
   clearObjectRegistry();
-  for (int b = 0; b < kBillboardSlots; ++b) AdPictures::setSlotTexture(b, -1);
+  resetAdvertSlotTextures();
   gViewFrustum = Frustum{};
   gVisibleInstanceCalls = 0;
   gPictureReduceToPalette = 1;

@@ -11,7 +11,7 @@
 #include "engine/scene/generator.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/world.h"
-#include "game/world/ad_pictures_standin.h"
+#include "game/world/advert_slot_textures.h"
 #include "game/racer/level_object.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/frustum.h"
@@ -60,7 +60,7 @@ TEST_F(VenueLoad, SampleVenueLoadsInRaceStartOrder) {
   EXPECT_GE(gLevelArchiveStream, 0);
   EXPECT_STREQ(gLevelArchivePath, "Levels\\Bear Junction.mrg");
   EXPECT_EQ(qv_GetTextureIDFromName("PineNeedles"), 103);
-  EXPECT_EQ(AdPictures::getSlotTexture(3), 106);
+  EXPECT_EQ(advertSlotTexture(3), 106);
   // Terrain generator: tiles of 16 cells of 128.
   EXPECT_EQ(gLevelHeightGen.state, 34);
   EXPECT_EQ(gLevelHeightGen.tileSpan, 2048);

@@ -10,8 +10,8 @@
 #include "engine/base/errors.h"
 #include "engine/data/ext_files.h"
 #include "engine/data/texture_table.h"
-#include "game/world/ad_pictures_standin.h"
 #include "game/racer/level_object.h"
+#include "game/world/advert_slot_textures.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
@@ -173,8 +173,8 @@ TEST_F(LevelTextures, SampleVenueTexturesBillboardInfiniteTerrainAndSky) {
   EXPECT_EQ(gTextureTab[101].depth, 8);
   EXPECT_EQ(gInfiniteTerrainTextureId, 102);
   EXPECT_GE(gInfiniteTerrainMaterialId, 0);
-  EXPECT_EQ(AdPictures::getSlotTexture(3), 106);
-  for (int b : {0, 1, 2, 4, 5, 6, 7}) EXPECT_EQ(AdPictures::getSlotTexture(b), -1) << b;
+  EXPECT_EQ(advertSlotTexture(3), 106);
+  for (int b : {0, 1, 2, 4, 5, 6, 7, 8}) EXPECT_EQ(advertSlotTexture(b), -1) << b;
   // Sky pictures 900 and 901 lie above the level textures.
   EXPECT_EQ(qv_GetTextureIDFromName("sky01"), 900);
   EXPECT_EQ(gSkyMaxTextureId, 901);
@@ -205,8 +205,8 @@ TEST_F(LevelTextures, SkyMaximumStaysWhenNoSkyTextureLiesAbove) {
   EXPECT_EQ(gInfiniteTerrainMaterialId, -1);
 }
 
-// Only digits that have a billboard slot count: "ReklamCompany8" and "ReklamCompanyX" would index
-// past the eight slots of the advert store.
+// Only digits that have a billboard slot count: 0 to 8; "ReklamCompany9" and "ReklamCompanyX" name
+// none, and a texture of the previous venue does not survive the reset.
 TEST_F(LevelTextures, BillboardDigitsOnlyWhereTheSlotTableHasRoom) {
   tools::MergedArchiveWriter archive;
   for (const char* name : {"ReklamCompany0.bmp", "ReklamCompany7.bmp", "ReklamCompany8.bmp", "ReklamCompany9.bmp",
@@ -217,14 +217,15 @@ TEST_F(LevelTextures, BillboardDigitsOnlyWhereTheSlotTableHasRoom) {
   mountArchive(archive);
   std::strcpy(gFolderTextures, "textures");
   gFirstLevelTextureId = 300;
-  AdPictures::resetRefusedSlotCalls();
+  setAdvertSlotTexture(4, 77);
   LoadLevelTextures();
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(AdPictures::refusedSlotCalls(), 0);  // no slot outside the table was ever asked for
-  EXPECT_EQ(AdPictures::getSlotTexture(0), 301);
-  EXPECT_EQ(AdPictures::getSlotTexture(7), 302);
+  EXPECT_EQ(advertSlotTexture(0), 301);
+  EXPECT_EQ(advertSlotTexture(7), 302);
+  EXPECT_EQ(advertSlotTexture(8), 303);
+  EXPECT_EQ(advertSlotTexture(9), -1);
   // "ReklamCompanies1": the character after the thirteen-character prefix is 's': no slot.
-  for (int b = 1; b <= 6; ++b) EXPECT_EQ(AdPictures::getSlotTexture(b), -1) << b;
+  for (int b = 1; b <= 6; ++b) EXPECT_EQ(advertSlotTexture(b), -1) << b;
 }
 
 TEST_F(LevelTextures, DownloadedBillboardPicturesReplaceTheirTextures) {
@@ -239,7 +240,7 @@ TEST_F(LevelTextures, DownloadedBillboardPicturesReplaceTheirTextures) {
   gFirstLevelTextureId = 300;
   EXPECT_EQ(LoadAdvertPictures(), -1);  // no candidate file yet
   LoadLevelTextures();
-  ASSERT_EQ(AdPictures::getSlotTexture(2), 301);
+  ASSERT_EQ(advertSlotTexture(2), 301);
 
   tools::pictures::Image blue;
   blue.width = 16;
@@ -250,6 +251,7 @@ TEST_F(LevelTextures, DownloadedBillboardPicturesReplaceTheirTextures) {
   ASSERT_TRUE(platform::writeWholeFile("LEVELS\\ReklamCompany5.jpg", "not a picture", 13));   // skipped
   ASSERT_TRUE(platform::writeWholeFile("LEVELS\\ReklamCompany4.jpg", jpeg.data(), jpeg.size()));  // no billboard 4
   ASSERT_TRUE(platform::writeWholeFile("LEVELS\\ReklamCompany9.jpg", jpeg.data(), jpeg.size()));  // no slot 9
+  ASSERT_TRUE(platform::writeWholeFile("LEVELS\\ReklamCompany8.jpg", jpeg.data(), jpeg.size()));  // no billboard 8
   // A picture whose header passes the guess but whose data is cut: decoding fails quietly.
   auto cut = world_testing::smallBmp(64, 64);
   cut.resize(cut.size() / 2);
