@@ -6,6 +6,12 @@
 //   session_driver host [--name N] [--max M] [--seconds S] [--abandon-after S]
 //   session_driver join [--seconds S] [--leave-after S] [--wait S] [--address A]   (A: join that host
 //                        directly instead of finding it by the LAN query)
+//   session_driver host|join --master M ...   an Internet game through the master server at address M:
+//                        the host registers there; the client asks it for the list, pings the hosts
+//                        through its session socket and joins the first one that answers
+//   session_driver master [--seconds S]   the tests' fake master server on port 12401 (all addresses),
+//                        printing every datagram it receives; it ends early once the hosts that
+//                        registered have all unregistered
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
 //                                      [--start-delay S] [--linger S]   (network_race.cpp)
 //
@@ -25,6 +31,8 @@
 #include "game/net/lobby_flow_standin.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_messages.h"
+#include "game/net/master_server.h"
+#include "game/net/online_endpoints.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_open.h"
 #include "game/net/session_players.h"
@@ -39,6 +47,7 @@
 #include "game/shell/frame_clock.h"
 #include "platform/clock.h"
 #include "platform/udp.h"
+#include "tests/game/support/fake_master_server.h"
 
 namespace {
 
@@ -51,6 +60,7 @@ struct Options {
   double leaveAfter = -1.0;
   double wait = 0.0;
   std::string address;
+  std::string master;  // an Internet game through this master server
 };
 
 std::string addressText(const SessionAddress& a) {
@@ -88,7 +98,7 @@ void noteHandled(const uint8_t* m, uint16_t length, const SessionAddress& from) 
 bool parse(int argc, char** argv, Options* o) {
   if (argc < 2) return false;
   const std::string mode = argv[1];
-  if (mode != "host" && mode != "join") return false;
+  if (mode != "host" && mode != "join" && mode != "master") return false;
   o->host = mode == "host";
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
@@ -107,6 +117,8 @@ bool parse(int argc, char** argv, Options* o) {
       o->wait = std::atof(value);
     } else if (key == "--address") {
       o->address = value;
+    } else if (key == "--master") {
+      o->master = value;
     } else {
       return false;
     }
@@ -116,8 +128,14 @@ bool parse(int argc, char** argv, Options* o) {
   return true;
 }
 
+bool gUseMaster = false;
+
 void frame() {
   gFrameTime = elapsedSeconds();
+  if (gUseMaster) {
+    gMasterServer.tick();
+    gMasterServer.poll();
+  }
   NetworkFramePoll();
   platform::sleepSeconds(0.01);
 }
@@ -129,9 +147,21 @@ int runHost(const Options& o) {
     return 2;
   }
   line("hosting %s%s", o.name, "");
+  if (gUseMaster) {
+    if (!gMasterServer.open(kMasterClientPort)) {
+      line("%s", "the master-server client did not open");
+      return 2;
+    }
+    gMasterServer.registerHost(gGameSettings.host_name, kMasterCode, gSessionRaceParams.maxRacers, 1);
+  }
+  bool registered = false;
   int32_t players = gSessionRaceParams.playerCount;
   while (now() < o.seconds) {
     frame();
+    if (gUseMaster && !registered && gMasterServer.registered != 0) {
+      registered = true;
+      line("%s", "registered at the master server");
+    }
     if (gSessionRaceParams.playerCount != players) {
       players = gSessionRaceParams.playerCount;
       line("players %s%s", std::to_string(players));
@@ -163,8 +193,66 @@ int waitForMatch(const Options& o) {
 
 int joinFound(const Options& o);
 
+// The Internet list: one query, then the refresh pings the listed hosts; the first host that answers
+// is joined from its list entry.
+int joinFromMasterList(const Options& o) {
+  SetSessionState(kStateBrowsing);
+  if (!gMasterServer.open(kMasterClientPort)) {
+    line("%s", "the master-server client did not open");
+    return 2;
+  }
+  gMasterServer.requestList();
+  const ServerListNode* chosen = nullptr;
+  while (chosen == nullptr && now() < o.seconds) {
+    frame();
+    for (ServerListNode* n = gMasterServer.serverList.head; n != nullptr && chosen == nullptr; n = n->next) {
+      if (n->hasUsablePing()) chosen = n;
+    }
+  }
+  if (chosen == nullptr) {
+    line("%s", "no host listed");
+    return 4;
+  }
+  char listed[96];
+  std::snprintf(listed, sizeof listed, "listed %s ping %d players %u/%u", chosen->name, chosen->ping, chosen->players,
+                chosen->maxPlayers);
+  line("%s", listed);
+  JoinServerSession(JoinTarget{chosen->name, 0, chosen->address, chosen->port});
+  return joinFound(o);
+}
+
+// The tests' master server, printing what it receives.
+int runMaster(const Options& o) {
+  FakeMasterServer master(platform::kUdpAnyAddress, 12401);
+  if (!master.ok()) {
+    line("%s", "the master server did not open");
+    return 2;
+  }
+  line("%s", "master up");
+  size_t printed = 0;
+  bool hadRegistrations = false;
+  while (now() < o.seconds) {
+    const size_t registrations = master.registrationCount();
+    if (registrations > 0) hadRegistrations = true;
+    const std::vector<FakeMasterDatagram> all = master.received();
+    for (; printed < all.size(); ++printed) {
+      const FakeMasterDatagram& d = all[printed];
+      char ip[16];
+      platform::udpAddressText(d.from.ip, ip);
+      std::printf("%7.3f master saw %u %zu from %s:%u\n", now(), d.bytes.empty() ? 0u : d.bytes[0], d.bytes.size(), ip,
+                  static_cast<unsigned>(d.from.port));
+    }
+    std::fflush(stdout);
+    if (hadRegistrations && registrations == 0) break;
+    platform::sleepSeconds(0.01);
+  }
+  line("registrations %s%s", std::to_string(master.registrationCount()));
+  return 0;
+}
+
 int runJoin(const Options& o) {
   while (now() < o.wait) platform::sleepSeconds(0.01);
+  if (gUseMaster) return joinFromMasterList(o);
   if (!o.address.empty()) {
     JoinTarget target;
     target.name = "by address";
@@ -282,17 +370,27 @@ int main(int argc, char** argv) {
   }
   Options o;
   if (!parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: session_driver host|join [--name N] [--max M] [--seconds S] [--abandon-after S] "
-                         "[--leave-after S] [--wait S]\n");
+    std::fprintf(stderr, "usage: session_driver host|join|master [--name N] [--max M] [--seconds S] "
+                         "[--abandon-after S] [--leave-after S] [--wait S] [--address A] [--master M]\n");
     return 1;
   }
   platform::setManualClock(false);
   startTimer();
+  if (std::strcmp(argv[1], "master") == 0) return runMaster(o);
   gGameSettings = GameSettings{};
   std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "%s", o.host ? "HostRider" : "Rider");
   gGameSettings.host_type = 1;      // a LAN game
   gGameSettings.network_speed = 2;  // LAN speed
   lanServerPicked = 1;
+  if (!o.master.empty()) {
+    gUseMaster = true;
+    gGameSettings.host_type = 0;  // an Internet game
+    lanServerPicked = 0;
+    std::snprintf(gGameSettings.host_name, sizeof gGameSettings.host_name, "%s", o.name.c_str());
+    OnlineEndpoints endpoints;
+    endpoints.masterServer.host = o.master;
+    setOnlineEndpoints(endpoints);
+  }
   gSessionRaceParams = RaceParams{};
   gSessionRaceParams.maxRacers = static_cast<uint8_t>(o.max);
   gSessionSentObserver = noteSent;
@@ -302,6 +400,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int code = o.host ? runHost(o) : runJoin(o);
+  if (gUseMaster && o.host && gMasterServer.registered != 0) {
+    // Unregistering: the acknowledgement, or five sends 0.5 s apart.
+    gMasterServer.unregisterHost();
+    const double until = now() + 3.0;
+    while (now() < until && gMasterServer.unregisterPending != 0) frame();
+    // An acknowledged unregistration leaves its send count; one that was given up clears it.
+    line("%s", gMasterServer.registered == 0 && gMasterServer.unregisterTries != 0 ? "unregistered"
+                                                                                   : "unregistration unanswered");
+  }
   CloseGameSession();
   return code;
 }
