@@ -91,7 +91,8 @@ void ServerListNode::clearPing() {
 
 void ServerListNode::notePing(float sentTime) {
   if (pingIdle != 0 || owner == nullptr) return;
-  const int16_t ms = static_cast<int16_t>(static_cast<int32_t>((elapsedSeconds() - sentTime) * 1000.0f));
+  // The echoed time comes from the network: cutToInt keeps any value defined.
+  const int16_t ms = static_cast<int16_t>(cutToInt((elapsedSeconds() - sentTime) * 1000.0f));
   if (ms < 1000) {
     ping = ms;
   } else if (ping < 1) {

@@ -18,6 +18,7 @@ inline constexpr int kServerVenueSize = 17;        // 16 characters and the term
 inline constexpr int kPingRoundFirstPings = 5;     // first pings outstanding at once at most
 inline constexpr int kPingTriesBeforeUnreachable = 3;
 inline constexpr uint16_t kTimeLeftRestampOnly = 65222;
+inline constexpr int32_t kServerLineSize = 128;
 
 struct ServerListNode {
   char name[kServerNameSize] = {};
@@ -93,8 +94,10 @@ class ServerList {
   bool nextLine(char* buffer, int32_t size);
   void setCurrentId(int32_t id);
   int32_t currentId() const;
-  // The cursor's node's menu line (nothing without a cursor).
+  // The cursor's node's menu line (nothing without a cursor); the one-argument form writes into a
+  // buffer of kServerLineSize bytes, the join page's line size.
   void formatLine(char* buffer, int32_t size);
+  void formatLine(char* buffer) { formatLine(buffer, kServerLineSize); }
 
   // The filtered line format: the cursor's node, or the first node from it that passes the three
   // filters (ping measured, time left at most the limit, team mode and style when chosen); the nodes it

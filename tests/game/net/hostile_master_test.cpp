@@ -111,6 +111,16 @@ TEST_F(HostileMasterTest, APingAnswerFromAHostNotListedChangesNothing) {
   pump();
   EXPECT_EQ(node->pingIdle, 1);
   EXPECT_EQ(node->players, 7);
+  // An echoed time from far away gives a bounded measurement.
+  node->clearPing();
+  node->ping = 0;
+  std::memset(answer.data() + 8, 0xFF, 4);
+  answer[kFrameSequence] = 2;
+  listed.send(answer);
+  pump();
+  EXPECT_EQ(node->pingIdle, 1);
+  EXPECT_GE(node->ping, 0);
+  EXPECT_LE(node->ping, 999);
 }
 
 }  // namespace

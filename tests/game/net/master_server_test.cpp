@@ -13,6 +13,7 @@
 #include "game/net/online_endpoints.h"
 #include "game/net/session_socket.h"
 #include "game/net/wire_fields.h"
+#include "game/race/race_hooks.h"
 #include "game/racer/race_params.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
@@ -278,6 +279,42 @@ TEST_F(MasterClientTest, RepliesOfTheWrongLengthOrFromElsewhereChangeNothing) {
   ASSERT_TRUE(master_->waitForType(kMasterRegister, 1));
   deliver(masterReply(0, 3, 3));
   EXPECT_EQ(gMasterServer.registered, 0);
+}
+
+TEST_F(MasterClientTest, TheRaceSessionReportsThroughItsHooks) {
+  const RaceHooks saved = gRaceHooks;
+  installMasterServerRaceHooks();
+  RaceParams params;
+  params.maxRacers = 6;
+  params.teamMode = 1;
+  params.raceStyle = 1;
+  params.scoreLimitChoice = 3;
+  setTime(1.0);
+  gRaceHooks.sendServerInfo(1, 6, &params, 4);
+  ASSERT_TRUE(master_->waitForType(kMasterServerState, 1));
+  const Bytes m = master_->receivedOfType(kMasterServerState)[0].bytes;
+  EXPECT_EQ(m[3], 1);
+  EXPECT_EQ(m[4], 6);
+  EXPECT_EQ(readBe16(m.data() + 5), 196);
+  EXPECT_EQ(readBe16(m.data() + 7), gSessionPort);
+  EXPECT_EQ(m[9], 1);
+  EXPECT_EQ(m[11], 1);
+  EXPECT_EQ(readBe16(m.data() + 12), 3);
+  EXPECT_EQ(m[14], 4);
+  EXPECT_EQ(m[15], 6);
+  // Busy until acknowledged; the race step polls only a registered host's report.
+  EXPECT_TRUE(gRaceHooks.masterServerBusy());
+  EXPECT_FALSE(gRaceHooks.masterServerPending());
+  EXPECT_FALSE(gRaceHooks.masterServerRegistered());
+  gMasterServer.registered = 1;
+  EXPECT_TRUE(gRaceHooks.masterServerPending());
+  EXPECT_TRUE(gRaceHooks.masterServerRegistered());
+  gRaceHooks.pollMasterServer();
+  EXPECT_TRUE(pollUntil([] { return !gRaceHooks.masterServerBusy(); }));
+  gMasterServer.lastListRequestTime = 5.0f;
+  gRaceHooks.resetMasterListRequestTime();
+  EXPECT_EQ(gMasterServer.lastListRequestTime, 0.0f);
+  gRaceHooks = saved;
 }
 
 // --- Opening -------------------------------------------------------------------------------------------
