@@ -45,7 +45,8 @@ endfunction()
 
 # racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>... [LOCKED <gtest filter> LOCK <resource>])
 # One GoogleTest program per test folder; every case is registered with CTest. Cases that match the
-# LOCKED filter (cases that bind fixed ports, say) hold the CTest resource lock LOCK while they run.
+# LOCKED filter (cases that bind fixed ports, say, or start several programs whose timing matters) hold
+# the CTest resource lock LOCK while they run.
 function(racing_test_suite name)
   cmake_parse_arguments(ARG "" "DIR;LOCKED;LOCK" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
