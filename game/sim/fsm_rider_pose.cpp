@@ -67,7 +67,8 @@ void FSMRider::poseForState(GameObject* racer, float barAngle, float foreAft, fl
     placeRiderModel(racer, camera);
     const float target = -3.0f * barAngle - 1.5f * sledOrientation.roll;
     const bool holdLean = state == 2 || (state == 9 && t <= 2.0f);
-    if (!holdLean) lean += (target - lean) * dt * 10.0f;
+    // A frame's share of the way, at most the whole way: longer frames would swing the lean ever wider.
+    if (!holdLean) lean += (target - lean) * std::min(dt * 10.0f, 1.0f);
     if (state == 9 && t >= 1.0f && t <= 1.5f && !isSoundPlaying(kBackOnSledSound) && racer == gViewedRacer) {
       playSound(kBackOnSledSound, false, 0.294f, 0);
     }

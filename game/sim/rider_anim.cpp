@@ -138,9 +138,10 @@ void playRidingPose(float lean, float foreAft, float crouch, RiderData* rider) {
   if (!headBone(rider, instance, &b)) return;
   const float dt = gFrameStep;
   Vector3& h = rider->headPoint;
-  h.x += (0.6f * b.x - h.x) * dt * 4.0f;
-  h.y += (b.y - h.y) * dt * 12.0f;
-  h.z += (b.z - h.z) * dt * 12.0f;
+  // A frame's share of the way to the bone, at most the whole way (long frames would overshoot and swing).
+  h.x += (0.6f * b.x - h.x) * std::min(dt * 4.0f, 1.0f);
+  h.y += (b.y - h.y) * std::min(dt * 12.0f, 1.0f);
+  h.z += (b.z - h.z) * std::min(dt * 12.0f, 1.0f);
 }
 
 void playFallPose(float stage, float u, float v, RiderData* rider) {

@@ -162,6 +162,22 @@ TEST_F(RiderPose, RidingPoseClampsAndBlendsTheGrid) {
   EXPECT_NEAR(rider().headPoint.x, 0.6f * vertex(244).x * gFrameStep * 4.0f, 1e-3f);
 }
 
+// Frames of a third of a second (a busy machine): the lean and the head point settle where a frame's
+// share would overshoot, instead of swinging wider every frame until the pose grid is read out of range.
+TEST_F(RiderPose, LongFramesSettleTheLeanAndTheHeadPoint) {
+  gFrameStep = 0.3f;
+  OrientedObject level;
+  for (int frame = 0; frame < 60; ++frame) {
+    updateRiderPose(&racer_, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 0, Vector3{}, level, &gGameViewPort.camera);
+  }
+  EXPECT_FLOAT_EQ(machine().lean, -0.3f);
+  const Vector3 settled = rider().headPoint;
+  updateRiderPose(&racer_, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 0, Vector3{}, level, &gGameViewPort.camera);
+  EXPECT_NEAR(rider().headPoint.y, settled.y, 1e-3f);
+  EXPECT_NEAR(rider().headPoint.z, settled.z, 1e-3f);
+  EXPECT_LT(std::fabs(settled.z), 1000.0f);
+}
+
 TEST_F(RiderPose, FallPoseClampsStageAndSwings) {
   playFallPose(9.0f, -1.0f, 0.5f, &rider());
   int16_t poses[8];
