@@ -42,18 +42,20 @@ inline bool vertexListLeavesOut(int column, int row) {
 inline bool trackLocked(int column, int row) { return std::abs(column - 64) <= 3 && row >= 8 && row <= 120; }
 
 // The race loop's eight gates (the checkpoint file's lines, without heights): each gate's two posts,
-// 800 apart across the way, in race order; the last is the finish.
+// 800 apart across the way, in race order; the last is the finish. The left post comes first, seen
+// along the way: a sled put back at a gate faces a quarter turn left of the line from the first post
+// to the second, so the other order would face it back along the course.
 struct GateLine {
   float x1, y1, x2, y2;
 };
 inline constexpr GateLine kLoopGates[] = {
     {6550.0f, 5800.0f, 7350.0f, 5800.0f},    // west side, northward
-    {7322.0f, 6878.0f, 6756.0f, 7444.0f},    // the north-west bend
-    {8650.0f, 7150.0f, 8650.0f, 7950.0f},    // north side, eastward
-    {9807.0f, 6807.0f, 10373.0f, 7373.0f},   // the north-east bend
-    {10100.0f, 5000.0f, 10900.0f, 5000.0f},  // east side, southward
-    {9807.0f, 3193.0f, 10373.0f, 2627.0f},   // the south-east bend
-    {7493.0f, 3193.0f, 6927.0f, 2627.0f},    // the south-west bend
+    {6756.0f, 7444.0f, 7322.0f, 6878.0f},    // the north-west bend
+    {8650.0f, 7950.0f, 8650.0f, 7150.0f},    // north side, eastward
+    {10373.0f, 7373.0f, 9807.0f, 6807.0f},   // the north-east bend
+    {10900.0f, 5000.0f, 10100.0f, 5000.0f},  // east side, southward
+    {10373.0f, 2627.0f, 9807.0f, 3193.0f},   // the south-east bend
+    {6927.0f, 2627.0f, 7493.0f, 3193.0f},    // the south-west bend
     {6400.0f, 4300.0f, 7200.0f, 4300.0f},    // the finish, on the west side
 };
 

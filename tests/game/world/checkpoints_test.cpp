@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -69,9 +70,9 @@ TEST_F(Checkpoints, SampleVenueGatesWithTheFinishLast) {
   // The sample loop's posts, gate by gate.
   const struct {
     float x1, y1, x2, y2;
-  } posts[] = {{6550, 5800, 7350, 5800}, {7322, 6878, 6756, 7444}, {8650, 7150, 8650, 7950},
-               {9807, 6807, 10373, 7373}, {10100, 5000, 10900, 5000}, {9807, 3193, 10373, 2627},
-               {7493, 3193, 6927, 2627}, {6400, 4300, 7200, 4300}};
+  } posts[] = {{6550, 5800, 7350, 5800}, {6756, 7444, 7322, 6878}, {8650, 7950, 8650, 7150},
+               {10373, 7373, 9807, 6807}, {10900, 5000, 10100, 5000}, {10373, 2627, 9807, 3193},
+               {6927, 2627, 7493, 3193}, {6400, 4300, 7200, 4300}};
   const int32_t count = static_cast<int32_t>(std::size(posts));
   ASSERT_EQ(list.getCount(), count);
   EXPECT_TRUE(list.hasFinishShape());
@@ -96,6 +97,26 @@ TEST_F(Checkpoints, SampleVenueGatesWithTheFinishLast) {
   }
   EXPECT_EQ(list.gate(0)->instance.pos.angles[0], 0);  // its posts along x: facing along y
   EXPECT_EQ(gCollisionGrid->meshCount(), count);
+}
+
+// A racer put back at a gate faces the gate's heading plus a quarter turn: on the sample loop that
+// must look on toward the following gate, not back along the course.
+TEST_F(Checkpoints, SampleVenueRestartAtAGateFacesTheFollowingGate) {
+  loadVenue();
+  if (HasFatalFailure()) return;
+  CheckPointList& list = makeList();
+  ASSERT_TRUE(list.loadFile());
+  const int32_t count = list.getCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const float yaw = list.getHeading(i) + 1.5708f;
+    const Vector3 facing{-std::sin(yaw), std::cos(yaw), 0.0f};
+    Vector3 here, next;
+    list.getPosition(&here, i);
+    list.getPosition(&next, (i + 1) % count);
+    const float dx = next.x - here.x, dy = next.y - here.y;
+    const float cosine = (facing.x * dx + facing.y * dy) / std::sqrt(dx * dx + dy * dy);
+    EXPECT_GT(cosine, 0.5f) << "gate " << i << " faces more than 60 degrees away from gate " << (i + 1) % count;
+  }
 }
 
 TEST_F(Checkpoints, TheFinishGateIsTheLineAfterTheLastLineFeed) {
