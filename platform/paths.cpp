@@ -113,6 +113,12 @@ const std::string& gameRoot() {
   return root;
 }
 
+namespace {
+ResolvedPathObserver gResolvedPathObserver = nullptr;
+}  // namespace
+
+void setResolvedPathObserver(ResolvedPathObserver observer) { gResolvedPathObserver = observer; }
+
 std::string resolvePath(std::string_view gamePath) {
   std::string path(gamePath);
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -142,6 +148,7 @@ std::string resolvePath(std::string_view gamePath) {
     }
     resolved = std::move(candidate);
   }
+  if (gResolvedPathObserver != nullptr) gResolvedPathObserver(resolved);
   return resolved;
 }
 

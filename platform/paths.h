@@ -24,6 +24,10 @@ const std::string& gameRoot();
 // The host path a game path stands for (see above). Never fails: what does not exist yet keeps its name.
 std::string resolvePath(std::string_view gamePath);
 
+// Tests: a routine told of every path resolvePath resolves (the host path it answers); null for none.
+using ResolvedPathObserver = void (*)(const std::string& hostPath);
+void setResolvedPathObserver(ResolvedPathObserver observer);
+
 bool fileExists(std::string_view gamePath);    // a plain file (links followed)
 bool folderExists(std::string_view gamePath);  // a folder (links followed)
 // Size of a plain file, or -1 when there is none.

@@ -24,6 +24,7 @@
 #include "game/frontend/text_scroller.h"
 #include "game/input/input_devices.h"
 #include "game/input/keyboard_chars.h"
+#include "game/net/chat_room.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"

@@ -13,6 +13,7 @@
 #include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
+#include "game/net/chat_room_controls.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/menu_string_table.h"
 #include "game/settings/sled_tuning.h"
@@ -420,11 +421,13 @@ void createMenuWidgets() {
   buildTerminals(W);
   buildTuningPage(W);
   buildNetworkControls(W, H, T);
+  createChatRoomControls();
   gMenuWidgetsBuilt = 1;
 }
 
 void destroyMenuWidgets() {
   if (!gMenuWidgetsBuilt) return;
+  destroyChatRoomControls();
   for (int i = 0; i < gOwnedCount; ++i) {
     delete gOwned[i];
     gOwned[i] = nullptr;

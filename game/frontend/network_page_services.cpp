@@ -18,6 +18,7 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
+#include "game/net/chat_room_state.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/host_panel_session_standin.h"
 #include "game/net/lobby_kind.h"
@@ -75,18 +76,8 @@ void showRowText(ConfigOption* row, const char* text) {
   row->SetSelectedText(text);
 }
 
-// The chat room's change highlight: the flag set and its timer advanced.
-void markChatRoomChange() {
-  const float now = gFrameTime;
-  gChatRoomChangeFlag = 1;
-  if (gChatRoomChangeState == 1) {
-    gChatRoomChangeTime = now;
-    gChatRoomChangeState = 2;
-  } else if (gChatRoomChangeState == 0) {
-    gChatRoomChangeState = 2;
-    gChatRoomChangeTime = now - (0.5f - (now - gChatRoomChangeTime));
-  }
-}
+// The chat room's change highlight: the world-record ticker moves on to the first text.
+void markChatRoomChange() { advanceWorldRecordTicker(gFrameTime); }
 
 void writeHostInfoLine() {
   if (gHostInfoLine == nullptr) return;
@@ -121,7 +112,7 @@ void copyHostSettings() {
     std::snprintf(name, sizeof name, "%s", venueKeyFromName(venue->SelectedText(), true));
     selectLevel(0, 1, name);
   }
-  gChatRoomChangeTime = 0.0f;
+  gWorldRecordTicker.start = 0.0f;
   const ConfigOption* timeOut = gHostSettingsTerminal->GetOption(kHostTimeOutRow);
   if (timeOut != nullptr && timeOut->selected >= 0) gSessionRaceParams.finishTimeoutChoice = timeOut->selected;
 }

@@ -34,7 +34,6 @@ void HostGameScreen() {
   }
   runLaterPageStandIn();
 }
-void ChatRoomFrame() {}
 void screen22Noop() {}
 void handleNetworkSubPage() {}
 void WaitingRoomFrame() {}

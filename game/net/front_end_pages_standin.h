@@ -1,5 +1,5 @@
-// TEMPORARY STAND-IN for the network pages and services the front end calls, until the lobby flow and
-// chat room: the page handlers of screens 18-20, 22, 23, 30-34, 36 and 37 (they show nothing), the
+// TEMPORARY STAND-IN for the network pages and services the front end calls, until the lobby flow: the
+// page handlers of screens 18, 19, 22, 23, 30-34, 36 and 37 (they show nothing), the
 // leave-race dialog (a plain yes/no dialog on the shared dialog controls), leaving a network session
 // (nothing to leave), the front end's screen kept and restored around a dialog, the chosen server's
 // name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19)
@@ -13,7 +13,6 @@ class AbstractDialog;
 
 void JoinGameScreen();
 void HostGameScreen();
-void ChatRoomFrame();
 void screen22Noop();
 void handleNetworkSubPage();
 void WaitingRoomFrame();

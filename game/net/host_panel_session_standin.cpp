@@ -5,10 +5,6 @@
 #include "game/net/master_server.h"
 #include "game/racer/session_player.h"
 
-int16_t gChatRoomChangeFlag = 0;
-int16_t gChatRoomChangeState = 0;
-float gChatRoomChangeTime = 0.0f;
-
 bool hostPanelLanGame() { return IsLanGame(); }
 bool hostPanelRegisteredAtMasterServer() { return gMasterServer.registered != 0; }
 uint8_t hostPanelHostSpeedFlag() { return gSessionPlayers[0].networkSpeed; }

@@ -10,11 +10,8 @@ void installRaceEndStandIn() {
   RaceHooks& h = gRaceHooks;
   h.gatherRaceResults = [] { ++gRaceEndCallsStandIn.gatherRaceResults; };
   h.fillScoreboard = [] { ++gRaceEndCallsStandIn.fillScoreboard; };
-  h.rankingRows = [](char (*)[81], int32_t) { return 0; };
   h.setWaitingRoomEntryMode = [](int32_t mode) { gRaceEndCallsStandIn.waitingRoomEntryMode = mode; };
   h.scheduleSessionInfoSend = [](int32_t slot) { ScheduleSessionInfoSend(slot); };
   h.clearSessionRaceFlag = [] { gRaceEndCallsStandIn.sessionRaceFlag = 0; };
-  h.enterChatRoom = [] { ++gRaceEndCallsStandIn.enterChatRoom; };
-  h.selectLobbyPage = [](int32_t page, bool) { gRaceEndCallsStandIn.lobbyPage = page; };
   h.recordDatabaseConnected = [] { return false; };
 }

@@ -1,11 +1,10 @@
 // TEMPORARY STAND-IN for the network session's and the online services' part of the race end: the
-// results and the scoreboard
-// (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane), the waiting room's
-// entry mode, the chat room (EnterChatRoom, the lobby page),
-// the session's race flag and the record database's connection.
+// results and the scoreboard (gatherRaceResults, fillScoreboard), the waiting room's entry mode, the
+// session's race flag and the record database's connection (the chat room fills its own hooks:
+// game/net/chat_room.h).
 // The network race, the lobby and the online services replace this file. Until then each call is only
-// counted (gRaceEndCallsStandIn), the ranking pane has no rows, the host never reaches the record
-// database; the session information is scheduled for real.
+// counted (gRaceEndCallsStandIn), the host never reaches the record database; the session information
+// is scheduled for real.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,6 @@
 struct RaceEndCallsStandIn {
   int32_t gatherRaceResults = 0;
   int32_t fillScoreboard = 0;
-  int32_t enterChatRoom = 0;
-  int32_t lobbyPage = -1;
   int32_t waitingRoomEntryMode = -1;
   uint8_t sessionRaceFlag = 0;
 };

@@ -15,6 +15,7 @@
 #include "game/net/reliable_delivery.h"
 #include "game/net/session_dispatch.h"
 #include "game/net/session_entry.h"
+#include "game/net/scoreboard_lines_standin.h"
 #include "game/net/session_log.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
@@ -32,9 +33,6 @@
 #include "platform/clock.h"
 
 namespace {
-
-// The results-present flag of the chat room's panes.
-uint8_t gResultsPresent = 0;
 
 void clearNameFields() {
   ResetSessionPlayerNames();

@@ -2,6 +2,7 @@
 
 #include "game/net/ad_race_link.h"
 #include "game/net/chat_lines.h"
+#include "game/net/chat_room.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/master_server.h"
@@ -56,6 +57,7 @@ void installSessionRaceHooks() {
   h.insertHostListLine = [](int32_t control, const char* text) { insertHostListBoxLine(control, text); };
   installRaceEndStandIn();
   installOnlineRaceHooks();
+  installChatRoomRaceHooks();
   installMasterServerRaceHooks();
   installClockSyncHooks();
   installRaceWireHooks();

@@ -16,6 +16,7 @@
 #include "game/frontend/network_page_services.h"
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
+#include "game/net/chat_room_state.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/host_panel_session_standin.h"
 #include "game/net/lobby_kind.h"
@@ -73,8 +74,7 @@ class HostPanel : public front_end_test::FrontEndFixture {
     gHostInfoLine = info_;
     gIsSessionHost = 0;
     lanServerPicked = 1;  // a LAN game
-    gChatRoomChangeFlag = gChatRoomChangeState = 0;
-    gChatRoomChangeTime = 0.0f;
+    gWorldRecordTicker = WorldRecordTicker{};
     gSessionPlayers[0].networkSpeed = 2;
     RaceParams& s = gSessionRaceParams = RaceParams{};
     std::strcpy(s.venue, "Bear Junction");
@@ -118,8 +118,8 @@ TEST_F(HostPanel, AClientTakesTheSessionSettingsAndReportsWhatChanged) {
   EXPECT_EQ(chosen(4), 0);  // no score limit: the time mode
   EXPECT_EQ(chosen(7), 2);
   EXPECT_EQ(gRaceTimeLimit, 600.0f);
-  EXPECT_EQ(gChatRoomChangeFlag, 1);
-  EXPECT_EQ(gChatRoomChangeState, 2);
+  EXPECT_EQ(gWorldRecordTicker.restart, 1);
+  EXPECT_EQ(gWorldRecordTicker.phase, 2);
   // The stunt style without a score limit: stunt mode and time limit on, laps, time-out, score limit off.
   const bool expected[9] = {true, true, false, false, true, true, false, true, true};
   for (int16_t row = 1; row < 9; ++row) EXPECT_EQ(enabled(row), expected[row]) << row;
@@ -143,9 +143,9 @@ TEST_F(HostPanel, AClientTakesTheSessionSettingsAndReportsWhatChanged) {
   };
   for (const auto& c : cases) {
     c.change(s);
-    gChatRoomChangeFlag = 0;
+    gWorldRecordTicker.restart = 0;
     EXPECT_EQ(updateHostSettingsPanel(), c.reported) << c.what;
-    EXPECT_EQ(gChatRoomChangeFlag, c.marked ? 1 : 0) << c.what;
+    EXPECT_EQ(gWorldRecordTicker.restart, c.marked ? 1 : 0) << c.what;
   }
   EXPECT_EQ(chosen(4), 1) << "a score limit chooses the score mode";
   EXPECT_EQ(chosen(8), 7);
@@ -156,7 +156,7 @@ TEST_F(HostPanel, AClientTakesTheSessionSettingsAndReportsWhatChanged) {
 
 TEST_F(HostPanel, TheHostCopiesItsOwnSettingsIntoTheSessionRows) {
   gIsSessionHost = 1;
-  gChatRoomChangeTime = 7.0f;
+  gWorldRecordTicker.start = 7.0f;
   const int16_t hostChoices[] = {1, 2, 4, 1, 3, 3, 1, 5};  // host rows 2 to 9
   for (int16_t i = 0; i < 8; ++i) host_->GetOption(static_cast<int16_t>(i + 2))->Select(hostChoices[i]);
   RaceParams& s = gSessionRaceParams;
@@ -165,7 +165,7 @@ TEST_F(HostPanel, TheHostCopiesItsOwnSettingsIntoTheSessionRows) {
   EXPECT_STREQ(session_->GetOption(0)->SelectedText(), venueKeyFromName("Bear Junction", false));
   for (int16_t i = 0; i < 8; ++i) EXPECT_EQ(chosen(static_cast<int16_t>(i + 1)), hostChoices[i]) << i + 1;
   EXPECT_EQ(s.finishTimeoutChoice, 4) << "the time-out comes from the host row";
-  EXPECT_EQ(gChatRoomChangeTime, 0.0f);
+  EXPECT_EQ(gWorldRecordTicker.start, 0.0f);
   EXPECT_FALSE(enabled(5));
   EXPECT_TRUE(enabled(6));
 }

@@ -1,0 +1,5 @@
+// TEMPORARY STAND-IN: see scoreboard_lines_standin.h.
+#include "game/net/scoreboard_lines_standin.h"
+
+ScoreboardLines gScoreboardLines;
+uint8_t gResultsPresent = 0;
