@@ -25,6 +25,8 @@
 #include "game/input/input_devices.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_menu_state.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"
 #include "game/settings/startup_flags.h"

@@ -8,7 +8,8 @@
 #include "game/net/join_exchanges.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
-#include "game/net/lobby_flow_standin.h"
+#include "game/frontend/dialogs.h"
+#include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
@@ -207,7 +208,8 @@ void CheckSessionTimeouts() {
     gKeepAliveTime = now;
   }
   if (gHostAnswerTime + kHostSilenceLimit < gFrameTime) {
-    ShowJoinFailure(1, "JoinLostContact", LeaveNetworkSession);
+    ShowJoinFailure(kFailureLostContact);
+    if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
     gHostAnswerTime = gFrameTime;
   }
 }
