@@ -27,6 +27,8 @@
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_menu_state.h"
+#include "game/net/lobby_screens.h"
+#include "game/net/chat_room_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"
 #include "game/settings/startup_flags.h"

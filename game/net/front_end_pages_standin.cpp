@@ -28,16 +28,9 @@ void HostGameScreen() {
   }
   runLaterPageStandIn();
 }
-void ChatRoomFrame() {}
 void WaitingRoomFrame() {}
-void JoiningServerFrame() {}
-void ClientLeavingFrame() {}
-void HostRegisteringFrame() {}
-void HostClosingFrame() {}
 void PendingActionScreen() { ++gPendingActionFrames; }
 void ServerPasswordScreen() {}
-
-void LeaveNetworkSession(AbstractDialog*) { closeCurrentDialog(); }
 
 const char* chosenServerName() { return ""; }
 

@@ -1,7 +1,6 @@
 // TEMPORARY STAND-IN for the network pages and services the front end calls, until the lobby flow and
-// chat room: the page handlers of screens 18-20, 30-34, 36 and 37 (they show nothing), leaving a
-// network session (nothing to leave), the chosen server's name (none) and the pending-action screen's
-// frame counter and flag. The join (18) and host (19) pages show the backdrop and Escape leaves them
+// chat room: the page handlers of screens 18, 19, 30, 36 and 37 (they show nothing), the chosen
+// server's name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19) pages show the backdrop and Escape leaves them
 // for the main menu; the host page of a dedicated host goes to the quit page on its window's exit
 // request.
 #pragma once
@@ -12,17 +11,9 @@ class AbstractDialog;
 
 void JoinGameScreen();
 void HostGameScreen();
-void ChatRoomFrame();
 void WaitingRoomFrame();
-void JoiningServerFrame();
-void ClientLeavingFrame();
-void HostRegisteringFrame();
-void HostClosingFrame();
 void PendingActionScreen();
 void ServerPasswordScreen();
-
-// The yes answer in a network game.
-void LeaveNetworkSession(AbstractDialog* dialog);
 
 // The server the player chose to join ("" when none).
 const char* chosenServerName();

@@ -9,6 +9,7 @@
 #include "game/net/join_state.h"
 #include "game/frontend/dialogs.h"
 #include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/online_login.h"

@@ -10,6 +10,7 @@
 #include "game/net/lan_discovery.h"
 #include "game/frontend/dialogs.h"
 #include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
@@ -32,10 +33,9 @@
 #include "game/world/collision_hooks.h"
 #include "platform/clock.h"
 
-namespace {
-
-// The results-present flag of the chat room's panes.
 uint8_t gResultsPresent = 0;
+
+namespace {
 
 void clearNameFields() {
   ResetSessionPlayerNames();

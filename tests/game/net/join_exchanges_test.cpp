@@ -15,6 +15,7 @@
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_state.h"
 #include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/master_server.h"
 #include "game/net/online_endpoints.h"

@@ -1,7 +1,16 @@
-// The lobby's pages in the running program (menu harness): the older network sub-page's keys.
+// The lobby's pages in the running program (menu harness): the older network sub-page's keys, the
+// joining screen that Select cannot cancel or repeat, its time-out's dialog and OK, and leaving from the
+// chat room through the leave question and the leaving screen.
 #include <gtest/gtest.h>
 
+#include "game/frontend/dialogs.h"
 #include "game/frontend/menu_state.h"
+#include "game/frontend/menu_widgets.h"
+#include "game/frontend/picture_controls.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_flags.h"
+#include "game/net/lobby_screens.h"
+#include "game/net/session_state.h"
 #include "game/settings/startup_flags.h"
 #include "tests/game/support/menu_harness.h"
 
@@ -40,6 +49,57 @@ TEST_F(LobbyMenus, TheNetworkSubPageKeys) {
   s.press(scan::kEscape).check([] {
     EXPECT_EQ(gGameScreen, 18);
     EXPECT_EQ(gGameSubPage, 2);
+    gGameScreen = 1;
+  });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+TEST_F(LobbyMenus, SelectNeitherCancelsNorRepeatsAJoinThatThenTimesOut) {
+  MenuScript s;
+  static float started = 0.0f;
+  s.wait(2).then([] {
+    gSessionState = kStateBrowsing;
+    EnterJoiningScreen();
+    started = gLobbyTimers.joinStartTime;
+  });
+  s.press(scan::kEnter).moveOver(gNetworkPictures[0]).click().press(scan::kEnter).check([] {
+    EXPECT_EQ(gGameScreen, 31);
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(gLobbyTimers.joinStartTime, started) << "not started again";
+  });
+  s.frameSeconds(0.5).until([] { return gGameScreen != 31; }, 30).frameSeconds(1.0 / 30.0).check([] {
+    EXPECT_EQ(gGameScreen, 38);
+    EXPECT_EQ(gJoinFailureReason, kFailureNoContact);
+    EXPECT_NEAR(gFrameTime - started, 10.0f, 0.6f);
+    ASSERT_NE(gCurrentDialog, nullptr);
+  });
+  s.moveOver(gDialogOkButton).click().check([] {
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(gGameScreen, 18);
+    EXPECT_EQ(gSessionState, kStateBrowsing);
+    gGameScreen = 1;
+  });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+TEST_F(LobbyMenus, EscapeAndYesLeaveTheChatRoomThroughTheLeavingScreen) {
+  MenuScript s;
+  s.wait(2).then([] {
+    gSessionState = kStateChatRoom;
+    gIsSessionHost = 0;
+    gGameScreen = 20;
+  });
+  s.press(scan::kEscape).check([] {
+    ASSERT_NE(gCurrentDialog, nullptr);
+    EXPECT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
+  });
+  s.moveOver(gDialogYesButton).click().check([] {
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(gGameScreen, 32);
+    EXPECT_EQ(gSessionState, kStateLeaving);
+  });
+  s.until([] { return gGameScreen != 32; }, 90).check([] {
+    EXPECT_EQ(gGameScreen, 18);
     gGameScreen = 1;
   });
   EXPECT_EQ(runMenus(s), 0);
