@@ -28,6 +28,7 @@
 #include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_menu_state.h"
 #include "game/net/lobby_screens.h"
+#include "game/net/waiting_room.h"
 #include "game/net/chat_room_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/settings/config_file.h"

@@ -28,7 +28,6 @@ void HostGameScreen() {
   }
   runLaterPageStandIn();
 }
-void WaitingRoomFrame() {}
 void PendingActionScreen() { ++gPendingActionFrames; }
 void ServerPasswordScreen() {}
 

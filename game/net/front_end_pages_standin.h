@@ -1,5 +1,5 @@
 // TEMPORARY STAND-IN for the network pages and services the front end calls, until the lobby flow and
-// chat room: the page handlers of screens 18, 19, 30, 36 and 37 (they show nothing), the chosen
+// chat room: the page handlers of screens 18, 19, 36 and 37 (they show nothing), the chosen
 // server's name (none) and the pending-action screen's frame counter and flag. The join (18) and host (19) pages show the backdrop and Escape leaves them
 // for the main menu; the host page of a dedicated host goes to the quit page on its window's exit
 // request.
@@ -11,7 +11,6 @@ class AbstractDialog;
 
 void JoinGameScreen();
 void HostGameScreen();
-void WaitingRoomFrame();
 void PendingActionScreen();
 void ServerPasswordScreen();
 

@@ -32,6 +32,7 @@
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
+#include "game/net/standings_wire.h"
 #include "game/race/race_records.h"
 #include "game/race/race_setup.h"
 #include "game/race/teams.h"
@@ -183,6 +184,7 @@ void JoiningServerFrame() {
     gGameScreen = 30;
     gWaitingRoomShown = 0;
     gWaitingRoomLastTimeLeft = -1;
+    gReceivedStandings.received = 0;
     SetSessionState(kStateWaitingForMatch);
   } else if (gLobbyTimers.joinStartTime + kJoinTimeOutSeconds < now) {
     ShowJoinFailure(chosenServer().loading ? kFailureGameLoading : kFailureNoContact);

@@ -105,4 +105,21 @@ TEST_F(LobbyMenus, EscapeAndYesLeaveTheChatRoomThroughTheLeavingScreen) {
   EXPECT_EQ(runMenus(s), 0);
 }
 
+TEST_F(LobbyMenus, BackLeavesTheWaitingRoom) {
+  MenuScript s;
+  s.wait(2).then([] {
+    gSessionState = kStateWaitingForMatch;
+    gGameScreen = 30;
+  });
+  s.wait(2).check([] { EXPECT_EQ(gWaitingRoomShown, 1); }).press(scan::kEscape).check([] {
+    EXPECT_EQ(gGameScreen, 32);
+    EXPECT_EQ(gSessionState, kStateLeaving);
+  });
+  s.until([] { return gGameScreen != 32; }, 90).check([] {
+    EXPECT_EQ(gGameScreen, 18);
+    gGameScreen = 1;
+  });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
+#include "game/net/waiting_room.h"
 #include "game/race/race_records.h"
 #include "game/race/teams.h"
 #include "game/racer/race_params.h"
@@ -168,6 +169,28 @@ TEST_F(LobbyScreens, AnAcceptedJoinTakesTheServersTeamModeHeldToItsRange) {
     EXPECT_EQ(gSessionRaceParams.teamMode, held) << int(listed);
     EXPECT_EQ(gChatPane, 1);
   }
+}
+
+// A reserved player asks again every 5 s while it waits (so the host keeps its address), and joins
+// again when the race is over.
+TEST_F(LobbyScreens, AWaitingPlayerRepeatsItsJoinRequestAndRejoins) {
+  SessionPeer& host = joinAt(1.0);
+  lanServerPicked = 1;
+  gWaitingRaceInfo.secondsLeft = 300;
+  JoiningServerFrame();
+  ASSERT_EQ(ofType(host.received(), kMsgJoinRequest).size(), 1u);
+  setTime(1.5);
+  gMatchInProgress = 1;
+  JoiningServerFrame();
+  ASSERT_EQ(gGameScreen, 30);
+  EXPECT_EQ(gSessionState, kStateWaitingForMatch);
+  expectTimes(run(WaitingRoomFrame, 1.5, 13.0, 0.5, host, kMsgJoinRequest, 30), {6.5, 12.0});
+  gRejoinNow = 1;
+  setTime(13.5);
+  WaitingRoomFrame();
+  EXPECT_EQ(gGameScreen, 31);
+  EXPECT_EQ(gSessionState, kStateJoining);
+  gWaitingRaceInfo = WaitingRaceInfo{};
 }
 
 TEST_F(LobbyScreens, LeavingRepeatsEveryFourTenthsUntilTwoSecondsPass) {
