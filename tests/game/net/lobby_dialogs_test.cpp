@@ -19,6 +19,7 @@
 #include "game/net/server_list.h"
 #include "game/net/session_state.h"
 #include "game/racer/race_params.h"
+#include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
 #include "game/shell/host_requests.h"
@@ -213,6 +214,23 @@ TEST_F(LobbyDialogs, TheRememberedScreen) {
   RestoreMenuState();
   EXPECT_EQ(gGameScreen, 19);
   EXPECT_EQ(gGameSubPage, 4);
+}
+
+TEST_F(LobbyDialogs, TheGamesKindOnHostAndClient) {
+  struct Case {
+    uint8_t host;
+    int16_t hostType;
+    uint8_t lanPick;
+    bool lan;
+  };
+  for (const Case& c : {Case{1, 1, 0, true}, Case{1, 0, 1, false}, Case{0, 1, 0, false}, Case{0, 0, 1, true}}) {
+    gIsSessionHost = c.host;
+    gGameSettings.host_type = c.hostType;
+    lanServerPicked = c.lanPick;
+    EXPECT_EQ(IsLanGame(), c.lan) << int(c.host) << c.hostType << int(c.lanPick);
+    EXPECT_EQ(IsInternetGame(), !c.lan);
+  }
+  gGameSettings.host_type = 0;
 }
 
 }  // namespace
