@@ -23,6 +23,7 @@
 #include "game/net/chat_room_state.h"
 #include "game/net/online_login.h"
 #include "game/net/scoreboard_lines_standin.h"
+#include "game/net/session_open.h"
 #include "game/shell/display_modes.h"
 #include "bench/software_screen.h"
 

@@ -10,6 +10,7 @@
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_menu_state.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/menu_string_table.h"
 #include "game/settings/startup_flags.h"

@@ -82,6 +82,7 @@ Image* gNetworkPictures[4] = {};
 AbstractControl* gHostPageControls[7] = {};
 AbstractControl* gJoinPageControls[4] = {};
 AbstractControl* gWaitingRoomControls[3] = {};
+ScrollTextTerminal* gWaitingRoomList = nullptr;
 AbstractControl* gServerListControls[3] = {};
 
 int16_t gLastTabPageRow = -1;
@@ -365,9 +366,9 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
   gJoinPageControls[1] = gJoinSortTerminal;
   gJoinPageControls[2] = gPageBackButton;
   gJoinPageControls[3] = gNetworkPictures[0];
-  gWaitingRoomControls[0] = gLobbyPlayerList;
-  gWaitingRoomControls[1] = gLobbyChatList;
-  gWaitingRoomControls[2] = gPageBackButton;
+  gWaitingRoomList = textList(W / 2 - 296, 110, 592, 288);
+  gWaitingRoomControls[0] = gPageBackButton;
+  gWaitingRoomControls[1] = gWaitingRoomList;
   gServerListControls[0] = gLobbyServerList;
   gServerListControls[1] = gHostInfoLine;
   gServerListControls[2] = gPageBackButton;
@@ -447,6 +448,7 @@ void destroyMenuWidgets() {
     *p = nullptr;
   }
   gTuningDescriptionList = gLobbyChatList = gLobbyPlayerList = gLobbyServerList = gHostInfoLine = nullptr;
+  gWaitingRoomList = nullptr;
   gTuningConfigNameEntry = gLobbyChatEntry = nullptr;
   std::memset(gInRaceMenuRows, 0, sizeof gInRaceMenuRows);
   std::memset(gSavedGamesTabs, 0, sizeof gSavedGamesTabs);

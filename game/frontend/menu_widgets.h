@@ -84,7 +84,9 @@ extern ScrollTextTerminal* gHostInfoLine;
 extern Image* gNetworkPictures[4];  // 46, 56, 57, 58
 extern AbstractControl* gHostPageControls[7];
 extern AbstractControl* gJoinPageControls[4];
+// The waiting room: its Leave button and its text list (the third entry stays empty).
 extern AbstractControl* gWaitingRoomControls[3];
+extern ScrollTextTerminal* gWaitingRoomList;
 extern AbstractControl* gServerListControls[3];
 
 // Builds everything above once (a second call does nothing); fills the saved-games list.

@@ -13,12 +13,6 @@
 int32_t gPendingActionFrames = 0;
 uint8_t gNetworkActionPending = 0;
 
-namespace {
-int16_t gSavedScreen = 1;
-int16_t gSavedSubPage = 1;
-int16_t gSavedRow = -1;
-}  // namespace
-
 void JoinGameScreen() {
   gJoinOnStart = 0;
   runLaterPageStandIn();
@@ -34,39 +28,8 @@ void HostGameScreen() {
   }
   runLaterPageStandIn();
 }
-void screen22Noop() {}
-void handleNetworkSubPage() {}
-void WaitingRoomFrame() {}
-void JoiningServerFrame() {}
-void ClientLeavingFrame() {}
-void HostRegisteringFrame() {}
-void HostClosingFrame() {}
 void PendingActionScreen() { ++gPendingActionFrames; }
 void ServerPasswordScreen() {}
-
-void ShowLeaveRaceDialog() {
-  closeCurrentDialog();
-  gCurrentDialog =
-      new YesNoDialog(kDialogLeaveRace, dialogX(), dialogY(), 7, 9, gDialogYesButton, gDialogNoButton, gDialogTextList);
-  gCurrentDialog->setSecondHandler([](AbstractDialog*) { closeCurrentDialog(); });
-}
-
-// Yes on row 0, no on row 1, as every yes/no dialog.
-void LeaveRaceDialogFrame() { yesNoDialogFrame(); }
-
-void LeaveNetworkSession(AbstractDialog*) { closeCurrentDialog(); }
-
-void SaveMenuState() {
-  gSavedScreen = gGameScreen;
-  gSavedSubPage = gGameSubPage;
-  gSavedRow = gGameRow;
-}
-
-void RestoreMenuState() {
-  gGameScreen = gSavedScreen;
-  gGameSubPage = gSavedSubPage;
-  gGameRow = gSavedRow;
-}
 
 const char* chosenServerName() { return ""; }
 

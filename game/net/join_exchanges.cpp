@@ -7,7 +7,9 @@
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/master_server.h"
 #include "game/net/join_state.h"
-#include "game/net/lobby_flow_standin.h"
+#include "game/frontend/dialogs.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/online_login.h"
@@ -345,7 +347,8 @@ void SendHostAbandon(int32_t target) {
 
 void HandleHostAbandon(const uint8_t*, const SessionAddress&) {
   if (isHost()) return;
-  ShowJoinFailure(2, nullptr, LeaveNetworkSession);
+  ShowJoinFailure(kFailureHostAbandon);
+  if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
 }
 
 void SendPlayerStatusReport() {

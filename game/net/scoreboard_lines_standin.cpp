@@ -2,4 +2,3 @@
 #include "game/net/scoreboard_lines_standin.h"
 
 ScoreboardLines gScoreboardLines;
-uint8_t gResultsPresent = 0;

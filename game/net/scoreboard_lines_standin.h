@@ -1,6 +1,6 @@
 // TEMPORARY STAND-IN for the scoreboard's lines, which the chat room's ranking and results panes copy,
 // until the scoreboard is built: eight lines of up to 80 characters with three column texts each,
-// and the flag that says they were filled. Nothing fills them here.
+// Nothing fills them here (the flag that says they were filled is the session's gResultsPresent).
 #pragma once
 
 #include <cstdint>
@@ -14,5 +14,3 @@ struct ScoreboardLines {
   char columns[3][kScoreboardLineCount][kScoreboardColumnSize] = {};
 };
 extern ScoreboardLines gScoreboardLines;
-// Set when the scoreboard was filled (results are present); the session's start clears it.
-extern uint8_t gResultsPresent;

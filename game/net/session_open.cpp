@@ -8,7 +8,9 @@
 #include "game/net/join_exchanges.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
-#include "game/net/lobby_flow_standin.h"
+#include "game/frontend/dialogs.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
@@ -31,6 +33,8 @@
 #include "game/shell/frame_clock.h"
 #include "game/world/collision_hooks.h"
 #include "platform/clock.h"
+
+uint8_t gResultsPresent = 0;
 
 namespace {
 
@@ -205,7 +209,8 @@ void CheckSessionTimeouts() {
     gKeepAliveTime = now;
   }
   if (gHostAnswerTime + kHostSilenceLimit < gFrameTime) {
-    ShowJoinFailure(1, "JoinLostContact", LeaveNetworkSession);
+    ShowJoinFailure(kFailureLostContact);
+    if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
     gHostAnswerTime = gFrameTime;
   }
 }

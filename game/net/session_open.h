@@ -43,6 +43,8 @@ void CloseGameSession();
 // Broadcasts the LAN query, ages the list and returns its first node.
 LanServerNode* RefreshLanServerList();
 void NetworkFramePoll();
+// The chat room panes' results-present flag: the scoreboard was filled (cleared on hosting and joining).
+extern uint8_t gResultsPresent;
 // The chat room's per-frame time-outs (host) and keep-alive (client).
 void CheckSessionTimeouts();
 

@@ -4,6 +4,7 @@
 #include "game/net/chat_lines.h"
 #include "game/net/chat_room.h"
 #include "game/net/join_exchanges.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/master_server.h"
 #include "game/net/online_race_hooks.h"
@@ -32,6 +33,7 @@ void installSessionRaceHooks() {
   RaceHooks& h = gRaceHooks;
   h.setSessionState = SetSessionState;
   h.wrapChatText = WrapChatText;
+  h.leaveNetworkSession = [] { LeaveNetworkSession(nullptr); };
   h.isHost = [] { return gIsSessionHost != 0; };
   h.internetGame = IsInternetGame;
   h.networkFramePoll = NetworkFramePoll;

@@ -28,7 +28,7 @@
 #include "game/net/join_exchanges.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
-#include "game/net/lobby_flow_standin.h"
+#include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/master_server.h"
@@ -309,8 +309,8 @@ int joinFound(const Options& o) {
   line("joined in slot %s%s", std::to_string(gOwnSessionSlot));
   while (now() < o.seconds) {
     frame();
-    if (!gJoinFailureCalls.empty()) {
-      line("join failure with reason %s%s", std::to_string(gJoinFailureCalls.back().reason));
+    if (gJoinFailureReason != 0) {
+      line("join failure with reason %s%s", std::to_string(gJoinFailureReason));
       return 5;
     }
     if (o.leaveAfter >= 0.0 && now() >= o.leaveAfter) {

@@ -126,7 +126,7 @@ const Plate kPictures[] = {
     {44, 84, 24, "LAST RACE", kGrey},     {45, 84, 24, "LAST RACE", kGold},
     {50, 16, 16, ">", kGold},             {51, 256, 32, "IN-RACE MENU", kBlue},
     {52, 256, 32, "TRAINING", kBlue},     {55, 256, 32, "SAVED GAMES", kBlue},
-    {57, 256, 32, "RESULTS", kGreen},
+    {57, 256, 32, "RESULTS", kGreen},     {30, 256, 32, "WAITING ROOM", kBlue},
     {61, 12, 12, "v", kGrey},             {63, 12, 12, "^", kGrey},
     {65, 90, 32, "OK", kGreen},           {66, 90, 32, "OK", kHigh},
     {67, 90, 32, "CANCEL", kRed},         {68, 90, 32, "CANCEL", kHigh},

@@ -17,6 +17,7 @@
 #include "game/net/chat_room_state.h"
 #include "game/net/online_login.h"
 #include "game/net/scoreboard_lines_standin.h"
+#include "game/net/session_open.h"
 #include "game/net/session_players.h"
 #include "game/race/team_setup.h"
 #include "game/racer/race_params.h"

@@ -14,6 +14,7 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
 #include "game/net/chat_room_lists.h"
+#include "game/net/session_open.h"
 #include "game/race/race_time_text.h"
 #include "game/race/teams.h"
 #include "game/settings/game_settings.h"

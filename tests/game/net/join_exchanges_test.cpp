@@ -12,7 +12,10 @@
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_kind.h"
-#include "game/net/lobby_flow_standin.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_state.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/master_server.h"
 #include "game/net/online_endpoints.h"
@@ -45,12 +48,13 @@ class JoinTest : public HostedSessionTest {
     gRace = RaceContext{};
     gGameClock = 0.0f;
     gRaceTimeLimit = 0.0f;
-    gJoinFailureCalls.clear();
+    gJoinFailureReason = 0;
   }
   void TearDown() override {
     gSessionUsePassword = gSessionUsePlayerList = 0;
     clearHostControls();
     gConfigName.clear();
+    closeCurrentDialog();
     HostedSessionTest::TearDown();
   }
   void toRace() {
@@ -326,14 +330,15 @@ TEST_F(JoinTest, AClientKeepsAliveEveryTwoSecondsAndGivesUpAfterTwentySilentSeco
       hostPeer.send(buildFrame(kMsgStatusAnswer, 0, 9, 1));
       NetworkFramePoll();
     }
-    if (!gJoinFailureCalls.empty()) failedAt = tenth;
+    if (gJoinFailureReason != 0) failedAt = tenth;
   }
   EXPECT_EQ(failedAt, 301);  // 20 s after the answer at 10 s
   EXPECT_GE(reports, 13);
   EXPECT_LE(reports, 15);
-  ASSERT_EQ(gJoinFailureCalls.size(), 1u);
-  EXPECT_EQ(gJoinFailureCalls[0].reason, 1);
-  EXPECT_EQ(gJoinFailureCalls[0].confirmHandler, &LeaveNetworkSession);
+  EXPECT_EQ(gJoinFailureReason, 1);
+  ASSERT_NE(gCurrentDialog, nullptr);
+  EXPECT_EQ(gCurrentDialog->kind, kDialogJoinFailure);
+  EXPECT_EQ(gCurrentDialog->first, &LeaveNetworkSession);
 }
 
 TEST_F(JoinTest, TheIdlePollEmptiesTheSocketAndHandlesNothing) {
