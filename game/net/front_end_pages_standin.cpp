@@ -10,8 +10,6 @@
 #include "game/settings/startup_flags.h"
 #include "game/shell/host_requests.h"
 
-int32_t gPendingActionFrames = 0;
-uint8_t gNetworkActionPending = 0;
 
 namespace {
 int16_t gSavedScreen = 1;
@@ -19,21 +17,6 @@ int16_t gSavedSubPage = 1;
 int16_t gSavedRow = -1;
 }  // namespace
 
-void JoinGameScreen() {
-  gJoinOnStart = 0;
-  runLaterPageStandIn();
-}
-
-void HostGameScreen() {
-  gHostOnStart = 0;
-  if (gDedicatedHost && gHostWindowExitRequest) {
-    gGameScreen = 15;
-    gGameSubPage = 1;
-    gGameRow = -1;
-    return;
-  }
-  runLaterPageStandIn();
-}
 void ChatRoomFrame() {}
 void screen22Noop() {}
 void handleNetworkSubPage() {}
@@ -42,8 +25,6 @@ void JoiningServerFrame() {}
 void ClientLeavingFrame() {}
 void HostRegisteringFrame() {}
 void HostClosingFrame() {}
-void PendingActionScreen() { ++gPendingActionFrames; }
-void ServerPasswordScreen() {}
 
 void ShowLeaveRaceDialog() {
   closeCurrentDialog();
@@ -68,7 +49,5 @@ void RestoreMenuState() {
   gGameSubPage = gSavedSubPage;
   gGameRow = gSavedRow;
 }
-
-const char* chosenServerName() { return ""; }
 
 

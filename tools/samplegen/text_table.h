@@ -17,6 +17,7 @@
 #include "tools/samplegen/championship_texts.h"
 #include "tools/samplegen/dedicated_host_texts.h"
 #include "tools/samplegen/lobby_flow_texts.h"
+#include "tools/samplegen/lobby_page_texts.h"
 
 namespace samplegen {
 
@@ -134,6 +135,7 @@ inline std::vector<const char*> sampleTextLines() {
   add(kChampionshipTextLines);
   add(kDedicatedHostTextLines);
   add(kLobbyFlowTextLines);
+  add(kLobbyPageTextLines);
   return lines;
 }
 

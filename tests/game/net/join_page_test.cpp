@@ -1,0 +1,315 @@
+// The join and host pages over the real widgets: the Internet list's lines, status line, sort order
+// and direct join; the LAN list's order; the way a chosen server goes through screen 36 or 37 and
+// when its action runs; the host page's rows by style and the score-limit choice 0.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/quit.h"
+#include "game/frontend/config_terminal.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_widgets.h"
+#include "game/frontend/picture_controls.h"
+#include "game/frontend/text_controls.h"
+#include "game/net/front_end_pages_standin.h"
+#include "game/net/host_page.h"
+#include "game/net/join_page.h"
+#include "game/net/lobby_login.h"
+#include "game/net/master_server.h"
+#include "game/net/session_state.h"
+#include "game/racer/race_params.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "platform/clock.h"
+#include "tests/game/frontend/front_end_fixture.h"
+#include "tests/game/support/sample_texts.h"
+
+namespace {
+
+constexpr uint32_t kHostA = 0x7F000002;  // 127.0.0.2
+
+struct Listed {
+  const char* name;
+  uint32_t address;
+  uint16_t port;
+  uint8_t players;
+  uint8_t password = 0;
+};
+
+// The Internet list holds these hosts, in this order (as they arrive before any ping).
+void holdList(std::initializer_list<Listed> hosts) {
+  gMasterServer.clearServerList();
+  for (const Listed& h : hosts) {
+    auto* n = new ServerListNode;
+    std::snprintf(n->name, sizeof n->name, "%s", h.name);
+    n->address = h.address;
+    n->port = h.port;
+    n->players = h.players;
+    n->maxPlayers = 8;
+    n->sessionState = 5;
+    n->passwordRequired = h.password;
+    gMasterServer.serverList.append(n);
+  }
+  gMasterServer.listChanged = 1;
+}
+
+void resetMasterClient() {
+  gMasterServer.clearServerList();
+  gMasterServer.stopListRefresh();
+  gMasterServer.listChanged = 0;
+  gMasterServer.lastRedrawTick = 0.0f;
+  gMasterServer.sortMode = 2;
+  gMasterServer.resetListRequestTime();
+}
+
+std::string line(const ScrollTextTerminal* list, int16_t n) {
+  const KvString* l = list->GetLine(n);
+  return l != nullptr && l->text() != nullptr ? l->text() : "";
+}
+
+class JoinAndHostPages : public front_end_test::FrontEndFixture {
+ protected:
+  void SetUp() override {
+    FrontEndFixture::SetUp();
+    if (HasFatalFailure()) return;
+    testing_support::loadSampleTexts();
+    platform::setManualClock(true);
+    try {
+      createMenuWidgets();
+    } catch (const QuitProgram& q) {
+      FAIL() << q.message();
+    }
+    ASSERT_NE(gInternetServerList, nullptr);
+    resetJoinPage();
+    resetHostPage();
+    resetLobbyLogin();
+    resetMasterClient();
+    gMasterListRequestPending = 0;
+    gJoinOnStart = 0;
+    gGameScreen = 18;
+    gFrameTime = 10.0f;
+  }
+  void TearDown() override {
+    closeCurrentDialog();
+    destroyMenuWidgets();
+    resetJoinPage();
+    resetHostPage();
+    resetMasterClient();
+    gJoinOnStart = gHostOnStart = 0;
+    gSessionRaceParams = RaceParams{};
+    FrontEndFixture::TearDown();
+  }
+
+  // A click on the control (the pointer moved there, the left button released), one frame of the
+  // screen, then the mouse at rest and time for the next click.
+  void click(const AbstractControl* control, void (*screen)()) {
+    gMenuKeyboardMode = 0;
+    gMenuPointer = {static_cast<int16_t>(control->x + control->width / 2),
+                    static_cast<int16_t>(control->y + control->height / 2)};
+    gMenuMouseState = released();
+    screen();
+    gMenuMouseState = MouseState{};
+    idle();
+  }
+  // A frame without input, a second later.
+  void idle() {
+    platform::advanceClock(1.0);
+    gFrameTime += 1.0f;
+  }
+  void frame(void (*screen)()) {
+    screen();
+    idle();
+  }
+};
+
+TEST_F(JoinAndHostPages, AnEmptyInternetListReadsNoPlayersAndIgnoresJoin) {
+  frame(JoinGameScreen);
+  EXPECT_EQ(gInternetServerList->lineCount, 0);
+  ASSERT_EQ(gJoinStatusLine->lineCount, 1);
+  EXPECT_EQ(line(gJoinStatusLine, 0), "    0 players on 0 servers");
+  click(gInternetPageControls[4], JoinGameScreen);
+  EXPECT_EQ(gGameScreen, 18);
+  EXPECT_EQ(pendingNetworkAction, nullptr);
+}
+
+TEST_F(JoinAndHostPages, SortingByNameReordersAtTheNextRedrawAndKeepsTheSelection) {
+  holdList({{"gamma", kHostA, 40000, 2}, {"alpha", kHostA + 1, 40000, 1}, {"Beta", kHostA + 2, 40000, 3}});
+  frame(JoinGameScreen);
+  ASSERT_EQ(gInternetServerList->lineCount, 3);
+  EXPECT_EQ(gInternetServerList->selected, 0) << "the first line written is selected";
+  EXPECT_EQ(line(gJoinStatusLine, 0), "    6 players on 3 servers");
+  gInternetServerList->selected = 1;  // alpha
+  gJoinSortTerminal->GetOption(0)->Select(1);
+  frame(JoinGameScreen);
+  EXPECT_EQ(line(gInternetServerList, 0).substr(0, 5), "alpha");
+  EXPECT_EQ(line(gInternetServerList, 1).substr(0, 4), "Beta");
+  EXPECT_EQ(line(gInternetServerList, 2).substr(0, 5), "gamma");
+  EXPECT_EQ(gInternetServerList->selected, 0) << "alpha stays selected";
+}
+
+TEST_F(JoinAndHostPages, APasswordServerGoesThroughScreen37AndTheActionRunsOnTheSecondFrame) {
+  holdList({{"open", kHostA, 40000, 1}, {"locked", kHostA + 1, 40000, 1, 1}});
+  frame(JoinGameScreen);
+  click(gInternetPageControls[4], JoinGameScreen);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(chosenServerIndex, 0);
+  EXPECT_STREQ(chosenServerName, "open");
+  EXPECT_EQ(pendingNetworkAction, &JoinSelectedServerWithLogin);
+  EXPECT_EQ(transitFrameCounter, 0);
+
+  // The transit screen runs what it holds on its second frame only.
+  static int runs = 0;
+  runs = 0;
+  pendingNetworkAction = [] { ++runs; };
+  PendingActionScreen();
+  EXPECT_EQ(runs, 0);
+  PendingActionScreen();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(pendingNetworkAction, nullptr);
+  PendingActionScreen();
+  EXPECT_EQ(runs, 1);
+
+  gGameScreen = 18;
+  gInternetServerList->selected = 1;
+  click(gInternetPageControls[4], JoinGameScreen);
+  EXPECT_EQ(gGameScreen, 37);
+  EXPECT_EQ(gJoinWithPassword, 1);
+  ServerPasswordScreen();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  ServerPasswordScreen();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  EXPECT_EQ(gCurrentDialog->kind, kDialogServerPassword);
+  EXPECT_EQ(line(gDialogTextList, 0).substr(0, 6), "locked");
+  acceptServerPassword(gCurrentDialog);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(transitFrameCounter, 0);
+}
+
+TEST_F(JoinAndHostPages, TheDirectJoinTakesTheListedServerAfterARedraw) {
+  gJoinOnStart = 1;
+  const int16_t address[5] = {127, 0, 0, 2, static_cast<int16_t>(40000)};  // the port read as unsigned 16 bits
+  std::memcpy(gJoinAddress, address, sizeof address);
+  frame(JoinGameScreen);
+  EXPECT_EQ(gJoinOnStart, 1) << "not listed yet";
+  holdList({{"other", kHostA + 5, 40000, 1}, {"wanted", kHostA, 40000, 1}});
+  frame(JoinGameScreen);
+  EXPECT_EQ(gJoinOnStart, 0);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(chosenServerIndex, 1);
+
+  // A redraw whose previous selection was past line 1 drops the request.
+  gGameScreen = 18;
+  gJoinOnStart = 1;
+  holdList({{"a", 1, 1, 0}, {"b", 2, 1, 0}, {"c", 3, 1, 0}});
+  frame(JoinGameScreen);
+  gInternetServerList->selected = 2;
+  auto* wanted = new ServerListNode;
+  wanted->address = kHostA;
+  wanted->port = 40000;
+  gMasterServer.serverList.append(wanted);
+  gMasterServer.listChanged = 1;
+  frame(JoinGameScreen);
+  EXPECT_EQ(gJoinOnStart, 0);
+  EXPECT_EQ(gGameScreen, 18);
+}
+
+TEST_F(JoinAndHostPages, TheLanListPutsLoadingAndLongWaitingHostsLast) {
+  LanServerNode loading, running, open;
+  std::snprintf(loading.hostName, sizeof loading.hostName, "loading");
+  loading.phase = 6;
+  std::snprintf(running.hostName, sizeof running.hostName, "running");
+  running.phase = 7;
+  running.timeLeft = 120;
+  running.needsPassword = 1;
+  std::snprintf(open.hostName, sizeof open.hostName, "open");
+  open.phase = 5;
+  open.players = 2;
+  open.maxPlayers = 6;
+  std::snprintf(open.venueName, sizeof open.venueName, "Bear Junction");
+  loading.next = &running;
+  running.next = &open;
+
+  lanMaxWaitMinutes = 2;
+  rebuildLanList(&loading);
+  ASSERT_EQ(gLanServerList->lineCount, 3);
+  EXPECT_EQ(line(gLanServerList, 0).substr(0, 7), "running");
+  EXPECT_EQ(line(gLanServerList, 1).substr(0, 4), "open");
+  EXPECT_EQ(line(gLanServerList, 2).substr(0, 7), "loading");
+  EXPECT_EQ(gLanServerList->selected, 0);
+  EXPECT_EQ(loading.displayValue, 2);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "%-16s%c %-5s  %-16s %s %u/%u %s", "open", ' ', "Race", "Bear Junction", "N/A",
+                2u, 6u, "Open");
+  EXPECT_EQ(line(gLanServerList, 1), expected);
+  EXPECT_EQ(line(gLanServerList, 0)[16], '*') << "a protected host is marked";
+
+  // Without a wait the running host goes aside too; a selection past the end is clamped.
+  lanMaxWaitMinutes = 0;
+  gLanServerList->selected = 7;
+  rebuildLanList(&loading);
+  EXPECT_EQ(line(gLanServerList, 0).substr(0, 4), "open");
+  EXPECT_EQ(gLanServerList->selected, 2);
+  rebuildLanList(nullptr);
+  EXPECT_EQ(gLanServerList->selected, -1);
+}
+
+TEST_F(JoinAndHostPages, HostRowsFollowTheStyleAndScoreLimitZeroIsReplaced) {
+  gGameScreen = 19;
+  ConfigTerminal* t = gHostSettingsTerminal;
+  auto enabled = [t](int16_t row) { return t->GetOption(row)->enabled != 0; };
+  t->GetOption(2)->Select(0);
+  frame(HostGameScreen);
+  EXPECT_TRUE(enabled(3));
+  EXPECT_TRUE(enabled(4));
+  EXPECT_FALSE(enabled(5));
+  EXPECT_FALSE(enabled(6));
+  EXPECT_FALSE(enabled(7));
+  t->GetOption(2)->Select(1);
+  t->GetOption(5)->Select(0);
+  frame(HostGameScreen);
+  EXPECT_FALSE(enabled(3));
+  EXPECT_TRUE(enabled(5));
+  EXPECT_TRUE(enabled(6));
+  EXPECT_FALSE(enabled(7));
+  EXPECT_EQ(gGameSettings.host_style, 1);
+  EXPECT_EQ(gSessionRaceParams.raceStyle, 1);
+  t->GetOption(5)->Select(1);
+  frame(HostGameScreen);
+  EXPECT_FALSE(enabled(6));
+  EXPECT_TRUE(enabled(7));
+
+  struct Case {
+    int16_t before, chosen, stored;
+  };
+  for (const Case c : {Case{2, 3, 3}, Case{1, 0, 4}, Case{3, 0, 1}}) {
+    gGameSettings.host_scorelimit = c.before;
+    t->selectedRow = 7;
+    t->GetOption(7)->Select(c.chosen);
+    frame(HostGameScreen);
+    EXPECT_EQ(gGameSettings.host_scorelimit, c.stored) << c.before << " " << c.chosen;
+    EXPECT_EQ(t->GetOption(7)->selected, c.stored);
+    EXPECT_EQ(gSessionOptionsTerminal->GetOption(6)->selected, c.stored);
+  }
+  EXPECT_EQ(gSessionRaceParams.scoreLimitChoice, 3) << "choice 0 leaves the session's limit alone";
+}
+
+TEST_F(JoinAndHostPages, HostStoresTheHostingActionAndLanHidesTheSpeedRow) {
+  gGameScreen = 19;
+  ConfigTerminal* t = gHostSettingsTerminal;
+  frame(HostGameScreen);
+  t->selectedRow = 10;
+  t->GetOption(10)->Select(1);
+  frame(HostGameScreen);
+  EXPECT_EQ(gGameSettings.host_type, 1);
+  EXPECT_EQ(gGameSettings.network_speed, 2);
+  EXPECT_EQ(t->GetOption(11)->enabled, 0);
+  click(gHostSettingsPageControls[1], HostGameScreen);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(pendingNetworkAction, &StartHostingWithLogin);
+  EXPECT_EQ(transitFrameCounter, 0);
+  gGameSettings.host_type = 0;
+}
+
+}  // namespace
