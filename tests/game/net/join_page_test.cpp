@@ -1,6 +1,8 @@
 // The join and host pages over the real widgets: the Internet list's lines, status line, sort order
 // and direct join; the LAN list's order; the way a chosen server goes through screen 36 or 37 and
-// when its action runs; the host page's rows by style and the score-limit choice 0.
+// when its action runs; the host page's rows by style and the score-limit choice 0. Then the login in
+// front of an Internet join or hosting against the fake online service: each failure's texts in one
+// dialog, OK, going on without login, cancel, and hosting's own rules.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,7 +25,15 @@
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
 #include "platform/clock.h"
+#include "game/net/lobby_flags.h"
+#include "game/net/lobby_screens_standin.h"
+#include "game/net/online_endpoints.h"
+#include "game/net/online_login.h"
+#include "game/net/session_socket.h"
+#include "game/settings/menu_string_table.h"
 #include "tests/game/frontend/front_end_fixture.h"
+#include "tests/game/net/session_harness.h"
+#include "tests/game/support/fake_online_service.h"
 #include "tests/game/support/sample_texts.h"
 
 namespace {
@@ -310,6 +320,176 @@ TEST_F(JoinAndHostPages, HostStoresTheHostingActionAndLanHidesTheSpeedRow) {
   EXPECT_EQ(pendingNetworkAction, &StartHostingWithLogin);
   EXPECT_EQ(transitFrameCounter, 0);
   gGameSettings.host_type = 0;
+}
+
+using testing_online::FakeOnlineService;
+using testing_online::FakeRequest;
+
+class LobbyLogin : public JoinAndHostPages {
+ protected:
+  void SetUp() override {
+    JoinAndHostPages::SetUp();
+    if (HasFatalFailure()) return;
+    fake_.becomeTheService();
+    ClearOnlineLogin();
+    gSessionBindAddress = kLoopback;
+    gSessionPort = freeLoopbackPort();
+    gJoiningScreenEntries = gRegisteringScreenEntries = 0;
+    std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "Rider");
+    std::snprintf(gGameSettings.player_password, sizeof gGameSettings.player_password, "secret");
+    gGameSettings.host_type = 0;
+    gSessionRaceParams.maxRacers = 8;
+    holdList({{"far host", kHostA, 40000, 2, 1}});
+    chosenServerIndex = 0;
+    gGameScreen = 36;
+  }
+  void TearDown() override {
+    CloseSessionSocket();
+    gSessionState = kStateIdle;
+    gIsSessionHost = gDedicatedHost = 0;
+    gSessionBindAddress = platform::kUdpAnyAddress;
+    gSessionPort = kSessionPort;
+    resetOnlineEndpoints();
+    ClearOnlineLogin();
+    gGameSettings = GameSettings{};
+    JoinAndHostPages::TearDown();
+  }
+  void refuseWith(const std::string& reply) {
+    fake_.setScript([reply](const FakeRequest&) { return FakeOnlineService::line(reply); });
+  }
+  void acceptLogins() {
+    fake_.setScript([](const FakeRequest&) { return FakeOnlineService::ok("11A=4711&11B=KEY-1&11C=30"); });
+  }
+  static std::vector<std::string> dialogLines() {
+    std::vector<std::string> lines;
+    for (int16_t i = 0; i < gDialogTextList->lineCount; ++i) lines.push_back(line(gDialogTextList, i));
+    return lines;
+  }
+  static std::vector<std::string> texts(std::initializer_list<const char*> keys) {
+    std::vector<std::string> out;
+    for (const char* key : keys) out.push_back(getMenuString(key));
+    return out;
+  }
+  FakeOnlineService fake_;
+};
+
+TEST_F(LobbyLogin, EachFailureShowsItsTextsInOneDialog) {
+  struct Case {
+    const char* reply;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"NOT OK: 001", texts({"UnknownUser", "PleaseRegister", "PleaseRegisterDummy"})},
+      {"NOT OK: 002", texts({"Passwordincorrect", "TryAgain", "ToGetPassword", "ToGetPasswordDummy"})},
+      {"NOT OK: 003", texts({"UserOrPwdMissing"})},
+      {"NOT OK: 004", texts({"DatabaseError"})},
+      {"nonsense", texts({"NoContactWithLoginServer", "PressOKToTryAgain"})},
+  };
+  AbstractDialog* first = nullptr;
+  for (const Case& c : cases) {
+    refuseWith(c.reply);
+    JoinSelectedServerWithLogin();
+    ASSERT_NE(gCurrentDialog, nullptr) << c.reply;
+    if (first == nullptr) first = gCurrentDialog;
+    EXPECT_EQ(gCurrentDialog, first) << "a further failure keeps the dialog";
+    EXPECT_EQ(gCurrentDialog->kind, kDialogLogin);
+    EXPECT_EQ(dialogLines(), c.lines) << c.reply;
+    EXPECT_EQ(gCurrentDialog->first, &LoginDialogJoinOk);
+    EXPECT_EQ(gCurrentDialog->second, &LoginDialogJoinSkip);
+    EXPECT_EQ(gCurrentDialog->third, &CancelLoginDialog);
+  }
+  EXPECT_EQ(gJoiningScreenEntries, 0);
+  EXPECT_EQ(fake_.requests().back().keys.at("10B"), "secret");
+  EXPECT_STREQ(gLoginNameEntry->Text(), "Rider");
+}
+
+TEST_F(LobbyLogin, OkRetriesWithTheTypedNameAndJoinsOnceLoggedIn) {
+  refuseWith("NOT OK: 001");
+  JoinSelectedServerWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  gLoginNameEntry->SetText("Newcomer");
+  gLoginPasswordEntry->SetText("pw2");
+  acceptLogins();
+  gCurrentDialog->fireFirstHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 31);
+  EXPECT_EQ(gJoiningScreenEntries, 1);
+  EXPECT_STREQ(gGameSettings.player_name, "Newcomer");
+  EXPECT_EQ(fake_.requests().back().keys.at("10A"), "Newcomer");
+  EXPECT_EQ(fake_.requests().back().keys.at("10B"), "pw2");
+  EXPECT_EQ(gOnlineUserId, 4711);
+  EXPECT_EQ(gJoinWithPassword, 1) << "the entry asks for a password";
+  EXPECT_EQ(gLobbyRefresh, 1);
+}
+
+TEST_F(LobbyLogin, GoingOnWithoutLoginJoinsWithAnEmptyIdentityAndCancelReturns) {
+  gOnlineUserId = 9;
+  std::snprintf(gOnlineUserKey, sizeof gOnlineUserKey, "OLD");
+  refuseWith("NOT OK: 004");
+  JoinSelectedServerWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  gOnlineLoginValid = 1;
+  gCurrentDialog->fireSecondHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 31);
+  EXPECT_EQ(gOnlineUserId, 0);
+  EXPECT_STREQ(gOnlineUserKey, "");
+  EXPECT_EQ(gOnlineLoginValid, 0);
+  EXPECT_EQ(gSkipLogin, 0);
+
+  // Cancel: back to the screen remembered when the server was chosen.
+  gGameScreen = 18;
+  SaveMenuState();
+  gGameScreen = 36;
+  JoinSelectedServerWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  gCurrentDialog->fireThirdHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 18);
+}
+
+TEST_F(LobbyLogin, HostingLogsInAfreshOnADedicatedHostAndSkippingHostsLoggedOut) {
+  gDedicatedHost = 1;
+  gOnlineUserId = 7;
+  std::snprintf(gOnlineUserKey, sizeof gOnlineUserKey, "STALE");
+  std::snprintf(gOnlineLoginRecord.title, sizeof gOnlineLoginRecord.title, "Champ");
+  gOnlineLoginValid = 1;
+  fake_.setScript([](const FakeRequest&) { return FakeOnlineService::line("NOT OK: 001"); });
+  StartHostingWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  EXPECT_EQ(fake_.requestCount(), 1u);
+  EXPECT_STREQ(gOnlineUserKey, "") << "emptied before the login";
+  EXPECT_STREQ(gOnlineLoginRecord.title, "");
+  EXPECT_EQ(gCurrentDialog->first, &LoginDialogHostOk);
+  EXPECT_EQ(gCurrentDialog->second, &LoginDialogHostSkip);
+  gOnlineUserId = 3;
+  gCurrentDialog->fireSecondHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 33);
+  EXPECT_EQ(gRegisteringScreenEntries, 1);
+  EXPECT_EQ(gOnlineUserId, 0);
+  EXPECT_EQ(gIsSessionHost, 1);
+  EXPECT_EQ(fake_.requestCount(), 1u) << "no second login";
+}
+
+TEST_F(LobbyLogin, LanHostingAndLanJoiningNeverLogIn) {
+  gGameSettings.host_type = 1;
+  StartHostingWithLogin();
+  EXPECT_EQ(gGameScreen, 33);
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  CloseSessionSocket();
+  gSessionState = kStateIdle;
+
+  chosenLanServer = LanServerNode{};
+  chosenLanServer.ip = kHostA;
+  chosenLanServer.port = 40000;
+  chosenLanServer.needsPassword = 1;
+  gGameScreen = 36;
+  JoinLanServer();
+  EXPECT_EQ(gGameScreen, 31);
+  EXPECT_EQ(gJoinWithPassword, 1);
+  EXPECT_EQ(gIsSessionHost, 0);
+  EXPECT_EQ(fake_.requestCount(), 0u);
 }
 
 }  // namespace
