@@ -18,6 +18,7 @@
 #include "game/input/keyboard_chars.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/join_page.h"
+#include "game/net/lobby_flags.h"
 #include "game/net/lobby_login.h"
 #include "game/net/session_state.h"
 #include "game/race/team_setup.h"
@@ -332,7 +333,11 @@ void HostSettingsPage() {
       return;
     }
   }
-  if (gHostOnStart) {
+  // The start-up request, and a dedicated host that left a session without being asked to end
+  // hosting: host at once (the latter not while an exit is asked for).
+  const bool rehost = gRehostRequested != 0 && gHostWindowExitRequest == 0;
+  gRehostRequested = 0;
+  if (gHostOnStart || rehost) {
     gHostOnStart = 0;
     gHostRow = 1;
     in = OlderPageInput{true, kKeyCodeEnter};

@@ -24,6 +24,7 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/shell/host_requests.h"
 #include "platform/clock.h"
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_screens_standin.h"
@@ -320,6 +321,24 @@ TEST_F(JoinAndHostPages, HostStoresTheHostingActionAndLanHidesTheSpeedRow) {
   EXPECT_EQ(pendingNetworkAction, &StartHostingWithLogin);
   EXPECT_EQ(transitFrameCounter, 0);
   gGameSettings.host_type = 0;
+
+  // The start-up request and a re-host request act as Host; a pending exit request stops the latter.
+  struct Case {
+    uint8_t onStart, rehost, exit;
+    int16_t screen;
+  };
+  for (const Case c : {Case{1, 0, 0, 36}, Case{0, 1, 0, 36}, Case{0, 1, 1, 19}, Case{0, 0, 0, 19}}) {
+    gGameScreen = 19;
+    pendingNetworkAction = nullptr;
+    gHostOnStart = c.onStart;
+    gRehostRequested = c.rehost;
+    gHostWindowExitRequest = c.exit;
+    frame(HostGameScreen);
+    EXPECT_EQ(gGameScreen, c.screen) << int{c.onStart} << int{c.rehost} << int{c.exit};
+    EXPECT_EQ(gHostOnStart, 0);
+    EXPECT_EQ(gRehostRequested, 0);
+  }
+  gHostWindowExitRequest = 0;
 }
 
 using testing_online::FakeOnlineService;
