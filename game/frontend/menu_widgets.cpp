@@ -401,8 +401,8 @@ void buildJoinAndHostPages(int32_t W, int32_t H) {
   lanTabHere->clickable = internetTabHere->clickable = 0;
   TextButton* addressTab = textButton("JoinTabAddress", W / 2 - 296, 148, 70);
   TextButton* join = textButton("JoinJoin", W / 2 + 130, 124, 150);
-  TextButton* refresh = textButton("JoinRefresh", W / 2 + 130, 148, 150);
-  TextButton* stop = textButton("JoinStop", W / 2 + 130, 172, 150);
+  TextButton* refresh = textButton("JoinRefresh", W / 2 + 130, 172, 150);
+  TextButton* stop = textButton("JoinStop", W / 2 + 130, 190, 150);
   TextButton* send = textButton("JoinSend", W / 2 + 130, 124, 150);
   TextButton* host = textButton("HostStart", W / 2 + 130, H - 82, 150);
   TextButton* settings = textButton("HostSettingsTab", W / 2 - 296, 124, 150);
@@ -422,7 +422,7 @@ void buildJoinAndHostPages(int32_t W, int32_t H) {
   ScrollTextTerminal* addressHelp = textList(W / 2 - 296, 148, 400, 48);
   const int32_t statusPictures[4] = {kJoinReadyPicture, kJoinMeasuringPicture, kJoinReadyPicture, kJoinMeasuringPicture};
   for (int i = 0; i < 4; ++i) {
-    gJoinStatusPictures[i] = own(new (std::nothrow) Image(statusPictures[i], s16(W / 2 + 130), 196, 128, 16, 0));
+    gJoinStatusPictures[i] = own(new (std::nothrow) Image(statusPictures[i], s16(W / 2 + 130), 100, 128, 16, 0));
     gJoinStatusPictures[i]->clickable = 0;
     gJoinStatusPictures[i]->visible = 0;
   }
