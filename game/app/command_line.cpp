@@ -129,6 +129,7 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
 void applyCommandLine(const CommandLineOptions& options) {
   gReloadStart = options.reload ? 1 : 0;
   gHostOnStart = options.host ? 1 : 0;
+  gHostFromCommandLine = gHostOnStart;
   gJoinOnStart = options.join ? 1 : 0;
   std::memset(gJoinAddressText, 0, sizeof gJoinAddressText);
   std::memcpy(gJoinAddressText, options.joinAddressText.data(),

@@ -18,6 +18,7 @@
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
 #include "platform/main_window.h"
+#include "game/app/key_script.h"
 
 uint32_t gMainLoopPasses = 0;
 uint32_t gQuitAfterPasses = 0;
@@ -68,6 +69,7 @@ void mainLoop() {
     if (!isHostWithoutView()) qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
     qvu_OSTick();
     ++gMainLoopPasses;
+    stepKeyScript(gMainLoopPasses);
     if (gPassHook != nullptr) gPassHook(gMainLoopPasses);
     if (gQuitAfterPasses != 0 && gMainLoopPasses >= gQuitAfterPasses) requestQuit();
   } while (!gQuitGame);

@@ -27,6 +27,7 @@
 #include "game/shell/host_console.h"
 #include "game/shell/host_controls.h"
 #include "game/shell/host_requests.h"
+#include "game/app/key_script.h"
 #include "game/shell/host_window.h"
 #include "game/shell/host_window_view.h"
 #include "game/world/skins.h"
@@ -101,6 +102,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   resetHostRequests();
   applyCommandLine(parseCommandLine(options));
   gQuitAfterPasses = quitAfterFromEnvironment();
+  loadKeyScriptFromEnvironment();
   gInErrorProc = 0;
   qv_ClearError();
   platform::installQuitSignalHandlers();

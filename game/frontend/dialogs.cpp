@@ -9,7 +9,7 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
-#include "game/net/front_end_pages_standin.h"
+#include "game/net/join_page.h"
 #include "game/net/lobby_menu_state.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/menu_string_table.h"
@@ -76,7 +76,7 @@ void thirdOrClose(AbstractDialog* dialog) {
 }
 
 // Nobody can type on a dedicated host or after a "/host" start.
-bool nobodyAnswers() { return gDedicatedHost != 0 || gHostOnStart != 0; }
+bool nobodyAnswers() { return gDedicatedHost != 0 || gHostFromCommandLine != 0; }
 
 }  // namespace
 
@@ -305,7 +305,7 @@ void showServerPasswordDialog() {
   if (gServerPasswordEntry != nullptr) gServerPasswordEntry->SetText(gGameSettings.server_password);
   if (gDialogTextList != nullptr) {
     gDialogTextList->Clear();
-    std::string line = chosenServerName();
+    std::string line = chosenServerName;
     line += " ";
     line += getMenuString("PasswordProtected");
     gDialogTextList->AddString(line.c_str());
@@ -319,7 +319,7 @@ void acceptServerPassword(AbstractDialog*) {
   }
   closeCurrentDialog();
   gGameScreen = 36;
-  gPendingActionFrames = 0;
+  transitFrameCounter = 0;
 }
 
 void cancelServerPassword(AbstractDialog*) {

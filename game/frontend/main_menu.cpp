@@ -20,8 +20,8 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/master_server.h"
+#include "game/net/join_page.h"
 #include "game/net/session_open.h"
 #include "game/net/session_state.h"
 #include "game/race/team_setup.h"
@@ -122,6 +122,8 @@ void enterJoinGame() {
   SelectDefaultLevelName(gGameSettings.host_venue);
   goToScreen(18);
   gGameSubPage = 2;
+  joinSubPage = 2;
+  gMasterListRequestPending = gMasterServer.isOpen ? 1 : 0;
   if (OpenGameSession()) gMasterServer.open(kMasterServerPort);
   SetSessionState(kStateBrowsing);
 }

@@ -25,8 +25,10 @@
 #include "game/input/input_devices.h"
 #include "game/input/keyboard_chars.h"
 #include "game/net/chat_room.h"
-#include "game/net/front_end_pages_standin.h"
+#include "game/net/host_page.h"
+#include "game/net/join_page.h"
 #include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_login.h"
 #include "game/net/lobby_menu_state.h"
 #include "game/net/lobby_screens.h"
 #include "game/net/waiting_room.h"
@@ -210,7 +212,7 @@ void clearMenuTextPort() {
 }
 
 void drawMenuPointer() {
-  if (gQuitGame || gMenuQuitting || (gGameScreen == 36 && gNetworkActionPending)) return;
+  if (gQuitGame || gMenuQuitting || (gGameScreen == 36 && pendingNetworkAction != nullptr)) return;
   if (gMenuPointerOverlayPort.state != 34) return;
   // The pointer picture: the texture of menu entry 11.
   int32_t texture = -1;
@@ -426,6 +428,9 @@ void resetFrontEndState() {
   resetMenuFrameState();
   resetResultsTable();
   resetLevelSelection();
+  resetJoinPage();
+  resetHostPage();
+  resetLobbyLogin();
   gCurrentDialog = nullptr;
   for (int16_t& row : gDialogRows) row = -1;
 }

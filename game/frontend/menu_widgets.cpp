@@ -84,6 +84,22 @@ AbstractControl* gJoinPageControls[4] = {};
 AbstractControl* gWaitingRoomControls[3] = {};
 ScrollTextTerminal* gWaitingRoomList = nullptr;
 AbstractControl* gServerListControls[3] = {};
+AbstractControl* gLanPageControls[kLanPageControls] = {};
+AbstractControl* gInternetPageControls[kInternetPageControls] = {};
+AbstractControl* gAddressPageControls[kAddressPageControls] = {};
+AbstractControl* gHostSettingsPageControls[kHostSettingsPageControls] = {};
+AbstractControl* gHostSparePageControls[2][kHostSparePageControls] = {};
+AbstractControl* gJoinSwitchPageControls[2][kJoinSwitchPageControls] = {};
+AbstractControl* gTransitPageControls[1] = {};
+ScrollTextTerminal* gLanServerList = nullptr;
+ScrollTextTerminal* gInternetServerList = nullptr;
+ScrollTextTerminal* gJoinStatusLine = nullptr;
+ScrollTextTerminal* gJoinHeaderLine = nullptr;
+ConfigTerminal* gLanOptionsTerminal = nullptr;
+EditControl* gJoinAddressEntry = nullptr;
+EditControl* gHostNameEntry = nullptr;
+ScrollTextTerminal* gHostPageText = nullptr;
+Image* gJoinStatusPictures[4] = {};
 
 int16_t gLastTabPageRow = -1;
 int16_t gCarriedTabRow = -1;
@@ -92,7 +108,7 @@ char gMenuTextBuffer[256] = {};
 namespace {
 
 // Every control made here, in the order made (the teardown deletes them all once).
-constexpr int kMaxOwned = 160;
+constexpr int kMaxOwned = 220;
 AbstractControl* gOwned[kMaxOwned] = {};
 int gOwnedCount = 0;
 
@@ -374,6 +390,76 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
   gServerListControls[2] = gPageBackButton;
 }
 
+TextButton* textButton(const char* key, int32_t x, int32_t y, int32_t w) {
+  return own(new (std::nothrow) TextButton(traced(getMenuString(key)), s16(x), s16(y), s16(w), 16));
+}
+
+void buildJoinAndHostPages(int32_t W, int32_t H) {
+  // The tabs and buttons are text buttons; the current tab does not answer a click.
+  TextButton* lanTab = textButton("JoinTabLan", W / 2 - 296, 124, 70);
+  TextButton* internetTab = textButton("JoinTabInternet", W / 2 - 220, 124, 70);
+  TextButton* lanTabHere = textButton("JoinTabLan", W / 2 - 296, 124, 70);
+  TextButton* internetTabHere = textButton("JoinTabInternet", W / 2 - 220, 124, 70);
+  lanTabHere->clickable = internetTabHere->clickable = 0;
+  TextButton* addressTab = textButton("JoinTabAddress", W / 2 - 296, 148, 70);
+  TextButton* join = textButton("JoinJoin", W / 2 + 130, 124, 150);
+  TextButton* refresh = textButton("JoinRefresh", W / 2 + 130, 172, 150);
+  TextButton* stop = textButton("JoinStop", W / 2 + 130, 190, 150);
+  TextButton* send = textButton("JoinSend", W / 2 + 130, 124, 150);
+  TextButton* host = textButton("HostStart", W / 2 + 130, H - 82, 150);
+  TextButton* settings = textButton("HostSettingsTab", W / 2 - 296, 124, 150);
+  gLanServerList = textList(W / 2 - 296, 226, 592, 136, 1);
+  gInternetServerList = textList(W / 2 - 296, 226, 592, 136, 1);
+  gJoinHeaderLine = textList(W / 2 - 296, 206, 592, 16);
+  gJoinStatusLine = textList(W / 2 - 296, 366, 592, 16);
+  gLanOptionsTerminal = terminal(W / 2 - 142, 124, 256, 80);
+  optionRow(gLanOptionsTerminal, 0, "JoinSortBy", {"JoinSortByPing", "JoinSortByName", "JoinSortByWait"}, 0);
+  numbersRow(gLanOptionsTerminal, 1, "JoinMaxWait", 0, 15, 0);
+  optionRow(gLanOptionsTerminal, 2, "TrainingSetupStyle", {"TrainingSetupStyleRacing", "TrainingSetupStyleStunts"}, 0);
+  numbersRow(gLanOptionsTerminal, 3, "HostMaxPlayers", 1, 8, 7);
+  gJoinAddressEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 142), 124, 256, 16, 1));
+  gHostNameEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 62), 80, 200, 16, 1));
+  gHostNameEntry->visible = 0;
+  gHostPageText = textList(W / 2 - 62, 253, 306, 64);
+  ScrollTextTerminal* addressHelp = textList(W / 2 - 296, 148, 400, 48);
+  const int32_t statusPictures[4] = {kJoinReadyPicture, kJoinMeasuringPicture, kJoinReadyPicture, kJoinMeasuringPicture};
+  for (int i = 0; i < 4; ++i) {
+    gJoinStatusPictures[i] = own(new (std::nothrow) Image(statusPictures[i], s16(W / 2 + 130), 100, 128, 16, 0));
+    gJoinStatusPictures[i]->clickable = 0;
+    gJoinStatusPictures[i]->visible = 0;
+  }
+  Image* hostPicture = own(new (std::nothrow) Image(kHostPagePicture, s16(W / 2 - 296), 103, 128, 16, 0));
+  hostPicture->clickable = 0;
+  Image* waitPicture = gNetworkPictures[1];
+
+  AbstractControl* lan[kLanPageControls] = {internetTab, lanTabHere, gLanServerList, gPageBackButton,
+                                            join, gJoinStatusLine, gLanOptionsTerminal, gJoinHeaderLine};
+  AbstractControl* internet[kInternetPageControls] = {
+      lanTab, internetTabHere, gInternetServerList, gPageBackButton, join, gJoinStatusLine, refresh,
+      gJoinSortTerminal, gJoinStatusPictures[0], gJoinStatusPictures[1], gJoinStatusPictures[2], stop,
+      gJoinStatusPictures[3]};
+  AbstractControl* address[kAddressPageControls] = {lanTab, internetTab, gPageBackButton, addressHelp, gJoinStatusLine,
+                                                    send};
+  AbstractControl* hostPage[kHostSettingsPageControls] = {gPageBackButton, host, gHostSettingsTerminal, gHostPageText,
+                                                         gHostNameEntry, hostPicture};
+  std::memcpy(gLanPageControls, lan, sizeof lan);
+  std::memcpy(gInternetPageControls, internet, sizeof internet);
+  std::memcpy(gAddressPageControls, address, sizeof address);
+  std::memcpy(gHostSettingsPageControls, hostPage, sizeof hostPage);
+  for (auto& page : gHostSparePageControls) {
+    page[0] = settings;
+    page[1] = gPageBackButton;
+    page[2] = host;
+  }
+  for (auto& page : gJoinSwitchPageControls) {
+    page[0] = lanTab;
+    page[1] = internetTab;
+    page[2] = addressTab;
+    page[3] = gPageBackButton;
+  }
+  gTransitPageControls[0] = waitPicture;
+}
+
 // The partner picture of a lobby tab button.
 int32_t partnerPicture(const AbstractControl* control) {
   const auto* b = dynamic_cast<const ImageButton*>(control);
@@ -423,6 +509,7 @@ void createMenuWidgets() {
   buildTuningPage(W);
   buildNetworkControls(W, H, T);
   createChatRoomControls();
+  buildJoinAndHostPages(W, H);
   gMenuWidgetsBuilt = 1;
 }
 
@@ -471,6 +558,17 @@ void destroyMenuWidgets() {
   std::memset(gJoinPageControls, 0, sizeof gJoinPageControls);
   std::memset(gWaitingRoomControls, 0, sizeof gWaitingRoomControls);
   std::memset(gServerListControls, 0, sizeof gServerListControls);
+  std::memset(gLanPageControls, 0, sizeof gLanPageControls);
+  std::memset(gInternetPageControls, 0, sizeof gInternetPageControls);
+  std::memset(gAddressPageControls, 0, sizeof gAddressPageControls);
+  std::memset(gHostSettingsPageControls, 0, sizeof gHostSettingsPageControls);
+  std::memset(gHostSparePageControls, 0, sizeof gHostSparePageControls);
+  std::memset(gJoinSwitchPageControls, 0, sizeof gJoinSwitchPageControls);
+  std::memset(gTransitPageControls, 0, sizeof gTransitPageControls);
+  std::memset(gJoinStatusPictures, 0, sizeof gJoinStatusPictures);
+  gLanServerList = gInternetServerList = gJoinStatusLine = gJoinHeaderLine = gHostPageText = nullptr;
+  gLanOptionsTerminal = nullptr;
+  gJoinAddressEntry = gHostNameEntry = nullptr;
   gMenuWidgetsBuilt = 0;
 }
 

@@ -89,6 +89,48 @@ extern AbstractControl* gWaitingRoomControls[3];
 extern ScrollTextTerminal* gWaitingRoomList;
 extern AbstractControl* gServerListControls[3];
 
+// The join page (screen 18) and host page (screen 19): their own controls and the arrays each sub-page
+// navigates. The LAN list: Internet tab, LAN tab, list, back, join, status line, options (row 1: the
+// longest wait in minutes), column header. The Internet list: LAN tab, Internet tab, list, back,
+// join, status line, refresh, sort order, the two status pictures (list ready, measuring), a spare
+// picture, stop measuring, a spare picture. The address page: LAN tab, Internet tab, back, help
+// text, status line, send; its edit line beside them. The host settings: back, host, the settings
+// terminal, the page text, the host-name edit line, the page picture. The two spare host pages:
+// settings, back, host. The two switch pages: LAN, Internet, address, back. Screens 36 and 37: one
+// picture.
+inline constexpr int kLanPageControls = 8;
+inline constexpr int kInternetPageControls = 13;
+inline constexpr int kAddressPageControls = 6;
+inline constexpr int kHostSettingsPageControls = 6;
+inline constexpr int kHostSparePageControls = 3;
+inline constexpr int kJoinSwitchPageControls = 4;
+extern AbstractControl* gLanPageControls[kLanPageControls];
+extern AbstractControl* gInternetPageControls[kInternetPageControls];
+extern AbstractControl* gAddressPageControls[kAddressPageControls];
+extern AbstractControl* gHostSettingsPageControls[kHostSettingsPageControls];
+extern AbstractControl* gHostSparePageControls[2][kHostSparePageControls];
+extern AbstractControl* gJoinSwitchPageControls[2][kJoinSwitchPageControls];
+extern AbstractControl* gTransitPageControls[1];
+extern ScrollTextTerminal* gLanServerList;
+extern ScrollTextTerminal* gInternetServerList;
+extern ScrollTextTerminal* gJoinStatusLine;
+extern ScrollTextTerminal* gJoinHeaderLine;
+extern ConfigTerminal* gLanOptionsTerminal;
+extern EditControl* gJoinAddressEntry;
+extern EditControl* gHostNameEntry;
+extern ScrollTextTerminal* gHostPageText;
+extern Image* gJoinStatusPictures[4];  // list ready, measuring, two spares (hidden)
+// The join page's pictures (front-end picture numbers).
+inline constexpr int32_t kJoinTitlePicture = 20;
+inline constexpr int32_t kHostTitlePicture = 21;
+inline constexpr int32_t kJoinDecorationPictures[2] = {22, 23};
+inline constexpr int32_t kJoinReadyPicture = 24;
+inline constexpr int32_t kJoinMeasuringPicture = 25;
+inline constexpr int32_t kJoinHelpJoinPicture = 26;
+inline constexpr int32_t kJoinHelpBackPicture = 27;
+inline constexpr int32_t kJoinHelpSwitchPicture = 28;
+inline constexpr int32_t kHostPagePicture = 29;
+
 // Builds everything above once (a second call does nothing); fills the saved-games list.
 void createMenuWidgets();
 // Deletes every control and nulls every pointer (when built).

@@ -7,6 +7,7 @@
 
 #include "engine/draw2d/overlay_port.h"
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/dialogs.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"
@@ -25,10 +26,10 @@
 #include "game/net/clock_sync.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/country_table.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/join_state.h"
 #include "game/net/lobby_flags.h"
-#include "game/net/lobby_flow_standin.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/master_server.h"
@@ -364,7 +365,8 @@ void ChatRoomFrame() {
     prepareNetworkRace(false);
     if (!InitNewGame()) {
       gRaceSetupReceived = 0;
-      ShowJoinFailure(checkSelectedLevel() ? 6 : 1, nullptr, LeaveNetworkSession);
+      ShowJoinFailure(checkSelectedLevel() ? 6 : 1);
+      if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
     }
     return;
   }

@@ -9,7 +9,8 @@
 #include "game/input/keyboard_chars.h"
 #include "game/net/chat_room_controls.h"
 #include "game/net/chat_room_state.h"
-#include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/host_requests.h"
 

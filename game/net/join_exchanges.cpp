@@ -4,7 +4,6 @@
 
 #include "engine/base/game_clock.h"
 #include "game/audio/sound.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/master_server.h"
 #include "game/net/join_state.h"
 #include "game/frontend/dialogs.h"

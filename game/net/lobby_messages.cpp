@@ -4,7 +4,6 @@
 
 #include "game/frontend/network_page_services.h"
 #include "game/net/clock_sync_state.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"

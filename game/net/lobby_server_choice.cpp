@@ -1,6 +1,7 @@
 #include "game/net/lobby_server_choice.h"
 
-#include "game/net/join_choice_standin.h"
+#include "game/net/join_page.h"
+#include "game/net/lobby_login.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/master_server.h"
 #include "game/net/server_list.h"

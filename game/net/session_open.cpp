@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/master_server.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"

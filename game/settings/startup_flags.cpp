@@ -9,6 +9,7 @@ uint8_t gJoinOnStart = 0;
 char gJoinAddressText[100] = {};
 int16_t gJoinAddress[5] = {};
 uint8_t gHostOnStart = 0;
+uint8_t gHostFromCommandLine = 0;
 uint8_t gReloadStart = 0;
 uint8_t gRelaunchRequested = 0;
 uint8_t gFullScreen = 1;
@@ -27,6 +28,7 @@ void resetStartupFlags() {
   std::memset(gJoinAddressText, 0, sizeof gJoinAddressText);
   std::memset(gJoinAddress, 0, sizeof gJoinAddress);
   gHostOnStart = 0;
+  gHostFromCommandLine = 0;
   gReloadStart = 0;
   gRelaunchRequested = 0;
   gFullScreen = 1;

@@ -11,7 +11,8 @@ extern uint8_t gIsSessionHost;      // this program hosts the network session
 extern uint8_t gJoinOnStart;        // "/join" with a valid address: join it once the menus run
 extern char gJoinAddressText[100];  // the text that followed "/join" (at most 99 characters)
 extern int16_t gJoinAddress[5];     // the host address's four numbers, then the port
-extern uint8_t gHostOnStart;        // "/host": start hosting once the menus run
+extern uint8_t gHostOnStart;        // "/host": start hosting once the menus run (the host page clears it)
+extern uint8_t gHostFromCommandLine;  // "/host" was given (kept for the whole run)
 extern uint8_t gReloadStart;        // "/reload": a restart; splash, logo and intro video are skipped
 extern uint8_t gRelaunchRequested;  // the display set-up asks for a restart at exit
 extern uint8_t gFullScreen;         // the main window covers the screen (1 at start)

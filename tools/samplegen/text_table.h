@@ -18,6 +18,7 @@
 #include "tools/samplegen/dedicated_host_texts.h"
 #include "tools/samplegen/lobby_flow_texts.h"
 #include "tools/samplegen/chat_room_texts.h"
+#include "tools/samplegen/lobby_page_texts.h"
 
 namespace samplegen {
 
@@ -136,6 +137,7 @@ inline std::vector<const char*> sampleTextLines() {
   add(kDedicatedHostTextLines);
   add(kLobbyFlowTextLines);
   add(kChatRoomTextLines);
+  add(kLobbyPageTextLines);
   return lines;
 }
 

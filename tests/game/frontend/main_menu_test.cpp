@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/frontend/menu_frame.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/menu_string_table.h"
 #include "game/settings/startup_flags.h"

@@ -17,7 +17,6 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
 #include "game/net/chat_room_state.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/host_panel_session_standin.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/session_players.h"

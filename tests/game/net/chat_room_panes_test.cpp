@@ -8,7 +8,8 @@
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/net/chat_room_panes.h"
-#include "game/net/front_end_pages_standin.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/net/lobby_screens.h"
 #include "game/shell/host_requests.h"
 #include "tests/game/net/chat_room_fixture.h"
 

@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "engine/base/game_clock.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_kind.h"

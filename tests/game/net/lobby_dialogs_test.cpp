@@ -10,7 +10,8 @@
 
 #include "game/net/clock_sync_state.h"
 #include "game/net/master_server.h"
-#include "game/net/join_choice_standin.h"
+#include "game/net/join_page.h"
+#include "game/net/lobby_login.h"
 #include "game/net/join_state.h"
 #include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_flags.h"

@@ -1,6 +1,7 @@
 #include "tests/game/net/lobby_test_support.h"
 
-#include "game/net/join_choice_standin.h"
+#include "game/net/join_page.h"
+#include "game/net/lobby_login.h"
 #include "game/net/join_state.h"
 #include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_flags.h"

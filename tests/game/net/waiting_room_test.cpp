@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/net/join_choice_standin.h"
+#include "game/net/join_page.h"
+#include "game/net/lobby_login.h"
 #include "game/net/join_state.h"
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_kind.h"

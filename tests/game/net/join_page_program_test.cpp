@@ -1,0 +1,78 @@
+// The join page in a real run of the program: the main menu's join entry opens the Internet list, the
+// list query goes to a master server on loopback, and the host it names is listed in the page's line
+// format; the presented frame is kept as screenshots/join_page.png beside the sample root.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "game/frontend/main_menu.h"
+#include "game/frontend/menu_widgets.h"
+#include "game/frontend/text_controls.h"
+#include "game/net/join_page.h"
+#include "game/net/master_server.h"
+#include "game/net/session_socket.h"
+#include "game/settings/startup_flags.h"
+#include "tests/game/net/session_harness.h"
+#include "tests/game/support/fake_master_server.h"
+#include "tests/game/support/menu_harness.h"
+
+namespace {
+
+using menu_testing::MenuProgram;
+using menu_testing::MenuScript;
+
+class JoinPageProgram : public MenuProgram {
+ protected:
+  void TearDown() override {
+    gSessionBindAddress = platform::kUdpAnyAddress;
+    gSessionPort = kSessionPort;
+    gMasterClientBindAddress = platform::kUdpAnyAddress;
+    MenuProgram::TearDown();
+  }
+};
+
+TEST_F(JoinPageProgram, TheInternetListShowsTheHostTheMasterNames) {
+  FakeMasterServer master(kLoopback);
+  ASSERT_TRUE(master.ok());
+  FakeMasterEntry host;
+  host.ip = kLoopback + 1;
+  host.port = 40000;
+  host.name = "Snow Host";
+  host.players = 2;
+  host.maxPlayers = 6;
+  host.venue = "Bear Junction";
+  master.addListEntry(host);
+  {
+    std::ofstream endpoints("endpoints.cfg");
+    endpoints << "master_host 127.0.0.1\nmaster_port " << master.endpoint().port << "\n";
+  }
+  gSessionBindAddress = kLoopback;
+  gSessionPort = freeLoopbackPort();
+  gMasterClientBindAddress = kLoopback;
+
+  MenuScript s;
+  s.wait(3).then([] { enterJoinGame(); }, 2).check([] {
+    EXPECT_EQ(gGameScreen, 18);
+    EXPECT_EQ(joinSubPage, 2);
+  });
+  s.until(
+      [] { return gInternetServerList != nullptr && gInternetServerList->lineCount == 1; }, 300,
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  s.wait(2).check([] {
+    ASSERT_NE(gInternetServerList->GetLine(0), nullptr);
+    const std::string line = gInternetServerList->GetLine(0)->text();
+    EXPECT_EQ(line.substr(0, 17), "Snow Host        ") << line;
+    EXPECT_NE(line.find("2/6"), std::string::npos) << line;
+    EXPECT_EQ(gInternetServerList->selected, 0);
+    ASSERT_NE(gJoinStatusLine->GetLine(0), nullptr);
+    EXPECT_EQ(std::string(gJoinStatusLine->GetLine(0)->text()), "    2 players on 1 servers");
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "join_page"));
+  });
+  EXPECT_EQ(runMenus(s), 0);
+  EXPECT_FALSE(master.receivedOfType(kMasterListQuery).empty());
+}
+
+}  // namespace

@@ -1,0 +1,511 @@
+// The join and host pages over the real widgets: the Internet list's lines, status line, sort order
+// and direct join; the LAN list's order; the way a chosen server goes through screen 36 or 37 and
+// when its action runs; the host page's rows by style and the score-limit choice 0. Then the login in
+// front of an Internet join or hosting against the fake online service: each failure's texts in one
+// dialog, OK, going on without login, cancel, and hosting's own rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/quit.h"
+#include "game/frontend/config_terminal.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_widgets.h"
+#include "game/frontend/picture_controls.h"
+#include "game/frontend/text_controls.h"
+#include "game/net/host_page.h"
+#include "game/net/join_page.h"
+#include "game/net/lobby_login.h"
+#include "game/net/lobby_menu_state.h"
+#include "game/net/master_server.h"
+#include "game/net/session_state.h"
+#include "game/racer/race_params.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "game/shell/host_requests.h"
+#include "platform/clock.h"
+#include "game/net/lobby_flags.h"
+#include "game/net/lobby_screens.h"
+#include "game/net/online_endpoints.h"
+#include "game/net/online_login.h"
+#include "game/net/session_socket.h"
+#include "game/settings/menu_string_table.h"
+#include "tests/game/frontend/front_end_fixture.h"
+#include "tests/game/net/session_harness.h"
+#include "tests/game/support/fake_online_service.h"
+#include "tests/game/support/sample_texts.h"
+
+namespace {
+
+constexpr uint32_t kHostA = 0x7F000002;  // 127.0.0.2
+
+struct Listed {
+  const char* name;
+  uint32_t address;
+  uint16_t port;
+  uint8_t players;
+  uint8_t password = 0;
+};
+
+// The Internet list holds these hosts, in this order (as they arrive before any ping).
+void holdList(std::initializer_list<Listed> hosts) {
+  gMasterServer.clearServerList();
+  for (const Listed& h : hosts) {
+    auto* n = new ServerListNode;
+    std::snprintf(n->name, sizeof n->name, "%s", h.name);
+    n->address = h.address;
+    n->port = h.port;
+    n->players = h.players;
+    n->maxPlayers = 8;
+    n->sessionState = 5;
+    n->passwordRequired = h.password;
+    gMasterServer.serverList.append(n);
+  }
+  gMasterServer.listChanged = 1;
+}
+
+void resetMasterClient() {
+  gMasterServer.clearServerList();
+  gMasterServer.stopListRefresh();
+  gMasterServer.listChanged = 0;
+  gMasterServer.lastRedrawTick = 0.0f;
+  gMasterServer.sortMode = 2;
+  gMasterServer.resetListRequestTime();
+}
+
+std::string line(const ScrollTextTerminal* list, int16_t n) {
+  const KvString* l = list->GetLine(n);
+  return l != nullptr && l->text() != nullptr ? l->text() : "";
+}
+
+class JoinAndHostPages : public front_end_test::FrontEndFixture {
+ protected:
+  void SetUp() override {
+    FrontEndFixture::SetUp();
+    if (HasFatalFailure()) return;
+    testing_support::loadSampleTexts();
+    platform::setManualClock(true);
+    try {
+      createMenuWidgets();
+    } catch (const QuitProgram& q) {
+      FAIL() << q.message();
+    }
+    ASSERT_NE(gInternetServerList, nullptr);
+    resetJoinPage();
+    resetHostPage();
+    resetLobbyLogin();
+    resetMasterClient();
+    gMasterListRequestPending = 0;
+    gJoinOnStart = 0;
+    gGameScreen = 18;
+    gFrameTime = 10.0f;
+  }
+  void TearDown() override {
+    closeCurrentDialog();
+    destroyMenuWidgets();
+    resetJoinPage();
+    resetHostPage();
+    resetMasterClient();
+    gJoinOnStart = gHostOnStart = 0;
+    gSessionRaceParams = RaceParams{};
+    FrontEndFixture::TearDown();
+  }
+
+  // A click on the control (the pointer moved there, the left button released), one frame of the
+  // screen, then the mouse at rest and time for the next click.
+  void click(const AbstractControl* control, void (*screen)()) {
+    gMenuKeyboardMode = 0;
+    gMenuPointer = {static_cast<int16_t>(control->x + control->width / 2),
+                    static_cast<int16_t>(control->y + control->height / 2)};
+    gMenuMouseState = released();
+    screen();
+    gMenuMouseState = MouseState{};
+    idle();
+  }
+  // A frame without input, a second later.
+  void idle() {
+    platform::advanceClock(1.0);
+    gFrameTime += 1.0f;
+  }
+  void frame(void (*screen)()) {
+    screen();
+    idle();
+  }
+};
+
+TEST_F(JoinAndHostPages, AnEmptyInternetListReadsNoPlayersAndIgnoresJoin) {
+  frame(JoinGameScreen);
+  EXPECT_EQ(gInternetServerList->lineCount, 0);
+  ASSERT_EQ(gJoinStatusLine->lineCount, 1);
+  EXPECT_EQ(line(gJoinStatusLine, 0), "    0 players on 0 servers");
+  click(gInternetPageControls[4], JoinGameScreen);
+  EXPECT_EQ(gGameScreen, 18);
+  EXPECT_EQ(pendingNetworkAction, nullptr);
+}
+
+TEST_F(JoinAndHostPages, SortingByNameReordersAtTheNextRedrawAndKeepsTheSelection) {
+  holdList({{"gamma", kHostA, 40000, 2}, {"alpha", kHostA + 1, 40000, 1}, {"Beta", kHostA + 2, 40000, 3}});
+  frame(JoinGameScreen);
+  ASSERT_EQ(gInternetServerList->lineCount, 3);
+  EXPECT_EQ(gInternetServerList->selected, 0) << "the first line written is selected";
+  EXPECT_EQ(line(gJoinStatusLine, 0), "    6 players on 3 servers");
+  gInternetServerList->selected = 1;  // alpha
+  gJoinSortTerminal->GetOption(0)->Select(1);
+  frame(JoinGameScreen);
+  EXPECT_EQ(line(gInternetServerList, 0).substr(0, 5), "alpha");
+  EXPECT_EQ(line(gInternetServerList, 1).substr(0, 4), "Beta");
+  EXPECT_EQ(line(gInternetServerList, 2).substr(0, 5), "gamma");
+  EXPECT_EQ(gInternetServerList->selected, 0) << "alpha stays selected";
+}
+
+TEST_F(JoinAndHostPages, APasswordServerGoesThroughScreen37AndTheActionRunsOnTheSecondFrame) {
+  holdList({{"open", kHostA, 40000, 1}, {"locked", kHostA + 1, 40000, 1, 1}});
+  frame(JoinGameScreen);
+  click(gInternetPageControls[4], JoinGameScreen);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(chosenServerIndex, 0);
+  EXPECT_STREQ(chosenServerName, "open");
+  EXPECT_EQ(pendingNetworkAction, &JoinSelectedServerWithLogin);
+  EXPECT_EQ(transitFrameCounter, 0);
+
+  // The transit screen runs what it holds on its second frame only.
+  static int runs = 0;
+  runs = 0;
+  pendingNetworkAction = [] { ++runs; };
+  PendingActionScreen();
+  EXPECT_EQ(runs, 0);
+  PendingActionScreen();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(pendingNetworkAction, nullptr);
+  PendingActionScreen();
+  EXPECT_EQ(runs, 1);
+
+  gGameScreen = 18;
+  gInternetServerList->selected = 1;
+  click(gInternetPageControls[4], JoinGameScreen);
+  EXPECT_EQ(gGameScreen, 37);
+  EXPECT_EQ(gJoinWithPassword, 1);
+  ServerPasswordScreen();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  ServerPasswordScreen();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  EXPECT_EQ(gCurrentDialog->kind, kDialogServerPassword);
+  EXPECT_EQ(line(gDialogTextList, 0).substr(0, 6), "locked");
+  acceptServerPassword(gCurrentDialog);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(transitFrameCounter, 0);
+}
+
+TEST_F(JoinAndHostPages, TheDirectJoinTakesTheListedServerAfterARedraw) {
+  gJoinOnStart = 1;
+  const int16_t address[5] = {127, 0, 0, 2, static_cast<int16_t>(40000)};  // the port read as unsigned 16 bits
+  std::memcpy(gJoinAddress, address, sizeof address);
+  frame(JoinGameScreen);
+  EXPECT_EQ(gJoinOnStart, 1) << "not listed yet";
+  holdList({{"other", kHostA + 5, 40000, 1}, {"wanted", kHostA, 40000, 1}});
+  frame(JoinGameScreen);
+  EXPECT_EQ(gJoinOnStart, 0);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(chosenServerIndex, 1);
+
+  // A redraw whose previous selection was past line 1 drops the request.
+  gGameScreen = 18;
+  gJoinOnStart = 1;
+  holdList({{"a", 1, 1, 0}, {"b", 2, 1, 0}, {"c", 3, 1, 0}});
+  frame(JoinGameScreen);
+  gInternetServerList->selected = 2;
+  auto* wanted = new ServerListNode;
+  wanted->address = kHostA;
+  wanted->port = 40000;
+  gMasterServer.serverList.append(wanted);
+  gMasterServer.listChanged = 1;
+  frame(JoinGameScreen);
+  EXPECT_EQ(gJoinOnStart, 0);
+  EXPECT_EQ(gGameScreen, 18);
+}
+
+TEST_F(JoinAndHostPages, TheLanListPutsLoadingAndLongWaitingHostsLast) {
+  LanServerNode loading, running, open;
+  std::snprintf(loading.hostName, sizeof loading.hostName, "loading");
+  loading.phase = 6;
+  std::snprintf(running.hostName, sizeof running.hostName, "running");
+  running.phase = 7;
+  running.timeLeft = 120;
+  running.needsPassword = 1;
+  std::snprintf(open.hostName, sizeof open.hostName, "open");
+  open.phase = 5;
+  open.players = 2;
+  open.maxPlayers = 6;
+  std::snprintf(open.venueName, sizeof open.venueName, "Bear Junction");
+  loading.next = &running;
+  running.next = &open;
+
+  lanMaxWaitMinutes = 2;
+  rebuildLanList(&loading);
+  ASSERT_EQ(gLanServerList->lineCount, 3);
+  EXPECT_EQ(line(gLanServerList, 0).substr(0, 7), "running");
+  EXPECT_EQ(line(gLanServerList, 1).substr(0, 4), "open");
+  EXPECT_EQ(line(gLanServerList, 2).substr(0, 7), "loading");
+  EXPECT_EQ(gLanServerList->selected, 0);
+  EXPECT_EQ(loading.displayValue, 2);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "%-16s%c %-5s  %-16s %s %u/%u %s", "open", ' ', "Race", "Bear Junction", "N/A",
+                2u, 6u, "Open");
+  EXPECT_EQ(line(gLanServerList, 1), expected);
+  EXPECT_EQ(line(gLanServerList, 0)[16], '*') << "a protected host is marked";
+
+  // Without a wait the running host goes aside too; a selection past the end is clamped.
+  lanMaxWaitMinutes = 0;
+  gLanServerList->selected = 7;
+  rebuildLanList(&loading);
+  EXPECT_EQ(line(gLanServerList, 0).substr(0, 4), "open");
+  EXPECT_EQ(gLanServerList->selected, 2);
+  rebuildLanList(nullptr);
+  EXPECT_EQ(gLanServerList->selected, -1);
+}
+
+TEST_F(JoinAndHostPages, HostRowsFollowTheStyleAndScoreLimitZeroIsReplaced) {
+  gGameScreen = 19;
+  ConfigTerminal* t = gHostSettingsTerminal;
+  auto enabled = [t](int16_t row) { return t->GetOption(row)->enabled != 0; };
+  t->GetOption(2)->Select(0);
+  frame(HostGameScreen);
+  EXPECT_TRUE(enabled(3));
+  EXPECT_TRUE(enabled(4));
+  EXPECT_FALSE(enabled(5));
+  EXPECT_FALSE(enabled(6));
+  EXPECT_FALSE(enabled(7));
+  t->GetOption(2)->Select(1);
+  t->GetOption(5)->Select(0);
+  frame(HostGameScreen);
+  EXPECT_FALSE(enabled(3));
+  EXPECT_TRUE(enabled(5));
+  EXPECT_TRUE(enabled(6));
+  EXPECT_FALSE(enabled(7));
+  EXPECT_EQ(gGameSettings.host_style, 1);
+  EXPECT_EQ(gSessionRaceParams.raceStyle, 1);
+  t->GetOption(5)->Select(1);
+  frame(HostGameScreen);
+  EXPECT_FALSE(enabled(6));
+  EXPECT_TRUE(enabled(7));
+
+  struct Case {
+    int16_t before, chosen, stored;
+  };
+  for (const Case c : {Case{2, 3, 3}, Case{1, 0, 4}, Case{3, 0, 1}}) {
+    gGameSettings.host_scorelimit = c.before;
+    t->selectedRow = 7;
+    t->GetOption(7)->Select(c.chosen);
+    frame(HostGameScreen);
+    EXPECT_EQ(gGameSettings.host_scorelimit, c.stored) << c.before << " " << c.chosen;
+    EXPECT_EQ(t->GetOption(7)->selected, c.stored);
+    EXPECT_EQ(gSessionOptionsTerminal->GetOption(6)->selected, c.stored);
+  }
+  EXPECT_EQ(gSessionRaceParams.scoreLimitChoice, 3) << "choice 0 leaves the session's limit alone";
+}
+
+TEST_F(JoinAndHostPages, HostStoresTheHostingActionAndLanHidesTheSpeedRow) {
+  gGameScreen = 19;
+  ConfigTerminal* t = gHostSettingsTerminal;
+  frame(HostGameScreen);
+  t->selectedRow = 10;
+  t->GetOption(10)->Select(1);
+  frame(HostGameScreen);
+  EXPECT_EQ(gGameSettings.host_type, 1);
+  EXPECT_EQ(gGameSettings.network_speed, 2);
+  EXPECT_EQ(t->GetOption(11)->enabled, 0);
+  click(gHostSettingsPageControls[1], HostGameScreen);
+  EXPECT_EQ(gGameScreen, 36);
+  EXPECT_EQ(pendingNetworkAction, &StartHostingWithLogin);
+  EXPECT_EQ(transitFrameCounter, 0);
+  gGameSettings.host_type = 0;
+
+  // The start-up request and a re-host request act as Host; a pending exit request stops the latter.
+  struct Case {
+    uint8_t onStart, rehost, exit;
+    int16_t screen;
+  };
+  for (const Case c : {Case{1, 0, 0, 36}, Case{0, 1, 0, 36}, Case{0, 1, 1, 19}, Case{0, 0, 0, 19}}) {
+    gGameScreen = 19;
+    pendingNetworkAction = nullptr;
+    gHostOnStart = c.onStart;
+    gRehostRequested = c.rehost;
+    gHostWindowExitRequest = c.exit;
+    frame(HostGameScreen);
+    EXPECT_EQ(gGameScreen, c.screen) << int{c.onStart} << int{c.rehost} << int{c.exit};
+    EXPECT_EQ(gHostOnStart, 0);
+    EXPECT_EQ(gRehostRequested, 0);
+  }
+  gHostWindowExitRequest = 0;
+}
+
+using testing_online::FakeOnlineService;
+using testing_online::FakeRequest;
+
+class LobbyLogin : public JoinAndHostPages {
+ protected:
+  void SetUp() override {
+    JoinAndHostPages::SetUp();
+    if (HasFatalFailure()) return;
+    fake_.becomeTheService();
+    ClearOnlineLogin();
+    gSessionBindAddress = kLoopback;
+    gSessionPort = freeLoopbackPort();
+    std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "Rider");
+    std::snprintf(gGameSettings.player_password, sizeof gGameSettings.player_password, "secret");
+    gGameSettings.host_type = 0;
+    gSessionRaceParams.maxRacers = 8;
+    holdList({{"far host", kHostA, 40000, 2, 1}});
+    chosenServerIndex = 0;
+    gGameScreen = 36;
+  }
+  void TearDown() override {
+    CloseSessionSocket();
+    gSessionState = kStateIdle;
+    gIsSessionHost = gDedicatedHost = 0;
+    gSessionBindAddress = platform::kUdpAnyAddress;
+    gSessionPort = kSessionPort;
+    resetOnlineEndpoints();
+    ClearOnlineLogin();
+    gGameSettings = GameSettings{};
+    JoinAndHostPages::TearDown();
+  }
+  void refuseWith(const std::string& reply) {
+    fake_.setScript([reply](const FakeRequest&) { return FakeOnlineService::line(reply); });
+  }
+  void acceptLogins() {
+    fake_.setScript([](const FakeRequest&) { return FakeOnlineService::ok("11A=4711&11B=KEY-1&11C=30"); });
+  }
+  static std::vector<std::string> dialogLines() {
+    std::vector<std::string> lines;
+    for (int16_t i = 0; i < gDialogTextList->lineCount; ++i) lines.push_back(line(gDialogTextList, i));
+    return lines;
+  }
+  static std::vector<std::string> texts(std::initializer_list<const char*> keys) {
+    std::vector<std::string> out;
+    for (const char* key : keys) out.push_back(getMenuString(key));
+    return out;
+  }
+  FakeOnlineService fake_;
+};
+
+TEST_F(LobbyLogin, EachFailureShowsItsTextsInOneDialog) {
+  struct Case {
+    const char* reply;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"NOT OK: 001", texts({"UnknownUser", "PleaseRegister", "PleaseRegisterDummy"})},
+      {"NOT OK: 002", texts({"Passwordincorrect", "TryAgain", "ToGetPassword", "ToGetPasswordDummy"})},
+      {"NOT OK: 003", texts({"UserOrPwdMissing"})},
+      {"NOT OK: 004", texts({"DatabaseError"})},
+      {"nonsense", texts({"NoContactWithLoginServer", "PressOKToTryAgain"})},
+  };
+  AbstractDialog* first = nullptr;
+  for (const Case& c : cases) {
+    refuseWith(c.reply);
+    JoinSelectedServerWithLogin();
+    ASSERT_NE(gCurrentDialog, nullptr) << c.reply;
+    if (first == nullptr) first = gCurrentDialog;
+    EXPECT_EQ(gCurrentDialog, first) << "a further failure keeps the dialog";
+    EXPECT_EQ(gCurrentDialog->kind, kDialogLogin);
+    EXPECT_EQ(dialogLines(), c.lines) << c.reply;
+    EXPECT_EQ(gCurrentDialog->first, &LoginDialogJoinOk);
+    EXPECT_EQ(gCurrentDialog->second, &LoginDialogJoinSkip);
+    EXPECT_EQ(gCurrentDialog->third, &CancelLoginDialog);
+  }
+  EXPECT_NE(gGameScreen, 31) << "no join started";
+  EXPECT_EQ(fake_.requests().back().keys.at("10B"), "secret");
+  EXPECT_STREQ(gLoginNameEntry->Text(), "Rider");
+}
+
+TEST_F(LobbyLogin, OkRetriesWithTheTypedNameAndJoinsOnceLoggedIn) {
+  refuseWith("NOT OK: 001");
+  JoinSelectedServerWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  gLoginNameEntry->SetText("Newcomer");
+  gLoginPasswordEntry->SetText("pw2");
+  acceptLogins();
+  gCurrentDialog->fireFirstHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 31);
+  EXPECT_STREQ(gGameSettings.player_name, "Newcomer");
+  EXPECT_EQ(fake_.requests().back().keys.at("10A"), "Newcomer");
+  EXPECT_EQ(fake_.requests().back().keys.at("10B"), "pw2");
+  EXPECT_EQ(gOnlineUserId, 4711);
+  EXPECT_EQ(gJoinWithPassword, 1) << "the entry asks for a password";
+  EXPECT_EQ(gLobbyRefresh, 1);
+}
+
+TEST_F(LobbyLogin, GoingOnWithoutLoginJoinsWithAnEmptyIdentityAndCancelReturns) {
+  gOnlineUserId = 9;
+  std::snprintf(gOnlineUserKey, sizeof gOnlineUserKey, "OLD");
+  refuseWith("NOT OK: 004");
+  JoinSelectedServerWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  gOnlineLoginValid = 1;
+  gCurrentDialog->fireSecondHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 31);
+  EXPECT_EQ(gOnlineUserId, 0);
+  EXPECT_STREQ(gOnlineUserKey, "");
+  EXPECT_EQ(gOnlineLoginValid, 0);
+  EXPECT_EQ(gSkipLogin, 0);
+
+  // Cancel: back to the screen remembered when the server was chosen.
+  gGameScreen = 18;
+  SaveMenuState();
+  gGameScreen = 36;
+  JoinSelectedServerWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  gCurrentDialog->fireThirdHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 18);
+}
+
+TEST_F(LobbyLogin, HostingLogsInAfreshOnADedicatedHostAndSkippingHostsLoggedOut) {
+  gDedicatedHost = 1;
+  gOnlineUserId = 7;
+  std::snprintf(gOnlineUserKey, sizeof gOnlineUserKey, "STALE");
+  std::snprintf(gOnlineLoginRecord.title, sizeof gOnlineLoginRecord.title, "Champ");
+  gOnlineLoginValid = 1;
+  fake_.setScript([](const FakeRequest&) { return FakeOnlineService::line("NOT OK: 001"); });
+  StartHostingWithLogin();
+  ASSERT_NE(gCurrentDialog, nullptr);
+  EXPECT_EQ(fake_.requestCount(), 1u);
+  EXPECT_STREQ(gOnlineUserKey, "") << "emptied before the login";
+  EXPECT_STREQ(gOnlineLoginRecord.title, "");
+  EXPECT_EQ(gCurrentDialog->first, &LoginDialogHostOk);
+  EXPECT_EQ(gCurrentDialog->second, &LoginDialogHostSkip);
+  gOnlineUserId = 3;
+  gCurrentDialog->fireSecondHandler();
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  EXPECT_EQ(gGameScreen, 33);
+  EXPECT_EQ(gOnlineUserId, 0);
+  EXPECT_EQ(gIsSessionHost, 1);
+  EXPECT_EQ(fake_.requestCount(), 1u) << "no second login";
+}
+
+TEST_F(LobbyLogin, LanHostingAndLanJoiningNeverLogIn) {
+  gGameSettings.host_type = 1;
+  StartHostingWithLogin();
+  EXPECT_EQ(gGameScreen, 33);
+  EXPECT_EQ(gCurrentDialog, nullptr);
+  CloseSessionSocket();
+  gSessionState = kStateIdle;
+
+  chosenLanServer = LanServerNode{};
+  chosenLanServer.ip = kHostA;
+  chosenLanServer.port = 40000;
+  chosenLanServer.needsPassword = 1;
+  gGameScreen = 36;
+  JoinLanServer();
+  EXPECT_EQ(gGameScreen, 31);
+  EXPECT_EQ(gJoinWithPassword, 1);
+  EXPECT_EQ(gIsSessionHost, 0);
+  EXPECT_EQ(fake_.requestCount(), 0u);
+}
+
+}  // namespace
