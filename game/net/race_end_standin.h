@@ -1,6 +1,5 @@
-// TEMPORARY STAND-IN for the network session's and the online services' part of the race end: the
-// results and the scoreboard
-// (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane), the waiting room's
+// TEMPORARY STAND-IN for the network session's part of the race end: the ranking pane's rows
+// (ShowRankingPane), the waiting room's
 // entry mode, the chat room (EnterChatRoom, the lobby page),
 // the session's race flag and the record database's connection.
 // The network race, the lobby and the online services replace this file. Until then each call is only
@@ -11,8 +10,6 @@
 #include <cstdint>
 
 struct RaceEndCallsStandIn {
-  int32_t gatherRaceResults = 0;
-  int32_t fillScoreboard = 0;
   int32_t enterChatRoom = 0;
   int32_t lobbyPage = -1;
   int32_t waitingRoomEntryMode = -1;

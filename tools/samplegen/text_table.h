@@ -11,6 +11,7 @@
 
 #include "tools/samplegen/front_end_texts.h"
 #include "tools/samplegen/race_view_texts.h"
+#include "tools/samplegen/scoreboard_texts.h"
 #include "tools/samplegen/menu_page_texts.h"
 #include "tools/samplegen/setup_page_texts.h"
 #include "tools/samplegen/records_texts.h"
@@ -134,6 +135,7 @@ inline std::vector<const char*> sampleTextLines() {
   add(kChampionshipTextLines);
   add(kDedicatedHostTextLines);
   add(kLobbyFlowTextLines);
+  add(kScoreboardTextLines);
   return lines;
 }
 
