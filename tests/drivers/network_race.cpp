@@ -19,6 +19,8 @@
 //                                the traffic counter's 32-byte allowance, beside the same messages sent
 //                                one datagram each (a bundle's inner messages taken apart)
 //   race over / quit             the race's end, the driver's end
+//   online <path>                an Internet race's host: every request its fake online service took
+//   scoreboard <line>            an Internet race: the scoreboard's lines at the end (trailing blanks off)
 // Exit codes: 0 done, 2 no race (refused, not found or the set-up failed), 3 no race end in time.
 #include "tests/drivers/network_race.h"
 
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,8 @@
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/front_end_pages_standin.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
@@ -73,6 +78,7 @@
 #include "platform/clock.h"
 #include "platform/input_testing.h"
 #include "platform/paths.h"
+#include "tests/game/support/fake_online_service.h"
 #include "tests/game/support/race_autopilot.h"
 
 namespace {
@@ -107,6 +113,8 @@ struct Driver {
   double receivedBytes = 0.0;
   double sentBytes = 0.0, sentDatagrams = 0.0;
   double unbundledBytes = 0.0, unbundledDatagrams = 0.0, unbundledReceived = 0.0;
+  // An Internet race's host: the online service it reaches.
+  std::unique_ptr<testing_online::FakeOnlineService> service;
 } gDriver;
 
 double steadyNow() {
@@ -233,9 +241,10 @@ void setPhase(Phase p) {
 void setUpSessionRace() {
   RaceParams& p = gSessionRaceParams;
   std::snprintf(p.venue, sizeof p.venue, "%s", kVenue);
-  p.raceStyle = 0;
+  const bool contest = gDriver.o.timeLimit > 0;
+  p.raceStyle = contest ? 1 : 0;
   p.laps = static_cast<uint8_t>(gDriver.o.laps);
-  p.timeLimit = 600;
+  p.timeLimit = contest ? gDriver.o.timeLimit : 600;
   p.finishTimeoutChoice = 0;  // the race is over at the first finish
   p.maxRacers = 8;
   p.isSet = 1;
@@ -276,6 +285,7 @@ bool startRace() {
     say("the race set-up failed after %.3f s", now() - before);
     return false;
   }
+  gScoreboardLinesChanged = 0;
   say("timer %.6f", steadyNow() - static_cast<double>(elapsedSeconds()));
   if (gIsSessionHost == 0) say("offset %.6f trip %.6f", gHostClockOffset, gAverageRoundTrip);
   setPhase(Phase::Racing);
@@ -423,6 +433,43 @@ void raceStep() {
   }
 }
 
+// The chat room's part after a race: each player's results at the time the race end scheduled them.
+void sendScheduledResults() {
+  for (int32_t slot = 0; slot < kSessionSlots; ++slot) {
+    float& due = gSessionInfoSendTimes[slot];
+    if (due > 1.0f && due <= gFrameTime) {
+      SendRaceResults(slot);
+      due = 0.0f;
+    }
+  }
+}
+
+void sayOnlineRace() {
+  if (!gDriver.o.internet) return;
+  if (gDriver.service != nullptr) {
+    for (const testing_online::FakeRequest& r : gDriver.service->requests()) say("online %s", r.path.c_str());
+  }
+  for (const char* line : gScoreboardLines) {
+    std::string text = line;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty()) say("scoreboard %s", text.c_str());
+  }
+}
+
+// The host's online service: it validates every racer, opens the race's session and answers the
+// results with a rank text for the first two racers.
+testing_online::FakeAnswer answerOnlineRequest(const testing_online::FakeRequest& r) {
+  using testing_online::FakeOnlineService;
+  if (r.path == "/cgi-bin/ValidateCUSessionUsers.cgi") {
+    return FakeOnlineService::ok("43A0=1&43B0=0&43A1=1&43B1=0&43A2=1&43B2=0");
+  }
+  if (r.path == "/cgi-bin/StartCUSession.cgi") return FakeOnlineService::ok("54A=5150&54B=race-key&54C=1&55A0=1&55A1=1");
+  if (r.path == "/cgi-bin/EndCUSession.cgi") {
+    return FakeOnlineService::ok("63A=2&64A0=1&64B0=Champion&64A1=1&64B1=Expert&64A2=1&64B2=Novice");
+  }
+  return FakeOnlineService::line("NOT OK: 001");
+}
+
 void passHook(uint32_t) {
   Driver& d = gDriver;
   if (now() > d.o.seconds) {
@@ -440,7 +487,9 @@ void passHook(uint32_t) {
     case Phase::After:
       // The chat room's resends (the match-over notice) until the waiting players had their copies.
       NetworkFramePoll();
-      if (now() > d.phaseTime + d.o.linger) {
+      if (gIsSessionHost != 0) sendScheduledResults();
+      if (now() > d.phaseTime + d.o.linger || (d.o.internet && gIsSessionHost == 0 && gScoreboardLinesChanged != 0)) {
+        sayOnlineRace();
         say("quit");
         gQuitGame = 1;
       }
@@ -491,9 +540,15 @@ int runNetworkRace(const NetworkRaceOptions& options) {
       // The program's settings as the lobby leaves them: a LAN game at the chosen speed.
       std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "%s",
                     gDriver.o.host ? "HostRider" : "ClientRider");
-      gGameSettings.host_type = 1;
+      gGameSettings.host_type = gDriver.o.internet ? 0 : 1;
       gGameSettings.network_speed = gDriver.o.speed;
-      lanServerPicked = 1;
+      lanServerPicked = gDriver.o.internet ? 0 : 1;
+      if (gDriver.o.internet && gDriver.o.host) {
+        gDriver.service = std::make_unique<testing_online::FakeOnlineService>();
+        gDriver.service->setScript(answerOnlineRequest);
+        gDriver.service->becomeTheService();
+        gMasterServerClient.registered = 1;
+      }
       gSessionRaceParams = RaceParams{};
       gSessionRaceParams.maxRacers = 8;
       gSessionSentObserver = noteSent;
@@ -508,6 +563,7 @@ int runNetworkRace(const NetworkRaceOptions& options) {
   });
   const int programCode = runProgram({"racing", "/reload"});
   setMainLoopPassHook(nullptr);
+  gDriver.service.reset();
   autopilot.release();
   std::error_code error;
   std::filesystem::remove_all(root, error);

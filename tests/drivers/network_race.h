@@ -9,6 +9,11 @@ struct NetworkRaceOptions {
   double seconds = 55.0;    // the driver's end at the latest (clock seconds)
   double startDelay = 0.0;  // a client sets the race up this long after the host's set-up arrived
   double linger = 3.0;      // seconds the program stays after the race's end
+  int timeLimit = 0;        // above 0: a stunt contest of this many seconds instead of the lap race
+  // An Internet race: the host reaches a fake online service of its own and counts as registered at
+  // the master server; the client counts its server as one of the Internet list. Both print their
+  // scoreboard lines at the end, the host also the service's requests.
+  bool internet = false;
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time).
