@@ -19,7 +19,8 @@
 //                                the traffic counter's 32-byte allowance, beside the same messages sent
 //                                one datagram each (a bundle's inner messages taken apart)
 //   race over / quit             the race's end, the driver's end
-//   online <path>                an Internet race's host: every request its fake online service took
+//   login <result>               an Internet race: the login at the program's own fake online service
+//   online <path>                an Internet race: every request that service took
 //   scoreboard <line>            an Internet race: the scoreboard's lines at the end (trailing blanks off)
 // Exit codes: 0 done, 2 no race (refused, not found or the set-up failed), 3 no race end in time.
 #include "tests/drivers/network_race.h"
@@ -49,6 +50,7 @@
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/online_login_requests.h"
 #include "game/net/front_end_pages_standin.h"
 #include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
@@ -78,6 +80,7 @@
 #include "platform/clock.h"
 #include "platform/input_testing.h"
 #include "platform/paths.h"
+#include "platform/udp.h"
 #include "tests/game/support/fake_online_service.h"
 #include "tests/game/support/race_autopilot.h"
 
@@ -306,6 +309,22 @@ void openOrFind() {
     return;
   }
   SetSessionState(kStateBrowsing);
+  if (!gDriver.o.address.empty()) {
+    // An Internet game's host answers no LAN query: the client joins it by its address.
+    JoinTarget target;
+    target.name = "by address";
+    target.port = kSessionPort;
+    if (!platform::udpParseAddress(gDriver.o.address.c_str(), &target.ip)) {
+      say("no address %s", gDriver.o.address.c_str());
+      gQuitGame = 1;
+      return;
+    }
+    JoinServerSession(target);
+    SetSessionState(kStateJoining);
+    gDriver.nextRequest = now();
+    setPhase(Phase::Joining);
+    return;
+  }
   RefreshLanServerList();
   gDriver.nextRequest = now() + 2.0;
   setPhase(Phase::Browsing);
@@ -456,8 +475,8 @@ void sayOnlineRace() {
   }
 }
 
-// The host's online service: it validates every racer, opens the race's session and answers the
-// results with a rank text for the first two racers.
+// The online service: it logs every player in with every venue enabled, validates every racer, opens
+// the race's session and answers the results with a rank text for each of the first three racers.
 testing_online::FakeAnswer answerOnlineRequest(const testing_online::FakeRequest& r) {
   using testing_online::FakeOnlineService;
   if (r.path == "/cgi-bin/ValidateCUSessionUsers.cgi") {
@@ -467,6 +486,7 @@ testing_online::FakeAnswer answerOnlineRequest(const testing_online::FakeRequest
   if (r.path == "/cgi-bin/EndCUSession.cgi") {
     return FakeOnlineService::ok("63A=2&64A0=1&64B0=Champion&64A1=1&64B1=Expert&64A2=1&64B2=Novice");
   }
+  if (r.path == "/cgi-bin/ClientLogin.cgi") return FakeOnlineService::ok("11A=77&11B=rider-key&11G=FFFFFFFFFFFFF");
   return FakeOnlineService::line("NOT OK: 001");
 }
 
@@ -543,11 +563,15 @@ int runNetworkRace(const NetworkRaceOptions& options) {
       gGameSettings.host_type = gDriver.o.internet ? 0 : 1;
       gGameSettings.network_speed = gDriver.o.speed;
       lanServerPicked = gDriver.o.internet ? 0 : 1;
-      if (gDriver.o.internet && gDriver.o.host) {
+      if (gDriver.o.internet) {
+        // Each program reaches a service of its own (they live in separate namespaces) and logs in
+        // there: an Internet race takes only venues that the login enabled.
         gDriver.service = std::make_unique<testing_online::FakeOnlineService>();
         gDriver.service->setScript(answerOnlineRequest);
         gDriver.service->becomeTheService();
-        gMasterServerClient.registered = 1;
+        const int32_t login = ClientLogin(gGameSettings.player_name, "snow", 1, 0, &gOnlineUserId, gOnlineUserKey);
+        say("login %d", login);
+        if (gDriver.o.host) gMasterServerClient.registered = 1;
       }
       gSessionRaceParams = RaceParams{};
       gSessionRaceParams.maxRacers = 8;

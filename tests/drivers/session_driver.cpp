@@ -14,7 +14,7 @@
 //                        registered have all unregistered
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
 //                                      [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1]
-//                                      (network_race.cpp)
+//                                      [--address A]   (network_race.cpp)
 //
 // A join that finds a race running waits for it (session state 4), asking again every 3 s, until the
 // host's match-over notice arrives.
@@ -337,7 +337,9 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const double value = std::atof(argv[i + 1]);
-    if (key == "--clients") {
+    if (key == "--address") {
+      o->address = argv[i + 1];
+    } else if (key == "--clients") {
       o->clients = static_cast<int>(value);
     } else if (key == "--laps") {
       o->laps = static_cast<int>(value);
@@ -368,7 +370,7 @@ int main(int argc, char** argv) {
     NetworkRaceOptions race;
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
-                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1]\n");
+                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A]\n");
       return 1;
     }
     return runNetworkRace(race);
