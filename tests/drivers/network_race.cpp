@@ -51,7 +51,6 @@
 #include "game/net/lobby_messages.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/online_login_requests.h"
-#include "game/net/front_end_pages_standin.h"
 #include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
 #include "game/net/session_frame.h"
@@ -62,6 +61,7 @@
 #include "game/net/time_stamp.h"
 #include "game/net/traffic_stats.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/race_hooks.h"
 #include "game/race/race_start.h"
 #include "game/race/team_setup.h"
 #include "game/race/race_state.h"
@@ -571,7 +571,8 @@ int runNetworkRace(const NetworkRaceOptions& options) {
         gDriver.service->becomeTheService();
         const int32_t login = ClientLogin(gGameSettings.player_name, "snow", 1, 0, &gOnlineUserId, gOnlineUserKey);
         say("login %d", login);
-        if (gDriver.o.host) gMasterServerClient.registered = 1;
+        // The master server's confirmation of the host's registration, which the race end asks for.
+        if (gDriver.o.host) gRaceHooks.masterServerRegistered = [] { return true; };
       }
       gSessionRaceParams = RaceParams{};
       gSessionRaceParams.maxRacers = 8;
