@@ -38,7 +38,7 @@ bool anyHolds(const std::vector<std::string>& lines, const std::string& piece) {
 // Not in the normal run: two whole programs start, load the venue and race on the real clock, about 70 s
 // on a loaded machine (most of it the programs' start and the venue's load), more than one test may take
 // there. Run with --gtest_also_run_disabled_tests.
-TEST(OnlineRaceNamespace, DISABLED_TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHostsRankTexts) {
+TEST(NamespaceOnlineRace, DISABLED_TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHostsRankTexts) {
   NetnsLan lan;
   const std::string why = lan.create(2);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
