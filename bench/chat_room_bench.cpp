@@ -22,7 +22,7 @@
 #include "game/net/chat_room_lists.h"
 #include "game/net/chat_room_state.h"
 #include "game/net/online_login.h"
-#include "game/net/scoreboard_lines_standin.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
 #include "game/shell/display_modes.h"
 #include "bench/software_screen.h"
@@ -44,8 +44,8 @@ struct ChatRoomScreen {
     gSessionOptionsTerminal = settings;
     createChatRoomControls();
     for (int r = 0; r < kScoreboardLineCount; ++r) {
-      std::snprintf(gScoreboardLines.lines[r], kScoreboardLineSize, " %d Rider number %-8d 600     01'23\"45 01'20\"11", r + 1, r);
-      for (int c = 0; c < 3; ++c) std::snprintf(gScoreboardLines.columns[c][r], kScoreboardColumnSize, "col%d", c);
+      std::snprintf(gScoreboardLines[r], sizeof gScoreboardLines[r], " %d Rider number %-8d 600     01'23\"45 01'20\"11", r + 1, r);
+      for (int c = 0; c < 3; ++c) std::snprintf(gScoreboardColumns[c][r], sizeof gScoreboardColumns[c][r], "col%d", c);
     }
     gOnlineResultsStatus = kResultsDelivered;
     gResultsPresent = 1;

@@ -68,6 +68,9 @@ void FatalClientError(const char* text) {
     gExitCode = 1;
     gExitText = text;
   }
+  // The error that brought the program here is taken: a release step that checks for a pending error
+  // must not take it for a second failure and cut the exit short.
+  qv_ClearError();
   step("endGame");
   // The front end goes first: its scene holds menu pictures, sprites and a display sled.
   releaseMenuScene();

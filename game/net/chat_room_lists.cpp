@@ -16,7 +16,7 @@
 #include "game/net/chat_room_controls.h"
 #include "game/net/chat_room_state.h"
 #include "game/net/online_login.h"
-#include "game/net/scoreboard_lines_standin.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
 #include "game/net/session_players.h"
 #include "game/race/race_time_text.h"
@@ -57,9 +57,9 @@ void blankDisplay(int rowBlanks) {
 void copySourceRows(bool withColumns) {
   LobbyResultsDisplay& d = gLobbyResultsDisplay;
   for (int r = 0; r < 8; ++r) {
-    setText(d.rows[r], gScoreboardLines.lines[r]);
+    setText(d.rows[r], gScoreboardLines[r]);
     if (!withColumns) continue;
-    for (int c = 0; c < 3; ++c) setText(d.columns[c][r], gScoreboardLines.columns[c][r]);
+    for (int c = 0; c < 3; ++c) setText(d.columns[c][r], gScoreboardColumns[c][r]);
   }
 }
 

@@ -8,7 +8,7 @@
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
 #include "game/net/reliable_delivery.h"
-#include "game/net/scoreboard_standin.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"

@@ -2,6 +2,8 @@
 
 #include "game/net/online_login.h"
 #include "game/net/online_session_requests.h"
+#include "game/net/results_gathering.h"
+#include "game/net/scoreboard.h"
 #include "game/race/race_hooks.h"
 #include "game/racer/session_player.h"
 
@@ -30,6 +32,8 @@ void installOnlineRaceHooks() {
   };
   h.endCUSession = [] { EndCUSession(gSessionPlayers); };
   h.endLanSession = [] { EndLanSession(gSessionPlayers); };
+  h.gatherRaceResults = gatherRaceResults;
+  h.fillScoreboard = fillScoreboard;
   // The race end of a host that is not registered enters the waiting room in mode 5: nothing goes to
   // the service (a LAN race's end still sets "delivered" afterwards).
   if (h.setWaitingRoomEntryMode != statusThenEntryMode) gEntryModeAfterStatus = h.setWaitingRoomEntryMode;

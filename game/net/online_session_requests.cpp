@@ -104,12 +104,6 @@ int32_t scoreLimitPoints(int32_t choice) {
   return choice >= 0 && choice <= 4 ? kPoints[choice] : gScoreLimit;
 }
 
-// The race's played time in whole seconds: the clock when the race was declared over, else now.
-int32_t playedSeconds() {
-  const float clock = gRaceLimits.endClock > 0.0f ? gRaceLimits.endClock : gGameClock;
-  return clock > 0.0f ? static_cast<int32_t>(clock) : 0;
-}
-
 void storeValidation(SessionPlayer& player, int32_t slot, int32_t value) {
   player.sessionPlayerLoggedIn = static_cast<uint8_t>(value);
   player.validationCopy = static_cast<uint8_t>(value);
@@ -202,6 +196,11 @@ void storeWorldRecords(const OnlineReplyField* fields) {
 }
 
 }  // namespace
+
+int32_t racePlayedSeconds() {
+  const float clock = gRaceLimits.endClock > 0.0f ? gRaceLimits.endClock : gGameClock;
+  return clock > 0.0f ? static_cast<int32_t>(clock) : 0;
+}
 
 bool sessionStartRequested() { return gStart.requested.load(); }
 bool sessionStartDone() { return gStart.done.load(); }
@@ -314,7 +313,7 @@ int32_t EndCUSession(SessionPlayer* players) {
   q += "60B=" + urlEncode(gOnlineSessionKey) + "&";
   q += "60C=" + std::to_string(gOnlineSessionOption) + "&";
   q += "60D=" + std::to_string(gScoreLimitReached) + "&";
-  q += "60E=" + std::to_string(playedSeconds()) + "&game=2&";
+  q += "60E=" + std::to_string(racePlayedSeconds()) + "&game=2&";
   int32_t n = 0;
   for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
     if (!racerInSession(r)) continue;

@@ -46,6 +46,10 @@ int32_t EndCUSession(SessionPlayer* players);
 // The LAN race's end: every racer's rank text emptied, gOnlineResultsStatus 4; 1.
 int32_t EndLanSession(SessionPlayer* players);
 
+// The race's played time in whole seconds (the clock when the race was declared over, else the clock
+// now; never negative).
+int32_t racePlayedSeconds();
+
 // The local login's validity after a racer's validation value `value` was stored for `slot`: a
 // dedicated host stays valid; a playing host takes its own slot's (0) value; otherwise unchanged.
 void applyValidationToLogin(int32_t slot, uint8_t value);

@@ -8,8 +8,6 @@ RaceEndCallsStandIn gRaceEndCallsStandIn;
 
 void installRaceEndStandIn() {
   RaceHooks& h = gRaceHooks;
-  h.gatherRaceResults = [] { ++gRaceEndCallsStandIn.gatherRaceResults; };
-  h.fillScoreboard = [] { ++gRaceEndCallsStandIn.fillScoreboard; };
   h.setWaitingRoomEntryMode = [](int32_t mode) { gRaceEndCallsStandIn.waitingRoomEntryMode = mode; };
   h.scheduleSessionInfoSend = [](int32_t slot) { ScheduleSessionInfoSend(slot); };
   h.clearSessionRaceFlag = [] { gRaceEndCallsStandIn.sessionRaceFlag = 0; };

@@ -16,7 +16,7 @@
 #include "game/net/reliable_delivery.h"
 #include "game/net/session_dispatch.h"
 #include "game/net/session_entry.h"
-#include "game/net/scoreboard_lines_standin.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_log.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"

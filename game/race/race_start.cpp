@@ -171,7 +171,9 @@ void presentLoadingFrame() {
   qvu_FlushPictOverlays(&gGameViewPort);
   qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
   if (gErrorCode != 0) FatalClientError("qv_SwapScreenBuffer error");
-  if (!pumpOneMessage() || gErrorCode != 0) FatalClientError("qvu_OSTick error");
+  // The pump answers whether more messages wait, not whether it failed: only the error code ends here.
+  pumpOneMessage();
+  if (gErrorCode != 0) FatalClientError("qvu_OSTick error");
 }
 
 namespace {

@@ -158,6 +158,8 @@ struct GameObject {
   int32_t remoteDriven = 0;    // 1 for kinds 1-3
   uint8_t inReplay = 0;        // present in the replay's header
   int32_t validationError = 0;  // the online service's check of the racer's user; 0 accepted
+  int16_t points = 0;           // the race's points and activity value (the older result posting)
+  int16_t activity = 0;
   RacerArmsBlock arms;          // balls and weapons (nothing in the race sets them)
 };
 

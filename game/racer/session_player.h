@@ -66,7 +66,12 @@ struct SessionPlayer {
   uint8_t validationCopy = 0;  // the online service's last validation value, as it arrived
   uint8_t resultFlag = 0;
   int32_t resultValue = 0;
-  int32_t scoreboardTotals[5] = {};
+  // The last race's values of the older result posting, which the scoreboard reads: points, place and
+  // activity, and the three point values of the reply.
+  int16_t resultPoints = 0;
+  int16_t resultPlace = 0;
+  int32_t resultActivity = 0;
+  int32_t resultPointValues[3] = {};
   uint8_t teamIndex = 0;
   uint8_t teamIndexCopy = 0;
   uint8_t colour = 0;           // player colour, or the team colour in a team game
@@ -76,7 +81,7 @@ struct SessionPlayer {
   SessionRecordValues recordValues;
   SessionAddress peerAddress;
   uint8_t networkSpeed = 0;     // the player's network_speed setting
-  uint8_t scoreboardByte = 0;
+  uint8_t rankRaised = 0;       // the older result posting raised the player's rank
   TeamMember* teamMember = nullptr;
   int32_t countryIndex = 0;
   int32_t announceJoin = 0;     // 1 until the chat room printed the arrival

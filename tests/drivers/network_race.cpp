@@ -19,6 +19,9 @@
 //                                the traffic counter's 32-byte allowance, beside the same messages sent
 //                                one datagram each (a bundle's inner messages taken apart)
 //   race over / quit             the race's end, the driver's end
+//   login <result>               an Internet race: the login at the program's own fake online service
+//   online <path>                an Internet race: every request that service took
+//   scoreboard <line>            an Internet race: the scoreboard's lines at the end (trailing blanks off)
 // Exit codes: 0 done, 2 no race (refused, not found or the set-up failed), 3 no race end in time.
 #include "tests/drivers/network_race.h"
 
@@ -31,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,8 @@
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/online_login_requests.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
@@ -55,6 +61,7 @@
 #include "game/net/time_stamp.h"
 #include "game/net/traffic_stats.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/race_hooks.h"
 #include "game/race/race_start.h"
 #include "game/race/team_setup.h"
 #include "game/race/race_state.h"
@@ -73,6 +80,8 @@
 #include "platform/clock.h"
 #include "platform/input_testing.h"
 #include "platform/paths.h"
+#include "platform/udp.h"
+#include "tests/game/support/fake_online_service.h"
 #include "tests/game/support/race_autopilot.h"
 
 namespace {
@@ -107,6 +116,8 @@ struct Driver {
   double receivedBytes = 0.0;
   double sentBytes = 0.0, sentDatagrams = 0.0;
   double unbundledBytes = 0.0, unbundledDatagrams = 0.0, unbundledReceived = 0.0;
+  // An Internet race's host: the online service it reaches.
+  std::unique_ptr<testing_online::FakeOnlineService> service;
 } gDriver;
 
 double steadyNow() {
@@ -233,9 +244,10 @@ void setPhase(Phase p) {
 void setUpSessionRace() {
   RaceParams& p = gSessionRaceParams;
   std::snprintf(p.venue, sizeof p.venue, "%s", kVenue);
-  p.raceStyle = 0;
+  const bool contest = gDriver.o.timeLimit > 0;
+  p.raceStyle = contest ? 1 : 0;
   p.laps = static_cast<uint8_t>(gDriver.o.laps);
-  p.timeLimit = 600;
+  p.timeLimit = contest ? gDriver.o.timeLimit : 600;
   p.finishTimeoutChoice = 0;  // the race is over at the first finish
   p.maxRacers = 8;
   p.isSet = 1;
@@ -276,6 +288,7 @@ bool startRace() {
     say("the race set-up failed after %.3f s", now() - before);
     return false;
   }
+  gScoreboardLinesChanged = 0;
   say("timer %.6f", steadyNow() - static_cast<double>(elapsedSeconds()));
   if (gIsSessionHost == 0) say("offset %.6f trip %.6f", gHostClockOffset, gAverageRoundTrip);
   setPhase(Phase::Racing);
@@ -296,6 +309,22 @@ void openOrFind() {
     return;
   }
   SetSessionState(kStateBrowsing);
+  if (!gDriver.o.address.empty()) {
+    // An Internet game's host answers no LAN query: the client joins it by its address.
+    JoinTarget target;
+    target.name = "by address";
+    target.port = kSessionPort;
+    if (!platform::udpParseAddress(gDriver.o.address.c_str(), &target.ip)) {
+      say("no address %s", gDriver.o.address.c_str());
+      gQuitGame = 1;
+      return;
+    }
+    JoinServerSession(target);
+    SetSessionState(kStateJoining);
+    gDriver.nextRequest = now();
+    setPhase(Phase::Joining);
+    return;
+  }
   RefreshLanServerList();
   gDriver.nextRequest = now() + 2.0;
   setPhase(Phase::Browsing);
@@ -423,6 +452,44 @@ void raceStep() {
   }
 }
 
+// The chat room's part after a race: each player's results at the time the race end scheduled them.
+void sendScheduledResults() {
+  for (int32_t slot = 0; slot < kSessionSlots; ++slot) {
+    float& due = gSessionInfoSendTimes[slot];
+    if (due > 1.0f && due <= gFrameTime) {
+      SendRaceResults(slot);
+      due = 0.0f;
+    }
+  }
+}
+
+void sayOnlineRace() {
+  if (!gDriver.o.internet) return;
+  if (gDriver.service != nullptr) {
+    for (const testing_online::FakeRequest& r : gDriver.service->requests()) say("online %s", r.path.c_str());
+  }
+  for (const char* line : gScoreboardLines) {
+    std::string text = line;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty()) say("scoreboard %s", text.c_str());
+  }
+}
+
+// The online service: it logs every player in with every venue enabled, validates every racer, opens
+// the race's session and answers the results with a rank text for each of the first three racers.
+testing_online::FakeAnswer answerOnlineRequest(const testing_online::FakeRequest& r) {
+  using testing_online::FakeOnlineService;
+  if (r.path == "/cgi-bin/ValidateCUSessionUsers.cgi") {
+    return FakeOnlineService::ok("43A0=1&43B0=0&43A1=1&43B1=0&43A2=1&43B2=0");
+  }
+  if (r.path == "/cgi-bin/StartCUSession.cgi") return FakeOnlineService::ok("54A=5150&54B=race-key&54C=1&55A0=1&55A1=1");
+  if (r.path == "/cgi-bin/EndCUSession.cgi") {
+    return FakeOnlineService::ok("63A=2&64A0=1&64B0=Champion&64A1=1&64B1=Expert&64A2=1&64B2=Novice");
+  }
+  if (r.path == "/cgi-bin/ClientLogin.cgi") return FakeOnlineService::ok("11A=77&11B=rider-key&11G=FFFFFFFFFFFFF");
+  return FakeOnlineService::line("NOT OK: 001");
+}
+
 void passHook(uint32_t) {
   Driver& d = gDriver;
   if (now() > d.o.seconds) {
@@ -440,7 +507,9 @@ void passHook(uint32_t) {
     case Phase::After:
       // The chat room's resends (the match-over notice) until the waiting players had their copies.
       NetworkFramePoll();
-      if (now() > d.phaseTime + d.o.linger) {
+      if (gIsSessionHost != 0) sendScheduledResults();
+      if (now() > d.phaseTime + d.o.linger || (d.o.internet && gIsSessionHost == 0 && gScoreboardLinesChanged != 0)) {
+        sayOnlineRace();
         say("quit");
         gQuitGame = 1;
       }
@@ -491,9 +560,20 @@ int runNetworkRace(const NetworkRaceOptions& options) {
       // The program's settings as the lobby leaves them: a LAN game at the chosen speed.
       std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "%s",
                     gDriver.o.host ? "HostRider" : "ClientRider");
-      gGameSettings.host_type = 1;
+      gGameSettings.host_type = gDriver.o.internet ? 0 : 1;
       gGameSettings.network_speed = gDriver.o.speed;
-      lanServerPicked = 1;
+      lanServerPicked = gDriver.o.internet ? 0 : 1;
+      if (gDriver.o.internet) {
+        // Each program reaches a service of its own (they live in separate namespaces) and logs in
+        // there: an Internet race takes only venues that the login enabled.
+        gDriver.service = std::make_unique<testing_online::FakeOnlineService>();
+        gDriver.service->setScript(answerOnlineRequest);
+        gDriver.service->becomeTheService();
+        const int32_t login = ClientLogin(gGameSettings.player_name, "snow", 1, 0, &gOnlineUserId, gOnlineUserKey);
+        say("login %d", login);
+        // The master server's confirmation of the host's registration, which the race end asks for.
+        if (gDriver.o.host) gRaceHooks.masterServerRegistered = [] { return true; };
+      }
       gSessionRaceParams = RaceParams{};
       gSessionRaceParams.maxRacers = 8;
       gSessionSentObserver = noteSent;
@@ -508,6 +588,7 @@ int runNetworkRace(const NetworkRaceOptions& options) {
   });
   const int programCode = runProgram({"racing", "/reload"});
   setMainLoopPassHook(nullptr);
+  gDriver.service.reset();
   autopilot.release();
   std::error_code error;
   std::filesystem::remove_all(root, error);

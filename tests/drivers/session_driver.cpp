@@ -13,7 +13,8 @@
 //                        printing every datagram it receives; it ends early once the hosts that
 //                        registered have all unregistered
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
-//                                      [--start-delay S] [--linger S]   (network_race.cpp)
+//                                      [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1]
+//                                      [--address A]   (network_race.cpp)
 //
 // A join that finds a race running waits for it (session state 4), asking again every 3 s, until the
 // host's match-over notice arrives.
@@ -336,7 +337,9 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const double value = std::atof(argv[i + 1]);
-    if (key == "--clients") {
+    if (key == "--address") {
+      o->address = argv[i + 1];
+    } else if (key == "--clients") {
       o->clients = static_cast<int>(value);
     } else if (key == "--laps") {
       o->laps = static_cast<int>(value);
@@ -348,12 +351,16 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       o->startDelay = value;
     } else if (key == "--linger") {
       o->linger = value;
+    } else if (key == "--time-limit") {
+      o->timeLimit = static_cast<int>(value);
+    } else if (key == "--internet") {
+      o->internet = value != 0.0;
     } else {
       return false;
     }
   }
   if (o->seconds > 120.0) o->seconds = 120.0;
-  return o->clients >= 1 && o->clients <= 7 && o->laps >= 1 && o->speed >= 0 && o->speed <= 2;
+  return o->clients >= 1 && o->clients <= 7 && o->laps >= 1 && o->speed >= 0 && o->speed <= 2 && o->timeLimit >= 0;
 }
 
 }  // namespace
@@ -363,7 +370,7 @@ int main(int argc, char** argv) {
     NetworkRaceOptions race;
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
-                           "[--seconds S] [--start-delay S] [--linger S]\n");
+                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A]\n");
       return 1;
     }
     return runNetworkRace(race);

@@ -11,6 +11,7 @@
 
 #include "tools/samplegen/front_end_texts.h"
 #include "tools/samplegen/race_view_texts.h"
+#include "tools/samplegen/scoreboard_texts.h"
 #include "tools/samplegen/menu_page_texts.h"
 #include "tools/samplegen/setup_page_texts.h"
 #include "tools/samplegen/records_texts.h"
@@ -19,6 +20,7 @@
 #include "tools/samplegen/lobby_flow_texts.h"
 #include "tools/samplegen/chat_room_texts.h"
 #include "tools/samplegen/lobby_page_texts.h"
+#include "tools/samplegen/scoreboard_texts.h"
 
 namespace samplegen {
 
@@ -138,6 +140,7 @@ inline std::vector<const char*> sampleTextLines() {
   add(kLobbyFlowTextLines);
   add(kChatRoomTextLines);
   add(kLobbyPageTextLines);
+  add(kScoreboardTextLines);
   return lines;
 }
 

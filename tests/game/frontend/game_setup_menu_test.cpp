@@ -13,6 +13,8 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/championship.h"
 #include "game/input/keyboard_chars.h"
+#include "game/net/online_endpoints.h"
+#include "game/net/online_login.h"
 #include "game/net/online_login_requests.h"
 #include "game/net/online_request.h"
 #include "game/settings/config_file.h"
@@ -20,7 +22,9 @@
 #include "game/settings/sled_model_number.h"
 #include "game/settings/sled_tuning.h"
 #include "game/sim/sim_hooks.h"
+#include "game/world/level_catalogue.h"
 #include "tests/game/frontend/single_race_menus_fixture.h"
+#include "tests/game/support/fake_online_service.h"
 
 namespace front_end_test {
 namespace {
@@ -160,6 +164,38 @@ TEST_F(GameSetupPages, EveryLoginAnswerHasItsText) {
     EXPECT_EQ(line(0), getMenuString("OnlineInfoNotLoggedIn")) << row;
   }
   EXPECT_STREQ(gGameSettings.player_password + std::strlen(gGameSettings.player_password) - 1, "z");
+}
+
+TEST_F(GameSetupPages, TheLoginButtonLogsInAtTheServiceAndTheVenuesFollowItsReply) {
+  testing_online::FakeOnlineService service;
+  service.becomeTheService();
+  service.setScript([](const testing_online::FakeRequest&) {
+    return testing_online::FakeOnlineService::ok("11A=71&11B=skier-key&11G=4&11I=Hello%20Skier");
+  });
+  gPlayerPageLogin = ClientLogin;
+  std::strcpy(gGameSettings.player_password, "snow");
+  uint8_t enabled[kMaxExtLevels];
+  for (int v = 0; v < kMaxExtLevels; ++v) {
+    enabled[v] = gVenueTable[v].enabled;
+    gVenueTable[v].enabled = 1;
+  }
+  gGameSetupPlayerHandler.handleEvent(player(), kLoginButton, true, kKeyCodeEnter);
+  resetOnlineEndpoints();
+  EXPECT_EQ(gOnlineLoginValid, 1);
+  EXPECT_EQ(gOnlineUserId, 71);
+  EXPECT_EQ(line(0), "Hello Skier");
+  for (int v = 0; v < kMaxExtLevels; ++v) {
+    EXPECT_EQ(gVenueTable[v].enabled, v == 1 ? 1 : 0) << v;  // "4": the second venue of the first four
+    gVenueTable[v].enabled = enabled[v];
+  }
+  ASSERT_EQ(service.requestCount(), 1u);
+  const testing_online::FakeRequest r = service.requests()[0];
+  EXPECT_EQ(r.path, "/cgi-bin/ClientLogin.cgi");
+  EXPECT_EQ(r.keys.at("10A"), "Skier");
+  EXPECT_EQ(r.keys.at("10B"), "snow");
+  EXPECT_EQ(r.keys.at("10F"), "1");  // the page wants the service's message, no records
+  EXPECT_EQ(r.keys.at("10C"), "0");
+  ClearOnlineLogin();
 }
 
 TEST_F(GameSetupPages, InformationTextIsCleanedAndWrapped) {

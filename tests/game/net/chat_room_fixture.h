@@ -16,7 +16,7 @@
 #include "game/net/chat_room_controls.h"
 #include "game/net/chat_room_state.h"
 #include "game/net/online_login.h"
-#include "game/net/scoreboard_lines_standin.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
 #include "game/net/session_players.h"
 #include "game/race/team_setup.h"
@@ -41,7 +41,8 @@ class ChatRoomFixture : public front_end_test::FrontEndFixture {
     gSessionRaceParams = RaceParams{};
     gOnlineResultsStatus = 0;
     gResultsPresent = 0;
-    gScoreboardLines = ScoreboardLines{};
+    std::memset(gScoreboardLines, 0, sizeof gScoreboardLines);
+    std::memset(gScoreboardColumns, 0, sizeof gScoreboardColumns);
     gIsSessionHost = 0;
     gOwnSessionSlot = 1;
   }

@@ -143,8 +143,8 @@ TEST_F(ChatRoomLists, StuntRowsShowTheBestScoreAndTheLimitText) {
 
 TEST_F(ChatRoomLists, ResultsPaneFollowsTheOnlineResultsStatus) {
   for (int r = 0; r < 8; ++r) {
-    std::snprintf(gScoreboardLines.lines[r], kScoreboardLineSize, "row %d", r);
-    for (int c = 0; c < 3; ++c) std::snprintf(gScoreboardLines.columns[c][r], kScoreboardColumnSize, "c%d%d", c, r);
+    std::snprintf(gScoreboardLines[r], sizeof gScoreboardLines[r], "row %d", r);
+    for (int c = 0; c < 3; ++c) std::snprintf(gScoreboardColumns[c][r], sizeof gScoreboardColumns[c][r], "c%d%d", c, r);
   }
   // Nothing yet: three blank lines and the no-data line after 25 blanks, also with results present.
   for (uint8_t present : {0, 1}) {
@@ -190,7 +190,7 @@ TEST_F(ChatRoomLists, ResultsPaneFollowsTheOnlineResultsStatus) {
 }
 
 TEST_F(ChatRoomLists, RankingPaneCopiesRowsOnlyWhenTheyCanBeShown) {
-  std::snprintf(gScoreboardLines.lines[0], kScoreboardLineSize, "1 Winner");
+  std::snprintf(gScoreboardLines[0], sizeof gScoreboardLines[0], "1 Winner");
   const std::string blank72(72, ' ');
   struct Case {
     int32_t status;

@@ -265,7 +265,7 @@ TEST_F(ChatRoom, TheRaceEndSelectsThePaneAndTakesTheRankingRows) {
   EXPECT_EQ(gChatPaneChanged, 1);
   gOnlineResultsStatus = kResultsDelivered;
   gResultsPresent = 1;
-  std::snprintf(gScoreboardLines.lines[0], kScoreboardLineSize, " 1 Winner");
+  std::snprintf(gScoreboardLines[0], sizeof gScoreboardLines[0], " 1 Winner");
   char rows[10][81];
   EXPECT_EQ(gRaceHooks.rankingRows(rows, 10), 8);
   EXPECT_STREQ(rows[0], " 1 Winner");

@@ -4,11 +4,12 @@
 #include "game/net/lobby_messages.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
 #include "game/net/reliable_delivery.h"
-#include "game/net/scoreboard_standin.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
@@ -195,14 +196,15 @@ TEST_F(LobbyMessagesTest, CodedTimesOfRecordsAndResults) {
   ASSERT_EQ(results.size(), kRaceResultsSize);
   becomeClient(1);
   gRaceResults = RaceResultsTable{};
-  const int32_t fills = gFillScoreboardCalls;
+  gScoreboardLinesChanged = 0;
   HandleRaceResults(results.data(), {});
   EXPECT_NEAR(gRaceResults.rows[0].raceTime, 429495.73f, 0.05f);
   EXPECT_NEAR(gRaceResults.rows[0].bestLapTime, 83.456f, 0.0002f);
   EXPECT_STREQ(gRaceResults.rows[0].name, "Player0");
   EXPECT_EQ(gRaceResults.racerCount, 1);
   EXPECT_EQ(gOnlineResultsStatus, kResultsDelivered);
-  EXPECT_EQ(gFillScoreboardCalls, fills + 1);
+  EXPECT_EQ(gScoreboardLinesChanged, 1);
+  EXPECT_NE(std::string(gScoreboardLines[0]).find("Player0"), std::string::npos);
 }
 
 TEST_F(LobbyMessagesTest, ANewerTableReplacesTheOlderOnesResends) {
@@ -281,11 +283,11 @@ TEST_F(LobbyMessagesTest, ResultCountsAreHeldToTheTablesRows) {
   EXPECT_EQ(std::strlen(gRaceResults.rows[0].rankText), 14u);
   Bytes standings = buildFrame(kMsgLongResults115, 0, 2, 1, true);
   standings[14] = 99;
-  const int32_t formats = gFormatScoreboardRowCalls;
+  gScoreboardLinesChanged = 0;
   standings[12] = 5;
   HandleRaceResults(standings.data(), {});
   EXPECT_EQ(gPlayerStandings.rowCount, kResultRows);
-  EXPECT_EQ(gFormatScoreboardRowCalls, formats + 1);
+  EXPECT_EQ(gScoreboardLinesChanged, 1);
 }
 
 TEST_F(LobbyMessagesTest, TheJoinRequestCarriesTheProfile) {

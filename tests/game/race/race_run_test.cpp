@@ -269,13 +269,22 @@ TEST_F(RaceRun, TeardownLeavesNothingAndASecondRaceStarts) {
 
 TEST_F(RaceRun, AFatalTextDuringARaceLeavesThroughTheQuitPoint) {
   uint32_t loadPass = 0;
+  bool returnedOnEmptyQueue = false;
   gScript = [&](uint32_t pass) {
     platform::advanceClock(kPass);
     if (loadPass == 0) {
       ASSERT_TRUE(startTrainingRace());
       loadPass = pass;
+    } else if (pass - loadPass == 2) {
+      gRaceHooks.osTick = [] { return false; };  // no message waits: no failure
+      presentLoadingFrame();
+      returnedOnEmptyQueue = true;
     } else if (pass - loadPass == 3) {
-      gRaceHooks.osTick = [] { return false; };  // the message pump fails while the loading frame shows
+      // The message pump fails (an engine error) while the loading frame shows.
+      gRaceHooks.osTick = [] {
+        gErrorCode = 1;
+        return false;
+      };
       presentLoadingFrame();
       ADD_FAILURE() << "presentLoadingFrame returned";
     }
@@ -284,7 +293,9 @@ TEST_F(RaceRun, AFatalTextDuringARaceLeavesThroughTheQuitPoint) {
   bool named = false;
   for (const program_test::Box& box : boxes_) named = named || (box.title == "Client code error:" && box.text == "qvu_OSTick error");
   EXPECT_TRUE(named);
+  EXPECT_TRUE(returnedOnEmptyQueue);
   EXPECT_EQ(gRaceWorldLoaded, 0);  // the fatal exit's endGame released the race
+  EXPECT_EQ(gErrorCode, 0);         // taken by the fatal exit
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+// The scoreboard's results and standings lines.
+#include "game/net/scoreboard.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "game/net/lobby_kind.h"
+#include "game/net/online_login.h"
+#include "game/net/race_results.h"
+#include "game/race/race_time_text.h"
+#include "game/racer/race_params.h"
+#include "game/settings/menu_string_table.h"
+#include "game/settings/startup_flags.h"
+
+char gScoreboardLines[kScoreboardLineCount][kScoreboardLineWidth + 1] = {};
+char gTeamStandingsLines[kScoreboardLineCount][kTeamStandingsLineWidth + 1] = {};
+char gScoreboardColumns[3][kScoreboardLineCount][kScoreboardColumnWidth + 1] = {};
+char gTeamStandingsColumns[4][kScoreboardLineCount][kScoreboardColumnWidth + 1] = {};
+uint8_t gScoreboardLinesChanged = 0;
+
+namespace {
+
+constexpr int kResultsLineWidth = 72;
+constexpr int kMessageSize = 15;  // 14 characters and a terminator
+
+void blank(char* line, int count) {
+  std::memset(line, ' ', static_cast<size_t>(count));
+  line[count] = '\0';
+}
+
+void copyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text != nullptr ? text : ""); }
+
+bool timeShown(float seconds) { return seconds > 0.1f && seconds < 99998.0f; }
+
+// FormatRaceTime of a time worth showing, else "-".
+std::string timeOrDash(float seconds) { return timeShown(seconds) ? FormatRaceTime(seconds) : "-"; }
+
+const char* sledText(uint8_t model) {
+  return getMenuString(model == 1 ? "SetupPlayerRNV600" : model == 2 ? "SetupPlayerRNV800" : "SetupPlayerRNV440");
+}
+
+std::string timeLimitText(float seconds) {
+  if (!timeShown(seconds)) return "-";
+  const char* key = seconds == 180.0f   ? "HostTimeLimit1"
+                    : seconds == 300.0f ? "HostTimeLimit2"
+                    : seconds == 600.0f ? "HostTimeLimit3"
+                                        : "HostTimeLimit4";
+  return getMenuString(key);
+}
+
+const char* scoreLimitText(int32_t choice) {
+  static constexpr const char* kKeys[] = {"HostScoreLimit1", "HostScoreLimit2", "HostScoreLimit3"};
+  return getMenuString(choice >= 1 && choice <= 3 ? kKeys[choice - 1] : "HostScoreLimit4");
+}
+
+// The message texts of the online results status, lines 0-7.
+void statusMessages(int32_t status, char messages[kScoreboardLineCount][kMessageSize]) {
+  static constexpr const char* kNotDelivered[] = {"ScoreboardRSMsg2CouldNot", "ScoreboardRSMsg2Contact",
+                                                  "ScoreboardRSMsg2WorldRecords", "ScoreboardRSMsg2Server"};
+  static constexpr const char* kRefused[] = {"ScoreboardRSMsg3WorldRecords", "ScoreboardRSMsg3ServerNot",
+                                             "ScoreboardRSMsg3Pleased"};
+  static constexpr const char* kNone[] = {"ScoreboardRSMsg1NoResult", "ScoreboardRSMsg1Available"};
+  static constexpr const char* kNotRegistered[] = {"ScoreboardRSMsg4HostNot", "ScoreboardRSMsg4registered"};
+  for (int i = 0; i < kScoreboardLineCount; ++i) messages[i][0] = '\0';
+  auto fill = [messages](const auto& keys) {
+    int i = 0;
+    for (const char* key : keys) copyText(messages[i++], kMessageSize, getMenuString(key));
+  };
+  switch (status) {
+    case kResultsNone: fill(kNone); break;
+    case kResultsNotDelivered: fill(kNotDelivered); break;
+    case kResultsRefused: fill(kRefused); break;
+    case kResultsHostNotRegistered: fill(kNotRegistered); break;
+    default: break;
+  }
+}
+
+void formatTakingPartRow(char* line, int rank, const RaceResultEntry& row, const RaceResultEntry& first,
+                         const char* title) {
+  const int size = kScoreboardLineWidth + 1;
+  const char* sled = sledText(row.sledModel);
+  const float comboTime = row.bestComboTime;
+  const int comboSeconds = static_cast<int>(comboTime) % 60;
+  const int comboHundredths = static_cast<int>(comboTime * 100.0f) % 100;
+  switch (gRaceResults.raceStyle) {
+    case 0: {
+      const std::string lap = row.lapsCompleted != 0 ? timeOrDash(row.bestLapTime) : "-";
+      const bool onLeadersLap =
+          row.lapsCompleted == first.lapsCompleted && row.nextCheckpoint == 0 && first.nextCheckpoint == 0;
+      const std::string race = onLeadersLap ? timeOrDash(row.raceTime) : "-";
+      std::snprintf(line, size, " %d %-16.16s %-7.7s %8.8s %8.8s %2d %2d %6d %-14.14s", rank, row.name, sled,
+                    lap.c_str(), race.c_str(), row.lapsCompleted, row.nextCheckpoint, row.stuntScore, title);
+      break;
+    }
+    case 1: {
+      const std::string limit = timeLimitText(row.limitTime);
+      const std::string score = std::to_string(row.stuntScore);
+      std::snprintf(line, size, " %d %-16.16s %-7.7s   %-6.6s %8.8s %6d %2d\"%02d %-14.14s", rank, row.name, sled,
+                    limit.c_str(), score.c_str(), row.bestComboScore, comboSeconds, comboHundredths, title);
+      break;
+    }
+    default: {
+      const std::string time = timeOrDash(row.limitTime);
+      std::snprintf(line, size, " %d %-16.16s %-7.7s %7.7s  %8.8s %6d %2d\"%02d %-14.14s", rank, row.name, sled,
+                    scoreLimitText(row.stuntScore), time.c_str(), row.bestComboScore, comboSeconds,
+                    comboHundredths, title);
+      break;
+    }
+  }
+}
+
+void formatLeftRow(char* line, int rank, const RaceResultEntry& row, const char* title) {
+  const int size = kScoreboardLineWidth + 1;
+  if (gRaceResults.raceStyle == 0) {
+    std::snprintf(line, size, " %d %-16.16s %-7.7s %8.8s %8.8s  -  -      - %-14.14s", rank, row.name, "-", "-", "-",
+                  title);
+  } else if (row.stuntScore != 0) {
+    std::snprintf(line, size, " %d %-16.16s %-7.7s       -  %8.8s %6s %5s %-14.14s", rank, row.name, "-", "-", "-",
+                  "-", title);
+  } else {
+    std::snprintf(line, size, " %d %-16.16s %-7.7s   %5.5s  %8.8s %6s %5s %-14.14s", rank, row.name, "-", "-", "-",
+                  "-", "-", title);
+  }
+}
+
+void takeTeamMode() {
+  if (gIsSessionHost != 0) gScoreboardMode = gSessionRaceParams.teamMode;
+  gScoreboardLinesChanged = 1;
+}
+
+}  // namespace
+
+const char* scoreboardRankTitle(const char* rankText) {
+  static char title[kMessageSize];
+  title[0] = '\0';
+  if (!IsInternetGame() || rankText == nullptr || rankText[0] == '\0') return title;
+  const std::string key = std::string("db") + rankText;
+  if (gMenuStringTable.findKey(key.c_str()) >= 0 || std::strlen(rankText) > 18) {
+    copyText(title, sizeof title, getMenuString(key.c_str()));
+  } else {
+    copyText(title, sizeof title, rankText);
+  }
+  return title;
+}
+
+void fillScoreboard() {
+  takeTeamMode();
+  for (char* line : gScoreboardLines) blank(line, kResultsLineWidth);
+  char messages[kScoreboardLineCount][kMessageSize];
+  statusMessages(gOnlineResultsStatus, messages);
+
+  const int racers = gRaceResults.racerCount < kResultRows ? gRaceResults.racerCount : kResultRows;
+  for (int k = 0; k < racers; ++k) {
+    RaceResultEntry& row = gRaceResults.rows[k];
+    char title[kMessageSize];
+    copyText(title, sizeof title, gOnlineResultsStatus == kResultsDelivered ? scoreboardRankTitle(row.rankText) : messages[k]);
+    if (gRaceResults.raceStyle != 0 && row.limitTime < 0.0f) row.limitTime = 0.0f;
+    if (row.connected != 0) {
+      formatTakingPartRow(gScoreboardLines[k], k + 1, row, gRaceResults.rows[0], title);
+    } else {
+      formatLeftRow(gScoreboardLines[k], k + 1, row, title);
+    }
+  }
+  for (int k = racers; k < kScoreboardLineCount; ++k) {
+    std::snprintf(gScoreboardLines[k], sizeof gScoreboardLines[k], "%59s%-14.14s", "", messages[k]);
+  }
+}
+
+void formatScoreboardRow() {
+  takeTeamMode();
+  static constexpr int kPlayerColumnBlanks[3] = {20, 19, 9};
+  static constexpr int kTeamColumnBlanks[4] = {20, 19, 9, 25};
+  if (gScoreboardMode == 0) {
+    for (char* line : gScoreboardLines) blank(line, 25);
+    for (int c = 0; c < 3; ++c) {
+      for (char* column : gScoreboardColumns[c]) blank(column, kPlayerColumnBlanks[c]);
+    }
+    const int rows = gPlayerStandings.rowCount < kResultRows ? gPlayerStandings.rowCount : kResultRows;
+    for (int i = 0; i < rows; ++i) {
+      const PlayerStandingsRow& row = gPlayerStandings.rows[i];
+      std::snprintf(gScoreboardLines[i], sizeof gScoreboardLines[i], "%d  %-16.16s %4d ", i + 1, row.name, row.points);
+    }
+    return;
+  }
+  for (char* line : gTeamStandingsLines) blank(line, 25);
+  for (int c = 0; c < 4; ++c) {
+    for (char* column : gTeamStandingsColumns[c]) blank(column, kTeamColumnBlanks[c]);
+  }
+  const int rows = gTeamStandings.rowCount < kResultRows ? gTeamStandings.rowCount : kResultRows;
+  for (int i = 0; i < rows; ++i) {
+    const TeamStandingsRow& row = gTeamStandings.rows[i];
+    std::snprintf(gTeamStandingsLines[i], sizeof gTeamStandingsLines[i], "%d   %-16.16s%4d ", i + 1, row.name, row.score);
+  }
+}

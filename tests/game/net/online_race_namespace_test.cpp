@@ -1,0 +1,69 @@
+// An Internet race between two programs on a LAN of network namespaces (the session driver's race
+// modes): a short stunt contest. Each program logs in at a fake online service of its own, and the host
+// counts as registered at the master server. The host's service validates the racers at the start, opens the race's session while it
+// runs and takes the results at its end; the client's scoreboard then shows the rank titles of the
+// host's results. Skipped where namespaces cannot be made.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/net/netns_harness.h"
+
+namespace {
+
+// The race drivers run the whole program, which keeps the system's GL driver loaded to its end: its
+// allocations are not the program's leaks.
+const std::string kRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + RACING_SESSION_DRIVER;
+
+// The rest of each line that holds `piece` after its time stamp.
+std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(piece);
+    if (at != std::string::npos && at <= 9) found.push_back(line.substr(at + piece.size()));
+  }
+  return found;
+}
+
+bool anyHolds(const std::vector<std::string>& lines, const std::string& piece) {
+  for (const std::string& line : lines) {
+    if (line.find(piece) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Not in the normal run: two whole programs start, load the venue and race on the real clock, about 70 s
+// on a loaded machine (most of it the programs' start and the venue's load), more than one test may take
+// there. Run with --gtest_also_run_disabled_tests.
+TEST(NamespaceOnlineRace, DISABLED_TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHostsRankTexts) {
+  NetnsLan lan;
+  const std::string why = lan.create(2);
+  if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
+  const std::string race = " --internet 1 --time-limit 4 --seconds 75";
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --linger 9" + race);
+  auto client = lan.start(1, kRaceDriver + " race-join --linger 14 --address " + lan.address(0) + race);
+  int hostCode = -1, clientCode = -1;
+  const std::string c = NetnsLan::finish(client, &clientCode);
+  const std::string h = NetnsLan::finish(host, &hostCode);
+  SCOPED_TRACE("host:\n" + h + "\nclient:\n" + c);
+  ASSERT_EQ(hostCode, 0);
+  ASSERT_EQ(clientCode, 0);
+
+  const std::vector<std::string> expected = {"/cgi-bin/ClientLogin.cgi", "/cgi-bin/ValidateCUSessionUsers.cgi",
+                                             "/cgi-bin/StartCUSession.cgi", "/cgi-bin/EndCUSession.cgi"};
+  EXPECT_EQ(linesWith(h, "online "), expected);
+  EXPECT_EQ(linesWith(c, "online "), std::vector<std::string>{"/cgi-bin/ClientLogin.cgi"});
+
+  // The first racer of the race order got "Champion", the second "Expert": their sample titles.
+  const std::vector<std::string> board = linesWith(c, "scoreboard ");
+  ASSERT_EQ(board.size(), 2u);
+  EXPECT_TRUE(anyHolds(board, "HostRider")) << board[0];
+  EXPECT_TRUE(anyHolds(board, "ClientRider")) << board[1];
+  EXPECT_NE(board[0].find("Peak Champion"), std::string::npos) << board[0];
+  EXPECT_NE(board[1].find("Ridge Expert"), std::string::npos) << board[1];
+}
+
+}  // namespace

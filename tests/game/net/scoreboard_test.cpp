@@ -1,0 +1,176 @@
+#include "game/net/scoreboard.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/net/lobby_kind.h"
+#include "game/net/online_login.h"
+#include "game/net/race_results.h"
+#include "game/net/results_gathering.h"
+#include "game/race/teams.h"
+#include "game/racer/game_object.h"
+#include "game/racer/race_params.h"
+#include "game/racer/session_player.h"
+#include "game/settings/startup_flags.h"
+#include "tests/game/support/sample_texts.h"
+
+namespace {
+
+class ScoreboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::loadSampleTexts(); }
+  void TearDown() override {
+    gRaceResults = RaceResultsTable{};
+    gPlayerStandings = PlayerStandingsTable{};
+    gTeamStandings = TeamStandingsTable{};
+    gOnlineResultsStatus = kResultsNone;
+    gScoreboardMode = 0;
+    lanServerPicked = 0;
+    gIsSessionHost = 0;
+    gRaceOrder = nullptr;
+    for (SessionPlayer& p : gSessionPlayers) p = SessionPlayer{};
+    gSessionRaceParams = RaceParams{};
+  }
+  static RaceResultEntry& row(int k, const char* name, uint8_t laps, float raceTime, float bestLap) {
+    RaceResultEntry& r = gRaceResults.rows[k];
+    std::strcpy(r.name, name);
+    r.lapsCompleted = laps;
+    r.raceTime = raceTime;
+    r.bestLapTime = bestLap;
+    r.connected = 1;
+    r.sledModel = 1;
+    return r;
+  }
+  static std::string line(int k) { return gScoreboardLines[k]; }
+};
+
+TEST_F(ScoreboardTest, ALapRaceShowsTimesOnTheLeadersLapAndRankTitles) {
+  gOnlineResultsStatus = kResultsDelivered;  // an Internet game: titles from the rank texts
+  gRaceResults.racerCount = 4;
+  std::strcpy(row(0, "Ann", 3, 94.25f, 30.5f).rankText, "Champion");
+  std::strcpy(row(1, "Bo", 3, 97.0f, 31.0f).rankText, "Unlisted");
+  row(2, "Cy", 3, 99.5f, 32.0f);
+  row(3, "Di", 2, 70.0f, 33.0f).nextCheckpoint = 4;  // a lap down
+  gScoreboardLinesChanged = 0;
+  fillScoreboard();
+  EXPECT_EQ(gScoreboardLinesChanged, 1);
+  EXPECT_EQ(line(0), " 1 Ann              600     00'30\"50 01'34\"25  3  0      0 Peak Champion ");
+  EXPECT_EQ(line(1).substr(59), "Unlisted      ");  // no localized title: the text itself
+  EXPECT_EQ(line(2).substr(59), "              ");
+  EXPECT_EQ(line(3), " 4 Di               600     00'33\"00        -  2  4      0               ");
+  EXPECT_EQ(line(4), std::string(73, ' '));
+
+  lanServerPicked = 1;  // a LAN game shows no titles
+  fillScoreboard();
+  EXPECT_EQ(line(0).substr(59), std::string(14, ' '));
+}
+
+TEST_F(ScoreboardTest, ResultsNotDeliveredShowTheMessageInTheLastColumn) {
+  gOnlineResultsStatus = kResultsNotDelivered;
+  gRaceResults.racerCount = 2;
+  row(0, "Ann", 1, 50.0f, 50.0f);
+  row(1, "Bo", 1, 52.0f, 52.0f);
+  fillScoreboard();
+  EXPECT_EQ(line(0).substr(59), "Could not     ");
+  EXPECT_EQ(line(1).substr(59), "contact the   ");
+  EXPECT_EQ(line(2), std::string(59, ' ') + "world records ");
+  EXPECT_EQ(line(3), std::string(59, ' ') + "server.       ");
+  for (int k = 4; k < 8; ++k) EXPECT_EQ(line(k), std::string(73, ' ')) << k;
+}
+
+TEST_F(ScoreboardTest, StuntContestsShowLimitsScoresAndRacersWhoLeft) {
+  gOnlineResultsStatus = kResultsHostNotRegistered;
+  gRaceResults.raceStyle = 1;
+  gRaceResults.racerCount = 3;
+  RaceResultEntry& a = row(0, "Ann", 0, 0.0f, 0.0f);
+  a.limitTime = 240.0f;
+  a.stuntScore = 12345;
+  a.bestComboScore = 800;
+  a.bestComboTime = 7.25f;
+  RaceResultEntry& b = row(1, "Bo", 0, 0.0f, 0.0f);
+  b.limitTime = -3.0f;
+  RaceResultEntry& left = row(2, "Cy", 0, 0.0f, 0.0f);
+  left.connected = 0;
+  left.stuntScore = 5;
+  fillScoreboard();
+  EXPECT_EQ(line(0), " 1 Ann              600       15 min    12345    800  7\"25 Host is not   ");
+  EXPECT_EQ(b.limitTime, 0.0f);
+  EXPECT_EQ(line(1).substr(27, 9), "   -     ");
+  EXPECT_EQ(line(2), " 3 Cy               -             -         -      -     - " + std::string(14, ' '));
+
+  gRaceResults.raceStyle = 2;
+  a.stuntScore = 2;  // the score-limit choice
+  a.limitTime = 65.5f;
+  left.stuntScore = 0;
+  fillScoreboard();
+  EXPECT_EQ(line(0).substr(0, 45), " 1 Ann              600     10000 p  01'05\"50");
+  EXPECT_EQ(line(2), " 3 Cy               -             -         -      -     - " + std::string(14, ' '));
+}
+
+TEST_F(ScoreboardTest, CountsAboveEightAreHeldToTheLines) {
+  gRaceResults.racerCount = 200;
+  for (int k = 0; k < 8; ++k) row(k, "R", 1, 10.0f, 10.0f);
+  fillScoreboard();
+  EXPECT_EQ(line(7).substr(0, 3), " 8 ");
+
+  gPlayerStandings.rowCount = 200;
+  std::strcpy(gPlayerStandings.rows[1].name, "Bo");
+  gPlayerStandings.rows[1].points = 42;
+  formatScoreboardRow();
+  EXPECT_EQ(line(1), "2  Bo                 42 ");
+  EXPECT_EQ(std::string(gScoreboardColumns[1][5]), std::string(19, ' '));
+
+  gIsSessionHost = 1;
+  gSessionRaceParams.teamMode = 2;  // the host takes its session's team mode
+  gTeamStandings.rowCount = 1;
+  std::strcpy(gTeamStandings.rows[0].name, "Blue Team");
+  gTeamStandings.rows[0].score = 7;
+  formatScoreboardRow();
+  EXPECT_EQ(gScoreboardMode, 2);
+  EXPECT_EQ(std::string(gTeamStandingsLines[0]), "1   Blue Team          7 ");
+  EXPECT_EQ(std::string(gTeamStandingsLines[1]), std::string(25, ' '));
+  EXPECT_EQ(std::string(gTeamStandingsColumns[3][0]), std::string(25, ' '));
+}
+
+TEST_F(ScoreboardTest, TheHostGathersResultsAndStandingsFromTheRaceOrder) {
+  GameObject a, b;
+  std::strcpy(a.name, "Ann");
+  a.slot = 3;
+  a.laps = 2;
+  a.contestEndTime = 41.0f;
+  a.points = 9;
+  std::strcpy(b.name, "Bo");
+  b.slot = 0;
+  a.orderNext = &b;
+  gRaceOrder = &a;
+  gSessionPlayers[3].connected = 1;
+  gSessionPlayers[3].sessionPlayerLoggedIn = 1;
+  gSessionPlayers[3].sledModel = 2;
+  gSessionPlayers[3].rank = 300;
+  std::strcpy(gSessionPlayers[3].title, "Ace");
+  gSessionRaceParams.raceStyle = 1;
+  gSessionRaceParams.scoreLimitChoice = 3;
+  gOnlineResultsStatus = kResultsDelivered;
+  std::strcpy(gRaceResults.rows[0].rankText, "Expert");
+  gatherRaceResults();
+  EXPECT_EQ(gRaceResults.raceStyle, 2);
+  EXPECT_EQ(gRaceResults.racerCount, 2);
+  EXPECT_EQ(gRaceResults.connectedCount, 1);
+  EXPECT_EQ(gRaceResults.onlineResultsStatus, kResultsDelivered);
+  EXPECT_EQ(gRaceResults.rows[0].stuntScore, 3);
+  EXPECT_EQ(gRaceResults.rows[0].limitTime, 41.0f);
+  EXPECT_EQ(gRaceResults.rows[0].sledModel, 2);
+  EXPECT_STREQ(gRaceResults.rows[0].rankText, "Expert");
+  EXPECT_STREQ(gRaceResults.rows[1].rankText, "Invalid login");  // not logged in, an Internet game
+
+  gatherStandings();
+  EXPECT_EQ(gPlayerStandings.rowCount, 2);
+  EXPECT_EQ(gPlayerStandings.rows[0].points, 9);
+  EXPECT_EQ(gPlayerStandings.rows[0].rank, 44);  // the low byte
+  EXPECT_STREQ(gPlayerStandings.rows[0].title, "Ace");
+  EXPECT_EQ(gPlayerStandings.rows[1].slot, 0);
+}
+
+}  // namespace
