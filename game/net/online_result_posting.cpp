@@ -128,14 +128,9 @@ int32_t postRaceResults(SessionPlayer* players) {
   }
   q += "a=b";
 
-  gOnlineResultsStatus = kResultsNotDelivered;
   OnlineReplyField* fields = nullptr;
-  const int32_t result = classifyOnlineReply(postOnlineRequest(q.c_str()), false, 0, &fields);
-  if (result != kOnlineResultDone) {
-    if (result == kOnlineResultRefused || result == kOnlineResultRefused999) gOnlineResultsStatus = kResultsRefused;
-    freeReplyFields(fields);
-    return result;
-  }
+  const int32_t result = postResultsRequest(q, &fields);
+  if (result != kOnlineResultDone) return result;
   gResultsSecondStatus = replyIntValue(fields, "tf", 0);
   n = 0;
   for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {

@@ -307,6 +307,18 @@ int32_t readStartCUSessionReply(SessionPlayer* players) {
   return kOnlineResultDone;
 }
 
+int32_t postResultsRequest(const std::string& query, OnlineReplyField** fields) {
+  gOnlineResultsStatus = kResultsNotDelivered;
+  *fields = nullptr;
+  const int32_t result = classifyOnlineReply(postOnlineRequest(query.c_str()), false, 0, fields);
+  if (result != kOnlineResultDone) {
+    if (result == kOnlineResultRefused || result == kOnlineResultRefused999) gOnlineResultsStatus = kResultsRefused;
+    freeReplyFields(*fields);
+    *fields = nullptr;
+  }
+  return result;
+}
+
 int32_t EndCUSession(SessionPlayer* players) {
   std::string q = "/cgi-bin/EndCUSession.cgi?" + onlineVersionFields() + "1E=0&1F=0&1G=0&";
   q += "60A=" + std::to_string(gOnlineSessionId) + "&";
@@ -339,14 +351,9 @@ int32_t EndCUSession(SessionPlayer* players) {
   }
   q += "a=b";
 
-  gOnlineResultsStatus = kResultsNotDelivered;
   OnlineReplyField* fields = nullptr;
-  const int32_t result = classifyOnlineReply(postOnlineRequest(q.c_str()), false, 0, &fields);
-  if (result != kOnlineResultDone) {
-    if (result == kOnlineResultRefused || result == kOnlineResultRefused999) gOnlineResultsStatus = kResultsRefused;
-    freeReplyFields(fields);
-    return result;
-  }
+  const int32_t result = postResultsRequest(q, &fields);
+  if (result != kOnlineResultDone) return result;
   const int32_t outcome = replyIntValue(fields, "63A", 0);
   if (outcome == 1 || outcome == 4) storeWorldRecords(fields);
   int32_t e = 0;

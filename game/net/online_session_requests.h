@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+struct OnlineReplyField;
 struct SessionPlayer;
 
 inline constexpr int kOnlineSessionKeySize = 25;  // 24 characters and a terminator
@@ -40,6 +42,11 @@ int32_t StartCUSession(SessionPlayer* players);
 int32_t readStartCUSessionReply(SessionPlayer* players);
 // Waits until every race-start worker has ended (each ends within the request's time limits).
 void joinSessionStartWorkers();
+
+// Posts a race's results query: the results status reads "not delivered" until the reply is done and
+// "refused" when the service refused it. The reply's fields are the caller's to free on success;
+// on any other result they are freed here.
+int32_t postResultsRequest(const std::string& query, OnlineReplyField** fields);
 
 // Sends every racer's results; sets gOnlineResultsStatus (2 not delivered, 3 refused, 4 delivered).
 int32_t EndCUSession(SessionPlayer* players);
