@@ -20,7 +20,6 @@
 #include "game/frontend/champ_menus.h"
 #include "game/frontend/championship.h"
 #include "game/frontend/dialogs.h"
-#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/setup_menu.h"
 #include "game/frontend/text_scroller.h"

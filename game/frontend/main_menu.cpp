@@ -8,7 +8,6 @@
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/champ_menus.h"
 #include "game/frontend/game_setup_menu.h"
-#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/saved_games_menu.h"
 #include "game/frontend/records_menu.h"
 #include "game/frontend/level_selection.h"

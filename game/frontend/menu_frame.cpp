@@ -11,7 +11,6 @@
 #include "game/frontend/dialogs.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/empty_page_handlers.h"
-#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/saved_games_menu.h"
 #include "game/frontend/menu.h"
 #include "game/race/hud/hud_overlays.h"

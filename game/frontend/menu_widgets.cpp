@@ -8,7 +8,6 @@
 #include "engine/draw2d/overlay_port.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/dialogs.h"
-#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/saved_games_menu.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"

@@ -5,7 +5,6 @@
 #include "game/audio/music_player.h"
 #include "game/audio/sound.h"
 #include "game/frontend/champ_menus.h"
-#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/saved_games_menu.h"
 #include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"

@@ -10,7 +10,6 @@
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/game_setup_menu.h"
-#include "game/frontend/later_menus_standin.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/option_rows.h"

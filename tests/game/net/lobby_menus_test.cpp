@@ -47,8 +47,8 @@ TEST_F(LobbyMenus, TheNetworkSubPageKeys) {
   });
   s.press(scan::kUp).check([] { EXPECT_EQ(gGameSubPage, 2); });
   s.press(scan::kEscape).check([] {
+    // Back on the join page, whose own frame then sets the sub-page from its highlighted control.
     EXPECT_EQ(gGameScreen, 18);
-    EXPECT_EQ(gGameSubPage, 2);
     gGameScreen = 1;
   });
   EXPECT_EQ(runMenus(s), 0);

@@ -168,8 +168,10 @@ TEST_F(LobbyScreens, AnAcceptedJoinTakesTheServersTeamModeHeldToItsRange) {
     joinAt(1.0);
     gJoinAccepted = 1;
     JoiningServerFrame();
-    EXPECT_EQ(gTeamMode, held) << int(listed);
     EXPECT_EQ(gSessionRaceParams.teamMode, held) << int(listed);
+    // The chat room a client enters rebuilds its teams from the player table: free for all, or the
+    // on-demand teams of mode 3.
+    EXPECT_EQ(gTeamMode, held == 0 ? 0 : 3) << int(listed);
     EXPECT_EQ(gChatPane, 1);
   }
 }

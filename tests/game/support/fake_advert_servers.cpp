@@ -15,7 +15,6 @@ namespace testing_adverts {
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001u;
 constexpr uint32_t kRequestMax = 1u << 16;
 
 // Reads exactly n bytes; false when the client went, the server stops or nothing came for 10 s.
@@ -42,19 +41,13 @@ bool readExactly(platform::TcpSocket* s, uint8_t* out, size_t n, const std::atom
 
 FakeAdvertServer::FakeAdvertServer() : FakeAdvertServer([](const std::string&) { return AdvertAnswer{}; }) {}
 
-FakeAdvertServer::FakeAdvertServer(Script script) : script_(std::move(script)) {
-  platform::tcpCreate(&listener_);
-  platform::tcpSetReuseAddress(&listener_);
-  platform::tcpListen(&listener_, {kLoopback, 0}, 8);
-  port_ = platform::tcpLocalEndpoint(&listener_).port;
-  thread_ = std::thread([this] { run(); });
-}
+FakeAdvertServer::FakeAdvertServer(Script script)
+    : script_(std::move(script)), server_(8, [this](platform::TcpSocket* client) {
+        ++connections_;
+        serve(client);
+      }) {}
 
-FakeAdvertServer::~FakeAdvertServer() {
-  stopping_.store(true);
-  if (thread_.joinable()) thread_.join();
-  platform::tcpClose(&listener_);
-}
+FakeAdvertServer::~FakeAdvertServer() = default;
 
 void FakeAdvertServer::setScript(Script script) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -73,44 +66,33 @@ size_t FakeAdvertServer::requestCount() {
 
 void FakeAdvertServer::becomeTheAdvertListServer() {
   OnlineEndpoints endpoints = onlineEndpoints();
-  endpoints.advertList = {"127.0.0.1", port_};
+  endpoints.advertList = {"127.0.0.1", server_.port()};
   setOnlineEndpoints(endpoints);
 }
 
 void FakeAdvertServer::becomeThePictureServer() {
   OnlineEndpoints endpoints = onlineEndpoints();
-  endpoints.advertPictures = {"127.0.0.1", port_};
+  endpoints.advertPictures = {"127.0.0.1", server_.port()};
   setOnlineEndpoints(endpoints);
 }
 
 bool FakeAdvertServer::waitOrStop(int32_t ms) {
   for (int32_t waited = 0; waited < ms; waited += 10) {
-    if (stopping_.load()) return false;
+    if (server_.stopping().load()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return !stopping_.load();
-}
-
-void FakeAdvertServer::run() {
-  while (!stopping_.load()) {
-    if (platform::tcpWaitReadable(&listener_, 20) != platform::kTcpWaitReady) continue;
-    platform::TcpSocket client;
-    if (!platform::tcpAccept(&listener_, &client, nullptr)) continue;
-    ++connections_;
-    serve(&client);
-    platform::tcpClose(&client);
-  }
+  return !server_.stopping().load();
 }
 
 void FakeAdvertServer::serve(platform::TcpSocket* client) {
   for (;;) {
     uint8_t header[kSocketFrameHeaderSize];
-    if (!readExactly(client, header, sizeof header, stopping_)) return;
+    if (!readExactly(client, header, sizeof header, server_.stopping())) return;
     uint32_t length = 0, seed = 0;
     readSocketFrameHeader(header, &length, &seed);
     if (length > kRequestMax) return;
     std::string payload(length, '\0');
-    if (length > 0 && !readExactly(client, reinterpret_cast<uint8_t*>(payload.data()), length, stopping_)) return;
+    if (length > 0 && !readExactly(client, reinterpret_cast<uint8_t*>(payload.data()), length, server_.stopping())) return;
     unscrambleBytes(reinterpret_cast<uint8_t*>(payload.data()), static_cast<int32_t>(length), seed);
     const std::string request = payload.substr(0, payload.find('\0'));
     AdvertAnswer answer;
@@ -122,7 +104,7 @@ void FakeAdvertServer::serve(platform::TcpSocket* client) {
     if (answer.delayMs > 0 && !waitOrStop(answer.delayMs)) return;
     if (answer.silent) {
       // Hold the connection until the client gives up.
-      while (!stopping_.load()) {
+      while (!server_.stopping().load()) {
         if (platform::tcpWaitReadable(client, 20) != platform::kTcpWaitReady) continue;
         char scrap[256];
         if (platform::tcpReceive(client, scrap, sizeof scrap) <= 0) return;

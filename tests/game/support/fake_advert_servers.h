@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/tcp.h"
+#include "tests/game/support/loopback_tcp_server.h"
 
 namespace testing_adverts {
 
@@ -35,7 +36,7 @@ class FakeAdvertServer {
   FakeAdvertServer(const FakeAdvertServer&) = delete;
   FakeAdvertServer& operator=(const FakeAdvertServer&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return server_.port(); }
   void setScript(Script script);
   std::vector<std::string> requests();
   size_t requestCount();
@@ -45,18 +46,14 @@ class FakeAdvertServer {
   void becomeThePictureServer();
 
  private:
-  void run();
   void serve(platform::TcpSocket* client);
   bool waitOrStop(int32_t ms);
 
-  platform::TcpSocket listener_;
-  uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
   std::atomic<size_t> connections_{0};
   std::mutex mutex_;
   Script script_;
   std::vector<std::string> requests_;
-  std::thread thread_;
+  testing_online::LoopbackTcpServer server_;  // last: its thread reads the members above
 };
 
 // A picture server's script: "GET <name>" answers the table's bytes for that name, anything else

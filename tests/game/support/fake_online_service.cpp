@@ -1,4 +1,4 @@
-// The fake online service's server thread and request reader.
+// The fake online service: the requests it takes apart and the answers its script gives.
 #include "tests/game/support/fake_online_service.h"
 
 #include <chrono>
@@ -12,8 +12,6 @@
 namespace testing_online {
 
 namespace {
-
-constexpr uint32_t kLoopback = 0x7F000001u;
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -69,20 +67,11 @@ void splitQuery(const std::string& query, std::map<std::string, std::string>* ke
   }
 }
 
-FakeOnlineService::FakeOnlineService() {
-  platform::tcpCreate(&listener_);
-  platform::tcpSetReuseAddress(&listener_);
-  platform::tcpListen(&listener_, {kLoopback, 0}, 16);
-  port_ = platform::tcpLocalEndpoint(&listener_).port;
-  script_ = [](const FakeRequest&) { return line("NOT OK: 001"); };
-  thread_ = std::thread([this] { run(); });
-}
+FakeOnlineService::FakeOnlineService()
+    : script_([](const FakeRequest&) { return line("NOT OK: 001"); }),
+      server_(16, [this](platform::TcpSocket* client) { serve(client); }) {}
 
-FakeOnlineService::~FakeOnlineService() {
-  stopping_.store(true);
-  if (thread_.joinable()) thread_.join();
-  platform::tcpClose(&listener_);
-}
+FakeOnlineService::~FakeOnlineService() = default;
 
 void FakeOnlineService::setScript(Script script) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -117,55 +106,16 @@ FakeAnswer FakeOnlineService::ok(const std::string& plainFields) {
 void FakeOnlineService::becomeTheService() {
   OnlineEndpoints endpoints = onlineEndpoints();
   endpoints.service.host = "127.0.0.1";
-  endpoints.service.port = port_;
+  endpoints.service.port = server_.port();
   setOnlineEndpoints(endpoints);
 }
 
-void FakeOnlineService::run() {
-  while (!stopping_.load()) {
-    if (platform::tcpWaitReadable(&listener_, 20) != platform::kTcpWaitReady) continue;
-    platform::TcpSocket client;
-    if (!platform::tcpAccept(&listener_, &client, nullptr)) continue;
-    serve(&client);
-    platform::tcpClose(&client);
-  }
-}
-
 void FakeOnlineService::serve(platform::TcpSocket* client) {
-  // The head up to its empty line, then Content-Length bytes of body.
-  std::string received;
-  size_t headEnd = std::string::npos;
-  size_t bodyStart = 0;
-  size_t contentLength = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!stopping_.load() && std::chrono::steady_clock::now() < deadline) {
-    if (headEnd != std::string::npos && received.size() >= bodyStart + contentLength) break;
-    if (platform::tcpWaitReadable(client, 20) != platform::kTcpWaitReady) continue;
-    char chunk[4096];
-    const int32_t n = platform::tcpReceive(client, chunk, sizeof chunk);
-    if (n <= 0) break;
-    received.append(chunk, static_cast<size_t>(n));
-    if (headEnd == std::string::npos) {
-      size_t lf = received.find("\n\n");
-      size_t crlf = received.find("\r\n\r\n");
-      if (lf != std::string::npos && (crlf == std::string::npos || lf < crlf)) {
-        headEnd = lf;
-        bodyStart = lf + 2;
-      } else if (crlf != std::string::npos) {
-        headEnd = crlf;
-        bodyStart = crlf + 4;
-      }
-      if (headEnd != std::string::npos) {
-        const std::string head = received.substr(0, headEnd);
-        const size_t at = head.find("Content-Length:");
-        if (at != std::string::npos) contentLength = std::strtoul(head.c_str() + at + 15, nullptr, 10);
-      }
-    }
-  }
-  if (headEnd == std::string::npos) return;
+  HttpRequestText received;
+  if (!readHttpRequest(client, server_.stopping(), &received)) return;
 
   FakeRequest request;
-  const std::string head = received.substr(0, headEnd);
+  const std::string& head = received.head;
   request.lineFeedsOnly = head.find('\r') == std::string::npos;
   size_t start = 0;
   bool first = true;
@@ -190,7 +140,7 @@ void FakeOnlineService::serve(platform::TcpSocket* client) {
     const size_t slash = request.path.find('/', 7);
     request.path = slash == std::string::npos ? "" : request.path.substr(slash);
   }
-  request.body = received.substr(bodyStart, contentLength);
+  request.body = received.body;
   if (request.body.rfind("data=", 0) == 0) {
     std::string text = decodeForm(request.body.substr(5));
     int32_t length = 0;
@@ -210,19 +160,19 @@ void FakeOnlineService::serve(platform::TcpSocket* client) {
   }
   const FakeAnswer answer = script(request);
   const auto answerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
-  while (!stopping_.load() && std::chrono::steady_clock::now() < answerAt) {
+  while (!server_.stopping().load() && std::chrono::steady_clock::now() < answerAt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (answer.silent) {
     // Keep the connection open until the client goes or the fake stops.
     char sink[256];
-    while (!stopping_.load()) {
+    while (!server_.stopping().load()) {
       if (platform::tcpWaitReadable(client, 20) != platform::kTcpWaitReady) continue;
       if (platform::tcpReceive(client, sink, sizeof sink) <= 0) break;
     }
     return;
   }
-  if (stopping_.load()) return;
+  if (server_.stopping().load()) return;
   platform::tcpSendAll(client, answer.bytes.data(), answer.bytes.size(), 5000);
 }
 

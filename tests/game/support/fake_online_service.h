@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/tcp.h"
+#include "tests/game/support/loopback_tcp_server.h"
 
 namespace testing_online {
 
@@ -47,7 +48,7 @@ class FakeOnlineService {
   FakeOnlineService(const FakeOnlineService&) = delete;
   FakeOnlineService& operator=(const FakeOnlineService&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return server_.port(); }
   void setScript(Script script);
   std::vector<FakeRequest> requests();
   size_t requestCount();
@@ -60,16 +61,12 @@ class FakeOnlineService {
   void becomeTheService();
 
  private:
-  void run();
   void serve(platform::TcpSocket* client);
 
-  platform::TcpSocket listener_;
-  uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   Script script_;
   std::vector<FakeRequest> requests_;
-  std::thread thread_;
+  LoopbackTcpServer server_;  // last: its thread reads the members above
 };
 
 // Splits "k=v&k2=v2" into url-decoded keys (the test peer's own reading, not the program's).

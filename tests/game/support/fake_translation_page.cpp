@@ -1,8 +1,6 @@
-// The fake translation page's server thread and form reader.
+// The fake translation page: the form it was posted and the page it answers.
 #include "tests/game/support/fake_translation_page.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <map>
 
 #include "game/net/online_endpoints.h"
@@ -10,26 +8,11 @@
 
 namespace testing_online {
 
-namespace {
+FakeTranslationPage::FakeTranslationPage()
+    : script_([](const TranslationPost& post) { return pageWithTranslation("<" + post.pair + "> " + post.text); }),
+      server_(8, [this](platform::TcpSocket* client) { serve(client); }) {}
 
-constexpr uint32_t kLoopback = 0x7F000001u;
-
-}  // namespace
-
-FakeTranslationPage::FakeTranslationPage() {
-  platform::tcpCreate(&listener_);
-  platform::tcpSetReuseAddress(&listener_);
-  platform::tcpListen(&listener_, {kLoopback, 0}, 8);
-  port_ = platform::tcpLocalEndpoint(&listener_).port;
-  script_ = [](const TranslationPost& post) { return pageWithTranslation("<" + post.pair + "> " + post.text); };
-  thread_ = std::thread([this] { run(); });
-}
-
-FakeTranslationPage::~FakeTranslationPage() {
-  stopping_.store(true);
-  if (thread_.joinable()) thread_.join();
-  platform::tcpClose(&listener_);
-}
+FakeTranslationPage::~FakeTranslationPage() = default;
 
 void FakeTranslationPage::setScript(Script script) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -44,7 +27,7 @@ std::vector<TranslationPost> FakeTranslationPage::posts() {
 void FakeTranslationPage::becomeTheTranslationHost() {
   OnlineEndpoints endpoints = onlineEndpoints();
   endpoints.translation.host = "127.0.0.1";
-  endpoints.translation.port = port_;
+  endpoints.translation.port = server_.port();
   setOnlineEndpoints(endpoints);
 }
 
@@ -57,37 +40,9 @@ std::string FakeTranslationPage::pageWithTranslation(const std::string& line) {
                 "\n</textarea>\n</form></body></html>\n");
 }
 
-void FakeTranslationPage::run() {
-  while (!stopping_.load()) {
-    if (platform::tcpWaitReadable(&listener_, 20) != platform::kTcpWaitReady) continue;
-    platform::TcpSocket client;
-    if (!platform::tcpAccept(&listener_, &client, nullptr)) continue;
-    serve(&client);
-    platform::tcpClose(&client);
-  }
-}
-
 void FakeTranslationPage::serve(platform::TcpSocket* client) {
-  std::string received;
-  size_t bodyStart = std::string::npos;
-  size_t contentLength = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!stopping_.load() && std::chrono::steady_clock::now() < deadline) {
-    if (bodyStart != std::string::npos && received.size() >= bodyStart + contentLength) break;
-    if (platform::tcpWaitReadable(client, 20) != platform::kTcpWaitReady) continue;
-    char chunk[4096];
-    const int32_t n = platform::tcpReceive(client, chunk, sizeof chunk);
-    if (n <= 0) return;
-    received.append(chunk, static_cast<size_t>(n));
-    if (bodyStart == std::string::npos) {
-      const size_t end = received.find("\n\n");
-      if (end == std::string::npos) continue;
-      bodyStart = end + 2;
-      const size_t at = received.find("Content-Length:");
-      if (at != std::string::npos && at < end) contentLength = std::strtoul(received.c_str() + at + 15, nullptr, 10);
-    }
-  }
-  if (bodyStart == std::string::npos) return;
+  HttpRequestText received;
+  if (!readHttpRequest(client, server_.stopping(), &received)) return;
   // What follows the body (the sender's closing blank lines) is read too, so that the close is a plain end.
   while (platform::tcpWaitReadable(client, 50) == platform::kTcpWaitReady) {
     char chunk[256];
@@ -95,7 +50,7 @@ void FakeTranslationPage::serve(platform::TcpSocket* client) {
   }
 
   TranslationPost post;
-  const std::string head = received.substr(0, bodyStart - 2);
+  const std::string& head = received.head;
   size_t start = 0;
   while (start <= head.size()) {
     size_t end = head.find('\n', start);
@@ -108,7 +63,7 @@ void FakeTranslationPage::serve(platform::TcpSocket* client) {
     }
     start = end + 1;
   }
-  post.body = received.substr(bodyStart, contentLength);
+  post.body = received.body;
   std::map<std::string, std::string> keys;
   std::vector<std::string> order;
   splitQuery(post.body, &keys, &order);

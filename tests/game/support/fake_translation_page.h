@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/tcp.h"
+#include "tests/game/support/loopback_tcp_server.h"
 
 namespace testing_online {
 
@@ -33,7 +34,7 @@ class FakeTranslationPage {
   FakeTranslationPage(const FakeTranslationPage&) = delete;
   FakeTranslationPage& operator=(const FakeTranslationPage&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return server_.port(); }
   void setScript(Script script);
   std::vector<TranslationPost> posts();
   // Points the program's translation endpoint at this page (resetOnlineEndpoints undoes it).
@@ -45,16 +46,12 @@ class FakeTranslationPage {
   static std::string pageWithTranslation(const std::string& line);
 
  private:
-  void run();
   void serve(platform::TcpSocket* client);
 
-  platform::TcpSocket listener_;
-  uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   Script script_;
   std::vector<TranslationPost> posts_;
-  std::thread thread_;
+  LoopbackTcpServer server_;  // last: its thread reads the members above
 };
 
 }  // namespace testing_online
