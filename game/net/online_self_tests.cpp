@@ -39,7 +39,7 @@ void MLpostningTest() {
   const std::string tail = "&points0=123&experience0=10&a=b";
   const std::string request = "/cgi-bin/registergame.cgi?" + std::string(head) + racer + urlEncode(gEmailLoginKey) + tail;
   // The key is a secret: the printed copy masks it.
-  std::printf("Nu skickar jag detta:\n%s%s%s***%s\n", "/cgi-bin/registergame.cgi?", head, racer.c_str(), tail.c_str());
+  std::printf("Now sending this:\n%s%s%s***%s\n", "/cgi-bin/registergame.cgi?", head, racer.c_str(), tail.c_str());
   const char* reply = postOnlineRequest(request.c_str());
   std::printf("my_ret=\n");
   if (reply != nullptr) std::printf("%s\n", reply);

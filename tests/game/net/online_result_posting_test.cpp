@@ -160,7 +160,7 @@ TEST_F(ResultPostingTest, SelfTestsRunAgainstTheService) {
   MLpostningTest();
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("Registration ok.\n"), std::string::npos);
-  EXPECT_NE(printed.find("Nu skickar jag detta:\n"), std::string::npos);
+  EXPECT_NE(printed.find("Now sending this:\n"), std::string::npos);
   EXPECT_EQ(printed.find("secret-mail"), std::string::npos);  // the key never printed
   EXPECT_NE(printed.find("MLpostningTest: Something must have happened...\n"), std::string::npos);
   std::vector<FakeRequest> got = fake_.requests();
