@@ -180,12 +180,7 @@ bool hostLookupDone(const HostLookupHandle& job, HostLookupAnswer* answer) {
 HostLookupAnswer resolveHostWithTimeout(const char* name, int32_t timeoutMs) {
   reapHostLookups(false);
   HostLookupAnswer answer;
-  HostResolver resolver;
-  {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    resolver = r.resolver;
-  }
+  HostResolver resolver = currentResolver();
   auto state = std::make_shared<LookupState>();
   std::thread thread;
   try {

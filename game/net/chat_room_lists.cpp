@@ -105,15 +105,9 @@ void addDisplayRows(ScrollTextTerminal* list) {
 // The stunt row's limit text: the score limit's, or with none the time limit's; at most 14 characters.
 void limitText(char (&out)[15]) {
   const RaceParams& s = gSessionRaceParams;
-  const char* key = nullptr;
-  if (s.scoreLimitChoice != 0) {
-    const int32_t c = s.scoreLimitChoice;
-    key = c == 1 ? "HostScoreLimit1" : c == 2 ? "HostScoreLimit2" : c == 3 ? "HostScoreLimit3" : "HostScoreLimit4";
-  } else {
-    const int32_t t = s.timeLimit;
-    key = t == 180 ? "HostTimeLimit1" : t == 300 ? "HostTimeLimit2" : t == 600 ? "HostTimeLimit3" : "HostTimeLimit4";
-  }
-  std::snprintf(out, sizeof out, "%s", getMenuString(key));
+  const char* text = s.scoreLimitChoice != 0 ? scoreLimitChoiceText(s.scoreLimitChoice)
+                                             : timeLimitChoiceText(static_cast<float>(s.timeLimit));
+  std::snprintf(out, sizeof out, "%s", text);
 }
 
 char statusLetter(uint8_t status) {
@@ -189,6 +183,19 @@ const char* sledModelText(int32_t model) {
 
 const char* listTimeText(float seconds, float low, float high) {
   return seconds > low && seconds < high ? FormatRaceTime(seconds) : "-";
+}
+
+const char* timeLimitChoiceText(float seconds) {
+  const char* key = seconds == 180.0f   ? "HostTimeLimit1"
+                    : seconds == 300.0f ? "HostTimeLimit2"
+                    : seconds == 600.0f ? "HostTimeLimit3"
+                                        : "HostTimeLimit4";
+  return getMenuString(key);
+}
+
+const char* scoreLimitChoiceText(int32_t choice) {
+  static constexpr const char* kKeys[] = {"HostScoreLimit1", "HostScoreLimit2", "HostScoreLimit3"};
+  return getMenuString(choice >= 1 && choice <= 3 ? kKeys[choice - 1] : "HostScoreLimit4");
 }
 
 void ShowPlayerStatusList() {

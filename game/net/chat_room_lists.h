@@ -41,3 +41,7 @@ const char* networkSpeedText(uint8_t speed);
 const char* sledModelText(int32_t model);
 // A best time as the lists show it: the race time for a value above `low` and below `high`, else "-".
 const char* listTimeText(float seconds, float low, float high);
+// The localized text of a time limit in seconds (180, 300 or 600; any other value the fourth text) and
+// of a score limit choice (1 to 3; any other value the fourth text).
+const char* timeLimitChoiceText(float seconds);
+const char* scoreLimitChoiceText(int32_t choice);

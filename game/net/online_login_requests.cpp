@@ -75,6 +75,13 @@ std::string onlineVersionFields() {
   return text;
 }
 
+std::string olderVersionFields() {
+  char text[64];
+  std::snprintf(text, sizeof text, "vera=%u&verb=%u&verc=%u&", gGameVersion.vera, gGameVersion.verb,
+                gGameVersion.verc);
+  return text;
+}
+
 int32_t hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -217,10 +224,7 @@ int32_t verifyUser(const char* user, const char* password, int32_t* outUserId, c
   gVenueFlagsText[0] = '\0';
   std::snprintf(gLoginOrigin, sizeof gLoginOrigin, "0");
 
-  char version[64];
-  std::snprintf(version, sizeof version, "vera=%u&verb=%u&verc=%u&", gGameVersion.vera, gGameVersion.verb,
-                gGameVersion.verc);
-  const std::string query = std::string("/web_verifyuser.cgi?") + version + "user=" + urlEncode(user) +
+  const std::string query = "/web_verifyuser.cgi?" + olderVersionFields() + "user=" + urlEncode(user) +
                             "&password=" + urlEncode(password) + "&game=1";
   OnlineReplyField* fields = nullptr;
   const int32_t result = classifyOnlineReply(postOnlineRequest(query.c_str()), true, kOnlineResultNoReply, &fields);

@@ -47,6 +47,8 @@ int32_t ServerLogin();
 
 // The version fields every current request begins with: "1A=2&1B=%u&1C=%u&1D=%u&" of gGameVersion.
 std::string onlineVersionFields();
+// The version fields of the older requests: "vera=%u&verb=%u&verc=%u&" of gGameVersion.
+std::string olderVersionFields();
 
 // '0'-'9' and 'A'-'F' give their values; any other character (also a lower-case letter) 0.
 int32_t hexDigitValue(char c);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/net/online_login.h"
+#include "game/net/online_login_requests.h"
 #include "game/net/online_request.h"
 #include "game/net/online_session_requests.h"
 #include "game/race/race_setup.h"
@@ -18,23 +19,11 @@ int32_t gResultsSecondStatus = 0;
 
 namespace {
 
-constexpr int kHighestRacerSlot = 8;
 constexpr int kRacerSlots = 8;
-
-std::string versionPairs() {
-  char text[64];
-  std::snprintf(text, sizeof text, "vera=%u&verb=%u&verc=%u&", gGameVersion.vera, gGameVersion.verb, gGameVersion.verc);
-  return text;
-}
-
-std::string pair(const char* key, int32_t index, const std::string& value) {
-  return std::string(key) + std::to_string(index) + "=" + value + "&";
-}
-std::string pair(const char* key, int32_t index, int64_t value) { return pair(key, index, std::to_string(value)); }
 
 int32_t racerCount() {
   int32_t n = 0;
-  for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) n += r->slot <= kHighestRacerSlot ? 1 : 0;
+  for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) n += racerInSession(r) ? 1 : 0;
   return n;
 }
 
@@ -45,12 +34,12 @@ const TeamMember* memberOf(const SessionPlayer& player, const GameObject* racer)
 }  // namespace
 
 int32_t validateUsers(SessionPlayer* players) {
-  std::string q = "/cgi-bin/validateusers.cgi?" + versionPairs();
+  std::string q = "/cgi-bin/validateusers.cgi?" + olderVersionFields();
   int32_t n = 0;
   for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
-    if (r->slot > kHighestRacerSlot || players[r->slot].connected == 0) continue;
-    q += pair("cid", n, players[r->slot].onlineUserId);
-    q += pair("key", n, urlEncode(players[r->slot].onlineUserKey));
+    if (!racerInSession(r) || players[r->slot].connected == 0) continue;
+    q += field("cid", n, players[r->slot].onlineUserId);
+    q += field("key", n, urlEncode(players[r->slot].onlineUserKey));
     ++n;
   }
   q += "count=" + std::to_string(n) + "&a=b";
@@ -60,11 +49,8 @@ int32_t validateUsers(SessionPlayer* players) {
   if (result == kOnlineResultDone) {
     n = 0;
     for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
-      if (r->slot > kHighestRacerSlot || players[r->slot].connected == 0) continue;
-      SessionPlayer& s = players[r->slot];
-      s.sessionPlayerLoggedIn = static_cast<uint8_t>(replyIndexedIntValue(fields, "valid", n, 0));
-      s.validationCopy = s.sessionPlayerLoggedIn;
-      applyValidationToLogin(r->slot, s.sessionPlayerLoggedIn);
+      if (!racerInSession(r) || players[r->slot].connected == 0) continue;
+      storeValidation(players[r->slot], r->slot, replyIndexedIntValue(fields, "valid", n, 0));
       ++n;
     }
   }
@@ -91,37 +77,37 @@ int32_t postRaceResults(SessionPlayer* players) {
                 "limused=%d&limtrig=%d&",
                 racers, racers, teamCount, urlEncode(p.venue).c_str(), p.teamMode, p.raceStyle, gScoreLimit,
                 p.timeLimit, racePlayedSeconds(), gScoreLimitOn, gScoreLimitReached);
-  std::string q = "/cgi-bin/registergame.cgi?" + versionPairs() + head;
+  std::string q = "/cgi-bin/registergame.cgi?" + olderVersionFields() + head;
   int32_t n = 0;
   for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
-    if (r->slot > kHighestRacerSlot) continue;
+    if (!racerInSession(r)) continue;
     SessionPlayer& s = players[r->slot];
     const TeamMember* member = memberOf(s, r);
     const int32_t memberTotal = member != nullptr ? member->score() : 0;
-    q += pair("cid", n, s.onlineUserId);
-    q += pair("key", n, urlEncode(s.onlineUserKey));
-    q += pair("ranking", n, 1);
+    q += field("cid", n, s.onlineUserId);
+    q += field("key", n, urlEncode(s.onlineUserKey));
+    q += field("ranking", n, 1);
     if (s.connected != 0) {
       s.resultPlace = static_cast<int16_t>(n + 1);
       s.resultPoints = r->points;
       s.resultActivity = r->activity;
       if (teams) {
-        q += pair("team", n, s.teamIndex + 1);
-        q += pair("points", n, memberTotal);
+        q += field("team", n, s.teamIndex + 1);
+        q += field("points", n, memberTotal);
       } else {
-        q += pair("place", n, s.resultPlace);
-        q += pair("points", n, s.resultPoints);
+        q += field("place", n, s.resultPlace);
+        q += field("points", n, s.resultPoints);
       }
-      q += pair("act", n, s.resultActivity);
+      q += field("act", n, s.resultActivity);
     } else {
       s.resultPlace = static_cast<int16_t>(racers + 1);
-      q += pair("place", n, s.resultPlace);
-      q += pair("points", n, teams ? memberTotal : 0);
-      q += pair("act", n, r->activity);
-      q += pair("lostconnectstat", n, s.resultFlag);
-      q += pair("dnftime", n, s.resultValue);
-      q += pair("team", n, s.teamIndex + 1);
-      q += pair("validinstartofmatch", n, s.validationCopy);
+      q += field("place", n, s.resultPlace);
+      q += field("points", n, teams ? memberTotal : 0);
+      q += field("act", n, r->activity);
+      q += field("lostconnectstat", n, s.resultFlag);
+      q += field("dnftime", n, s.resultValue);
+      q += field("team", n, s.teamIndex + 1);
+      q += field("validinstartofmatch", n, s.validationCopy);
       s.resultValue = 0;
     }
     ++n;
@@ -134,7 +120,7 @@ int32_t postRaceResults(SessionPlayer* players) {
   gResultsSecondStatus = replyIntValue(fields, "tf", 0);
   n = 0;
   for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
-    if (r->slot > kHighestRacerSlot) continue;
+    if (!racerInSession(r)) continue;
     SessionPlayer& s = players[r->slot];
     if (s.connected != 0) {
       s.sessionPlayerLoggedIn = static_cast<uint8_t>(replyIndexedIntValue(fields, "valid", n, 0));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
+#include "game/frontend/option_rows.h"
 #include "game/net/online_login.h"
 #include "game/net/online_login_requests.h"
 #include "game/net/online_request.h"
@@ -79,13 +80,6 @@ struct SessionStartWorkers {
 };
 SessionStartWorkers gWorkers;
 
-bool racerInSession(const GameObject* racer) { return racer->slot <= kHighestRacerSlot; }
-
-std::string field(const char* key, int32_t index, const std::string& value) {
-  return std::string(key) + std::to_string(index) + "=" + value + "&";
-}
-std::string field(const char* key, int32_t index, int64_t value) { return field(key, index, std::to_string(value)); }
-
 // Seconds as whole ten-thousandths, held to 32 bits.
 int64_t tenThousandths(float seconds) {
   const double v = std::floor(static_cast<double>(seconds) * 10000.0);
@@ -94,20 +88,9 @@ int64_t tenThousandths(float seconds) {
   return static_cast<int64_t>(v);
 }
 
-void copyCut(char* out, size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text != nullptr ? text : "");
-}
-
 // The score limit sent for a race: the points of choices 0-4, else the race's own limit.
 int32_t scoreLimitPoints(int32_t choice) {
-  static constexpr int32_t kPoints[5] = {0, 50000, 100000, 200000, 500000};
-  return choice >= 0 && choice <= 4 ? kPoints[choice] : gScoreLimit;
-}
-
-void storeValidation(SessionPlayer& player, int32_t slot, int32_t value) {
-  player.sessionPlayerLoggedIn = static_cast<uint8_t>(value);
-  player.validationCopy = static_cast<uint8_t>(value);
-  applyValidationToLogin(slot, player.sessionPlayerLoggedIn);
+  return choice >= 0 && choice <= 4 ? scoreLimitForChoice(choice) : gScoreLimit;
 }
 
 void sessionStartWorker(std::string query, uint32_t raceNumber, std::shared_ptr<std::atomic<bool>> finished) {
@@ -228,6 +211,19 @@ void applyValidationToLogin(int32_t slot, uint8_t value) {
   } else if (slot == 0) {
     gOnlineLoginValid = value;
   }
+}
+
+bool racerInSession(const GameObject* racer) { return racer->slot <= kHighestRacerSlot; }
+
+std::string field(const char* key, int32_t index, const std::string& value) {
+  return std::string(key) + std::to_string(index) + "=" + value + "&";
+}
+std::string field(const char* key, int32_t index, int64_t value) { return field(key, index, std::to_string(value)); }
+
+void storeValidation(SessionPlayer& player, int32_t slot, int32_t value) {
+  player.sessionPlayerLoggedIn = static_cast<uint8_t>(value);
+  player.validationCopy = static_cast<uint8_t>(value);
+  applyValidationToLogin(slot, player.sessionPlayerLoggedIn);
 }
 
 int32_t ValidateCUSessionUsers(SessionPlayer* players) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+struct GameObject;
 struct OnlineReplyField;
 struct SessionPlayer;
 
@@ -60,3 +61,12 @@ int32_t racePlayedSeconds();
 // The local login's validity after a racer's validation value `value` was stored for `slot`: a
 // dedicated host stays valid; a playing host takes its own slot's (0) value; otherwise unchanged.
 void applyValidationToLogin(int32_t slot, uint8_t value);
+
+// Whether a racer of the race order holds a session slot 0-8 (the requests name only those).
+bool racerInSession(const GameObject* racer);
+// One indexed query field: key, index, "=", the value and "&".
+std::string field(const char* key, int32_t index, const std::string& value);
+std::string field(const char* key, int32_t index, int64_t value);
+// A racer's validation value stored in the player's entry (sessionPlayerLoggedIn and its copy) and
+// applied to the local login.
+void storeValidation(SessionPlayer& player, int32_t slot, int32_t value);

@@ -1,7 +1,8 @@
 #include "game/net/results_gathering.h"
 
-#include <cstdio>
+#include <cstdint>
 
+#include "game/frontend/option_rows.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/online_login.h"
 #include "game/net/online_result_posting.h"
@@ -21,19 +22,29 @@ const SessionPlayer& playerOf(const GameObject* racer) {
   return racer->slot < kSessionSlots ? gSessionPlayers[racer->slot] : kNobody;
 }
 
-void copyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text != nullptr ? text : ""); }
+// The racers of the race order and the connected players among them, each held to kResultRows.
+struct RacerCounts {
+  uint8_t racers = 0;
+  uint8_t connected = 0;
+};
 
-}  // namespace
-
-void gatherRaceResults() {
-  RaceResultsTable& t = gRaceResults;
+RacerCounts countRacers() {
   int racers = 0, connected = 0;
   for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
     ++racers;
     connected += playerOf(r).connected != 0 ? 1 : 0;
   }
-  t.racerCount = static_cast<uint8_t>(racers < kResultRows ? racers : kResultRows);
-  t.connectedCount = static_cast<uint8_t>(connected < kResultRows ? connected : kResultRows);
+  return {static_cast<uint8_t>(racers < kResultRows ? racers : kResultRows),
+          static_cast<uint8_t>(connected < kResultRows ? connected : kResultRows)};
+}
+
+}  // namespace
+
+void gatherRaceResults() {
+  RaceResultsTable& t = gRaceResults;
+  const RacerCounts counts = countRacers();
+  t.racerCount = counts.racers;
+  t.connectedCount = counts.connected;
   t.onlineResultsStatus = static_cast<uint8_t>(gOnlineResultsStatus);
   const RaceParams& p = gSessionRaceParams;
   t.raceStyle = p.raceStyle == 0 ? 0 : p.scoreLimitChoice > 0 ? 2 : 1;
@@ -43,7 +54,7 @@ void gatherRaceResults() {
     RaceResultEntry& row = t.rows[k];
     const SessionPlayer& s = playerOf(r);
     const FSMRider* rider = riderMachine(r);
-    copyText(row.name, sizeof row.name, r->name);
+    copyCut(row.name, sizeof row.name, r->name);
     row.slot = r->slot;
     row.bestLapTime = r->bestLap;
     row.raceTime = r->lastGateTime;
@@ -67,22 +78,18 @@ void gatherRaceResults() {
     row.status = s.status;
     row.resultFlag = s.resultFlag;
     if (IsInternetGame() && s.sessionPlayerLoggedIn == 0) {
-      copyText(row.rankText, sizeof row.rankText, getMenuString("dbInvalidLogin"));
+      copyCut(row.rankText, sizeof row.rankText, getMenuString("dbInvalidLogin"));
     }
   }
 }
 
 void gatherStandings() {
   PlayerStandingsTable& players = gPlayerStandings;
-  int racers = 0, connected = 0;
-  for (const GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
-    ++racers;
-    connected += playerOf(r).connected != 0 ? 1 : 0;
-  }
+  const RacerCounts counts = countRacers();
   players.resultsStatus = static_cast<uint8_t>(gOnlineResultsStatus);
   players.secondStatus = static_cast<uint8_t>(gResultsSecondStatus);
-  players.rowCount = static_cast<uint8_t>(racers < kResultRows ? racers : kResultRows);
-  players.connectedCount = static_cast<uint8_t>(connected < kResultRows ? connected : kResultRows);
+  players.rowCount = counts.racers;
+  players.connectedCount = counts.connected;
   int i = 0;
   for (const GameObject* r = gRaceOrder; r != nullptr && i < kResultRows; r = r->orderNext, ++i) {
     PlayerStandingsRow& row = players.rows[i];
@@ -93,8 +100,8 @@ void gatherStandings() {
     row.wp = s.resultPointValues[0];
     row.cp = s.resultPointValues[1];
     row.ap = s.resultPointValues[2];
-    copyText(row.name, sizeof row.name, r->name);
-    copyText(row.title, sizeof row.title, s.title);
+    copyCut(row.name, sizeof row.name, r->name);
+    copyCut(row.title, sizeof row.title, s.title);
     row.slot = r->slot;
     row.sessionPlayerLoggedIn = s.sessionPlayerLoggedIn;
     row.connected = s.connected;
@@ -121,8 +128,8 @@ void gatherStandings() {
     if (team == nullptr) continue;
     // The team record keeps no statistics or byte values of its own: they go out as zeros.
     row.score = team->getScore();
-    copyText(row.name, sizeof row.name, team->name());
-    copyText(row.secondText, sizeof row.secondText, team->rankingText);
+    copyCut(row.name, sizeof row.name, team->name());
+    copyCut(row.secondText, sizeof row.secondText, team->rankingText);
     row.index = static_cast<uint8_t>(team->index());
   }
 }

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "game/frontend/option_rows.h"
+#include "game/net/chat_room_lists.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/lobby_messages.h"
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
-#include "game/race/race_time_text.h"
 #include "game/racer/race_params.h"
 #include "game/settings/menu_string_table.h"
 #include "game/settings/startup_flags.h"
@@ -29,29 +31,15 @@ void blank(char* line, int count) {
   line[count] = '\0';
 }
 
-void copyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text != nullptr ? text : ""); }
+// The times worth showing lie above kShownLow and below kShownHigh.
+constexpr float kShownLow = 0.1f;
+constexpr float kShownHigh = 99998.0f;
 
-bool timeShown(float seconds) { return seconds > 0.1f && seconds < 99998.0f; }
-
-// FormatRaceTime of a time worth showing, else "-".
-std::string timeOrDash(float seconds) { return timeShown(seconds) ? FormatRaceTime(seconds) : "-"; }
-
-const char* sledText(uint8_t model) {
-  return getMenuString(model == 1 ? "SetupPlayerRNV600" : model == 2 ? "SetupPlayerRNV800" : "SetupPlayerRNV440");
-}
+// The race time of a time worth showing, else "-".
+std::string timeOrDash(float seconds) { return listTimeText(seconds, kShownLow, kShownHigh); }
 
 std::string timeLimitText(float seconds) {
-  if (!timeShown(seconds)) return "-";
-  const char* key = seconds == 180.0f   ? "HostTimeLimit1"
-                    : seconds == 300.0f ? "HostTimeLimit2"
-                    : seconds == 600.0f ? "HostTimeLimit3"
-                                        : "HostTimeLimit4";
-  return getMenuString(key);
-}
-
-const char* scoreLimitText(int32_t choice) {
-  static constexpr const char* kKeys[] = {"HostScoreLimit1", "HostScoreLimit2", "HostScoreLimit3"};
-  return getMenuString(choice >= 1 && choice <= 3 ? kKeys[choice - 1] : "HostScoreLimit4");
+  return seconds > kShownLow && seconds < kShownHigh ? timeLimitChoiceText(seconds) : "-";
 }
 
 // The message texts of the online results status, lines 0-7.
@@ -65,7 +53,7 @@ void statusMessages(int32_t status, char messages[kScoreboardLineCount][kMessage
   for (int i = 0; i < kScoreboardLineCount; ++i) messages[i][0] = '\0';
   auto fill = [messages](const auto& keys) {
     int i = 0;
-    for (const char* key : keys) copyText(messages[i++], kMessageSize, getMenuString(key));
+    for (const char* key : keys) copyCut(messages[i++], kMessageSize, getMenuString(key));
   };
   switch (status) {
     case kResultsNone: fill(kNone); break;
@@ -79,7 +67,7 @@ void statusMessages(int32_t status, char messages[kScoreboardLineCount][kMessage
 void formatTakingPartRow(char* line, int rank, const RaceResultEntry& row, const RaceResultEntry& first,
                          const char* title) {
   const int size = kScoreboardLineWidth + 1;
-  const char* sled = sledText(row.sledModel);
+  const char* sled = sledModelText(heldSledModel(row.sledModel));
   const float comboTime = row.bestComboTime;
   const int comboSeconds = static_cast<int>(comboTime) % 60;
   const int comboHundredths = static_cast<int>(comboTime * 100.0f) % 100;
@@ -103,7 +91,7 @@ void formatTakingPartRow(char* line, int rank, const RaceResultEntry& row, const
     default: {
       const std::string time = timeOrDash(row.limitTime);
       std::snprintf(line, size, " %d %-16.16s %-7.7s %7.7s  %8.8s %6d %2d\"%02d %-14.14s", rank, row.name, sled,
-                    scoreLimitText(row.stuntScore), time.c_str(), row.bestComboScore, comboSeconds,
+                    scoreLimitChoiceText(row.stuntScore), time.c_str(), row.bestComboScore, comboSeconds,
                     comboHundredths, title);
       break;
     }
@@ -137,9 +125,9 @@ const char* scoreboardRankTitle(const char* rankText) {
   if (!IsInternetGame() || rankText == nullptr || rankText[0] == '\0') return title;
   const std::string key = std::string("db") + rankText;
   if (gMenuStringTable.findKey(key.c_str()) >= 0 || std::strlen(rankText) > 18) {
-    copyText(title, sizeof title, getMenuString(key.c_str()));
+    copyCut(title, sizeof title, getMenuString(key.c_str()));
   } else {
-    copyText(title, sizeof title, rankText);
+    copyCut(title, sizeof title, rankText);
   }
   return title;
 }
@@ -154,7 +142,7 @@ void fillScoreboard() {
   for (int k = 0; k < racers; ++k) {
     RaceResultEntry& row = gRaceResults.rows[k];
     char title[kMessageSize];
-    copyText(title, sizeof title, gOnlineResultsStatus == kResultsDelivered ? scoreboardRankTitle(row.rankText) : messages[k]);
+    copyCut(title, sizeof title, gOnlineResultsStatus == kResultsDelivered ? scoreboardRankTitle(row.rankText) : messages[k]);
     if (gRaceResults.raceStyle != 0 && row.limitTime < 0.0f) row.limitTime = 0.0f;
     if (row.connected != 0) {
       formatTakingPartRow(gScoreboardLines[k], k + 1, row, gRaceResults.rows[0], title);

@@ -43,6 +43,7 @@
 #include "game/app/main_loop.h"
 #include "game/app/os_tick.h"
 #include "game/app/winmain.h"
+#include "game/frontend/option_rows.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/session_entry.h"
@@ -469,8 +470,7 @@ void sayOnlineRace() {
     for (const testing_online::FakeRequest& r : gDriver.service->requests()) say("online %s", r.path.c_str());
   }
   for (const char* line : gScoreboardLines) {
-    std::string text = line;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const std::string text = withoutTrailingBlanks(line);
     if (!text.empty()) say("scoreboard %s", text.c_str());
   }
 }
