@@ -40,15 +40,6 @@ bool chosen(int16_t option, Choice* out) {
   return gHostSettingsTerminal->GetOptionValue(option, &out->index, &out->text) && out->index >= 0;
 }
 
-void enable(int16_t option, bool enabled) {
-  if (ConfigOption* row = gHostSettingsTerminal->GetOption(option)) row->enabled = enabled ? 1 : 0;
-}
-
-void mirror(int16_t option, int16_t index) {
-  if (gSessionOptionsTerminal == nullptr) return;
-  if (ConfigOption* row = gSessionOptionsTerminal->GetOption(option)) row->Select(index);
-}
-
 void applyVenue(const Choice& c) {
   const char* name = venueKeyFromName(c.text, true);
   std::snprintf(gGameSettings.host_venue, sizeof gGameSettings.host_venue, "%s", name);
@@ -56,28 +47,39 @@ void applyVenue(const Choice& c) {
   std::snprintf(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, "%s", name);
   // The level path is set by the selection, and only for a listed level.
   selectLevel(0, 1, gGameSettings.host_venue);
-  enable(kOptWeather, gPreLevelFlag == 0);
-}
-
-void applyStyle(const Choice& c) {
-  const bool lapRace = c.index == 0;
-  enable(kOptLaps, lapRace);
-  enable(kOptTimeOut, lapRace);
-  enable(kOptStuntMode, !lapRace);
-  if (lapRace) {
-    enable(kOptTimeLimit, false);
-    enable(kOptScoreLimit, false);
-  } else {
-    Choice stunt;
-    const bool byTime = !chosen(kOptStuntMode, &stunt) || stunt.index == 0;
-    enable(kOptTimeLimit, byTime);
-    enable(kOptScoreLimit, !byTime);
-  }
-  gGameSettings.host_style = c.index;
-  gSessionRaceParams.raceStyle = c.index;
+  enableHostOption(kOptWeather, gPreLevelFlag == 0);
 }
 
 }  // namespace
+
+void enableHostOption(int16_t option, bool enabled) {
+  if (gHostSettingsTerminal == nullptr) return;
+  if (ConfigOption* row = gHostSettingsTerminal->GetOption(option)) row->enabled = enabled ? 1 : 0;
+}
+
+void mirrorHostOption(int16_t option, int16_t index) {
+  if (gSessionOptionsTerminal == nullptr) return;
+  if (ConfigOption* row = gSessionOptionsTerminal->GetOption(option)) row->Select(index);
+}
+
+void applyHostStyle(int16_t style) {
+  if (gHostSettingsTerminal == nullptr) return;
+  const bool lapRace = style == 0;
+  enableHostOption(kOptLaps, lapRace);
+  enableHostOption(kOptTimeOut, lapRace);
+  enableHostOption(kOptStuntMode, !lapRace);
+  if (lapRace) {
+    enableHostOption(kOptTimeLimit, false);
+    enableHostOption(kOptScoreLimit, false);
+  } else {
+    Choice stunt;
+    const bool byTime = !chosen(kOptStuntMode, &stunt) || stunt.index == 0;
+    enableHostOption(kOptTimeLimit, byTime);
+    enableHostOption(kOptScoreLimit, !byTime);
+  }
+  gGameSettings.host_style = style;
+  gSessionRaceParams.raceStyle = style;
+}
 
 int32_t venueOptionCount(const char* text) {
   const int32_t n = text != nullptr ? std::atoi(text) : 0;
@@ -88,41 +90,41 @@ void handleVenueMenu() {
   if (gHostSettingsTerminal == nullptr) return;
   Choice c;
   if (chosen(kOptVenue, &c)) applyVenue(c);
-  if (chosen(kOptStyle, &c)) applyStyle(c);
+  if (chosen(kOptStyle, &c)) applyHostStyle(c.index);
   if (chosen(kOptLaps, &c)) {
     const int32_t laps = venueOptionCount(c.text);
     gGameSettings.host_laplimit = static_cast<int16_t>(laps);
     gSessionRaceParams.laps = static_cast<uint8_t>(laps);
     gRaceLapCount = static_cast<int16_t>(laps);
-    mirror(2, c.index);
+    mirrorHostOption(2, c.index);
   }
   if (chosen(kOptTimeLimit, &c)) {
     const int32_t minutes = venueOptionCount(c.text);
     gGameSettings.host_timelimit = static_cast<int16_t>(minutes);
     gSessionRaceParams.timeLimit = minutes * 60;
     gRaceTimeLimit = static_cast<float>(minutes * 60);
-    mirror(5, c.index);
+    mirrorHostOption(5, c.index);
   }
   if (chosen(kOptTimeOut, &c)) {
     gGameSettings.host_timeout = c.index;
-    mirror(3, c.index);
+    mirrorHostOption(3, c.index);
   }
   if (chosen(kOptScoreLimit, &c)) {
     gGameSettings.host_scorelimit = c.index;
-    mirror(6, c.index);
+    mirrorHostOption(6, c.index);
   }
   if (chosen(kOptStuntMode, &c)) {
     gGameSettings.host_stuntmode = c.index;
-    mirror(4, c.index);
+    mirrorHostOption(4, c.index);
   }
   if (chosen(kOptWeather, &c)) {
     gGameSettings.host_weather = c.index;
     gSessionRaceParams.weather = static_cast<uint8_t>(c.index);
-    mirror(7, c.index);
+    mirrorHostOption(7, c.index);
   }
   if (chosen(kOptPlayers, &c)) {
     gGameSettings.host_maxplayers = static_cast<int16_t>(c.index + 1);
     gSessionRaceParams.maxRacers = static_cast<uint8_t>(c.index + 1);
-    mirror(8, c.index);
+    mirrorHostOption(8, c.index);
   }
 }

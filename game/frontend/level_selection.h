@@ -1,8 +1,8 @@
 // Choosing the venue of the next race: selectLevel mounts the venue archive, checks it, reads its
 // pre-level info and puts its preview picture on the front end's preview controls; the result is kept
 // in gLevelSelectState and in the program's own session player entry, which the network pages read.
-// Also the host page's venue settings (handleVenueMenu) and the lobby's lap-count row
-// (lapsOptionIndex).
+// Also the host page's venue settings (handleVenueMenu and its style, enable and mirror steps) and the
+// lobby's lap-count row (lapsOptionIndex).
 #pragma once
 
 #include <cstdint>
@@ -58,3 +58,12 @@ void resetLevelSelection();
 void handleVenueMenu();
 // A lap or minute count from an option text: the number its first word starts with, 10 outside 1 to 60.
 int32_t venueOptionCount(const char* text);
+// The style's part of the above, for style choice `style` (0 lap race, else stunts): the lap and
+// time-out options enabled for a lap race, else the stunt-mode option and, by its choice (time when
+// none is made), the time or score limit option; the style stored in host_style and the session race
+// parameters. Nothing without the host settings terminal.
+void applyHostStyle(int16_t style);
+// Enables or disables option `option` of the host settings terminal (when both exist).
+void enableHostOption(int16_t option, bool enabled);
+// Selects choice `index` of option `option` of the host information terminal (when both exist).
+void mirrorHostOption(int16_t option, int16_t index);

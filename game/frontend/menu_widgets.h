@@ -84,8 +84,9 @@ extern ScrollTextTerminal* gHostInfoLine;
 extern Image* gNetworkPictures[4];  // 46, 56, 57, 58
 extern AbstractControl* gHostPageControls[7];
 extern AbstractControl* gJoinPageControls[4];
-// The waiting room: its Leave button and its text list (the third entry stays empty).
-extern AbstractControl* gWaitingRoomControls[3];
+// The waiting room: its Leave button and its text list.
+inline constexpr int kWaitingRoomControls = 2;
+extern AbstractControl* gWaitingRoomControls[kWaitingRoomControls];
 extern ScrollTextTerminal* gWaitingRoomList;
 extern AbstractControl* gServerListControls[3];
 

@@ -14,9 +14,11 @@ struct OlderPageInput {
   bool escape() const { return pressed && key == 163; }
 };
 
-// `forcedRow` (not -1) is taken as the highlighted row; `row` is the page's remembered row.
+// `forcedRow` (not -1) is taken as the highlighted row; `row` is the page's remembered row. With
+// `tabSteps` Tab steps to the next control (it is not passed to the control) and, in keyboard mode, the
+// row is kept when nothing is under the pointer.
 OlderPageInput runOlderPageInput(AbstractControl* const* controls, int16_t count, int16_t* row, int16_t forcedRow,
-                                 bool keysToControl);
+                                 bool keysToControl, bool tabSteps = false);
 // Clears the highlight of the controls and forgets the row.
 void leaveOlderPage(AbstractControl* const* controls, int16_t count, int16_t* row);
 // Redraws the controls that exist.

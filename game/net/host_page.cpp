@@ -70,21 +70,10 @@ int16_t choiceOf(int16_t row) {
   return option != nullptr ? option->selected : -1;
 }
 
-void enableRow(int16_t row, bool enabled) {
-  if (ConfigOption* option = hostRow(row)) option->enabled = enabled ? 1 : 0;
-}
-
-void selectChatRow(int16_t row, int16_t choice) {
-  if (gSessionOptionsTerminal == nullptr) return;
-  if (ConfigOption* option = gSessionOptionsTerminal->GetOption(row)) option->Select(choice);
-}
-
 void enableChatRow(int16_t row, bool enabled) {
   if (gSessionOptionsTerminal == nullptr) return;
   if (ConfigOption* option = gSessionOptionsTerminal->GetOption(row)) option->enabled = enabled ? 1 : 0;
 }
-
-void copyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from != nullptr ? from : ""); }
 
 // The venue row's choices from the level table, the configured venue selected.
 void fillVenueRow() {
@@ -93,52 +82,30 @@ void fillVenueRow() {
   int16_t n = 0;
   for (int i = 0; i < kMaxExtLevels; ++i) {
     char name[kLevelNameSize];
-    copyText(name, sizeof name, gLevelNames[i]);
+    copyCut(name, sizeof name, gLevelNames[i]);
     if (std::strcmp(name, kEmptyLevelName) == 0) continue;
     venues->AddChoice(n, venueKeyFromName(name, false));
     if (std::strcmp(name, gGameSettings.host_venue) == 0) {
       venues->Select(n);
-      copyText(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, gGameSettings.host_venue);
+      copyCut(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, gGameSettings.host_venue);
       selectLevel(1, 0, gGameSettings.host_venue);
-      enableRow(kRowWeather, gPreLevelFlag == 0);
+      enableHostOption(kRowWeather, gPreLevelFlag == 0);
     }
     ++n;
   }
-}
-
-// The rows the style uses, and the style itself into the session and the settings.
-void applyStyleRows() {
-  const int16_t style = choiceOf(kRowStyle);
-  if (style < 0) return;
-  if (style == 0) {
-    enableRow(kRowLaps, true);
-    enableRow(kRowTimeOut, true);
-    enableRow(kRowStuntMode, false);
-    enableRow(kRowTimeLimit, false);
-    enableRow(kRowScoreLimit, false);
-  } else {
-    enableRow(kRowLaps, false);
-    enableRow(kRowTimeOut, false);
-    enableRow(kRowStuntMode, true);
-    const bool byTime = choiceOf(kRowStuntMode) == 0;
-    enableRow(kRowTimeLimit, byTime);
-    enableRow(kRowScoreLimit, !byTime);
-  }
-  gSessionRaceParams.raceStyle = style;
-  gGameSettings.host_style = style;
 }
 
 void applyVenue() {
   const ConfigOption* option = hostRow(kRowVenue);
   if (option == nullptr || option->SelectedText() == nullptr) return;
   char name[kLevelNameSize];
-  copyText(name, sizeof name, venueKeyFromName(option->SelectedText(), true));
+  copyCut(name, sizeof name, venueKeyFromName(option->SelectedText(), true));
   if (std::strcmp(name, gGameSettings.host_venue) == 0) return;
-  copyText(gGameSettings.host_venue, sizeof gGameSettings.host_venue, name);
-  copyText(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, name);
+  copyCut(gGameSettings.host_venue, sizeof gGameSettings.host_venue, name);
+  copyCut(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, name);
   std::snprintf(gLevelFolderPath, sizeof gLevelFolderPath, "LEVELS\\%s", name);
   selectLevel(0, 0, gGameSettings.host_venue);
-  enableRow(kRowWeather, gPreLevelFlag == 0);
+  enableHostOption(kRowWeather, gPreLevelFlag == 0);
 }
 
 void applyScoreLimit(int16_t choice) {
@@ -150,7 +117,7 @@ void applyScoreLimit(int16_t choice) {
     gGameSettings.host_scorelimit = choice;
     if (ConfigOption* option = hostRow(kRowScoreLimit)) option->Select(choice);
   }
-  selectChatRow(6, choice);
+  mirrorHostOption(6, choice);
 }
 
 void applyHostType(int16_t choice) {
@@ -158,9 +125,9 @@ void applyHostType(int16_t choice) {
   if (choice == kLanHostType) {
     gGameSettings.network_speed = 2;
     selectSetupNetworkSpeed(2);
-    enableRow(kRowSpeed, false);
+    enableHostOption(kRowSpeed, false);
   } else {
-    enableRow(kRowSpeed, true);
+    enableHostOption(kRowSpeed, true);
   }
 }
 
@@ -215,12 +182,10 @@ void hostNameEntry(const OlderPageInput& in) {
   entry->editFocus = 1;
   entry->HandleKey(in.key, kHostNameLimit, typing, menuMilliseconds(), change);
   if (std::strcmp(entry->Text(), gGameSettings.host_name) != 0) {
-    copyText(gGameSettings.host_name, sizeof gGameSettings.host_name, entry->Text());
+    copyCut(gGameSettings.host_name, sizeof gGameSettings.host_name, entry->Text());
     if (ConfigOption* option = hostRow(kRowHostName)) option->SetSelectedText(gGameSettings.host_name);
   }
 }
-
-void clearPage(AbstractControl* const* controls, int16_t count, int16_t* row) { leaveOlderPage(controls, count, row); }
 
 void leaveToMainMenu(AbstractControl* const* controls, int16_t count, int16_t* row) {
   writeConfigFile();
@@ -229,14 +194,14 @@ void leaveToMainMenu(AbstractControl* const* controls, int16_t count, int16_t* r
   gGameSubPage = 2;
   gGameRow = 2;
   SetSessionState(kStateIdle);
-  clearPage(controls, count, row);
+  leaveOlderPage(controls, count, row);
 }
 
 // Host: the settings taken into the session and the chat room's rows, the teams made, the hosting
 // action stored for the pending-action screen.
 void startHosting(AbstractControl* const* controls, int16_t count, int16_t* row) {
   gGameSettings.network_speed = choiceOf(kRowHostType) == kLanHostType ? 2 : choiceOf(kRowSpeed);
-  for (int16_t n = kRowStyle; n <= kRowPlayers; ++n) selectChatRow(static_cast<int16_t>(n - 1), choiceOf(n));
+  for (int16_t n = kRowStyle; n <= kRowPlayers; ++n) mirrorHostOption(static_cast<int16_t>(n - 1), choiceOf(n));
   if (gGameSettings.host_stuntmode == 0) {
     gSessionRaceParams.scoreLimitChoice = 0;
     gSessionRaceParams.timeLimit = gGameSettings.host_timelimit * 60;
@@ -267,7 +232,7 @@ void startHosting(AbstractControl* const* controls, int16_t count, int16_t* row)
   pendingNetworkAction = StartHostingWithLogin;
   transitFrameCounter = 0;
   gGameScreen = 36;
-  clearPage(controls, count, row);
+  leaveOlderPage(controls, count, row);
 }
 
 void sparePage(int index) {
@@ -308,7 +273,8 @@ void HostSettingsPage() {
   OlderPageInput in = runOlderPageInput(controls, n, &gHostRow, -1, true);
   gGameSubPage = static_cast<int16_t>(gHostRow + 1);
   hostNameEntry(in);
-  applyStyleRows();
+  // The rows the style uses, and the style itself into the session and the settings.
+  if (const int16_t style = choiceOf(kRowStyle); style >= 0) applyHostStyle(style);
   applyChangedRow();
 
   if (gDedicatedHost) {
@@ -326,7 +292,7 @@ void HostSettingsPage() {
       in = OlderPageInput{true, kKeyCodeEnter};
     } else if (gHostWindowExitRequest) {
       // Not hosting: the window's exit leaves through the quit page.
-      clearPage(controls, n, &gHostRow);
+      leaveOlderPage(controls, n, &gHostRow);
       gGameScreen = 15;
       gGameSubPage = 1;
       gGameRow = -1;

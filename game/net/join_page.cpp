@@ -13,10 +13,11 @@
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
-#include "game/input/keyboard_chars.h"
 #include "game/net/lobby_login.h"
 #include "game/net/lobby_menu_state.h"
+#include "game/net/lobby_server_choice.h"
 #include "game/net/master_server.h"
+#include "game/net/server_list.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_open.h"
 #include "game/net/session_state.h"
@@ -54,39 +55,6 @@ uint8_t gAddressCleared = 0;
 bool draws() { return !isHostWithoutView(); }
 int32_t halfWidth() { return gScreen.width / 2; }
 
-// One frame of a page's input: the key, Tab stepping to the next control, the pointer, the
-// highlighted control's mouse answer (a click counts as Select) and, when asked, its keys.
-OlderPageInput pageInput(AbstractControl* const* controls, int16_t count, int16_t* row, bool keysToControl) {
-  OlderPageInput in;
-  const uint32_t now = menuMilliseconds();
-  in.pressed = menuKeyRead(&in.key);
-  setMenuInputMode(in.pressed);
-  if (!in.pressed) in.key = 0;
-  const bool next = in.pressed && in.key == kKeyCodeTab;
-  const int16_t before = *row;
-  handleMenuItems(controls, count, gMenuPointer.x, gMenuPointer.y, now, gMenuKeyboardMode, next, false, -1, row,
-                  gMenuKeyboardMode != 0);
-  if (*row != before && *row >= 0) playMenuSound(5);
-  if (*row >= 0 && *row < count && controls[*row] != nullptr) {
-    AbstractControl* control = controls[*row];
-    if (keysToControl && in.pressed && !next) {
-      uint8_t typing = 0, change = 0;
-      control->HandleKey(in.key, 16, typing, now, change);
-    }
-    uint8_t changeA = 0, changeB = 0;
-    if (control->HandleMouse(gMenuMouseState, gMenuPointer.x, gMenuPointer.y, now, changeA, changeB,
-                             gMenuKeyboardMode) != 0) {
-      in.pressed = true;
-      in.key = kKeyCodeEnter;
-    }
-  }
-  return in;
-}
-
-void clearSelection(AbstractControl* const* controls, int16_t count, int16_t* row) {
-  leaveOlderPage(controls, count, row);
-}
-
 void clearList(ScrollTextTerminal* list) {
   if (list != nullptr) list->Clear();
 }
@@ -102,7 +70,7 @@ void leaveToMainMenu(AbstractControl* const* controls, int16_t count, int16_t* r
   gGameRow = entryRow;
   clearList(list);
   SetSessionState(kStateIdle);
-  clearSelection(controls, count, row);
+  leaveOlderPage(controls, count, row);
 }
 
 void queuePictureIfShown(int32_t number, int32_t x, int32_t y) {
@@ -110,27 +78,20 @@ void queuePictureIfShown(int32_t number, int32_t x, int32_t y) {
 }
 
 // The help picture of the highlighted control (none for most).
-void queueHelpPicture(int16_t row, bool internet) {
+void queueHelpPicture(int16_t row) {
   int32_t picture = -1;
   if (row == 0) picture = kJoinHelpSwitchPicture;
   if (row == 3) picture = kJoinHelpBackPicture;
   if (row == 4) picture = kJoinHelpJoinPicture;
-  (void)internet;
   if (picture >= 0) queuePictureIfShown(picture, halfWidth() - 128, 400);
 }
 
-void drawListPage(AbstractControl* const* controls, int16_t count, int16_t row, bool internet) {
+void drawListPage(AbstractControl* const* controls, int16_t count, int16_t row) {
   if (!draws()) return;
   queueFrontEndPicture(kJoinDecorationPictures[0], halfWidth() - 238, 148);
   queueFrontEndPicture(kJoinDecorationPictures[1], halfWidth() + 18, 148);
-  queueHelpPicture(row, internet);
+  queueHelpPicture(row);
   redrawOlderPage(controls, count);
-}
-
-const char* stateText(uint8_t phase) {
-  if (phase == 6) return getMenuString("MenuLoading");
-  if (phase == 5) return getMenuString("MenuOpen");
-  return getMenuString("MenuPlaying");
 }
 
 }  // namespace
@@ -172,13 +133,12 @@ LanServerNode* lanNodeOnLine(int16_t line) {
 void chooseLanServer(const LanServerNode& node) {
   chosenLanServer = node;
   chosenLanServer.next = nullptr;
-  gSessionRaceParams.teamMode = heldTeamMode(node.teamMode);
+  gSessionRaceParams.teamMode = heldServerTeamMode(node.teamMode);
   gHostingStarted = 0;
   SaveMenuState();
   pendingNetworkAction = JoinLanServer;
   lanServerPicked = 1;
   gGameSettings.network_speed = 2;
-  transitFrameCounter = 0;
   prepareJoin();
 }
 
@@ -188,22 +148,16 @@ void joinSelectedInternetServer() {
   if (list == nullptr || list->selected < 0) return;
   gJoinOnStart = 0;
   gMasterServer.resetListRequestTime();
-  int32_t index = -1;
-  for (int32_t i = 0; ServerListNode* node = gMasterServer.serverList.getNode(i); ++i) {
-    if (node->lineId == list->selected) {
-      index = i;
-      break;
-    }
-  }
-  if (index < 0) return;
-  const ServerListNode* node = gMasterServer.serverList.getNode(index);
+  int32_t index = 0;
+  const ServerListNode* node = gMasterServer.serverList.head;
+  for (; node != nullptr && node->lineId != list->selected; node = node->next) ++index;
+  if (node == nullptr) return;
   chosenServerIndex = static_cast<int16_t>(index);
   gHostingStarted = 0;
-  gSessionRaceParams.teamMode = heldTeamMode(node->teamMode);
+  gSessionRaceParams.teamMode = heldServerTeamMode(node->teamMode);
   SaveMenuState();
   pendingNetworkAction = JoinSelectedServerWithLogin;
   lanServerPicked = 0;
-  transitFrameCounter = 0;
   prepareJoin();
   list->selected = -1;
 }
@@ -222,18 +176,17 @@ bool redrawInternetList(int16_t* previousLine) {
   list->Clear();
   char text[kListLineSize];
   int32_t line = 0;
-  int32_t players = 0;
   for (bool more = gMasterServer.serverList.firstLine(text, static_cast<int32_t>(sizeof text)); more; more = gMasterServer.serverList.nextLine(text, static_cast<int32_t>(sizeof text))) {
     list->AddString(text);
     gMasterServer.serverList.setCurrentId(line);
     if (line == 0 && list->selected < 0) list->selected = 0;
     ++line;
   }
-  int32_t servers = 0;
-  for (int32_t i = 0; const ServerListNode* node = gMasterServer.serverList.getNode(i); ++i) {
+  int32_t players = 0;
+  for (const ServerListNode* node = gMasterServer.serverList.head; node != nullptr; node = node->next) {
     players += node->players;
-    ++servers;
   }
+  const int32_t servers = gMasterServer.serverList.count;
   if (gJoinStatusLine != nullptr) {
     char status[kListLineSize];
     std::snprintf(status, sizeof status, "    %d %s %d %s", players, getMenuString("JoinPlayersOn"), servers,
@@ -280,7 +233,7 @@ void switchPage(const OlderPageInput& in, int16_t row, AbstractControl* const* c
 void runSwitchPage(int index) {
   AbstractControl* const* controls = gJoinSwitchPageControls[index];
   int16_t* row = &gSwitchRows[index];
-  const OlderPageInput in = pageInput(controls, kJoinSwitchPageControls, row, false);
+  const OlderPageInput in = runOlderPageInput(controls, kJoinSwitchPageControls, row, -1, false, true);
   gGameSubPage = static_cast<int16_t>(*row + 1);
   switchPage(in, *row, controls, row);
 }
@@ -300,25 +253,18 @@ void runTransitScreen(NetworkAction* action) {
 
 }  // namespace
 
-uint8_t heldTeamMode(uint8_t mode) { return mode <= 3 ? mode : 0; }
-
-void joinStyleText(int32_t style, char* out) {
-  const char* key = style == 0 ? "JoinStyleRace" : style == 1 ? "JoinStyleStunt" : "JoinStyleNA";
-  std::snprintf(out, kStyleTextSize, "%s", getMenuString(key));
-}
-
 void joinSecondStyleText(int32_t, char* out) { std::snprintf(out, kStyleTextSize, "    "); }
 
 void formatLanServerLine(const LanServerNode& n, char* out, size_t size) {
   char style[kStyleTextSize];
-  joinStyleText(n.gameStyle, style);
+  std::snprintf(style, sizeof style, "%s", serverStyleText(n.gameStyle));
   char host[17];
   std::snprintf(host, sizeof host, "%.16s", n.hostName);
   char venue[18];
   std::snprintf(venue, sizeof venue, "%.17s", n.venueName);
   const char marker = (n.needsPassword || n.usesPlayerList) ? '*' : ' ';
   std::snprintf(out, size, "%-16s%c %-5s  %-16s %s %u/%u %s", host, marker, style, venueKeyFromName(venue, false),
-                "N/A", n.players, n.maxPlayers, stateText(n.phase));
+                "N/A", n.players, n.maxPlayers, serverStateText(n.phase));
 }
 
 void prepareJoin() {
@@ -353,7 +299,7 @@ void LanServerListPage() {
     rebuildLanList(RefreshLanServerList());
   }
   AbstractControl* const* controls = gLanPageControls;
-  const OlderPageInput in = pageInput(controls, kLanPageControls, &gLanRow, true);
+  const OlderPageInput in = runOlderPageInput(controls, kLanPageControls, &gLanRow, -1, true, true);
   gGameSubPage = static_cast<int16_t>(gLanRow + 1);
   if (in.escape() || (in.select() && gLanRow == 3)) {
     leaveToMainMenu(controls, kLanPageControls, &gLanRow, 1, gLanServerList);
@@ -369,7 +315,7 @@ void LanServerListPage() {
       lanMaxWaitMinutes = choice;
     }
   }
-  drawListPage(controls, kLanPageControls, gLanRow, false);
+  drawListPage(controls, kLanPageControls, gLanRow);
 }
 
 void InternetServerListPage() {
@@ -385,11 +331,9 @@ void InternetServerListPage() {
   if (gJoinStatusPictures[0] != nullptr) {
     gJoinStatusPictures[0]->visible = refreshing ? 0 : 1;
     gJoinStatusPictures[1]->visible = refreshing ? 1 : 0;
-    gJoinStatusPictures[2]->visible = 0;
-    gJoinStatusPictures[3]->visible = 0;
   }
   AbstractControl* const* controls = gInternetPageControls;
-  const OlderPageInput in = pageInput(controls, kInternetPageControls, &gInternetRow, true);
+  const OlderPageInput in = runOlderPageInput(controls, kInternetPageControls, &gInternetRow, -1, true, true);
   gGameSubPage = static_cast<int16_t>(gInternetRow + 1);
   int16_t sortMode = 0;
   if (gJoinSortTerminal != nullptr && gJoinSortTerminal->GetOptionValue(0, &sortMode, nullptr) && sortMode >= 0 &&
@@ -416,12 +360,12 @@ void InternetServerListPage() {
     playMenuSound(89);
     gMasterServer.stopListRefresh();
   }
-  drawListPage(controls, kInternetPageControls, gInternetRow, true);
+  drawListPage(controls, kInternetPageControls, gInternetRow);
 }
 
 void JoinTextEntryPage() {
   AbstractControl* const* controls = gAddressPageControls;
-  const OlderPageInput in = pageInput(controls, kAddressPageControls, &gAddressRow, false);
+  const OlderPageInput in = runOlderPageInput(controls, kAddressPageControls, &gAddressRow, -1, false, true);
   gGameSubPage = static_cast<int16_t>(gAddressRow + 1);
   const uint32_t now = menuMilliseconds();
   bool finished = false;

@@ -42,10 +42,9 @@ void CloseDialogToMenuState();
 // Both lists, once a server is chosen: its name and password flag, then screen 37 (protected) or 36.
 void prepareJoin();
 
-// The style column of the lists ("JoinStyleRace", "JoinStyleStunt", "JoinStyleNA") and the second
-// style column (four blanks). `out` holds kStyleTextSize bytes.
+// The size of the lists' style column texts, and the second style column (four blanks). `out` holds
+// kStyleTextSize bytes.
 inline constexpr size_t kStyleTextSize = 32;
-void joinStyleText(int32_t style, char* out);
 void joinSecondStyleText(int32_t style, char* out);
 
 // The LAN list written from the nodes from `head` on: hosts that are loading or have more time left
@@ -54,9 +53,6 @@ void joinSecondStyleText(int32_t style, char* out);
 void rebuildLanList(LanServerNode* head);
 // The LAN list's line of a node.
 void formatLanServerLine(const LanServerNode& node, char* out, size_t size);
-
-// A team mode taken from a list entry for the session: 0 to 3, anything else 0.
-uint8_t heldTeamMode(uint8_t mode);
 
 // Every value above back to program start.
 void resetJoinPage();

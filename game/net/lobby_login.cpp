@@ -1,9 +1,8 @@
 #include "game/net/lobby_login.h"
 
-#include <cstdio>
-
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/net/join_page.h"
@@ -54,17 +53,15 @@ void skipLogin() {
   gOnlineLoginValid = 0;
 }
 
-void copyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from != nullptr ? from : ""); }
-
 // The dialog's name and password into the configuration.
 void takeDialogFields(AbstractDialog* dialog) {
   auto* login = dynamic_cast<PasswordDialog*>(dialog);
   if (login == nullptr) return;
   if (login->userName != nullptr) {
-    copyText(gGameSettings.player_name, sizeof gGameSettings.player_name, login->userName->Text());
+    copyCut(gGameSettings.player_name, sizeof gGameSettings.player_name, login->userName->Text());
   }
   if (login->password != nullptr) {
-    copyText(gGameSettings.player_password, sizeof gGameSettings.player_password, login->password->Text());
+    copyCut(gGameSettings.player_password, sizeof gGameSettings.player_password, login->password->Text());
   }
 }
 
@@ -133,13 +130,12 @@ void JoinListedServer(int32_t row) {
   const ServerListNode* node = gMasterServer.serverList.getNode(row);
   if (node == nullptr || !OpenGameSession()) return;
   LanServerNode record;
-  copyText(record.hostName, sizeof record.hostName, node->name);
+  copyCut(record.hostName, sizeof record.hostName, node->name);
   record.ip = node->address;
   record.port = node->port;
   record.sessionId = 0;
   record.needsPassword = node->passwordRequired;
-  gJoinWithPassword = node->passwordRequired;
-  JoinServerRecord(record);
+  JoinDirectServer(record);
 }
 
 void JoinLanServer() {

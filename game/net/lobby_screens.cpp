@@ -69,8 +69,14 @@ void clearChatTerminal() {
   if (gLobbyChatList != nullptr) gLobbyChatList->Clear();
 }
 
-// The chat room's lobby entry, shared by an accepted join and a finished registration.
-void enterChatRoomScreen() {
+// The chat room's lobby entry, shared by an accepted join and a finished registration: session state 5,
+// no results yet, the team mode taken, then the chat room's main pane.
+void enterChatRoomScreen(uint8_t teamMode) {
+  SetSessionState(kStateChatRoom);
+  gOnlineResultsStatus = kResultsNone;
+  gResultsPresent = 0;
+  gTeamMode = teamMode;
+  gSessionRaceParams.teamMode = teamMode;
   EnterChatRoom();
   gGameScreen = 20;
   gChatPane = 1;
@@ -125,9 +131,7 @@ void StopRunningRace() {
 }
 
 void ReturnToJoinPage() {
-  gGameScreen = 18;
-  gGameSubPage = 1;
-  SetSessionState(kStateBrowsing);
+  enterScreen(18, kStateBrowsing);
   ResetLobbyState();
 }
 
@@ -147,9 +151,7 @@ void ResetLobbyState() {
 void EnterJoiningScreen() {
   gLobbyTimers.joinStartTime = gFrameTime;
   gLobbyTimers.joinResendTime = gFrameTime - 2.0f;
-  gGameScreen = 31;
-  gGameSubPage = 1;
-  SetSessionState(kStateJoining);
+  enterScreen(31, kStateJoining);
   gRecordValues.raceTime = -1.0f;
   gRecordValues.bestLap = -1.0f;
   gRecordValues.stuntScore = -1;
@@ -158,28 +160,24 @@ void EnterJoiningScreen() {
   gJoinAccepted = 0;
 }
 
+void SendServerJoinRequest() {
+  if (gJoinWithPassword != 0) {
+    SendJoinRequestWithPassword();
+  } else {
+    SendJoinRequest();
+  }
+}
+
 void JoiningServerFrame() {
   NetworkFramePoll();
   const float now = gFrameTime;
   if (gLobbyTimers.joinResendTime + kJoinResendSeconds < now) {
     gLobbyTimers.joinResendTime = now;
-    if (gIsSessionHost == 0 && gJoinAccepted == 0) {
-      if (gJoinWithPassword != 0) {
-        SendJoinRequestWithPassword();
-      } else {
-        SendJoinRequest();
-      }
-    }
+    if (gIsSessionHost == 0 && gJoinAccepted == 0) SendServerJoinRequest();
   }
   joiningScreenInput();
   if (gJoinAccepted != 0) {
-    SetSessionState(kStateChatRoom);
-    gOnlineResultsStatus = kResultsNone;
-    gResultsPresent = 0;
-    const uint8_t teamMode = chosenServer().teamMode;
-    gTeamMode = teamMode;
-    gSessionRaceParams.teamMode = teamMode;
-    enterChatRoomScreen();
+    enterChatRoomScreen(chosenServer().teamMode);
   } else if (gJoinRefused != 0) {
     ShowJoinFailure(gJoinRefusalReason);
   } else if (gMatchInProgress != 0) {
@@ -241,11 +239,7 @@ void HostRegisteringFrame() {
     if (!registered) gHostNotRegistered = 1;
     updateHostSettingsPanel();
     gLobbyRefresh = 1;
-    SetSessionState(kStateChatRoom);
-    gOnlineResultsStatus = kResultsNone;
-    gTeamMode = gSessionRaceParams.teamMode;
-    gResultsPresent = 0;
-    enterChatRoomScreen();
+    enterChatRoomScreen(gSessionRaceParams.teamMode);
   }
   drawScreenPicture(33);
   if (internet && gWorldRecordsFetched == 0) {

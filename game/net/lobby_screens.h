@@ -20,6 +20,8 @@ class AbstractDialog;
 // Screen 31: the first join request goes out in the first frame (the resend time starts 2 s back);
 // session state 2; the local player's record values and the accept and in-progress flags cleared.
 void EnterJoiningScreen();
+// A join request to the chosen server, with the password when it asks for one (gJoinWithPassword).
+void SendServerJoinRequest();
 // Each frame: a join request every second until accepted; then the first outcome that applies:
 // accepted (chat room, session state 5), refused (the join failure of the refusal's reason), a race in
 // progress (waiting room, state 4), or 10 s without an answer (reason 5 for a loading server, else 4).

@@ -18,12 +18,6 @@ namespace {
 
 constexpr float kPingRetrySeconds = 2.0f;
 
-const char* styleText(int32_t style) {
-  if (style == 0) return getMenuString("JoinStyleRace");
-  if (style == 1) return getMenuString("JoinStyleStunt");
-  return getMenuString("JoinStyleNA");
-}
-
 // A 17-byte field of the master (terminated only when shorter) into `out`: at most outSize - 1
 // characters, always terminated.
 void copyMasterText(char* out, size_t outSize, const uint8_t* field) {
@@ -35,13 +29,19 @@ void copyMasterText(char* out, size_t outSize, const uint8_t* field) {
   out[n] = '\0';
 }
 
-const char* stateText(int32_t state) {
+}  // namespace
+
+const char* serverStyleText(int32_t style) {
+  if (style == 0) return getMenuString("JoinStyleRace");
+  if (style == 1) return getMenuString("JoinStyleStunt");
+  return getMenuString("JoinStyleNA");
+}
+
+const char* serverStateText(int32_t state) {
   if (state == 6) return getMenuString("MenuLoading");
   if (state == 5) return getMenuString("MenuOpen");
   return getMenuString("MenuPlaying");
 }
-
-}  // namespace
 
 // --- Nodes --------------------------------------------------------------------------------------------
 
@@ -207,10 +207,12 @@ void ServerList::formatLine(char* buffer, int32_t size) {
   const bool showPing = n.ping != 0 && (n.sessionState == 5 || (n.sessionState != 6 && n.unreachable == 0));
   if (showPing) {
     std::snprintf(buffer, static_cast<size_t>(size), "%-16s%c %-5s%c %-16s %3d %u/%u %s", n.name, first,
-                  styleText(n.style), second, venueText, n.ping, n.players, n.maxPlayers, stateText(n.sessionState));
+                  serverStyleText(n.style), second, venueText, n.ping, n.players, n.maxPlayers,
+                  serverStateText(n.sessionState));
   } else {
     std::snprintf(buffer, static_cast<size_t>(size), "%-16s%c %-5s%c %-16s %s %u/%u %s", n.name, first,
-                  styleText(n.style), second, venueText, "N/A", n.players, n.maxPlayers, stateText(n.sessionState));
+                  serverStyleText(n.style), second, venueText, "N/A", n.players, n.maxPlayers,
+                  serverStateText(n.sessionState));
   }
 }
 
@@ -232,10 +234,10 @@ bool ServerList::formatFilteredLine(char* buffer, int32_t size) {
     const int32_t left = n.timeLeftShown;
     if (left != 0) {
       std::snprintf(buffer, static_cast<size_t>(size), "%-22s %s %s %-3.3d %u/%u %-2.2d:%-2.2d", n.name,
-                    styleText(n.teamMode), "    ", n.ping, n.players, n.maxPlayers, left / 60, left % 60);
+                    serverStyleText(n.teamMode), "    ", n.ping, n.players, n.maxPlayers, left / 60, left % 60);
     } else {
-      std::snprintf(buffer, static_cast<size_t>(size), "%-22s %s %s %-3.3d %u/%u %s", n.name, styleText(n.teamMode),
-                    "    ", n.ping, n.players, n.maxPlayers, getMenuString("MenuOpen"));
+      std::snprintf(buffer, static_cast<size_t>(size), "%-22s %s %s %-3.3d %u/%u %s", n.name,
+                    serverStyleText(n.teamMode), "    ", n.ping, n.players, n.maxPlayers, getMenuString("MenuOpen"));
     }
     return true;
   }

@@ -20,6 +20,11 @@ inline constexpr int kPingTriesBeforeUnreachable = 3;
 inline constexpr uint16_t kTimeLeftRestampOnly = 65222;
 inline constexpr int32_t kServerLineSize = 128;
 
+// The lists' style column: "JoinStyleRace" (0), "JoinStyleStunt" (1), else "JoinStyleNA" (localized).
+const char* serverStyleText(int32_t style);
+// The lists' state column: "MenuOpen" (5), "MenuLoading" (6), else "MenuPlaying" (localized).
+const char* serverStateText(int32_t state);
+
 struct ServerListNode {
   char name[kServerNameSize] = {};
   uint16_t timeLeftReported = 0;

@@ -9,11 +9,9 @@
 #include "game/frontend/older_page_frame.h"
 #include "game/frontend/text_controls.h"
 #include "game/net/join_page.h"
-#include "game/net/lobby_login.h"
 #include "game/net/join_state.h"
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_kind.h"
-#include "game/net/lobby_messages.h"
 #include "game/net/lobby_screens.h"
 #include "game/net/lobby_server_choice.h"
 #include "game/net/session_open.h"
@@ -60,14 +58,6 @@ int32_t serverTimeLeft() {
     return static_cast<int32_t>(gWaitingRaceInfo.secondsLeft + gWaitingRaceInfo.secondsLeftTakenAt - elapsedSeconds());
   }
   return chosenServer().timeLeft;
-}
-
-void sendJoinAgain() {
-  if (gJoinWithPassword != 0) {
-    SendJoinRequestWithPassword();
-  } else {
-    SendJoinRequest();
-  }
 }
 
 }  // namespace
@@ -141,16 +131,15 @@ void buildWaitingRoomText() {
 }
 
 void WaitingRoomFrame() {
-  const OlderPageInput in = runOlderPageInput(gWaitingRoomControls, 2, &gWaitingRoomRow, -1, false);
+  const OlderPageInput in = runOlderPageInput(gWaitingRoomControls, kWaitingRoomControls, &gWaitingRoomRow, -1, false);
   NetworkFramePoll();
   if (gLobbyTimers.joinResendTime + kWaitingJoinResendSeconds < gFrameTime) {
     gLobbyTimers.joinResendTime = gFrameTime;
-    sendJoinAgain();
+    SendServerJoinRequest();
   }
   if (lanServerPicked != 0 || chosenServerIndex != -1) {
     const int32_t timeLeft = serverTimeLeft();
     if (gRejoinNow != 0) {
-      gGameScreen = 31;
       EnterJoiningScreen();
       return;
     }
@@ -167,5 +156,5 @@ void WaitingRoomFrame() {
   if (isHostWithoutView()) return;
   queueFrontEndPicture(kTitlePicture, gScreen.width / 2 - 128, 73);
   gWaitingRoomShown = 1;
-  redrawOlderPage(gWaitingRoomControls, 2);
+  redrawOlderPage(gWaitingRoomControls, kWaitingRoomControls);
 }

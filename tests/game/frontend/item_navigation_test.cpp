@@ -1,5 +1,5 @@
 // Item navigation of the older pages and the dialogs' highlight: table cases over a row of plain
-// rectangle controls.
+// rectangle controls; Tab on an older page's input frame.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,12 +9,18 @@
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/older_page_frame.h"
 #include "game/frontend/picture_controls.h"
+#include "game/input/input_devices.h"
+#include "game/input/keyboard_chars.h"
 #include "game/settings/startup_flags.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/input_testing.h"
 
 namespace {
 
-// A control that is only a rectangle.
+// A control that is only a rectangle; it counts the keys handed to it.
 class Box : public AbstractControl {
  public:
   Box(int16_t bx, int16_t by) {
@@ -24,10 +30,14 @@ class Box : public AbstractControl {
     height = 20;
   }
   int16_t HandleMouse(MouseState&, int16_t, int16_t, uint32_t, uint8_t&, uint8_t&, uint8_t) override { return 0; }
-  bool HandleKey(uint8_t, int16_t, uint8_t&, uint32_t, uint8_t&) override { return false; }
+  bool HandleKey(uint8_t, int16_t, uint8_t&, uint32_t, uint8_t&) override {
+    ++keys;
+    return false;
+  }
   void Redraw() override {}
   bool HitTest(int16_t px, int16_t py, uint8_t keyboardMode) override { return hitTestRect(px, py, keyboardMode); }
   void Move(int16_t, int16_t) override {}
+  int keys = 0;
 };
 
 // Three boxes stacked at y 0, 30, 60 (x 0 .. 100).
@@ -101,6 +111,43 @@ TEST(HandleMenuItems, AnOpenDialogClearsTheRowEveryFrame) {
   }
   closeCurrentDialog();
   EXPECT_EQ(gCurrentDialog, nullptr);
+}
+
+TEST(OlderPageInput, TabStepsTheRowInsteadOfReachingTheControlOnlyWhenAsked) {
+  ASSERT_TRUE(openKeyboardDevice());
+  platform::input_testing::flushEvents();
+  platform::clearKeyboardState();
+  platform::setManualClock(true);
+  resetKeyboardChars();
+  gDedicatedHost = gRenderAnyway = 0;
+  gMenuKeyboardMode = 1;
+  gMenuMouseState = MouseState{};
+  // One frame with Tab going down on the page, its keys handed to the highlighted control.
+  auto tabFrame = [](Page& page, int16_t* row, bool tabSteps) {
+    platform::input_testing::pushKey(platform::scan::kTab, true);
+    platform::advanceClock(1.0 / 30);
+    const OlderPageInput in = runOlderPageInput(page.controls.data(), 3, row, -1, true, tabSteps);
+    platform::input_testing::pushKey(platform::scan::kTab, false);
+    platform::advanceClock(1.0);
+    return in;
+  };
+  for (const bool tabSteps : {true, false}) {
+    SCOPED_TRACE(tabSteps);
+    Page page;
+    page.a.highlight = 1;
+    int16_t row = 0;
+    const OlderPageInput in = tabFrame(page, &row, tabSteps);
+    EXPECT_TRUE(in.pressed);
+    EXPECT_EQ(in.key, kKeyCodeTab);
+    EXPECT_EQ(row, tabSteps ? 1 : 0);
+    EXPECT_EQ(page.highlighted(), row);
+    EXPECT_EQ(page.a.keys + page.b.keys, tabSteps ? 0 : 1);
+  }
+  gMenuKeyboardMode = 0;
+  resetKeyboardChars();
+  platform::setManualClock(false);
+  platform::input_testing::flushEvents();
+  releaseInputDevices();
 }
 
 TEST(HandleDialogControls, ForcedRowMouseAndGaps) {
