@@ -244,6 +244,7 @@ void EnterChatRoom() {
     }
   }
   gReadyPending = 1;
+  gTuningListFilled = 0;
   if (gMenuOverlayPort.state == 34) qv_SetCurrentOverlayPort(&gMenuOverlayPort);
   selectSessionVenue();
   if (gLobbyChatEntry != nullptr) gLobbyChatEntry->ClearText();

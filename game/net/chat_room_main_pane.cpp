@@ -278,12 +278,16 @@ void applySettingsRow() {
   gHostSettingsChanged = 1;
 }
 
-// The tuning list's choices: one per preset, the configured one selected (held to the table).
+// The tuning list's choices: one per preset (filled on the first frame of a visit), the configured one
+// selected (held to the table) every frame.
 void fillTuningList() {
   ConfigOption* row = gTuningPresetTerminal != nullptr ? gTuningPresetTerminal->GetOption(0) : nullptr;
   if (row == nullptr) return;
-  clearConfigChoices(row);
-  for (int16_t i = 0; i < gTuningPresetCount; ++i) row->AddChoice(i, gTuningPresets[i].name);
+  if (gTuningListFilled == 0) {
+    clearConfigChoices(row);
+    for (int16_t i = 0; i < gTuningPresetCount; ++i) row->AddChoice(i, gTuningPresets[i].name);
+    gTuningListFilled = 1;
+  }
   if (gTuningPresetCount <= 0) return;
   int32_t& selection = gGameSettings.tuning_selection;
   selection = std::clamp<int32_t>(selection, 0, gTuningPresetCount - 1);
