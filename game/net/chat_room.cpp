@@ -56,8 +56,6 @@
 #include "game/world/collision_hooks.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_catalogue.h"
-#include "game/world/pre_level_info.h"
-#include "game/world/venue_name.h"
 #include "platform/clock.h"
 
 namespace {
@@ -68,9 +66,6 @@ uint8_t gSlotMapCopy[kRacerSessionSlots] = {};
 void sessionVenue(char (&out)[sizeof RaceParams::venue]) {
   std::snprintf(out, sizeof out, "%s", gSessionRaceParams.venue);
 }
-
-// Only a listed level's name may reach a selection, a check or a path.
-bool knownVenue(const char* name) { return isSafeVenueName(name) && findLevelName(name) >= 0; }
 
 void writeHostInfo() {
   if (gHostInfoLine == nullptr) return;
@@ -100,16 +95,6 @@ void setButton(ImageButton* button, bool on) {
   button->visible = on ? 1 : 0;
 }
 
-void enableWeatherRows() {
-  const bool weather = gPreLevelFlag == 0;
-  if (ConfigOption* row = gSessionOptionsTerminal != nullptr ? gSessionOptionsTerminal->GetOption(7) : nullptr) {
-    row->enabled = weather ? 1 : 0;
-  }
-  if (ConfigOption* row = gHostSettingsTerminal != nullptr ? gHostSettingsTerminal->GetOption(8) : nullptr) {
-    row->enabled = weather ? 1 : 0;
-  }
-}
-
 // The session venue selected; an unknown one marks the own entry "venue missing" and opens nothing.
 void selectSessionVenue() {
   char venue[sizeof RaceParams::venue];
@@ -124,10 +109,8 @@ void selectSessionVenue() {
 
 // The frame's start of a network race: the ranking pane shown once, the race flags set.
 void prepareNetworkRace(bool host) {
-  gChatPaneChanged = 1;
   gChatPane = 3;
   ChatPaneKeyHandler(3, false, menuMilliseconds(), 0, &gChatControl, true);
-  gChatPaneChanged = 0;
   gSkipMenuDraw = 1;
   gReplayPlaying = 0;
   gNetworkGame = 1;
@@ -145,7 +128,6 @@ void refreshLists() {
   gLobbyRefresh = 0;
   if (gIsSessionHost) loadRaceRecords();
   loadRecordValues();
-  if (gIsSessionHost) refreshRecordValues();
   ShowPlayerStatusList();
   gTuningListRefresh = 0;
   gSettingsListRefresh = 0;
@@ -262,6 +244,7 @@ void EnterChatRoom() {
     }
   }
   gReadyPending = 1;
+  gTuningListFilled = 0;
   if (gMenuOverlayPort.state == 34) qv_SetCurrentOverlayPort(&gMenuOverlayPort);
   selectSessionVenue();
   if (gLobbyChatEntry != nullptr) gLobbyChatEntry->ClearText();
@@ -279,10 +262,7 @@ void EnterChatRoom() {
     if (hostListBoxCount(kHostListLog) >= kHostLogLineLimit) clearHostListBox(kHostListLog);
   }
   if (gIsSessionHost) deriveSessionLimits();
-  if (IsInternetGame()) {
-    loadRecordValues();
-    if (gIsSessionHost) refreshRecordValues();
-  }
+  if (IsInternetGame()) loadRecordValues();
 }
 
 void HostChatRoomTick() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
@@ -94,15 +95,6 @@ void mirrorToHostPage(int16_t n, int16_t choice) {
   if (row != nullptr && choice >= 0 && choice < row->choiceCount) row->Select(choice);
 }
 
-// Both weather rows follow the selected venue's flag.
-void enableWeatherRows() {
-  const bool weather = gPreLevelFlag == 0;
-  enableRow(kRowWeather, weather);
-  if (gHostSettingsTerminal != nullptr) {
-    if (ConfigOption* row = gHostSettingsTerminal->GetOption(kRowWeather + 1)) row->enabled = weather ? 1 : 0;
-  }
-}
-
 // ---- The world-record ticker --------------------------------------------------------------------
 
 template <size_t N>
@@ -119,20 +111,29 @@ void lapsText(char (&out)[64]) {
   }
 }
 
-// "<title> <time>\n<set by> <holder> <using a> <sled> <sled word>", or the no-record text below 1.
+// A record's time (ten-thousandths of a second) as the ticker shows it.
+std::string recordTime(int32_t value) {
+  char time[72];
+  std::snprintf(time, sizeof time, "%s", FormatRaceTime(static_cast<float>(value) / 10000.0f));
+  return time;
+}
+
+// "<head>\n<set by> <holder> <using a> <sled> <sled word>": a record and the line naming who set it.
+void recordHolderText(char* out, size_t size, const std::string& head, const char* holderField, uint8_t model) {
+  char holder[17];
+  holderName(holder, holderField);
+  std::snprintf(out, size, "%s\n%s %s %s %s %s", head.c_str(), getMenuString("ChatWorldRecordSetBy"), holder,
+                getMenuString("ChatWorldRecordUsingA"), sledModelText(model), getMenuString("ChatWorldRecordSled"));
+}
+
+// "<title> <time>" with the holder's line, or the no-record text below 1.
 void timeRecordText(char* out, size_t size, const char* titleKey, const char* noneKey, int32_t value,
                     const char* holderField, uint8_t model) {
   if (value < 1) {
     std::snprintf(out, size, "%s", getMenuString(noneKey));
     return;
   }
-  char holder[17];
-  holderName(holder, holderField);
-  char time[72];
-  std::snprintf(time, sizeof time, "%s", FormatRaceTime(static_cast<float>(value) / 10000.0f));
-  std::snprintf(out, size, "%s %s\n%s %s %s %s %s", getMenuString(titleKey), time, getMenuString("ChatWorldRecordSetBy"),
-                holder, getMenuString("ChatWorldRecordUsingA"), sledModelText(model),
-                getMenuString("ChatWorldRecordSled"));
+  recordHolderText(out, size, std::string(getMenuString(titleKey)) + " " + recordTime(value), holderField, model);
 }
 
 void printTicker(float alpha) {
@@ -206,7 +207,7 @@ void applyVenue(const char* shown) {
   std::snprintf(name, sizeof name, "%s", venueKeyFromName(shown, true));
   if (strncasecmp(name, gSessionRaceParams.venue, sizeof gSessionRaceParams.venue) == 0) return;
   // Only a listed level reaches the session, the configuration and the level path.
-  if (!isSafeVenueName(name) || findLevelName(name) < 0) return;
+  if (!knownVenue(name)) return;
   std::snprintf(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, "%s", name);
   if (gIsSessionHost) std::snprintf(gGameSettings.host_venue, sizeof gGameSettings.host_venue, "%s", name);
   selectLevel(0, 1, name);
@@ -277,12 +278,16 @@ void applySettingsRow() {
   gHostSettingsChanged = 1;
 }
 
-// The tuning list's choices: one per preset, the configured one selected (held to the table).
+// The tuning list's choices: one per preset (filled on the first frame of a visit), the configured one
+// selected (held to the table) every frame.
 void fillTuningList() {
   ConfigOption* row = gTuningPresetTerminal != nullptr ? gTuningPresetTerminal->GetOption(0) : nullptr;
   if (row == nullptr) return;
-  clearConfigChoices(row);
-  for (int16_t i = 0; i < gTuningPresetCount; ++i) row->AddChoice(i, gTuningPresets[i].name);
+  if (gTuningListFilled == 0) {
+    clearConfigChoices(row);
+    for (int16_t i = 0; i < gTuningPresetCount; ++i) row->AddChoice(i, gTuningPresets[i].name);
+    gTuningListFilled = 1;
+  }
   if (gTuningPresetCount <= 0) return;
   int32_t& selection = gGameSettings.tuning_selection;
   selection = std::clamp<int32_t>(selection, 0, gTuningPresetCount - 1);
@@ -365,6 +370,16 @@ bool act(uint8_t key, int16_t* selection) {
 
 }  // namespace
 
+void enableWeatherRows() {
+  const bool weather = gPreLevelFlag == 0;
+  enableRow(kRowWeather, weather);
+  if (gHostSettingsTerminal != nullptr) {
+    if (ConfigOption* row = gHostSettingsTerminal->GetOption(kRowWeather + 1)) row->enabled = weather ? 1 : 0;
+  }
+}
+
+bool knownVenue(const char* name) { return findLevelName(name) >= 0; }
+
 void deriveSessionLimits() {
   RaceParams& s = gSessionRaceParams;
   const GameSettings& g = gGameSettings;
@@ -390,14 +405,10 @@ void buildWorldRecordTexts(int32_t style) {
     if (s.raceRecordValue < 1) {
       std::snprintf(t.texts[0], sizeof t.texts[0], "%s %s", getMenuString("ChatWorldRecordNoBestRaceTimeSetFor"), laps);
     } else {
-      char holder[17];
-      holderName(holder, s.raceRecordHolder);
-      char time[72];
-      std::snprintf(time, sizeof time, "%s", FormatRaceTime(static_cast<float>(s.raceRecordValue) / 10000.0f));
-      std::snprintf(t.texts[0], sizeof t.texts[0], "%s %s %s\n%s %s %s %s %s",
-                    getMenuString("ChatWorldRecordBestRaceTime"), laps, time, getMenuString("ChatWorldRecordSetBy"),
-                    holder, getMenuString("ChatWorldRecordUsingA"), sledModelText(s.raceRecordModel),
-                    getMenuString("ChatWorldRecordSled"));
+      recordHolderText(t.texts[0], sizeof t.texts[0],
+                       std::string(getMenuString("ChatWorldRecordBestRaceTime")) + " " + laps + " " +
+                           recordTime(s.raceRecordValue),
+                       s.raceRecordHolder, s.raceRecordModel);
     }
     timeRecordText(t.texts[1], sizeof t.texts[1], "ChatWorldRecordBestLapTime", "ChatWorldRecordNoBestLapTimeSet",
                    s.lapRecordValue, s.lapRecordHolder, s.lapRecordModel);
@@ -408,12 +419,9 @@ void buildWorldRecordTexts(int32_t style) {
   if (s.lapRecordValue < 1) {
     std::snprintf(t.texts[1], sizeof t.texts[1], "%s", getMenuString("ChatWorldRecordNoBestStuntScoreSet"));
   } else {
-    char holder[17];
-    holderName(holder, s.lapRecordHolder);
-    std::snprintf(t.texts[1], sizeof t.texts[1], "%s %d\n%s %s %s %s %s", getMenuString("ChatWorldRecordBestStuntScore"),
-                  s.lapRecordValue, getMenuString("ChatWorldRecordSetBy"), holder,
-                  getMenuString("ChatWorldRecordUsingA"), sledModelText(s.lapRecordModel),
-                  getMenuString("ChatWorldRecordSled"));
+    recordHolderText(t.texts[1], sizeof t.texts[1],
+                     std::string(getMenuString("ChatWorldRecordBestStuntScore")) + " " + std::to_string(s.lapRecordValue),
+                     s.lapRecordHolder, s.lapRecordModel);
   }
   chooseStuntTickerText();
 }

@@ -18,6 +18,13 @@ bool ChatRoomMainPane(bool keyRead, uint32_t time, uint8_t keyCode, int16_t* sel
 // for none).
 int32_t applyChatTuningPreset(int32_t index);
 
+// Both weather rows, the chat room's and the host page's, follow the selected venue's flag.
+void enableWeatherRows();
+
+// Only a listed level's name (findLevelName, which refuses every name isSafeVenueName refuses) may
+// reach a selection, a check or a path.
+bool knownVenue(const char* name);
+
 // The host's session limits from the configuration: a score limit (host_scorelimit, 900 s) in the
 // stunt mode, else none and host_timelimit minutes.
 void deriveSessionLimits();

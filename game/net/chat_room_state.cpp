@@ -8,6 +8,7 @@ uint8_t gHostSettingsChanged = 0;
 uint8_t gReadyPending = 0;
 uint8_t gTuningListRefresh = 0;
 uint8_t gSettingsListRefresh = 0;
+uint8_t gTuningListFilled = 0;
 int16_t gChatRoomVenueCheck = 0;
 uint8_t gMapCycleAdvance = 0;
 WorldRecordTicker gWorldRecordTicker;
@@ -34,6 +35,7 @@ void resetChatRoomState() {
   gReadyPending = 0;
   gTuningListRefresh = 0;
   gSettingsListRefresh = 0;
+  gTuningListFilled = 0;
   gChatRoomVenueCheck = 0;
   gMapCycleAdvance = 0;
   gWorldRecordTicker = WorldRecordTicker{};

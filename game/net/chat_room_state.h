@@ -20,6 +20,9 @@ extern uint8_t gReadyPending;
 // gLobbyRefresh).
 extern uint8_t gTuningListRefresh;
 extern uint8_t gSettingsListRefresh;
+// The tuning list holds one choice per preset since the main pane's first frame of this visit (the
+// presets cannot change in the chat room; entering it clears the flag).
+extern uint8_t gTuningListFilled;
 // The venue id the host's last start read from the venue archive (0 when none; the session
 // validation clears it).
 extern int16_t gChatRoomVenueCheck;

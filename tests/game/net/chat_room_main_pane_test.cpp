@@ -205,6 +205,10 @@ TEST_F(ChatRoomMainPaneTest, TuningSelectionIsHeldToThePresetTable) {
     EXPECT_EQ(gGameSettings.tuning_selection, stored < 0 ? 0 : 1) << stored;
     EXPECT_EQ(gTuningPresetTerminal->GetOption(0)->choiceCount, 2);
   }
+  // The choices are made once per visit; later frames keep them.
+  std::snprintf(gTuningPresets[0].name, sizeof gTuningPresets[0].name, "Renamed");
+  frame();
+  EXPECT_STREQ(gTuningPresetTerminal->GetOption(0)->choices->text(), "Light");
   // Choosing a preset puts it on the sled and into the own entry.
   gChatControl = 16;
   gTuningPresetTerminal->selectedRow = 0;
