@@ -44,13 +44,14 @@ AbstractControl* const* chatPaneControls(int32_t pane);
 int16_t chatPaneControlCount(int32_t pane);
 
 // Picture numbers: the Start, Ready and third buttons (menu sprites, normal and highlighted) and the
-// pane pictures (front-end pictures).
+// pane pictures (front-end pictures: a number plus the count of common pictures must stay below the
+// picture table's 156 slots, or the picture is never loaded).
 inline constexpr int32_t kChatStartSprite = 300;
 inline constexpr int32_t kChatReadySprite = 302;
 inline constexpr int32_t kChatThirdSprite = 304;
-inline constexpr int32_t kChatBackgroundPicture = 300;  // 300 to 302
-inline constexpr int32_t kChatDecorationPicture = 303;  // 303 and 304
-inline constexpr int32_t kChatSettingsPicture = 305;
+inline constexpr int32_t kChatBackgroundPicture = 100;  // 100 to 102
+inline constexpr int32_t kChatDecorationPicture = 103;  // 103 and 104
+inline constexpr int32_t kChatSettingsPicture = 105;
 
 // Builds the controls above once (the shared lobby widgets must exist); deletes them.
 void createChatRoomControls();

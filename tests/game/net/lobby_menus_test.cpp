@@ -1,12 +1,14 @@
 // The lobby's pages in the running program (menu harness): the older network sub-page's keys, the
 // joining screen that Select cannot cancel or repeat, its time-out's dialog and OK, and leaving from the
-// chat room through the leave question and the leaving screen.
+// chat room through the leave question and the leaving screen (the chat room's frame is kept as
+// screenshots/chat_room.png).
 #include <gtest/gtest.h>
 
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
+#include "game/net/chat_room_controls.h"
 #include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_screens.h"
@@ -88,6 +90,16 @@ TEST_F(LobbyMenus, EscapeAndYesLeaveTheChatRoomThroughTheLeavingScreen) {
     gSessionState = kStateChatRoom;
     gIsSessionHost = 0;
     gGameScreen = 20;
+  });
+  // The room's panel, plates and settings picture, and its buttons' faces, are all in the sample data.
+  s.wait(2).check([] {
+    for (int32_t n = kChatBackgroundPicture; n <= kChatSettingsPicture; ++n) {
+      EXPECT_NE(frontEndPicture(n), nullptr) << "picture " << n;
+    }
+    for (int32_t n = kChatStartSprite; n <= kChatThirdSprite + 1; ++n) {
+      EXPECT_GE(frontEndSpriteTexture(n), 0) << "sprite " << n;
+    }
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "chat_room"));
   });
   s.press(scan::kEscape).check([] {
     ASSERT_NE(gCurrentDialog, nullptr);
