@@ -143,10 +143,14 @@ TEST(SegmentTestForms, AgreeWithTheMainTestsAndAddTheBackSideAndTheNormals) {
 
     bool front = !c.front;
     EXPECT_EQ(segmentHitsTriangleTwoSided(kTriangle, c.start, c.end, &t, &front), c.front || c.back);
-    if (c.front || c.back) EXPECT_EQ(front, c.front);
+    if (c.front || c.back) {
+      EXPECT_EQ(front, c.front);
+    }
     normal = {9, 9, 9};
     EXPECT_EQ(segmentHitsTriangleTwoSidedWithNormal(kTriangle, c.start, c.end, &t, &front, &normal), c.front || c.back);
-    if (c.front || c.back) expectNear(normal, unit, 0.0f);
+    if (c.front || c.back) {
+      expectNear(normal, unit, 0.0f);
+    }
     normal = {9, 9, 9};
     EXPECT_EQ(segmentHitsTriangleTwoSidedStoredNormal(kTriangle, c.start, c.end, &t, &front, &normal),
               c.front || c.back);

@@ -117,7 +117,9 @@ TEST_F(ChatRoom, EnteringSetsUpTheButtonsStatusesAndHostLineForHostAndClient) {
     EXPECT_EQ(gChatReadyButton->clickable, 1 - host);
     EXPECT_EQ(gSessionOptionsTerminal->active, host);
     const std::string info = lines(gHostInfoLine).at(0);
-    if (host) EXPECT_NE(info.find("Lodge"), std::string::npos) << info;
+    if (host) {
+      EXPECT_NE(info.find("Lodge"), std::string::npos) << info;
+    }
     EXPECT_NE(info.find(getMenuString("ChatLANOnly")), std::string::npos) << info;
     EXPECT_NE(info.find(std::string("(") + getMenuString("Modem") + ")"), std::string::npos) << info;
   }

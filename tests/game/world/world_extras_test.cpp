@@ -120,7 +120,9 @@ TEST_F(WorldExtras, NewLevelTextureFromTheFirstLevelIdAndItsTwoErrors) {
   // Every slot from there up taken: 800 with the table size.
   const int32_t count = qv_GetTextureCount();
   for (int32_t id = 604; id < count; ++id) {
-    if (!qv_IsTextureActive(static_cast<int16_t>(id))) ASSERT_TRUE(qv_NewTexture(static_cast<int16_t>(id)));
+    if (!qv_IsTextureActive(static_cast<int16_t>(id))) {
+      ASSERT_TRUE(qv_NewTexture(static_cast<int16_t>(id)));
+    }
   }
   static qv_ErrorRecord seen;
   seen = qv_ErrorRecord{};
