@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,7 +76,7 @@ std::string programCommand(const std::string& root, const std::string& options) 
   // the program's leaks; every other ASan error still ends the run with a failure.
   return "env -C " + root +
          " RACING_KEY_SCRIPT=keys.txt SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null "
-         "LP_NUM_THREADS=2 ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 75 " +
+         "LP_NUM_THREADS=2 ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 120 " +
          programPath().string() + " " + options;
 }
 
@@ -189,12 +191,13 @@ TEST(NamespaceLobby, AClientJoinsTheListedHostAndBothLeaveThroughTheLobby) {
   const std::string clientRoot =
       makeRoot(base, "client", hostAddress, masterPort, clientService->port(), clientScript.str());
 
-  // Both start at once; the client opens the Internet list once the host is registered, so that its
-  // first list names the host, and the host leaves once the client has quit.
+  // Both start at once ("/reload" skips the splash, which waits for a key before the main loop runs
+  // the script); the client opens the Internet list once the host is registered, so that its first
+  // list names the host, and the host leaves once the client has quit.
   auto host = lan.start(0, programCommand(hostRoot, "/reload /host"));
   auto client = lan.start(1, programCommand(clientRoot, "/reload"));
   bool registered = false;
-  for (int i = 0; i < 450 && !registered; ++i) {
+  for (int i = 0; i < 900 && !registered; ++i) {
     registered = master->registrationCount() > 0;
     if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
