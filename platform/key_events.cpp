@@ -30,4 +30,20 @@ bool queueKeyEvent(int scanCode, bool down) {
   return SDL_PushEvent(&event) == 1;
 }
 
+bool queueMouseMotion(int dx, int dy) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.xrel = dx;
+  event.motion.yrel = dy;
+  return SDL_PushEvent(&event) == 1;
+}
+
+bool queueLeftButton(bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  return SDL_PushEvent(&event) == 1;
+}
+
 }  // namespace platform

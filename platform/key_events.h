@@ -1,5 +1,5 @@
-// Keys put into the event queue as if typed: the program's key script (a test aid beside
-// RACING_QUIT_AFTER_FRAMES) drives the menus of a real run with them.
+// Keys and mouse input put into the event queue as if typed and moved: the program's key script (a
+// test aid beside RACING_QUIT_AFTER_FRAMES) drives the menus of a real run with them.
 #pragma once
 
 #include <string>
@@ -11,5 +11,9 @@ namespace platform {
 int scanCodeFromKeyName(const std::string& name);
 // A key-down or key-up event of a game scan code in the event queue; false when it could not be queued.
 bool queueKeyEvent(int scanCode, bool down);
+// A relative mouse movement in the event queue; false when it could not be queued.
+bool queueMouseMotion(int dx, int dy);
+// The left mouse button going down or up; false when it could not be queued.
+bool queueLeftButton(bool down);
 
 }  // namespace platform

@@ -2,19 +2,144 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <sstream>
 
+#include "game/frontend/menu_state.h"
+#include "game/settings/startup_flags.h"
 #include "platform/key_events.h"
 #include "platform/paths.h"
 
 namespace {
 
-std::vector<ScriptedKey> gKeys;
+struct PendingRelease {
+  uint32_t pass;
+  int scanCode;
+};
+
+struct Point {
+  int16_t x;
+  int16_t y;
+};
+
+// A click's course: the pointer moved aside (only where it already stood on the target), the button
+// held until the menu has read it down, then released until the menu has read it up.
+enum class ClickPhase : uint8_t { None, SteppedAside, Held, Releasing };
+
+std::vector<ScriptStep> gSteps;
+size_t gBlockBegin = 0;   // the first step after the last wait met
+uint32_t gBlockBase = 0;  // the pass the running block counts from
+std::vector<PendingRelease> gReleases;
+std::deque<Point> gWaitingClicks;
+ClickPhase gClickPhase = ClickPhase::None;
+Point gClickAt = {0, 0};
+
+bool isWait(const ScriptStep& step) {
+  return step.kind == ScriptStep::Kind::WaitScreen || step.kind == ScriptStep::Kind::WaitFile;
+}
+
+bool readNumber(const std::string& text, size_t maxDigits, uint32_t* value) {
+  if (text.empty() || text.size() > maxDigits || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *value = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+  return true;
+}
+
+// One line's step; false when the line does not read as one.
+bool parseLine(std::istringstream& words, const std::string& first, ScriptStep* step) {
+  std::string second, third, fourth, extra;
+  words >> second;
+  uint32_t number = 0;
+  if (first == "screen" || first == "file") {
+    if (second.empty() || (words >> extra)) return false;
+    if (first == "file") {
+      step->kind = ScriptStep::Kind::WaitFile;
+      step->path = second;
+      return true;
+    }
+    if (!readNumber(second, 3, &number)) return false;
+    step->kind = ScriptStep::Kind::WaitScreen;
+    step->screen = static_cast<int16_t>(number);
+    return true;
+  }
+  if (!readNumber(first, 9, &step->pass)) return false;
+  if (second == "click") {
+    uint32_t x = 0, y = 0;
+    if (!(words >> third >> fourth) || (words >> extra) || !readNumber(third, 4, &x) || !readNumber(fourth, 4, &y)) {
+      return false;
+    }
+    step->kind = ScriptStep::Kind::Click;
+    step->x = static_cast<int16_t>(x);
+    step->y = static_cast<int16_t>(y);
+    return true;
+  }
+  step->kind = ScriptStep::Kind::Key;
+  step->scanCode = second.empty() ? 0 : platform::scanCodeFromKeyName(second);
+  return step->scanCode != 0 && !(words >> extra);
+}
+
+bool waitMet(const ScriptStep& wait) {
+  if (wait.kind == ScriptStep::Kind::WaitScreen) return gGameScreen == wait.screen;
+  return platform::fileExists(wait.path);
+}
+
+// The waits that hold after this pass, each after the one before it.
+void meetWaits(uint32_t pass) {
+  for (;;) {
+    size_t next = gBlockBegin;
+    while (next < gSteps.size() && !isWait(gSteps[next])) ++next;
+    if (next >= gSteps.size() || !waitMet(gSteps[next])) return;
+    const ScriptStep& wait = gSteps[next];
+    if (wait.kind == ScriptStep::Kind::WaitScreen) {
+      std::fprintf(stderr, "key script: screen %d at pass %u\n", wait.screen, pass);
+    } else {
+      std::fprintf(stderr, "key script: file %s at pass %u\n", wait.path.c_str(), pass);
+    }
+    gBlockBegin = next + 1;
+    gBlockBase = pass;
+    gWaitingClicks.clear();
+  }
+}
+
+void stepClick() {
+  const bool readDown = gMenuMouseState.down[0] != 0;
+  switch (gClickPhase) {
+    case ClickPhase::None: {
+      if (gWaitingClicks.empty()) return;
+      gClickAt = gWaitingClicks.front();
+      gWaitingClicks.pop_front();
+      if (gMenuPointer.x == gClickAt.x && gMenuPointer.y == gClickAt.y) {
+        platform::queueMouseMotion(gClickAt.x > 0 ? -1 : 1, 0);
+        gClickPhase = ClickPhase::SteppedAside;
+        return;
+      }
+      platform::queueMouseMotion(gClickAt.x - gMenuPointer.x, gClickAt.y - gMenuPointer.y);
+      platform::queueLeftButton(true);
+      gClickPhase = ClickPhase::Held;
+      return;
+    }
+    case ClickPhase::SteppedAside:
+      if (gMenuPointer.x == gClickAt.x && gMenuPointer.y == gClickAt.y) return;
+      platform::queueMouseMotion(gClickAt.x - gMenuPointer.x, gClickAt.y - gMenuPointer.y);
+      platform::queueLeftButton(true);
+      gClickPhase = ClickPhase::Held;
+      return;
+    case ClickPhase::Held:
+      if (!readDown) return;
+      platform::queueLeftButton(false);
+      gClickPhase = ClickPhase::Releasing;
+      return;
+    case ClickPhase::Releasing:
+      if (!readDown) gClickPhase = ClickPhase::None;
+      return;
+  }
+}
 
 }  // namespace
 
-std::vector<ScriptedKey> parseKeyScript(const std::string& text, int* skippedLines) {
-  std::vector<ScriptedKey> keys;
+std::vector<ScriptStep> parseKeyScript(const std::string& text, int* skippedLines) {
+  std::vector<ScriptStep> steps;
   int skipped = 0;
   std::istringstream lines(text);
   std::string line;
@@ -22,23 +147,21 @@ std::vector<ScriptedKey> parseKeyScript(const std::string& text, int* skippedLin
     const size_t comment = line.find('#');
     if (comment != std::string::npos) line.erase(comment);
     std::istringstream words(line);
-    std::string passText, name, extra;
-    if (!(words >> passText)) continue;
-    const bool digits = !passText.empty() && passText.size() <= 9 &&
-                        passText.find_first_not_of("0123456789") == std::string::npos;
-    const int scanCode = (words >> name) ? platform::scanCodeFromKeyName(name) : 0;
-    if (!digits || scanCode == 0 || (words >> extra) || keys.size() >= kKeyScriptMaxKeys) {
+    std::string first;
+    if (!(words >> first)) continue;
+    ScriptStep step;
+    if (!parseLine(words, first, &step) || steps.size() >= kKeyScriptMaxSteps) {
       ++skipped;
       continue;
     }
-    keys.push_back({static_cast<uint32_t>(std::strtoul(passText.c_str(), nullptr, 10)), scanCode});
+    steps.push_back(step);
   }
   if (skippedLines != nullptr) *skippedLines = skipped;
-  return keys;
+  return steps;
 }
 
 void loadKeyScriptFromEnvironment() {
-  gKeys.clear();
+  resetKeyScript();
   const char* path = std::getenv("RACING_KEY_SCRIPT");
   if (path == nullptr || *path == '\0') return;
   const int64_t size = platform::fileSize(path);
@@ -48,17 +171,43 @@ void loadKeyScriptFromEnvironment() {
     return;
   }
   int skipped = 0;
-  gKeys = parseKeyScript(std::string(bytes.begin(), bytes.end()), &skipped);
-  if (skipped > 0) std::fprintf(stderr, "The key script %s has %d lines that name no pass and key\n", path, skipped);
-}
-
-void stepKeyScript(uint32_t pass) {
-  for (const ScriptedKey& key : gKeys) {
-    if (key.pass == pass) platform::queueKeyEvent(key.scanCode, true);
-    if (key.pass + 1 == pass) platform::queueKeyEvent(key.scanCode, false);
+  gSteps = parseKeyScript(std::string(bytes.begin(), bytes.end()), &skipped);
+  if (skipped > 0) {
+    std::fprintf(stderr, "The key script %s has %d lines that name no pass and key, click or wait\n", path, skipped);
   }
 }
 
-const std::vector<ScriptedKey>& keyScript() { return gKeys; }
+void stepKeyScript(uint32_t pass) {
+  if (gSteps.empty()) return;
+  for (size_t i = 0; i < gReleases.size();) {
+    if (gReleases[i].pass <= pass) {
+      platform::queueKeyEvent(gReleases[i].scanCode, false);
+      gReleases.erase(gReleases.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  meetWaits(pass);
+  for (size_t i = gBlockBegin; i < gSteps.size() && !isWait(gSteps[i]); ++i) {
+    const ScriptStep& step = gSteps[i];
+    if (gBlockBase + step.pass != pass) continue;
+    if (step.kind == ScriptStep::Kind::Key) {
+      platform::queueKeyEvent(step.scanCode, true);
+      gReleases.push_back({pass + 1, step.scanCode});
+    } else {
+      gWaitingClicks.push_back({step.x, step.y});
+    }
+  }
+  stepClick();
+}
 
-void resetKeyScript() { gKeys.clear(); }
+const std::vector<ScriptStep>& keyScript() { return gSteps; }
+
+void resetKeyScript() {
+  gSteps.clear();
+  gBlockBegin = 0;
+  gBlockBase = 0;
+  gReleases.clear();
+  gWaitingClicks.clear();
+  gClickPhase = ClickPhase::None;
+}

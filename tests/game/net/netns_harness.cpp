@@ -1,5 +1,7 @@
 #include "tests/game/net/netns_harness.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,4 +78,16 @@ std::string NetnsLan::finish(Run& run, int* exitCode) {
   run.pipe = nullptr;
   if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
+}
+
+NetnsLan::InNode::InNode(const NetnsLan& lan, int n) {
+  home_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+  const int there = open(("/run/netns/" + lan.node(n)).c_str(), O_RDONLY | O_CLOEXEC);
+  entered_ = home_ >= 0 && there >= 0 && setns(there, CLONE_NEWNET) == 0;
+  if (there >= 0) close(there);
+}
+
+NetnsLan::InNode::~InNode() {
+  if (entered_) setns(home_, CLONE_NEWNET);
+  if (home_ >= 0) close(home_);
 }

@@ -31,6 +31,21 @@ class NetnsLan {
   // Reads the program's output to its end and waits for it; `exitCode` gets its status.
   static std::string finish(Run& run, int* exitCode = nullptr);
 
+  // For its life, the calling thread is in node n's network namespace: the sockets it opens (and the
+  // threads it starts) belong there, so a test's fakes can serve beside a program in that node.
+  class InNode {
+   public:
+    InNode(const NetnsLan& lan, int n);
+    ~InNode();
+    InNode(const InNode&) = delete;
+    InNode& operator=(const InNode&) = delete;
+    bool ok() const { return entered_; }
+
+   private:
+    int home_ = -1;
+    bool entered_ = false;
+  };
+
  private:
   bool sh(const std::string& command, std::string* error);
   std::string prefix_;
