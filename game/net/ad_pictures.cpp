@@ -39,14 +39,17 @@ bool replaceFile(const std::string& gamePath, const uint8_t* data, size_t length
                              std::string_view(reinterpret_cast<const char*>(data), length));
 }
 
-// Splits text at blanks (and other white space a server may put between groups).
+// A blank, or other white space a server may put between groups.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Splits text at blanks.
 std::vector<std::string> blankSeparated(std::string_view text) {
   std::vector<std::string> tokens;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
     const size_t start = i;
-    while (i < text.size() && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    while (i < text.size() && !isBlank(text[i])) ++i;
     if (i > start) tokens.emplace_back(text.substr(start, i - start));
   }
   return tokens;
@@ -91,12 +94,12 @@ bool isPlainAdPictureName(std::string_view name) {
   }
   if (name.find("..") != std::string_view::npos) return false;
   if (strncasecmp(name.data() + name.size() - 4, ".jpg", 4) != 0) return false;
-  const size_t prefix = std::strlen(kAdSlotFilePrefix);
-  return !(name.size() >= prefix && strncasecmp(name.data(), kAdSlotFilePrefix, prefix) == 0);
+  const size_t prefix = std::strlen(kAdvertBillboardPrefix);
+  return !(name.size() >= prefix && strncasecmp(name.data(), kAdvertBillboardPrefix, prefix) == 0);
 }
 
 std::string adSlotFilePath(const char* folder, int32_t slot) {
-  return std::string(folder) + "\\" + kAdSlotFilePrefix + std::to_string(slot) + ".JPG";
+  return std::string(folder) + "\\" + kAdvertBillboardPrefix + std::to_string(slot) + ".JPG";
 }
 
 // ---- AdPictureEntry ----
@@ -144,7 +147,8 @@ bool AdPictureEntry::download(SocketConnection* connection) {
     return false;
   }
   const auto length = static_cast<size_t>(received);
-  const bool matches = listed == 0 || (received == listedSize && byteSum(bytes.data(), length) == listedChecksum);
+  const uint32_t sum = byteSum(bytes.data(), length);
+  const bool matches = listed == 0 || (received == listedSize && sum == listedChecksum);
   if (!matches || !startsWithJpegMarker(bytes.data(), length) || !replaceFile(path, bytes.data(), length)) {
     platform::removeFile(path);
     return false;
@@ -152,7 +156,7 @@ bool AdPictureEntry::download(SocketConnection* connection) {
   needsDownload = 0;
   deleted = 0;
   size = received;
-  checksum = fileByteSum(path);
+  checksum = sum;  // the bytes just written
   downloadOk = 1;
   return true;
 }
@@ -175,10 +179,14 @@ void AdPictures::stopWorker() {
   if (workerThread.joinable()) workerThread.join();
 }
 
-void AdPictures::readLocalList() {
+void AdPictures::clearTable() {
   stopWorker();
   for (int32_t i = 0; i < kAdPictureTableSize; ++i) entries[i] = AdPictureEntry{};
   count = 0;
+}
+
+void AdPictures::readLocalList() {
+  clearTable();
   std::vector<platform::FolderEntry> files;
   platform::listFolder(folder, files);
   for (const platform::FolderEntry& file : files) {
@@ -211,8 +219,7 @@ void AdPictures::parseServerList(const char* text, size_t length) {
   }
   std::vector<std::string> tokens = blankSeparated(reply);
   // A reply that fills its buffer may end inside a token: one not followed by a blank is dropped.
-  if (n == static_cast<size_t>(kAdListReplyMax) && !tokens.empty() && reply.back() != ' ' && reply.back() != '\t' &&
-      reply.back() != '\r' && reply.back() != '\n') {
+  if (n == static_cast<size_t>(kAdListReplyMax) && !tokens.empty() && !isBlank(reply.back())) {
     tokens.pop_back();
   }
   for (size_t g = 0; g + 4 <= tokens.size(); g += 4) {
@@ -268,8 +275,7 @@ bool AdPictures::startDownload(uint16_t port, const char* host) {
 }
 
 void AdPictures::runWorker(AdPictures* store) {
-  SocketConnection connection(kSocketModeClient, kSocketProtocolTcp, store->serverPort, store->serverHost, true,
-                              kAdReceiveTimeoutSec, nullptr, 10, kSocketMaxClients, 2147483647, 2, 0, 0);
+  SocketConnection connection = clientTcpConnection(store->serverHost, store->serverPort, true, kAdReceiveTimeoutSec);
   for (int32_t i = 0; i < store->count && !store->abortRequested.load(); ++i) {
     store->entries[i].download(&connection);
   }

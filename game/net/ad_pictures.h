@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "game/net/socket_connection.h"
+#include "game/world/advert_slot_textures.h"
 #include "platform/random.h"
 
 inline constexpr int32_t kAdPictureTableSize = 1000;
@@ -36,7 +37,6 @@ inline constexpr int32_t kAdPictureNameMax = 32;
 inline constexpr int32_t kAdFolderNameMax = 32;
 inline constexpr int32_t kAdServerHostMax = 79;
 inline constexpr int32_t kAdSlotCount = 8;        // billboard slots 1 to 8
-inline constexpr int32_t kAdSlotTableSize = 9;    // indexed by slot; entry 0 unused
 inline constexpr int32_t kAdListReplyMax = 1024;
 inline constexpr int32_t kAdPictureMaxBytes = 32768;
 inline constexpr int32_t kAdAllNamesMax = 65536;  // the "ALL" listing the client routine reads
@@ -44,7 +44,6 @@ inline constexpr uint16_t kAdListPort = 12404;
 inline constexpr uint16_t kAdPicturePort = 12403;
 inline constexpr int32_t kAdReceiveTimeoutSec = 8;
 inline constexpr const char* kAdPictureFolder = "Levels";
-inline constexpr const char* kAdSlotFilePrefix = "ReklamCompany";
 
 // The sum of all bytes of a file (each 0 to 255) in 32 bits; 0 when it cannot be read.
 uint32_t fileByteSum(std::string_view path);
@@ -131,7 +130,7 @@ class AdPictures {
   uint8_t verbose = 0;
   char folder[kAdFolderNameMax + 1] = {};
   int32_t downloadCount = 0;  // entries marked for download since start-up
-  int16_t slotEntry[kAdSlotTableSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int16_t slotEntry[kAdvertSlotTableSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::thread workerThread;
   uint16_t serverPort = 0;
   char serverHost[kAdServerHostMax + 1] = {};
@@ -142,6 +141,8 @@ class AdPictures {
  private:
   static void runWorker(AdPictures* store);
   void stopWorker();
+  // Stops a running worker, then every entry back to empty and the count to 0.
+  void clearTable();
   int32_t findEntry(const char* name) const;
   std::string listGroup(int32_t slot, int32_t index) const;
 

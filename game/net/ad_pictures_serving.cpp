@@ -42,9 +42,7 @@ std::string AdPictures::answerRequest(const char* request, size_t length) {
 }
 
 int32_t AdPictures::fetchAllPictures(SocketConnection* connection, FILE* out) {
-  stopWorker();
-  for (int32_t i = 0; i < kAdPictureTableSize; ++i) entries[i] = AdPictureEntry{};
-  count = 0;
+  clearTable();
   const char request[] = "GET ALL";
   connection->send(request, sizeof request, nullptr);
   std::vector<char> names(kAdAllNamesMax + 1, '\0');

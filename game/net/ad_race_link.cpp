@@ -8,8 +8,7 @@
 int32_t requestAdvertList(const char* line, char* reply, int32_t capacity) {
   if (line == nullptr || reply == nullptr || capacity <= 0) return -1;
   const OnlineEndpoint endpoint = onlineEndpoints().advertList;
-  SocketConnection connection(kSocketModeClient, kSocketProtocolTcp, endpoint.port, endpoint.host.c_str(), true,
-                              kAdReceiveTimeoutSec, nullptr, 10, kSocketMaxClients, 2147483647, 2, 0, 0);
+  SocketConnection connection = clientTcpConnection(endpoint.host.c_str(), endpoint.port, true, kAdReceiveTimeoutSec);
   int32_t length = -1;
   if (connection.ok) {
     connection.send(line, static_cast<int32_t>(std::char_traits<char>::length(line) + 1), nullptr);

@@ -122,8 +122,8 @@ bool ChatTranslator::translate(bool outgoing, char* text, size_t capacity) {
   if (pair == nullptr) return false;
 
   const OnlineEndpoint endpoint = onlineEndpoints().translation;
-  SocketConnection connection(kSocketModeClient, kSocketProtocolTcp, endpoint.port, endpoint.host.c_str(), false, 8,
-                              nullptr, 10, kSocketMaxClients, 2147483647, 2, 0, 0);
+  SocketConnection connection =
+      clientTcpConnection(endpoint.host.c_str(), endpoint.port, false, kTranslationReceiveTimeoutSec);
   size_t replyLength = 0;
   if (connection.ok) {
     const std::string body = translationFormBody(pair, text);

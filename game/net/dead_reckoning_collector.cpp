@@ -13,19 +13,21 @@ void copy3(float* to, const float* from) {
   for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
 
-void setAngles(OrientedObject& o, float yaw, float pitch, float roll) {
-  o.yaw = yaw;
-  o.pitch = pitch;
-  o.roll = roll;
-  o.dirty = 1;
-}
-
 }  // namespace
 
 float drWrapAngleDifference(float difference) {
   while (difference > kHalfTurn) difference -= kFullTurn;
   while (difference < -kHalfTurn) difference += kFullTurn;
   return difference;
+}
+
+void drBlendMotion(const float* fromPosition, const OrientedObject& from, const float* toPosition,
+                   const OrientedObject& to, float f, float* outPosition, OrientedObject& out) {
+  for (int i = 0; i < 3; ++i) outPosition[i] = fromPosition[i] + (toPosition[i] - fromPosition[i]) * f;
+  const float yaw = from.yaw + drWrapAngleDifference(to.yaw - from.yaw) * f;
+  const float pitch = from.pitch + drWrapAngleDifference(to.pitch - from.pitch) * f;
+  const float roll = from.roll + drWrapAngleDifference(to.roll - from.roll) * f;
+  out.setAngles(yaw, pitch, roll);
 }
 
 drDataCollector::drDataCollector(int32_t capacity, const float* clock, float defaultInterval)
@@ -96,8 +98,9 @@ void drDataCollector::deriveMotion() {
     for (int i = 0; i < 3; ++i) newest.derivedVelocity[i] = (newest.position[i] - before.position[i]) / dt;
     const OrientedObject& a = newest.orientation;
     const OrientedObject& b = before.orientation;
-    setAngles(newest.derivedAngularVelocity, drWrapAngleDifference(a.yaw - b.yaw) / dt,
-              drWrapAngleDifference(a.pitch - b.pitch) / dt, drWrapAngleDifference(a.roll - b.roll) / dt);
+    newest.derivedAngularVelocity.setAngles(drWrapAngleDifference(a.yaw - b.yaw) / dt,
+                                            drWrapAngleDifference(a.pitch - b.pitch) / dt,
+                                            drWrapAngleDifference(a.roll - b.roll) / dt);
   }
   if (count_ >= 3) {
     drDataPackage& previous = package(1);
@@ -108,8 +111,8 @@ void drDataCollector::deriveMotion() {
     }
     const OrientedObject& a = previous.angularVelocity;
     const OrientedObject& b = older.angularVelocity;
-    setAngles(previous.derivedAngularAcceleration, (a.yaw - b.yaw) / dt, (a.pitch - b.pitch) / dt,
-              (a.roll - b.roll) / dt);
+    previous.derivedAngularAcceleration.setAngles((a.yaw - b.yaw) / dt, (a.pitch - b.pitch) / dt,
+                                                  (a.roll - b.roll) / dt);
   }
 }
 
@@ -144,12 +147,8 @@ void drDataCollector::interpolateBack(drDataPackage& result, float time) {
     const float span = newer.time - older.time;
     if (span > 0.000001f) {
       const float f = (time - older.time) / span;
-      for (int i = 0; i < 3; ++i) result.position[i] = older.position[i] + (newer.position[i] - older.position[i]) * f;
-      const OrientedObject& a = newer.orientation;
-      const OrientedObject& b = older.orientation;
-      setAngles(result.orientation, b.yaw + drWrapAngleDifference(a.yaw - b.yaw) * f,
-                b.pitch + drWrapAngleDifference(a.pitch - b.pitch) * f,
-                b.roll + drWrapAngleDifference(a.roll - b.roll) * f);
+      drBlendMotion(older.position, older.orientation, newer.position, newer.orientation, f, result.position,
+                    result.orientation);
       result.time = time;
     }
     return;

@@ -14,6 +14,11 @@
 // interpolation between two headings goes the short way.
 float drWrapAngleDifference(float difference);
 
+// A position and an orientation the fraction `f` of the way from one motion to another, each angle
+// the short way: out = from + (to - from) f, the orientation marked dirty. `out` may be `from`.
+void drBlendMotion(const float* fromPosition, const OrientedObject& from, const float* toPosition,
+                   const OrientedObject& to, float f, float* outPosition, OrientedObject& out);
+
 // One motion sample. The flags tell which of the six given values the sender filled in.
 struct drDataPackage {
   float position[3] = {0.0f, 0.0f, 0.0f};

@@ -114,13 +114,8 @@ void drDataPredictionController::predict(float time) {
   drDataPredictor* next = predictorAt(nextIndex_);
   next->predict(time);
   next->output(outputPosition_, outputOrientation_);
-  const float p = transitionProgress_;
-  for (int i = 0; i < 3; ++i) outputPosition_[i] += (activePosition[i] - outputPosition_[i]) * p;
-  OrientedObject& o = outputOrientation_;
-  o.yaw += drWrapAngleDifference(activeOrientation.yaw - o.yaw) * p;
-  o.pitch += drWrapAngleDifference(activeOrientation.pitch - o.pitch) * p;
-  o.roll += drWrapAngleDifference(activeOrientation.roll - o.roll) * p;
-  o.dirty = 1;
+  drBlendMotion(outputPosition_, outputOrientation_, activePosition, activeOrientation, transitionProgress_,
+                outputPosition_, outputOrientation_);
 }
 
 void drDataPredictionController::update() {

@@ -26,10 +26,7 @@ void limitRates(OrientedObject& o, float limit) {
 
 void clear(float v[3]) { v[0] = v[1] = v[2] = 0.0f; }
 
-void clear(OrientedObject& o) {
-  o.yaw = o.pitch = o.roll = 0.0f;
-  o.dirty = 1;
-}
+void clear(OrientedObject& o) { o.reset(); }
 
 const float* velocityOf(const drDataPackage& p) { return p.hasVelocity ? p.velocity : p.derivedVelocity; }
 

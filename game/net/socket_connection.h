@@ -122,6 +122,13 @@ class SocketConnection {
   std::mutex peerMutex_;
 };
 
+// A TCP client connection to `host` on `port`, plain or scrambled, with no handler, a 10 ms retry wait
+// and the client's limits; `timeoutSec` is its receive time-out.
+inline SocketConnection clientTcpConnection(const char* host, uint16_t port, bool scrambled, int32_t timeoutSec) {
+  return SocketConnection(kSocketModeClient, kSocketProtocolTcp, port, host, scrambled, timeoutSec, nullptr, 10,
+                          kSocketMaxClients, 2147483647, 2, 0, 0);
+}
+
 // receive() on a connection that may be none: 4 for none.
 int32_t receiveOnConnection(SocketConnection* connection, void* buffer, int32_t size, int32_t* outLength,
                             int32_t timeoutSec);

@@ -96,7 +96,9 @@ void column(int32_t x, int32_t y, int32_t width, int32_t shade) {
   qv_DrawRect(x, y, width, 6, c, c, c, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
 }
 
-bool pumpOneMessage() { return gRaceHooks.osTick == nullptr || gRaceHooks.osTick(); }
+void pumpOneMessage() {
+  if (gRaceHooks.osTick != nullptr) gRaceHooks.osTick();
+}
 
 void swapAndPump() {
   qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);

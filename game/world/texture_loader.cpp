@@ -40,7 +40,6 @@ int32_t gCompositeMaterialCache[kCompositeCacheRows][kCompositeCacheColumns] = {
 namespace {
 
 constexpr int16_t kFirstPictureTexture = 1023;
-constexpr const char* kBillboardPrefix = kAdvertBillboardPrefix;
 
 bool isRedefinableMode(int16_t mode) { return mode == qv_TexModeSolidHalf || mode == qv_TexModeAlphaHalf; }
 
@@ -130,9 +129,9 @@ void LoadLevelTextures() {
     fatalOnEngineError("qvu_GetExtFileName error");
     const int32_t target = gFirstLevelTextureId + 1 + position;
     if (target > INT16_MAX) FatalClientError("qv_NewTexture error 3");
-    if (std::strncmp(name, kBillboardPrefix, 12) == 0) {
+    if (std::strncmp(name, kAdvertBillboardPrefix, 12) == 0) {
       // The digit after the whole prefix names the billboard; only digits with a slot count.
-      const size_t prefixLength = std::strlen(kBillboardPrefix);
+      const size_t prefixLength = std::strlen(kAdvertBillboardPrefix);
       if (std::strlen(name) > prefixLength) {
         const int32_t billboard = name[prefixLength] - '0';
         if (billboard >= 0 && billboard < kAdvertSlotTableSize) {

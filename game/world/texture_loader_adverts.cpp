@@ -24,14 +24,13 @@
 namespace {
 
 constexpr const char* kLevelsFolder = "Levels";
-constexpr const char* kBillboardName = kAdvertBillboardPrefix;
 constexpr size_t kAdvertReadLimit = 64000;
 
 // "ReklamCompany?.*": the prefix (letter case ignored, as the system's file search), one character,
 // then a point.
 bool matchesAdvertPattern(const std::string& name) {
-  const size_t prefix = std::strlen(kBillboardName);
-  return name.size() >= prefix + 2 && strncasecmp(name.c_str(), kBillboardName, prefix) == 0 &&
+  const size_t prefix = std::strlen(kAdvertBillboardPrefix);
+  return name.size() >= prefix + 2 && strncasecmp(name.c_str(), kAdvertBillboardPrefix, prefix) == 0 &&
          name[prefix + 1] == '.';
 }
 
@@ -71,7 +70,7 @@ int32_t LoadAdvertPictures() {
     if (!matchesAdvertPattern(entry.name)) continue;
     candidate = true;
     if (!hasJpgExtension(entry.name)) continue;
-    const int32_t billboard = entry.name[std::strlen(kBillboardName)] - '0';
+    const int32_t billboard = entry.name[std::strlen(kAdvertBillboardPrefix)] - '0';
     if (billboard < 0 || billboard >= kAdvertSlotTableSize) continue;
     const int16_t texture = advertSlotTexture(billboard);
     if (texture < 0) continue;
@@ -91,7 +90,7 @@ int32_t LoadAdvertPictures() {
     }
     if (!qv_NewTexture(texture) || gErrorCode != 0) FatalClientError("qv_NewTexture error 7");
     char name[32];
-    std::snprintf(name, sizeof name, "%s%d.JPG", kBillboardName, billboard);
+    std::snprintf(name, sizeof name, "%s%d.JPG", kAdvertBillboardPrefix, billboard);
     int16_t mode = qv_TexModeNormal;
     const qvu_DecodedPicture& p = picture.decoded;
     qvu_PreprocessPalette(&mode, static_cast<int16_t>(p.depth), p.palette, p.colourCount, picture.firstPixel());

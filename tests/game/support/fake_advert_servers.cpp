@@ -1,7 +1,6 @@
 // The fake advert servers' thread, frame reader and scripts.
 #include "tests/game/support/fake_advert_servers.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,14 +75,6 @@ void FakeAdvertServer::becomeThePictureServer() {
   setOnlineEndpoints(endpoints);
 }
 
-bool FakeAdvertServer::waitOrStop(int32_t ms) {
-  for (int32_t waited = 0; waited < ms; waited += 10) {
-    if (server_.stopping().load()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return !server_.stopping().load();
-}
-
 void FakeAdvertServer::serve(platform::TcpSocket* client) {
   for (;;) {
     uint8_t header[kSocketFrameHeaderSize];
@@ -101,14 +92,9 @@ void FakeAdvertServer::serve(platform::TcpSocket* client) {
       requests_.push_back(request);
       answer = script_(request);
     }
-    if (answer.delayMs > 0 && !waitOrStop(answer.delayMs)) return;
+    if (answer.delayMs > 0 && !testing_online::waitOrStop(server_.stopping(), answer.delayMs)) return;
     if (answer.silent) {
-      // Hold the connection until the client gives up.
-      while (!server_.stopping().load()) {
-        if (platform::tcpWaitReadable(client, 20) != platform::kTcpWaitReady) continue;
-        char scrap[256];
-        if (platform::tcpReceive(client, scrap, sizeof scrap) <= 0) return;
-      }
+      testing_online::holdUntilClientGoes(client, server_.stopping());
       return;
     }
     if (answer.raw) {

@@ -47,7 +47,6 @@ class FakeAdvertServer {
 
  private:
   void serve(platform::TcpSocket* client);
-  bool waitOrStop(int32_t ms);
 
   std::atomic<size_t> connections_{0};
   std::mutex mutex_;

@@ -1,7 +1,6 @@
 // The fake online service: the requests it takes apart and the answers its script gives.
 #include "tests/game/support/fake_online_service.h"
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -159,17 +158,9 @@ void FakeOnlineService::serve(platform::TcpSocket* client) {
     script = script_;
   }
   const FakeAnswer answer = script(request);
-  const auto answerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
-  while (!server_.stopping().load() && std::chrono::steady_clock::now() < answerAt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  waitOrStop(server_.stopping(), answer.delayMs);
   if (answer.silent) {
-    // Keep the connection open until the client goes or the fake stops.
-    char sink[256];
-    while (!server_.stopping().load()) {
-      if (platform::tcpWaitReadable(client, 20) != platform::kTcpWaitReady) continue;
-      if (platform::tcpReceive(client, sink, sizeof sink) <= 0) break;
-    }
+    holdUntilClientGoes(client, server_.stopping());
     return;
   }
   if (server_.stopping().load()) return;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace testing_online {
@@ -33,6 +34,22 @@ void LoopbackTcpServer::run() {
     if (!platform::tcpAccept(&listener_, &client, nullptr)) continue;
     serve_(&client);
     platform::tcpClose(&client);
+  }
+}
+
+bool waitOrStop(const std::atomic<bool>& stopping, int32_t ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!stopping.load() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !stopping.load();
+}
+
+void holdUntilClientGoes(platform::TcpSocket* client, const std::atomic<bool>& stopping) {
+  char sink[256];
+  while (!stopping.load()) {
+    if (platform::tcpWaitReadable(client, 20) != platform::kTcpWaitReady) continue;
+    if (platform::tcpReceive(client, sink, sizeof sink) <= 0) return;
   }
 }
 

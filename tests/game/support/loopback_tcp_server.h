@@ -42,6 +42,11 @@ struct HttpRequestText {
   std::string head;
   std::string body;
 };
+// Waits `ms` milliseconds (in 10 ms sleeps), ending early once `stopping` is set; false when it is set.
+bool waitOrStop(const std::atomic<bool>& stopping, int32_t ms);
+// Keeps a client's connection open, dropping what it sends, until the client goes or `stopping` is set.
+void holdUntilClientGoes(platform::TcpSocket* client, const std::atomic<bool>& stopping);
+
 // Reads one request within 10 s; false when its head never ended (the client went, or the server stops).
 bool readHttpRequest(platform::TcpSocket* client, const std::atomic<bool>& stopping, HttpRequestText* out);
 
