@@ -197,17 +197,26 @@ void escapeKey() {
     gGameSubPage = 1;
     gGameRow = 1;
   }
-  if (gDedicatedHost && gHostWindowEndHostRequest) {
-    gHostWindowEndHostRequest = 0;
-    if (gRaceHooks.leaveNetworkSession != nullptr) gRaceHooks.leaveNetworkSession();
-    gMenuActive = 1;
-    gGameScreen = 1;
-    gGameSubPage = 1;
-    gGameRow = 1;
-  }
+  leaveOnEndHostRequest();
 }
 
 }  // namespace
+
+void leaveOnEndHostRequest() {
+  if (!gDedicatedHost || !gHostWindowEndHostRequest) return;
+  gMenuActive = 1;
+  gGameScreen = 1;
+  gGameSubPage = 1;
+  gGameRow = 1;
+  if (gRaceHooks.leaveNetworkSession == nullptr) {
+    gHostWindowEndHostRequest = 0;
+    return;
+  }
+  // The leave takes the menu on to the session's closing screen, which tells the players the session
+  // is over. The request stays raised: the leave sees it (so this host does not host again) and the
+  // host page clears it when it restores the window's buttons.
+  gRaceHooks.leaveNetworkSession();
+}
 
 std::vector<RacerSound> raceRacerSounds() {
   std::vector<RacerSound> sounds;

@@ -17,6 +17,9 @@ void runGameFrame();
 void waitForNetworkStart();
 // The dedicated host's once-a-second refresh of its window's player list.
 void updateHostPlayerList();
+// On a dedicated host, the host window's request to end hosting (checked each race frame) leaves the
+// network session and opens the menu.
+void leaveOnEndHostRequest();
 // Releases everything InitNewGame loaded; nothing when no world is loaded.
 void releaseGameWorld();
 // The race world, the teams and the shared game resources released; safe at any time (the fatal exit

@@ -1,7 +1,7 @@
 // The lobby's short screens on the session harness with scripted peers and a fake master: the join's
 // requests, outcomes and time-out; leaving with its repeats and its end; a host registering (LAN at
 // once without master traffic, Internet when registered or after 6 s) and closing with its abandon
-// messages; and LeaveNetworkSession's choices.
+// messages; LeaveNetworkSession's choices; and a dedicated host asked to end hosting during a race.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +24,8 @@
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/net/waiting_room.h"
+#include "game/race/race_frame.h"
+#include "game/race/race_hooks.h"
 #include "game/race/race_records.h"
 #include "game/race/teams.h"
 #include "game/racer/race_params.h"
@@ -305,6 +307,37 @@ TEST_F(LobbyScreens, ADedicatedHostThatLeavesWithoutAnEndHostRequestHostsAgain) 
     EXPECT_EQ(gGameScreen, 34);
     EXPECT_EQ(gRehostRequested, request == 0 ? 1 : 0);
   }
+}
+
+// The host window's End Host during a race: the race frame leaves through the closing screen, so the
+// racing client hears the abandon at once and every half second, and the host lands on the host page
+// without hosting again; the request stays raised for the host page to restore the window's buttons.
+TEST_F(LobbyScreens, ADedicatedHostEndingHostingInARaceTellsItsClientAndStopsHosting) {
+  gDedicatedHost = 1;
+  hostWith(1, kStateRacing);
+  gGameSettings.host_type = 1;
+  gNetworkGame = 1;
+  gRaceRunning = 1;
+  gMenuActive = 0;
+  gRaceHooks.leaveNetworkSession = [] { LeaveNetworkSession(nullptr); };
+  setTime(3.0);
+  gHostWindowEndHostRequest = 1;
+  leaveOnEndHostRequest();
+  EXPECT_EQ(gRaceRunning, 0);
+  EXPECT_EQ(gMenuActive, 1);
+  EXPECT_EQ(gGameScreen, 34);
+  EXPECT_EQ(gSessionState, kStateHostClosing);
+  EXPECT_EQ(gRehostRequested, 0);
+  const std::vector<double> sent = run(HostClosingFrame, 3.0, 7.0, 0.25, *peers_[0], kMsgHostAbandon, 34);
+  expectTimes(sent, {3.0, 3.75, 4.5, 5.25, 6.0});
+  EXPECT_EQ(gGameScreen, 19);
+  EXPECT_EQ(gSessionState, kStateIdle);
+  EXPECT_EQ(gIsSessionHost, 1);
+  EXPECT_EQ(gRehostRequested, 0);
+  EXPECT_EQ(gHostWindowEndHostRequest, 1);
+  gRaceHooks = RaceHooks{};
+  gDedicatedHost = 0;
+  gNetworkGame = 0;
 }
 
 }  // namespace
