@@ -241,7 +241,8 @@ void buildPageControls(int32_t W, int32_t H, int32_t VW, int32_t VH, int32_t T) 
 }
 
 void buildTerminals(int32_t W) {
-  gTuningPresetTerminal = terminal(W / 2 - 123, 215, 361, 20);
+  // The chat room's settings and tuning rows (its layout: game/net/chat_room_controls.cpp).
+  gTuningPresetTerminal = terminal(W / 2 - 123, 264, 361, 20);
   repeatedRow(gTuningPresetTerminal, 0, "TuningConfigSetting", "hohoho ", 30, 0);
 
   const auto laps = {"TrainingSetup1Laps", "TrainingSetup3Laps", "TrainingSetup5Laps", "TrainingSetup9Laps"};
@@ -253,7 +254,7 @@ void buildTerminals(int32_t W) {
                             "HostScoreLimit4"};
   const auto weathers = {"TrainingSetupWeatherNone", "TrainingSetupWeatherMedium", "TrainingSetupWeatherRough"};
 
-  ConfigTerminal* t = gSessionOptionsTerminal = terminal(W / 2 - 123, 119, 361, 94);
+  ConfigTerminal* t = gSessionOptionsTerminal = terminal(W / 2 - 123, 168, 361, 94);
   optionRow(t, 0, "TrainingSetupVenue", {}, -1);
   optionRow(t, 1, "TrainingSetupStyle", styles, 0);
   optionRow(t, 2, "TrainingSetupDuration", laps, 0);
@@ -355,7 +356,8 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
     gLobbyTabButtons[i] = button(tabs[i][0], tabs[i][0], W / 2 - 296 + 90 * i, 69, 84, 24, 1);
     gLobbyTabPictures[i] = picture(tabs[i][1], W / 2 - 296 + 90 * i, 73, 84, 24);
   }
-  gLobbyChatList = textList(W / 2 - 296, 300, 592, 96);
+  // 49 columns, the width chat lines are wrapped to; the chat room's short player list sits beside it.
+  gLobbyChatList = textList(W / 2 - 296, 300, 424, 96);
   gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), 395, 592, 14, 1));
   gLobbyPlayerList = textList(W / 2 - 296, 110, 280, 176, 1);
   gLobbyServerList = textList(W / 2 - 296, 110, 592, 176, 1);

@@ -40,6 +40,9 @@ T* made(T* control) {
 
 int16_t s16(int32_t v) { return static_cast<int16_t>(v); }
 
+// The ticker port's top: its row 18, where the ticker prints, falls at y 148.
+constexpr int16_t kTickerPortTop = 148 - 18 * 8;
+
 ScrollTextTerminal* list(int32_t x, int32_t y, int32_t w, int32_t h) {
   return made(new (std::nothrow) ScrollTextTerminal(s16(x), s16(y), s16(w), s16(h), 1, 1, 0, 0, 0, 0));
 }
@@ -111,33 +114,43 @@ void ensureChatRoomTextPorts() {
   if (!gBuilt) return;
   const int32_t W = gScreen.width;
   if (gChatTickerPort.state != qvu_kTextPortCreated) {
-    createControlTextPort(&gChatTickerPort, s16(W / 2 - 296), 100, 400, 176);
+    // The ticker prints from row 18 on (y 148 and 156, under the pane's top strip); the rows above
+    // stay blank, so the port may start above the tab row and keep clear of the settings below.
+    createControlTextPort(&gChatTickerPort, s16(W / 2 - 296), kTickerPortTop, 400, 160);
     gChatTickerPort.backColor[3] = 0;
   }
   if (gNextCircuitPort.state != qvu_kTextPortCreated) {
-    createControlTextPort(&gNextCircuitPort, s16(W / 2 - 296), 430, 592, 8);
+    createControlTextPort(&gNextCircuitPort, s16(W / 2 - 296), 288, 592, 8);
   }
 }
 
 void createChatRoomControls() {
   if (gBuilt) return;
+  // The layout fits the smallest screen's panel (y 93 to 430 at 640 x 480), centred across the width:
+  //   y 102-141  the two plates on the left, the Start or Ready button (and the hidden third) on
+  //              the right;
+  //   y 148-163  the world-record ticker's text (pane 1);
+  //   y 140-283  the list of panes 2 to 6; in pane 1 the settings picture, the settings and the tuning
+  //              row (y 168-283);
+  //   y 288-295  the next-circuit line;
+  //   y 300-425  the chat list with the short player list on its right, the edit line, the host line.
   const int32_t W = gScreen.width;
-  gChatDetailList = list(W / 2 - 296, 110, 592, 176);
-  gChatRankingList = list(W / 2 - 296, 110, 592, 176);
-  gChatTeamsList = list(W / 2 - 296, 110, 592, 176);
-  gChatResultsList = list(W / 2 - 296, 110, 592, 176);
-  gChatPane6List = list(W / 2 - 296, 110, 592, 176);
+  gChatDetailList = list(W / 2 - 296, 140, 592, 144);
+  gChatRankingList = list(W / 2 - 296, 140, 592, 144);
+  gChatTeamsList = list(W / 2 - 296, 140, 592, 144);
+  gChatResultsList = list(W / 2 - 296, 140, 592, 144);
+  gChatPane6List = list(W / 2 - 296, 140, 592, 144);
   gChatShortList = list(W / 2 + 136, 300, 160, 88);
   gChatStartButton = made(new (std::nothrow) ImageButton(kChatStartSprite, kChatStartSprite + 1, s16(W / 2 + 146),
-                                                           248, 150, 39, 1));
+                                                           102, 150, 39, 1));
   gChatReadyButton = made(new (std::nothrow) ImageButton(kChatReadySprite, kChatReadySprite + 1, s16(W / 2 + 146),
-                                                           248, 150, 39, 1));
+                                                           102, 150, 39, 1));
   gChatThirdButton = made(new (std::nothrow) ImageButton(kChatThirdSprite, kChatThirdSprite + 1, s16(W / 2 - 6),
-                                                           248, 150, 39, 1));
+                                                           102, 150, 39, 1));
   gChatThirdButton->visible = 0;
   for (int i = 0; i < 3; ++i) gChatBackgrounds[i] = picture(kChatBackgroundPicture + i, W / 2 - 300, 96 + 100 * i, 600, 100);
-  for (int i = 0; i < 2; ++i) gChatDecorations[i] = picture(kChatDecorationPicture + i, W / 2 - 300 + 472 * i, 440, 128, 32);
-  gChatSettingsPicture = picture(kChatSettingsPicture, W / 2 - 296, 119, 160, 116);
+  for (int i = 0; i < 2; ++i) gChatDecorations[i] = picture(kChatDecorationPicture + i, W / 2 - 296 + 136 * i, 106, 128, 32);
+  gChatSettingsPicture = picture(kChatSettingsPicture, W / 2 - 296, 168, 160, 116);
   gBuilt = true;
   buildControlLists();
 }

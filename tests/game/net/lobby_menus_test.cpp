@@ -1,17 +1,26 @@
 // The lobby's pages in the running program (menu harness): the older network sub-page's keys, the
 // joining screen that Select cannot cancel or repeat, its time-out's dialog and OK, and leaving from the
-// chat room through the leave question and the leaving screen (the chat room's frame is kept as
-// screenshots/chat_room.png).
+// chat room through the leave question and the leaving screen (the chat room's panes are kept as
+// screenshots/chat_room*.png).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "game/frontend/config_terminal.h"
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/net/chat_room_controls.h"
+#include "game/net/chat_room_state.h"
 #include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_flags.h"
+#include "game/net/lobby_kind.h"
 #include "game/net/lobby_screens.h"
+#include "game/net/online_login.h"
+#include "game/net/scoreboard.h"
+#include "game/net/session_open.h"
+#include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/settings/startup_flags.h"
 #include "tests/game/support/menu_harness.h"
@@ -84,11 +93,56 @@ TEST_F(LobbyMenus, SelectNeitherCancelsNorRepeatsAJoinThatThenTimesOut) {
   EXPECT_EQ(runMenus(s), 0);
 }
 
+// Three players in the room and a delivered race result, for the list panes' screenshots.
+void fillChatRoomLists() {
+  const char* const names[] = {"Aino", "Birger", "Cecilia"};
+  for (int i = 0; i < 3; ++i) {
+    SessionPlayer& p = gSessionPlayers[i];
+    std::snprintf(p.name, sizeof p.name, "%s", names[i]);
+    p.connected = 1;
+    p.status = i == 1 ? kPlayerNotReady : kPlayerReady;
+    p.sledModel = static_cast<uint8_t>(i);
+    p.networkSpeed = 2;
+    p.pingMs = static_cast<uint16_t>(20 + 15 * i);
+  }
+  for (int r = 0; r < 3; ++r) {
+    std::snprintf(gScoreboardLines[r], sizeof gScoreboardLines[r], "%-25s", names[r]);
+    std::snprintf(gScoreboardColumns[0][r], sizeof gScoreboardColumns[0][r], "%-20s", r == 0 ? "1:02.50" : "1:04.75");
+    std::snprintf(gScoreboardColumns[1][r], sizeof gScoreboardColumns[1][r], "%-19s", r == 0 ? "+120 points" : "+80 points");
+    std::snprintf(gScoreboardColumns[2][r], sizeof gScoreboardColumns[2][r], "%-9d", r + 1);
+  }
+  gOnlineResultsStatus = kResultsDelivered;
+  gResultsPresent = 1;
+  gLobbyRefresh = 1;
+}
+
+void clearChatRoomLists() {
+  for (int i = 0; i < 3; ++i) gSessionPlayers[i] = SessionPlayer{};
+  for (int r = 0; r < 3; ++r) {
+    gScoreboardLines[r][0] = '\0';
+    for (auto& column : gScoreboardColumns) column[r][0] = '\0';
+  }
+  gOnlineResultsStatus = kResultsNone;
+  gResultsPresent = 0;
+}
+
+bool intersects(int32_t ax, int32_t ay, int32_t aw, int32_t ah, const AbstractControl* b) {
+  return ax < b->x + b->width && b->x < ax + aw && ay < b->y + b->height && b->y < ay + ah;
+}
+
+void showPane(int16_t pane) {
+  gChatPane = pane;
+  gChatPaneChanged = 1;
+}
+
+// The room's frames are kept under screenshots/: pane 1 as the host and as a client (an Internet
+// game, so the world-record ticker prints), the players' pane 2 and the results pane 5.
 TEST_F(LobbyMenus, EscapeAndYesLeaveTheChatRoomThroughTheLeavingScreen) {
   MenuScript s;
   s.wait(2).then([] {
     gSessionState = kStateChatRoom;
-    gIsSessionHost = 0;
+    gIsSessionHost = 1;
+    fillChatRoomLists();
     gGameScreen = 20;
   });
   // The room's panel, plates and settings picture, and its buttons' faces, are all in the sample data.
@@ -99,9 +153,33 @@ TEST_F(LobbyMenus, EscapeAndYesLeaveTheChatRoomThroughTheLeavingScreen) {
     for (int32_t n = kChatStartSprite; n <= kChatThirdSprite + 1; ++n) {
       EXPECT_GE(frontEndSpriteTexture(n), 0) << "sprite " << n;
     }
-    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "chat_room"));
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "chat_room_host"));
+    gIsSessionHost = 0;
+    lanServerPicked = 0;
   });
-  s.press(scan::kEscape).check([] {
+  // The ticker needs a second of frame clock and its fade-in.
+  s.seconds(1.5).check([] {
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "chat_room"));
+    // The ticker's port stays clear of the settings, so the settings never cover its text.
+    const qv_TextPort& port = gChatTickerPort;
+    ASSERT_EQ(port.state, qvu_kTextPortCreated);
+    for (const AbstractControl* c : {static_cast<const AbstractControl*>(gSessionOptionsTerminal),
+                                     static_cast<const AbstractControl*>(gTuningPresetTerminal),
+                                     static_cast<const AbstractControl*>(gChatSettingsPicture)}) {
+      EXPECT_FALSE(intersects(port.screenX, port.screenY, port.width, port.height, c))
+          << "settings control at " << c->x << "," << c->y;
+    }
+    showPane(2);
+  });
+  s.wait(3).check([] {
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "chat_room_players"));
+    showPane(5);
+  });
+  s.wait(3).check([] {
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "chat_room_results"));
+    showPane(1);
+  });
+  s.wait(2).press(scan::kEscape).check([] {
     ASSERT_NE(gCurrentDialog, nullptr);
     EXPECT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
   });
@@ -113,6 +191,7 @@ TEST_F(LobbyMenus, EscapeAndYesLeaveTheChatRoomThroughTheLeavingScreen) {
   s.until([] { return gGameScreen != 32; }, 90).check([] {
     EXPECT_EQ(gGameScreen, 18);
     gGameScreen = 1;
+    clearChatRoomLists();
   });
   EXPECT_EQ(runMenus(s), 0);
 }
