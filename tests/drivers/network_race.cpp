@@ -78,7 +78,10 @@
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_login.h"
+#include "game/net/master_server.h"
+#include "game/net/online_endpoints.h"
 #include "game/net/online_login.h"
+#include "game/net/server_list.h"
 #include "game/net/online_login_requests.h"
 #include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
@@ -123,7 +126,7 @@ constexpr double kPass = 1.0 / 30.0;
 constexpr const char* kVenue = "Bear Junction";
 constexpr int kRestartKey = 19;  // the restart action's default key (R)
 
-enum class Phase { Open, Browsing, Joining, ChatRoom, Starting, Racing, After, Leaving };
+enum class Phase { Open, Browsing, Listing, Joining, ChatRoom, Starting, Racing, After, Leaving };
 
 // The chat room's controls the driver selects (pane 1), the leave question's yes (control 0).
 constexpr int16_t kStartControl = 7;
@@ -412,6 +415,21 @@ void openOrFind() {
     return;
   }
   SetSessionState(kStateBrowsing);
+  if (!d.o.master.empty()) {
+    // The Internet list: the master server's hosts, pinged through the session socket.
+    OnlineEndpoints endpoints = onlineEndpoints();
+    endpoints.masterServer.host = d.o.master;
+    setOnlineEndpoints(endpoints);
+    if (!gMasterServer.open(kMasterClientPort)) {
+      say("the master-server client did not open");
+      gQuitGame = 1;
+      return;
+    }
+    gMasterServer.requestList();
+    d.nextRequest = now() + 3.0;
+    setPhase(Phase::Listing);
+    return;
+  }
   if (!d.o.address.empty()) {
     // An Internet game's host answers no LAN query: the client joins it by its address.
     std::snprintf(d.joinNode.hostName, sizeof d.joinNode.hostName, "%s", "by address");
@@ -442,6 +460,27 @@ void clientLobbyStep() {
         d.nextRequest = now() + 2.0;
       }
       break;
+    case Phase::Listing: {
+      gMasterServer.tick();
+      gMasterServer.poll();
+      NetworkFramePoll();
+      int32_t row = 0;
+      for (const ServerListNode* n = gMasterServer.serverList.head; n != nullptr; n = n->next, ++row) {
+        if (!n->hasUsablePing()) continue;
+        say("listed %s ping %d players %u/%u", n->name, n->ping, n->players, n->maxPlayers);
+        std::snprintf(d.joinNode.hostName, sizeof d.joinNode.hostName, "%s", n->name);
+        d.joinNode.ip = n->address;
+        d.joinNode.port = n->port;
+        JoinListedServer(row);
+        setPhase(Phase::Joining);
+        return;
+      }
+      if (now() >= d.nextRequest) {
+        gMasterServer.requestList();
+        d.nextRequest = now() + 3.0;
+      }
+      break;
+    }
     case Phase::Joining:
       // The joining screen asks every second; it gives up after 10 s without an answer, when the
       // driver asks again (the host may still be starting).
@@ -709,8 +748,14 @@ void stepClock() {
   }
   if (!d.stepping) return;
   platform::advanceClock(kPass);
-  const double behind = (steadyNow() - d.stepRealOrigin) - (platform::clockSeconds() - d.stepOrigin);
-  d.stepBehind = std::max(d.stepBehind, behind);
+  // The program's own waits (a music fade, say) move the stepped clock at once: the real clock is
+  // waited for whenever the stepped one is ahead; when it is behind, the passes follow without a wait.
+  const double ahead = (platform::clockSeconds() - d.stepOrigin) - (steadyNow() - d.stepRealOrigin);
+  if (ahead > 0.0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+  } else {
+    d.stepBehind = std::max(d.stepBehind, -ahead);
+  }
 }
 
 void passHook(uint32_t pass) {
@@ -743,8 +788,9 @@ void passHook(uint32_t pass) {
   }
   if (d.keyDown != 0 && d.keyPass == 0) d.keyPass = pass;
   stepClock();
-  // Passes of 1/30 s on the real clock; stepped passes catch up on a late one.
-  d.nextPass = d.stepping ? d.nextPass + kPass : std::max(d.nextPass + kPass, steadyNow() - kPass);
+  // Passes of 1/30 s on the real clock.
+  d.nextPass = std::max(d.nextPass + kPass, steadyNow() - kPass);
+  if (d.stepping) return;
   const double wait = d.nextPass - steadyNow();
   if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }

@@ -19,9 +19,11 @@ struct NetworkRaceOptions {
   // print the service's requests and their scoreboard lines at the end.
   bool internet = false;
   std::string address;      // a client joins this host directly instead of finding it by the LAN query
+  std::string master;       // a client joins the first host that the Internet list of this master names
   // A client's even passes: while the race runs the program's clock is stepped by exactly 1/30 s a pass
-  // (the clock service's manual clock), the passes still paced to the real clock (a late pass is caught
-  // up by the next ones without their wait). The test autopilot keeps its line only with even passes.
+  // (the clock service's manual clock) and kept on the real clock: a pass waits while the stepped clock
+  // is ahead (the program's own waits move it at once), late passes follow each other without a wait.
+  // The test autopilot keeps its line only with even passes.
   bool evenPasses = false;
   // A client: after the race and its results, it leaves the session through the chat room's leave
   // question (the driver ends on the join page).

@@ -14,7 +14,8 @@
 //                        registered have all unregistered
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
 //                                      [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1]
-//                                      [--address A] [--even-passes 0|1] [--leave 0|1] [--screenshot F]
+//                                      [--address A | --master M] [--even-passes 0|1] [--leave 0|1]
+//                                      [--screenshot F]
 //                                      (network_race.cpp; the last three for a client)
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
 //                        service on loopback answering as an Internet race's does ("online port <n>"
@@ -355,6 +356,8 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
     const double value = std::atof(argv[i + 1]);
     if (key == "--address") {
       o->address = argv[i + 1];
+    } else if (key == "--master") {
+      o->master = argv[i + 1];
     } else if (key == "--clients") {
       o->clients = static_cast<int>(value);
     } else if (key == "--laps") {
@@ -392,7 +395,7 @@ int main(int argc, char** argv) {
     NetworkRaceOptions race;
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
-                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A] "
+                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
                            "[--even-passes 0|1] [--leave 0|1] [--screenshot F]\n");
       return 1;
     }
