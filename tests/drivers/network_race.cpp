@@ -25,6 +25,7 @@
 //                                the traffic counter's 32-byte allowance, beside the same messages sent
 //                                one datagram each (a bundle's inner messages taken apart)
 //   race over / quit             the race's end, the driver's end
+//   listed <name> ping <ms> players <n>/<max>   the Internet list's host that a client joins
 //   joined in slot <n> / ready / players <n>   a client in the chat room, its Ready taken; the host's
 //                                start once that many players are in and its clients ready
 //   chat room <pane>             back in the chat room after the race, on that pane
@@ -142,6 +143,7 @@ struct Driver {
   int exitCode = 2;
   LanServerNode joinNode;   // a client: the host it joins (again after a join that timed out)
   bool delayed = false;      // a client's start delay was spent
+  bool listed = false;       // the Internet list since the last query names a host
   // The keys the driver presses in the chat room: down after one pass, up after the next.
   int keyDown = 0;
   uint32_t keyPass = 0;      // the pass after which it went down
@@ -475,9 +477,16 @@ void clientLobbyStep() {
         setPhase(Phase::Joining);
         return;
       }
+      // Asked again while the list is empty (the host may not be registered yet); a listed host gets
+      // 10 s for its ping to come back.
+      if (gMasterServer.serverList.head != nullptr && !d.listed) {
+        d.listed = true;
+        d.nextRequest = now() + 10.0;
+      }
       if (now() >= d.nextRequest) {
         gMasterServer.requestList();
-        d.nextRequest = now() + 3.0;
+        d.listed = false;
+        d.nextRequest = now() + 2.0;
       }
       break;
     }
