@@ -656,8 +656,7 @@ bool showResults() {
     d.resultsAt = now();
     for (const KvString* line = gChatResultsList != nullptr ? gChatResultsList->head : nullptr; line != nullptr;
          line = line->next) {
-      std::string text = line->text();
-      while (!text.empty() && text.back() == ' ') text.pop_back();
+      const std::string text = withoutTrailingBlanks(line->text());
       if (!text.empty()) say("results %s", text.c_str());
     }
   }
