@@ -530,7 +530,8 @@ bool ChatRoomMainPane(bool keyRead, uint32_t time, uint8_t keyCode, int16_t* sel
   if (clicked) action = kChatKeySelect;
 
   if (gDedicatedHost) {
-    if (gHostWindowExitRequest || gHostWindowEndHostRequest) {
+    const bool leaving = gHostWindowExitRequest || gHostWindowEndHostRequest;
+    if (leaving) {
       *selection = kLeave;
       action = kChatKeySelect;
     }
@@ -544,7 +545,9 @@ bool ChatRoomMainPane(bool keyRead, uint32_t time, uint8_t keyCode, int16_t* sel
       gHostSettingsChanged = 1;
       gHostWindowHostRequest = 0;
     }
-    if (action != kChatKeySelect && stepAutomaticStart(platform::clockTicks())) {
+    // The selected control's "click" does not hold the start up: the chat line, selected on entering
+    // the pane, reports one every frame.
+    if (!leaving && stepAutomaticStart(platform::clockTicks())) {
       *selection = kStart;
       action = kChatKeySelect;
     }

@@ -100,7 +100,8 @@ void HandleTimeSyncAnswer(const uint8_t* message, const SessionAddress&) {
   UnpackTimeStamp(&sample.sendTime, message + kSyncSendTime);
   UnpackTimeStamp(&sample.hostTime, message + kSyncHostTime);
   const float now = elapsedSeconds();
-  if (now - sample.sendTime > kMaxSyncRoundTrip) return;
+  // A request sent before the game's timer restarted (a race set-up) carries a later stamp than now.
+  if (now - sample.sendTime > kMaxSyncRoundTrip || now < sample.sendTime) return;
   if (gSessionState == kStateChatRoom && gFrameTime - gChatRoomEntryTime < kChatRoomSyncHold) return;
   if (gRace.timeSyncHold != 0) return;
   sample.receiveTime = now;

@@ -11,6 +11,7 @@
 #include "game/net/lobby_messages.h"
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
+#include "game/net/session_open.h"
 #include "game/racer/race_params.h"
 #include "game/settings/menu_string_table.h"
 #include "game/settings/startup_flags.h"
@@ -153,6 +154,8 @@ void fillScoreboard() {
   for (int k = racers; k < kScoreboardLineCount; ++k) {
     std::snprintf(gScoreboardLines[k], sizeof gScoreboardLines[k], "%59s%-14.14s", "", messages[k]);
   }
+  // The chat room's ranking and results panes show the lines from now on.
+  gResultsPresent = 1;
 }
 
 void formatScoreboardRow() {

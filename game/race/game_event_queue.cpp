@@ -164,7 +164,10 @@ GameEventNode* gameEventNodeOf(GameEvent* event) {
 }
 int32_t freeResendNodeCount() { return gFreeResend.count; }
 
-bool gameEventIsValid(const GameEvent& e) { return e.kind <= kMaxGameEventKind && e.target < kRacerSlotCount; }
+bool gameEventIsValid(const GameEvent& e) {
+  // A race limit names no racer: a dedicated host, which has none, posts it from its own slot.
+  return e.kind <= kMaxGameEventKind && (e.target < kRacerSlotCount || e.kind == kRaceLimitEventKind);
+}
 
 bool performGameEvent(GameEvent* event) {
   if (event == nullptr) return false;

@@ -29,6 +29,7 @@ inline constexpr float kPeerGiveUpTime = 60.0f;
 inline constexpr float kRacerSilentAfter = 2.0f;
 inline constexpr float kRacerRemovedAfter = 60.0f;
 inline constexpr uint8_t kMaxGameEventKind = 10;
+inline constexpr uint8_t kRaceLimitEventKind = 10;
 
 struct GameEventList;
 

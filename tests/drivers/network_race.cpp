@@ -1,10 +1,16 @@
 // The session driver's network race: the whole program (runProgram with "/reload", headless) on a
-// scratch copy of the sample game root, with the main loop's pass hook playing the lobby: the host
-// opens a session and, once its clients are in, sets up a one-lap race on the sample venue through the
-// real race set-up (InitNewGame for a network game, with its start handshake); a client finds the host
-// by its LAN query, joins and sets the race up when the host's race set-up arrives. From then on the
-// main loop runs the race step (runGameFrame); the pass hook paces the passes to 1/30 s of the real
-// clock and drives the local racer with the test autopilot's keys. No menus are used.
+// scratch copy of the sample game root, with the main loop's pass hook playing the lobby the way a
+// player does. The host opens a session with a one-lap race on the sample venue and enters the chat room
+// (EnterChatRoom, screen 20) as the host page's registration does; a client finds the host by its LAN
+// query (or takes its address) and joins it through the lobby's joining screen, which enters the chat
+// room once the host accepts. In the chat room a client presses Ready and the host, once its clients are
+// in and ready, presses Start (the keyboard selection moved onto the button, then Enter): the chat room's
+// frame validates the venue and sets the race up on the host (InitNewGame for a network game, with its
+// start handshake), and a client's frame sets it up when the host's race set-up arrives. The race step
+// (runGameFrame) drives the local racer with the test autopilot's keys; the race's end takes both back
+// into the chat room, whose frames send and show the results. The pass hook paces the passes to 1/30 s
+// of the real clock; with even passes a client also steps the program's clock by exactly 1/30 s a pass
+// while the race runs (see NetworkRaceOptions).
 //
 // It prints (seconds since the program's clock started, then):
 //   timer <seconds>              the monotonic time at which the race set-up started the game's timer
@@ -19,6 +25,14 @@
 //                                the traffic counter's 32-byte allowance, beside the same messages sent
 //                                one datagram each (a bundle's inner messages taken apart)
 //   race over / quit             the race's end, the driver's end
+//   listed <name> ping <ms> players <n>/<max>   the Internet list's host that a client joins
+//   joined in slot <n> / ready / players <n>   a client in the chat room, its Ready taken; the host's
+//                                start once that many players are in and its clients ready
+//   chat room <pane>             back in the chat room after the race, on that pane
+//   lag <seconds>                even passes: how far the stepped clock fell behind the real one at most
+//   results <line>               a client's results pane once the host's results arrived (trailing blanks off)
+//   screenshot <path>            the chat room's frame was kept there
+//   left                         a client left the session through the chat room's leave question
 //   login <result>               an Internet race: the login at the program's own fake online service
 //   online <path>                an Internet race: every request that service took
 //   scoreboard <line>            an Internet race: the scoreboard's lines at the end (trailing blanks off)
@@ -36,21 +50,39 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/game_clock.h"
 #include "game/app/main_loop.h"
 #include "game/app/os_tick.h"
+#include "game/app/screenshot.h"
 #include "game/app/winmain.h"
+#include "game/frontend/controls.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_state.h"
+#include "game/frontend/network_page_services.h"
 #include "game/frontend/option_rows.h"
+#include "game/frontend/text_controls.h"
+#include "game/net/chat_room.h"
+#include "game/net/chat_room_controls.h"
+#include "game/net/chat_room_panes.h"
+#include "game/net/chat_room_state.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"
 #include "game/net/session_entry.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/lobby_messages.h"
+#include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/lobby_flags.h"
+#include "game/net/lobby_login.h"
+#include "game/net/master_server.h"
+#include "game/net/online_endpoints.h"
+#include "game/net/online_login.h"
+#include "game/net/server_list.h"
 #include "game/net/online_login_requests.h"
 #include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
@@ -63,8 +95,10 @@
 #include "game/net/traffic_stats.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
+#include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/race/team_setup.h"
+#include "game/race/teams.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
@@ -79,7 +113,9 @@
 #include "game/world/level_catalogue.h"
 #include "game/world/venue_info.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/input_testing.h"
+#include "platform/main_window.h"
 #include "platform/paths.h"
 #include "platform/udp.h"
 #include "tests/game/support/fake_online_service.h"
@@ -91,16 +127,37 @@ constexpr double kPass = 1.0 / 30.0;
 constexpr const char* kVenue = "Bear Junction";
 constexpr int kRestartKey = 19;  // the restart action's default key (R)
 
-enum class Phase { Open, Browsing, Joining, ChatRoom, SetUpDue, Racing, After };
+enum class Phase { Open, Browsing, Listing, Joining, ChatRoom, Starting, Racing, After, Leaving };
+
+// The chat room's controls the driver selects (pane 1), the leave question's yes (control 0).
+constexpr int16_t kStartControl = 7;
+constexpr int16_t kReadyControl = 11;
 
 struct Driver {
   NetworkRaceOptions o;
   Phase phase = Phase::Open;
   double phaseTime = 0.0;
-  double nextPass = 0.0;
+  double begun = 0.0;        // the driver's start on the monotonic clock
+  double nextPass = 0.0;     // monotonic
   double nextRequest = 0.0;
-  double setupSeen = -1.0;
   int exitCode = 2;
+  LanServerNode joinNode;   // a client: the host it joins (again after a join that timed out)
+  bool delayed = false;      // a client's start delay was spent
+  bool listed = false;       // the Internet list since the last query names a host
+  // The keys the driver presses in the chat room: down after one pass, up after the next.
+  int keyDown = 0;
+  uint32_t keyPass = 0;      // the pass after which it went down
+  double pressedAt = -1.0;   // the last press (program clock)
+  bool readySaid = false;
+  // Even passes: the program's clock stepped by hand while the race runs.
+  bool stepping = false;
+  double stepBehind = 0.0;   // how far the stepped clock fell behind the real one at most
+  double stepOrigin = 0.0, stepRealOrigin = 0.0;
+  // After the race.
+  bool resultsSaid = false;
+  bool screenshotTaken = false;
+  double resultsAt = -1.0;
+  int leaveStep = 0;
   int32_t performedSeen = 0;
   std::vector<std::string> finishOrder;
   race_testing::RaceAutopilot* autopilot = nullptr;
@@ -126,6 +183,9 @@ double steadyNow() {
 }
 
 double now() { return platform::clockSeconds(); }
+
+// Seconds since the driver started, on the monotonic clock (the program's own clock may be stepped).
+double driverSeconds() { return steadyNow() - gDriver.begun; }
 
 void say(const char* format, ...) {
   std::printf("%7.3f ", now());
@@ -241,21 +301,21 @@ void setPhase(Phase p) {
   gDriver.phaseTime = now();
 }
 
-// The session race on the sample venue: one lap (or the option's laps), every racer for itself.
-void setUpSessionRace() {
-  RaceParams& p = gSessionRaceParams;
-  std::snprintf(p.venue, sizeof p.venue, "%s", kVenue);
-  const bool contest = gDriver.o.timeLimit > 0;
-  p.raceStyle = contest ? 1 : 0;
-  p.laps = static_cast<uint8_t>(gDriver.o.laps);
-  p.timeLimit = contest ? gDriver.o.timeLimit : 600;
-  p.finishTimeoutChoice = 0;  // the race is over at the first finish
-  p.maxRacers = 8;
-  p.isSet = 1;
-  setLevelFolderPath(kVenue);
-  int32_t id = -1;
-  validateLevelArchive(kVenue, 0, &id, false);
-  p.venueId = readVenueVersion(nullptr);
+// The host's race as the host page leaves it in the configuration: the sample venue, one lap (or the
+// option's laps), every racer for itself, over at the first finish. A stunt contest's limit is taken in
+// whole minutes there; the driver cuts the race's clock limit to its option once the race is set up.
+void setUpHostSettings() {
+  GameSettings& g = gGameSettings;
+  std::snprintf(g.host_name, sizeof g.host_name, "%s", "Race Host");
+  std::snprintf(g.host_venue, sizeof g.host_venue, "%s", kVenue);
+  g.host_style = gDriver.o.timeLimit > 0 ? 1 : 0;
+  g.host_laplimit = static_cast<int16_t>(gDriver.o.laps);
+  g.host_timeout = 0;
+  g.host_stuntmode = 0;
+  g.host_timelimit = 1;
+  g.host_scorelimit = 0;
+  g.host_weather = 0;
+  g.host_maxplayers = 8;
 }
 
 void collectEvents() {
@@ -282,102 +342,211 @@ void noteFinishOrder() {
   gDriver.finishOrder = order;
 }
 
-bool startRace() {
-  gMenuActive = 0;
-  const double before = now();
-  if (!InitNewGame()) {
-    say("the race set-up failed after %.3f s", now() - before);
-    return false;
-  }
+// A key of the game's scan codes goes down now and up after the next pass, as the key script does;
+// `selection` (when not -1) is the chat room control the keyboard selection is moved onto first.
+void pressKey(int scanCode, int16_t selection = -1) {
+  Driver& d = gDriver;
+  if (d.keyDown != 0) return;
+  if (selection >= 0) gChatControl = selection;
+  platform::input_testing::pushKey(scanCode, true);
+  d.keyDown = scanCode;
+  d.keyPass = 0;
+  d.pressedAt = now();
+}
+
+void releaseKey() {
+  Driver& d = gDriver;
+  if (d.keyDown == 0) return;
+  platform::input_testing::pushKey(d.keyDown, false);
+  d.keyDown = 0;
+}
+
+// The race set up by the chat room's frame: the lines the tests read, the race's phase.
+void raceBegan() {
+  Driver& d = gDriver;
   gScoreboardLinesChanged = 0;
+  if (d.o.timeLimit > 0) gRaceTimeLimit = static_cast<float>(d.o.timeLimit);
   say("timer %.6f", steadyNow() - static_cast<double>(elapsedSeconds()));
   if (gIsSessionHost == 0) say("offset %.6f trip %.6f", gHostClockOffset, gAverageRoundTrip);
   setPhase(Phase::Racing);
-  return true;
 }
 
+// A client's start delay: the host's race set-up is taken in this long after it arrived (the client's
+// own clock then starts later than the host's).
+void delaySetUp(const uint8_t* m, uint16_t length, const SessionAddress& from) {
+  Driver& d = gDriver;
+  if (!d.delayed && d.o.startDelay > 0.0 && gIsSessionHost == 0 && m[kFrameType] == kMsgRaceRoster && length > 23 &&
+      m[23] != 0) {
+    d.delayed = true;
+    const double until = steadyNow() + d.o.startDelay;
+    while (steadyNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  countHandled(m, length, from);
+}
+
+void joinHost() {
+  Driver& d = gDriver;
+  JoinDirectServer(d.joinNode);
+  setPhase(Phase::Joining);
+}
+
+// The host: a session with its race, entered the way the host page's registration enters the chat room.
+// A client: the LAN query, or the host's address at once.
 void openOrFind() {
-  if (gDriver.o.host) {
+  Driver& d = gDriver;
+  if (d.o.host) {
     setupFreeForAll();
-    setUpSessionRace();
-    if (!StartHostSession("Race Host", gGameSettings.player_name)) {
+    setUpHostSettings();
+    setupNetworkRaceParams();
+    if (!StartHostSession(gGameSettings.host_name, gGameSettings.player_name)) {
       say("hosting failed");
       gQuitGame = 1;
       return;
     }
     say("hosting");
+    updateHostSettingsPanel();
+    gLobbyRefresh = 1;
+    SetSessionState(kStateChatRoom);
+    gOnlineResultsStatus = kResultsNone;
+    gTeamMode = gSessionRaceParams.teamMode;
+    gResultsPresent = 0;
+    EnterChatRoom();
+    gGameScreen = 20;
+    gChatPane = 1;
     setPhase(Phase::ChatRoom);
     return;
   }
   SetSessionState(kStateBrowsing);
-  if (!gDriver.o.address.empty()) {
-    // An Internet game's host answers no LAN query: the client joins it by its address.
-    JoinTarget target;
-    target.name = "by address";
-    target.port = kSessionPort;
-    if (!platform::udpParseAddress(gDriver.o.address.c_str(), &target.ip)) {
-      say("no address %s", gDriver.o.address.c_str());
+  if (!d.o.master.empty()) {
+    // The Internet list: the master server's hosts, pinged through the session socket.
+    OnlineEndpoints endpoints = onlineEndpoints();
+    endpoints.masterServer.host = d.o.master;
+    setOnlineEndpoints(endpoints);
+    if (!gMasterServer.open(kMasterClientPort)) {
+      say("the master-server client did not open");
       gQuitGame = 1;
       return;
     }
-    JoinServerSession(target);
-    SetSessionState(kStateJoining);
-    gDriver.nextRequest = now();
-    setPhase(Phase::Joining);
+    gMasterServer.requestList();
+    d.nextRequest = now() + 3.0;
+    setPhase(Phase::Listing);
+    return;
+  }
+  if (!d.o.address.empty()) {
+    // An Internet game's host answers no LAN query: the client joins it by its address.
+    std::snprintf(d.joinNode.hostName, sizeof d.joinNode.hostName, "%s", "by address");
+    d.joinNode.port = kSessionPort;
+    if (!platform::udpParseAddress(d.o.address.c_str(), &d.joinNode.ip)) {
+      say("no address %s", d.o.address.c_str());
+      gQuitGame = 1;
+      return;
+    }
+    joinHost();
     return;
   }
   RefreshLanServerList();
-  gDriver.nextRequest = now() + 2.0;
+  d.nextRequest = now() + 2.0;
   setPhase(Phase::Browsing);
 }
 
-void lobbyStep() {
+void clientLobbyStep() {
   Driver& d = gDriver;
-  NetworkFramePoll();
   switch (d.phase) {
     case Phase::Browsing:
+      NetworkFramePoll();
       if (const LanServerNode* node = LanServerListHead()) {
-        JoinServerSession(*node);
-        SetSessionState(kStateJoining);
-        d.nextRequest = now();
-        setPhase(Phase::Joining);
+        d.joinNode = *node;
+        joinHost();
       } else if (now() >= d.nextRequest) {
         RefreshLanServerList();
         d.nextRequest = now() + 2.0;
       }
       break;
+    case Phase::Listing: {
+      gMasterServer.tick();
+      gMasterServer.poll();
+      NetworkFramePoll();
+      int32_t row = 0;
+      for (const ServerListNode* n = gMasterServer.serverList.head; n != nullptr; n = n->next, ++row) {
+        if (!n->hasUsablePing()) continue;
+        say("listed %s ping %d players %u/%u", n->name, n->ping, n->players, n->maxPlayers);
+        std::snprintf(d.joinNode.hostName, sizeof d.joinNode.hostName, "%s", n->name);
+        d.joinNode.ip = n->address;
+        d.joinNode.port = n->port;
+        JoinListedServer(row);
+        setPhase(Phase::Joining);
+        return;
+      }
+      // Asked again while the list is empty (the host may not be registered yet); a listed host gets
+      // 10 s for its ping to come back.
+      if (gMasterServer.serverList.head != nullptr && !d.listed) {
+        d.listed = true;
+        d.nextRequest = now() + 10.0;
+      }
+      if (now() >= d.nextRequest) {
+        gMasterServer.requestList();
+        d.listed = false;
+        d.nextRequest = now() + 2.0;
+      }
+      break;
+    }
     case Phase::Joining:
-      if (gJoinAccepted != 0) {
-        SetSessionState(kStateChatRoom);
+      // The joining screen asks every second; it gives up after 10 s without an answer, when the
+      // driver asks again (the host may still be starting).
+      if (gGameScreen == 20 && gJoinAccepted != 0) {
         say("joined in slot %d", gOwnSessionSlot);
         setPhase(Phase::ChatRoom);
-      } else if (gJoinRefused != 0 || gMatchInProgress != 0) {
+      } else if (gJoinRefused != 0 || gMatchInProgress != 0 || gGameScreen == 30) {
         say("no race to join");
         gQuitGame = 1;
-      } else if (now() >= d.nextRequest) {
-        SendJoinRequest();
-        d.nextRequest = now() + 1.0;
+      } else if (gJoinFailureReason != 0) {
+        closeCurrentDialog();
+        gJoinFailureReason = 0;
+        say("no answer: joining again");
+        joinHost();
       }
       break;
     case Phase::ChatRoom:
-      if (d.o.host) {
-        int32_t players = 0;
-        for (int32_t slot = 0; slot < kRacerSessionSlots; ++slot) players += gSessionPlayers[slot].connected;
-        if (players >= 1 + d.o.clients) {
-          say("players %d", players);
-          if (!startRace()) gQuitGame = 1;
-        }
-      } else if (gRaceSetupReceived != 0) {
-        d.setupSeen = now();
-        setPhase(Phase::SetUpDue);
+      if (gRaceRunning != 0) {
+        raceBegan();
+      } else if (gJoinFailureReason != 0 || gGameScreen != 20) {
+        say("the race set-up failed (reason %d)", gJoinFailureReason);
+        gQuitGame = 1;
+      } else if (gReadyPending != 0 && now() > d.phaseTime + 1.0 && now() > d.pressedAt + 1.0) {
+        pressKey(platform::scan::kEnter, kReadyControl);
+      } else if (gReadyPending == 0 && !d.readySaid) {
+        d.readySaid = true;
+        say("ready");
       }
-      break;
-    case Phase::SetUpDue:
-      // The client's own clock starts later than the host's by the option's delay.
-      if (now() >= d.setupSeen + d.o.startDelay && !startRace()) gQuitGame = 1;
       break;
     default:
       break;
+  }
+}
+
+// The host presses Start once its clients are in and have pressed Ready.
+void hostLobbyStep() {
+  Driver& d = gDriver;
+  if (d.phase == Phase::Starting) {
+    if (gRaceRunning != 0) {
+      raceBegan();
+    } else if (now() > d.phaseTime + 5.0) {
+      say("the race set-up failed after %.3f s", now() - d.phaseTime);
+      gQuitGame = 1;
+    }
+    return;
+  }
+  int32_t players = 0, ready = 0;
+  for (int32_t slot = 0; slot < kRacerSessionSlots; ++slot) {
+    const SessionPlayer& p = gSessionPlayers[slot];
+    if (!p.connected) continue;
+    ++players;
+    if (slot != gOwnSessionSlot && p.status == kPlayerReady) ++ready;
+  }
+  if (players >= 1 + d.o.clients && ready == players - 1) {
+    say("players %d", players);
+    pressKey(platform::scan::kEnter, kStartControl);
+    setPhase(Phase::Starting);
   }
 }
 
@@ -453,15 +622,82 @@ void raceStep() {
   }
 }
 
-// The chat room's part after a race: each player's results at the time the race end scheduled them.
-void sendScheduledResults() {
-  for (int32_t slot = 0; slot < kSessionSlots; ++slot) {
-    float& due = gSessionInfoSendTimes[slot];
-    if (due > 1.0f && due <= gFrameTime) {
-      SendRaceResults(slot);
-      due = 0.0f;
+// The chat room's list of pane `pane` that leads to pane `to` (-1 when none).
+int16_t tabControlTo(int32_t pane, int32_t to) {
+  for (int16_t c = 0; c < kListPaneControls; ++c) {
+    if (chatPaneTabTarget(pane, c) == to) return c;
+  }
+  return -1;
+}
+
+// Keeps the last presented frame (the chat room's) as a BMP file.
+bool keepScreenshot(const std::string& path) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rows;
+  if (!platform::readPresentedFrame(&width, &height, &rows)) return false;
+  const std::vector<uint8_t> bmp = buildScreenshotBmp(width, height, rows);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bmp.data(), 1, bmp.size(), file) == bmp.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// A client after the race: the results pane once the host's results arrived, its lines printed and the
+// frame kept; true when that is done.
+bool showResults() {
+  Driver& d = gDriver;
+  if (gResultsPresent == 0 || gOnlineResultsStatus == kResultsNone) return false;
+  if (gChatPane != 5) {
+    if (gChatPane >= 2 && gChatPane <= 6 && gCurrentDialog == nullptr) pressKey(platform::scan::kEnter, tabControlTo(gChatPane, 5));
+    return false;
+  }
+  if (!d.resultsSaid) {
+    d.resultsSaid = true;
+    d.resultsAt = now();
+    for (const KvString* line = gChatResultsList != nullptr ? gChatResultsList->head : nullptr; line != nullptr;
+         line = line->next) {
+      const std::string text = withoutTrailingBlanks(line->text());
+      if (!text.empty()) say("results %s", text.c_str());
     }
   }
+  // The pane has been drawn and presented a few times since.
+  if (!d.screenshotTaken && now() > d.resultsAt + 0.5) {
+    d.screenshotTaken = true;
+    if (!d.o.screenshot.empty() && keepScreenshot(d.o.screenshot)) say("screenshot %s", d.o.screenshot.c_str());
+  }
+  return d.screenshotTaken;
+}
+
+// Leaving through the chat room: Escape opens the leave question, the pointer goes onto its yes and
+// clicks; the leaving screen then says goodbye to the host and ends on the join page.
+bool leaveStep() {
+  Driver& d = gDriver;
+  if (gGameScreen == 18) {
+    say("left");
+    return true;
+  }
+  if (gGameScreen != 20) return false;  // the leaving screen
+  if (gCurrentDialog == nullptr) {
+    if (now() > d.pressedAt + 1.0) pressKey(platform::scan::kEscape);
+    return false;
+  }
+  AbstractControl* yes = gCurrentDialog->controls[0];
+  if (yes == nullptr || d.keyDown != 0) return false;
+  const int cx = yes->x + yes->width / 2, cy = yes->y + yes->height / 2;
+  const bool over = std::abs(gMenuPointer.x - cx) < yes->width / 2 && std::abs(gMenuPointer.y - cy) < yes->height / 2;
+  if (!over) {
+    if (now() > d.pressedAt + 0.2) {
+      platform::input_testing::pushMouseMotion(cx - gMenuPointer.x, cy - gMenuPointer.y);
+      d.pressedAt = now();
+    }
+  } else if (d.leaveStep == 0) {
+    platform::input_testing::pushMouseButton(1, true);
+    d.leaveStep = 1;
+  } else {
+    platform::input_testing::pushMouseButton(1, false);
+    d.leaveStep = 0;
+  }
+  return false;
 }
 
 void sayOnlineRace() {
@@ -475,29 +711,73 @@ void sayOnlineRace() {
   }
 }
 
-// The online service: it logs every player in with every venue enabled, validates every racer, opens
-// the race's session and answers the results with a rank text for each of the first three racers.
-testing_online::FakeAnswer answerOnlineRequest(const testing_online::FakeRequest& r) {
-  using testing_online::FakeOnlineService;
-  if (r.path == "/cgi-bin/ValidateCUSessionUsers.cgi") {
-    return FakeOnlineService::ok("43A0=1&43B0=0&43A1=1&43B1=0&43A2=1&43B2=0");
+// Back in the chat room: its frames send (host) and take in (client) the results; the driver ends after
+// its linger, an Internet client once its scoreboard changed, a leaving client once it has left.
+void afterRaceStep() {
+  Driver& d = gDriver;
+  static bool roomSaid = false;
+  if (!roomSaid && gGameScreen == 20) {
+    roomSaid = true;
+    say("chat room %d", gChatPane);
   }
-  if (r.path == "/cgi-bin/StartCUSession.cgi") return FakeOnlineService::ok("54A=5150&54B=race-key&54C=1&55A0=1&55A1=1");
-  if (r.path == "/cgi-bin/EndCUSession.cgi") {
-    return FakeOnlineService::ok("63A=2&64A0=1&64B0=Champion&64A1=1&64B1=Expert&64A2=1&64B2=Novice");
+  if (d.phase == Phase::Leaving) {
+    if (leaveStep()) {
+      say("quit");
+      gQuitGame = 1;
+    }
+    return;
   }
-  if (r.path == "/cgi-bin/ClientLogin.cgi") return FakeOnlineService::ok("11A=77&11B=rider-key&11G=FFFFFFFFFFFFF");
-  return FakeOnlineService::line("NOT OK: 001");
+  const bool shown = gIsSessionHost == 0 && gGameScreen == 20 && showResults();
+  const bool scoreboard = d.o.internet && gIsSessionHost == 0 && gScoreboardLinesChanged != 0;
+  const bool done = d.o.leave ? shown && (!d.o.internet || scoreboard) : scoreboard;
+  if (now() <= d.phaseTime + d.o.linger && !done) return;
+  sayOnlineRace();
+  if (d.o.leave && gIsSessionHost == 0) {
+    setPhase(Phase::Leaving);
+    return;
+  }
+  say("quit");
+  gQuitGame = 1;
 }
 
-void passHook(uint32_t) {
+// Even passes: a client's clock stepped by exactly one pass while the race runs.
+void stepClock() {
   Driver& d = gDriver;
-  if (now() > d.o.seconds) {
+  const bool racing = d.o.evenPasses && gIsSessionHost == 0 && d.phase == Phase::Racing;
+  if (racing && !d.stepping) {
+    platform::setManualClock(true);
+    d.stepping = true;
+    d.stepOrigin = platform::clockSeconds();
+    d.stepRealOrigin = steadyNow();
+  } else if (!racing && d.stepping) {
+    platform::setManualClock(false);
+    d.stepping = false;
+    say("lag %.3f", d.stepBehind);
+  }
+  if (!d.stepping) return;
+  platform::advanceClock(kPass);
+  // The program's own waits (a music fade, say) move the stepped clock at once: the real clock is
+  // waited for whenever the stepped one is ahead; when it is behind, the passes follow without a wait.
+  const double ahead = (platform::clockSeconds() - d.stepOrigin) - (steadyNow() - d.stepRealOrigin);
+  if (ahead > 0.0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+  } else {
+    d.stepBehind = std::max(d.stepBehind, -ahead);
+  }
+}
+
+void passHook(uint32_t pass) {
+  Driver& d = gDriver;
+  if (d.keyDown != 0 && pass > d.keyPass) releaseKey();
+  if (driverSeconds() > d.o.seconds) {
     say("out of time");
     if (d.phase == Phase::Racing) {
       d.exitCode = 3;
       sayTraffic();
+    } else if (d.phase == Phase::Leaving) {
+      d.exitCode = 4;
     }
+    if (d.stepping) platform::setManualClock(false);
     gQuitGame = 1;
     return;
   }
@@ -505,20 +785,22 @@ void passHook(uint32_t) {
     case Phase::Open: openOrFind(); break;
     case Phase::Racing: raceStep(); break;
     case Phase::After:
-      // The chat room's resends (the match-over notice) until the waiting players had their copies.
-      NetworkFramePoll();
-      if (gIsSessionHost != 0) sendScheduledResults();
-      if (now() > d.phaseTime + d.o.linger || (d.o.internet && gIsSessionHost == 0 && gScoreboardLinesChanged != 0)) {
-        sayOnlineRace();
-        say("quit");
-        gQuitGame = 1;
+    case Phase::Leaving: afterRaceStep(); break;
+    default:
+      if (d.o.host) {
+        if (d.phase == Phase::ChatRoom || d.phase == Phase::Starting) hostLobbyStep();
+      } else {
+        clientLobbyStep();
       }
       break;
-    default: lobbyStep(); break;
   }
+  if (d.keyDown != 0 && d.keyPass == 0) d.keyPass = pass;
+  stepClock();
   // Passes of 1/30 s on the real clock.
-  d.nextPass = std::max(d.nextPass + kPass, now() - kPass);
-  if (d.nextPass > now()) platform::sleepSeconds(d.nextPass - now());
+  d.nextPass = std::max(d.nextPass + kPass, steadyNow() - kPass);
+  if (d.stepping) return;
+  const double wait = d.nextPass - steadyNow();
+  if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 bool copySampleRoot(std::string* root) {
@@ -542,9 +824,24 @@ bool copySampleRoot(std::string* root) {
 
 }  // namespace
 
+testing_online::FakeAnswer answerRaceOnlineRequest(const testing_online::FakeRequest& r) {
+  using testing_online::FakeOnlineService;
+  if (r.path == "/cgi-bin/ValidateCUSessionUsers.cgi") {
+    return FakeOnlineService::ok("43A0=1&43B0=0&43A1=1&43B1=0&43A2=1&43B2=0");
+  }
+  if (r.path == "/cgi-bin/StartCUSession.cgi") return FakeOnlineService::ok("54A=5150&54B=race-key&54C=1&55A0=1&55A1=1");
+  if (r.path == "/cgi-bin/EndCUSession.cgi") {
+    return FakeOnlineService::ok("63A=2&64A0=1&64B0=Champion&64A1=1&64B1=Expert&64A2=1&64B2=Novice");
+  }
+  if (r.path == "/cgi-bin/ClientLogin.cgi") return FakeOnlineService::ok("11A=77&11B=rider-key&11G=FFFFFFFFFFFFF");
+  return FakeOnlineService::line("NOT OK: 001");
+}
+
 int runNetworkRace(const NetworkRaceOptions& options) {
   gDriver = Driver{};
   gDriver.o = options;
+  gDriver.begun = steadyNow();
+  gDriver.nextPass = 0.0;
   std::string root;
   if (!copySampleRoot(&root)) {
     std::fprintf(stderr, "no sample game root (RACING_SAMPLE_ROOT)\n");
@@ -567,7 +864,7 @@ int runNetworkRace(const NetworkRaceOptions& options) {
         // Each program reaches a service of its own (they live in separate namespaces) and logs in
         // there: an Internet race takes only venues that the login enabled.
         gDriver.service = std::make_unique<testing_online::FakeOnlineService>();
-        gDriver.service->setScript(answerOnlineRequest);
+        gDriver.service->setScript(answerRaceOnlineRequest);
         gDriver.service->becomeTheService();
         const int32_t login = ClientLogin(gGameSettings.player_name, "snow", 1, 0, &gOnlineUserId, gOnlineUserKey);
         say("login %d", login);
@@ -577,7 +874,7 @@ int runNetworkRace(const NetworkRaceOptions& options) {
       gSessionRaceParams = RaceParams{};
       gSessionRaceParams.maxRacers = 8;
       gSessionSentObserver = noteSent;
-      gSessionHandledObserver = countHandled;
+      gSessionHandledObserver = delaySetUp;
       if (!OpenGameSession()) {
         say("the session socket did not open");
         gQuitGame = 1;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/game/support/fake_online_service.h"
+
 struct NetworkRaceOptions {
   bool host = false;
   int clients = 1;          // the host starts once this many clients are in
@@ -17,7 +19,22 @@ struct NetworkRaceOptions {
   // print the service's requests and their scoreboard lines at the end.
   bool internet = false;
   std::string address;      // a client joins this host directly instead of finding it by the LAN query
+  std::string master;       // a client joins the first host that the Internet list of this master names
+  // A client's even passes: while the race runs the program's clock is stepped by exactly 1/30 s a pass
+  // (the clock service's manual clock) and kept on the real clock: a pass waits while the stepped clock
+  // is ahead (the program's own waits move it at once), late passes follow each other without a wait.
+  // The test autopilot keeps its line only with even passes.
+  bool evenPasses = false;
+  // A client: after the race and its results, it leaves the session through the chat room's leave
+  // question (the driver ends on the join page).
+  bool leave = false;
+  std::string screenshot;   // a client keeps the chat room's frame with the results there (a BMP file)
 };
 
-// Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time).
+// Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving
+// client did not reach the join page in time).
 int runNetworkRace(const NetworkRaceOptions& options);
+
+// The fake online service's answers for a race: every player logged in with every venue enabled, every
+// racer validated, the race's session opened, a rank text for each of the first three racers.
+testing_online::FakeAnswer answerRaceOnlineRequest(const testing_online::FakeRequest& r);

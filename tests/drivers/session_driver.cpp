@@ -14,7 +14,12 @@
 //                        registered have all unregistered
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
 //                                      [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1]
-//                                      [--address A]   (network_race.cpp)
+//                                      [--address A | --master M] [--even-passes 0|1] [--leave 0|1]
+//                                      [--screenshot F]
+//                                      (network_race.cpp; the last three for a client)
+//   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
+//                        service on loopback answering as an Internet race's does ("online port <n>"
+//                        once it listens); it ends as "master" does and prints the service's requests
 //
 // A join that finds a race running waits for it (session state 4), asking again every 3 s, until the
 // host's match-over notice arrives.
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "game/net/join_exchanges.h"
@@ -49,6 +55,7 @@
 #include "platform/clock.h"
 #include "platform/udp.h"
 #include "tests/game/support/fake_master_server.h"
+#include "tests/game/support/fake_online_service.h"
 
 namespace {
 
@@ -99,7 +106,7 @@ void noteHandled(const uint8_t* m, uint16_t length, const SessionAddress& from) 
 bool parse(int argc, char** argv, Options* o) {
   if (argc < 2) return false;
   const std::string mode = argv[1];
-  if (mode != "host" && mode != "join" && mode != "master") return false;
+  if (mode != "host" && mode != "join" && mode != "master" && mode != "services") return false;
   o->host = mode == "host";
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
@@ -222,8 +229,15 @@ int joinFromMasterList(const Options& o) {
   return joinFound(o);
 }
 
-// The tests' master server, printing what it receives.
-int runMaster(const Options& o) {
+// The tests' master server, printing what it receives; with `service` an Internet race's online
+// service beside it, whose requests are printed at the end.
+int runMaster(const Options& o, bool service = false) {
+  std::unique_ptr<testing_online::FakeOnlineService> online;
+  if (service) {
+    online = std::make_unique<testing_online::FakeOnlineService>();
+    online->setScript(answerRaceOnlineRequest);
+    line("online port %s%s", std::to_string(online->port()));
+  }
   FakeMasterServer master(platform::kUdpAnyAddress, 12401);
   if (!master.ok()) {
     line("%s", "the master server did not open");
@@ -248,6 +262,9 @@ int runMaster(const Options& o) {
     platform::sleepSeconds(0.01);
   }
   line("registrations %s%s", std::to_string(master.registrationCount()));
+  if (online != nullptr) {
+    for (const testing_online::FakeRequest& r : online->requests()) line("online %s%s", r.path);
+  }
   return 0;
 }
 
@@ -339,6 +356,8 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
     const double value = std::atof(argv[i + 1]);
     if (key == "--address") {
       o->address = argv[i + 1];
+    } else if (key == "--master") {
+      o->master = argv[i + 1];
     } else if (key == "--clients") {
       o->clients = static_cast<int>(value);
     } else if (key == "--laps") {
@@ -355,6 +374,12 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       o->timeLimit = static_cast<int>(value);
     } else if (key == "--internet") {
       o->internet = value != 0.0;
+    } else if (key == "--even-passes") {
+      o->evenPasses = value != 0.0;
+    } else if (key == "--leave") {
+      o->leave = value != 0.0;
+    } else if (key == "--screenshot") {
+      o->screenshot = argv[i + 1];
     } else {
       return false;
     }
@@ -370,7 +395,8 @@ int main(int argc, char** argv) {
     NetworkRaceOptions race;
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
-                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A]\n");
+                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
+                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F]\n");
       return 1;
     }
     return runNetworkRace(race);
@@ -378,12 +404,14 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, &o)) {
     std::fprintf(stderr, "usage: session_driver host|join|master [--name N] [--max M] [--seconds S] "
-                         "[--abandon-after S] [--leave-after S] [--wait S] [--address A] [--master M]\n");
+                         "[--abandon-after S] [--leave-after S] [--wait S] [--address A] [--master M]\n"
+                         "       session_driver services [--seconds S]\n");
     return 1;
   }
   platform::setManualClock(false);
   startTimer();
   if (std::strcmp(argv[1], "master") == 0) return runMaster(o);
+  if (std::strcmp(argv[1], "services") == 0) return runMaster(o, true);
   gGameSettings = GameSettings{};
   std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "%s", o.host ? "HostRider" : "Rider");
   gGameSettings.host_type = 1;      // a LAN game

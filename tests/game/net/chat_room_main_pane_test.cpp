@@ -295,6 +295,31 @@ TEST_F(ChatRoomMainPaneTest, DedicatedHostCountsDownAnnouncesAndStarts) {
   EXPECT_FALSE(stepAutomaticStart(t0 + 95000)) << "nobody there";
 }
 
+// The pane as a dedicated host runs it after entering: the chat line selected, whose mouse handler
+// counts as a click every frame. The ready player's race starts all the same (Start selected, the log
+// lines written); a window request to leave is not overridden by it.
+TEST_F(ChatRoomMainPaneTest, DedicatedHostStartsWithTheChatLineSelected) {
+  gDedicatedHost = 1;
+  gOwnSessionSlot = 8;
+  gSessionPlayers[0] = SessionPlayer{};
+  player(1, "A").status = kPlayerReady;
+  gChatControl = kChatEditControl;
+  frame();
+  EXPECT_EQ(gChatControl, 7);
+  const auto& log = hostListBoxLines(kHostListLog);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "Starting race");
+
+  clearHostListBox(kHostListLog);
+  gChatControl = kChatEditControl;
+  gHostWindowExitRequest = 1;
+  frame();
+  EXPECT_EQ(gChatControl, 6);
+  EXPECT_TRUE(hostListBoxLines(kHostListLog).empty());
+  ASSERT_NE(gCurrentDialog, nullptr);
+  EXPECT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
+}
+
 TEST_F(ChatRoomMainPaneTest, DedicatedHostWindowRequestsAndTheMapCycle) {
   gDedicatedHost = 1;
   gOwnSessionSlot = 8;

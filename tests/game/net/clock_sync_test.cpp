@@ -236,6 +236,19 @@ TEST_F(ClockSyncTest, AnswersAtUnsuitableTimesOrForOtherSlotsAreNotCounted) {
     EXPECT_EQ(gTimeSyncSampleCount, c.counted ? 4 : 3) << c.what;
     t += 10.0;
   }
+  // An answer to a request stamped before the game's timer restarted (a race set-up after the chat
+  // room's requests): its send stamp lies after now, a negative round trip.
+  gTimeSyncSampleCount = 3;
+  gSessionState = kStateLoading;
+  setTime(t);
+  SendTimeSyncRequest();
+  Bytes stale = answerTo(ofType(host().received(), kMsgTimeSyncRequest)[0], static_cast<float>(t + 5.0));
+  PackTimeStamp(static_cast<float>(t + 3.0), stale.data() + 11);
+  setTime(t + 0.1);
+  host().send(stale);
+  pump();
+  EXPECT_EQ(gTimeSyncSampleCount, 3);
+  t += 10.0;
   // A full table takes nothing more.
   gTimeSyncSampleCount = 10;
   gSessionState = kStateLoading;

@@ -9,6 +9,7 @@
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
 #include "game/net/results_gathering.h"
+#include "game/net/session_open.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
@@ -26,6 +27,7 @@ class ScoreboardTest : public ::testing::Test {
     gPlayerStandings = PlayerStandingsTable{};
     gTeamStandings = TeamStandingsTable{};
     gOnlineResultsStatus = kResultsNone;
+    gResultsPresent = 0;
     gScoreboardMode = 0;
     lanServerPicked = 0;
     gIsSessionHost = 0;
@@ -54,8 +56,10 @@ TEST_F(ScoreboardTest, ALapRaceShowsTimesOnTheLeadersLapAndRankTitles) {
   row(2, "Cy", 3, 99.5f, 32.0f);
   row(3, "Di", 2, 70.0f, 33.0f).nextCheckpoint = 4;  // a lap down
   gScoreboardLinesChanged = 0;
+  gResultsPresent = 0;
   fillScoreboard();
   EXPECT_EQ(gScoreboardLinesChanged, 1);
+  EXPECT_EQ(gResultsPresent, 1) << "the chat room's panes show the results";
   EXPECT_EQ(line(0), " 1 Ann              600     00'30\"50 01'34\"25  3  0      0 Peak Champion ");
   EXPECT_EQ(line(1).substr(59), "Unlisted      ");  // no localized title: the text itself
   EXPECT_EQ(line(2).substr(59), "              ");

@@ -164,6 +164,23 @@ TEST_F(EventQueue, BadKindsAndTargetsAreRefusedOnTheHostAndSkippedInOrderOnAClie
   EXPECT_EQ(freeGameEventCount(), kGameEventPoolSize - 1);
 }
 
+// A dedicated host has no racer: it announces the race's limits (kind 10, which names no racer) from its
+// own slot 8. Performed on the host and on a client; any other kind with that target stays refused.
+TEST_F(EventQueue, ADedicatedHostsRaceLimitsFromItsOwnSlotArePerformed) {
+  gNet.host = true;
+  postGameEvent(10, 1, 8, 8, nullptr, 0.0f);
+  postGameEvent(6, 0, 8, 8, nullptr, 0.0f);
+  EXPECT_EQ(performedSequences(), (std::vector<int32_t>{0}));
+  ASSERT_EQ(gPerformed.size(), 1u);
+  EXPECT_EQ(gPerformed[0].kind, 10);
+  resetGameEvents();
+  gPerformed.clear();
+  gNet.host = false;
+  receive(fromHost(0, 10, 8));
+  ASSERT_EQ(gPerformed.size(), 1u);
+  EXPECT_EQ(gPerformed[0].target, 8);
+}
+
 TEST_F(EventQueue, HostChecksNumbersBroadcastsAndResendsUntilAcknowledged) {
   gNet.host = true;
   racers[2].nextGate = 4;

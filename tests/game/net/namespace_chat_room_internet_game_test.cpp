@@ -1,0 +1,235 @@
+// An Internet game end to end through the chat room, on a LAN of two network namespaces. The host's
+// namespace holds the tests' master server and an online service (the session driver's "services") and
+// the real program as a dedicated host ("/dedicatedserver race1.cfg", a one-lap race on the sample
+// venue), told to host through its console on standard input. The client in the other namespace is the
+// whole program in process (the session driver's race-join) in even 1/30-s passes with the test
+// autopilot: it finds the host on the master's list, joins, presses Ready and drives the lap. The host
+// starts by itself, both finish and return to the chat room, the client's results pane shows the
+// results (its frame is kept as screenshots/chat_room_results.bmp beside the sample root), the client
+// leaves, the host is told to exit, and everything ends with 0. Skipped where namespaces cannot be made.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/net/netns_harness.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole programs keep the system's GL driver loaded to their end: its allocations are not their leaks.
+const std::string kDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + RACING_SESSION_DRIVER;
+
+// A program's output, read on a thread of its own as it comes.
+class Output {
+ public:
+  explicit Output(NetnsLan::Run run) : run_(run), reader_([this] { read(); }) {}
+  ~Output() { finish(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Waits at most `seconds` until the output holds `piece`.
+  bool waitFor(const std::string& piece, double seconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                             [&] { return text_.find(piece) != std::string::npos || ended_; }) &&
+           text_.find(piece) != std::string::npos;
+  }
+  std::string text() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+  // Waits for the program's end; its exit code.
+  int finish() {
+    if (reader_.joinable()) reader_.join();
+    if (run_.pipe != nullptr) NetnsLan::finish(run_, &code_);
+    return code_;
+  }
+
+ private:
+  void read() {
+    for (std::string line = NetnsLan::readLine(run_); !line.empty(); line = NetnsLan::readLine(run_)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      text_ += line;
+      changed_.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+  NetnsLan::Run run_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string text_;
+  bool ended_ = false;
+  int code_ = -1;
+  std::thread reader_;  // last: it reads the members above
+};
+
+// The dedicated host's standard input, a named pipe; "exit" is typed when the test ends early.
+class Console {
+ public:
+  explicit Console(std::string path) : path_(std::move(path)) { mkfifo(path_.c_str(), 0600); }
+  ~Console() {
+    type("exit\n");
+    close();
+  }
+  // Opens the pipe once the host's shell reads it (at most 20 s).
+  bool open() {
+    for (int i = 0; i < 200 && fd_ < 0; ++i) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return fd_ >= 0;
+  }
+  void type(const std::string& line) {
+    if (fd_ >= 0 && ::write(fd_, line.data(), line.size()) < 0) close();
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The rest of each line that holds `piece` after its time stamp.
+std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(piece);
+    if (at != std::string::npos && at <= 9) found.push_back(line.substr(at + piece.size()));
+  }
+  return found;
+}
+
+// The first number after `piece` on its last line; -1 when there is none.
+double lastNumber(const std::string& out, const std::string& piece) {
+  const std::vector<std::string> lines = linesWith(out, piece);
+  return lines.empty() ? -1.0 : std::atof(lines.back().c_str());
+}
+
+size_t count(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+}
+
+TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRacesALapSeesTheResultsAndLeaves) {
+  const fs::path program = fs::path(testing_support::sampleRoot()).parent_path() / "racing";
+  if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
+  NetnsLan lan;
+  const std::string why = lan.create(2);
+  if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
+  const auto began = std::chrono::steady_clock::now();
+
+  // The host's game root: the sample data, its configuration and the endpoints of the services.
+  const fs::path root = testing_support::freshScratchFolder();
+  for (const char* name : {"data.mrg", "LEVELS", "data"}) {
+    std::error_code error;
+    fs::copy(fs::path(testing_support::sampleRoot()) / name, root / name, fs::copy_options::recursive, error);
+  }
+  writeFile(root / "race1.cfg", "host_name Night Host\nhost_venue Bear Junction\nhost_laplimit 1\nhost_type 0\n");
+  const fs::path shots = fs::path(testing_support::sampleRoot()).parent_path() / "screenshots";
+  fs::create_directories(shots);
+  const fs::path shot = shots / "chat_room_results.bmp";
+  fs::remove(shot);
+
+  Output services(lan.start(0, kDriver + " services --seconds 115"));
+  ASSERT_TRUE(services.waitFor("master up", 30)) << services.text();
+  const double servicePort = lastNumber(services.text(), "online port ");
+  ASSERT_GT(servicePort, 0.0) << services.text();
+  writeFile(root / "endpoints.cfg", "service_host 127.0.0.1\nservice_port " + std::to_string(static_cast<int>(servicePort)) +
+                                        "\nmaster_host " + lan.address(0) + "\nmaster_port 12401\n");
+
+  Console console((root / "console").string());
+  Output host(lan.start(0, "timeout 150 env -u DISPLAY -u WAYLAND_DISPLAY -C " + root.string() +
+                               " ASAN_OPTIONS=detect_leaks=0 " + program.string() + " /dedicatedserver race1.cfg < " +
+                               (root / "console").string()));
+  ASSERT_TRUE(console.open());
+  Output client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
+                                 " --even-passes 1 --leave 1 --linger 25 --seconds 110 --screenshot " + shot.string()));
+  ASSERT_TRUE(host.waitFor("dedicated host console", 60)) << host.text();
+  console.type("host\n");
+
+  const int clientCode = client.finish();
+  const std::string c = client.text();
+  // The host has seen its player leave; then it is told to exit.
+  host.waitFor("players: (none)", 10);
+  console.type("exit\n");
+  console.close();
+  const int hostCode = host.finish();
+  const int servicesCode = services.finish();
+  const std::string h = host.text();
+  const std::string s = services.text();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  SCOPED_TRACE("client:\n" + c + "\nhost:\n" + h + "\nservices:\n" + s);
+  std::printf("the Internet game took %.1f s; the client's stepped clock fell behind by %.3f s at most\n", seconds,
+              lastNumber(c, "lag "));
+
+  EXPECT_EQ(clientCode, 0);
+  EXPECT_EQ(hostCode, 0);
+  EXPECT_EQ(servicesCode, 0);
+  for (const std::string* out : {&c, &h}) {
+    EXPECT_EQ(out->find("AddressSanitizer"), std::string::npos);
+    EXPECT_EQ(out->find("runtime error"), std::string::npos);
+  }
+
+  // The client: listed, joined, ready, its lap, back in the chat room with the results, left.
+  for (const char* step : {"listed Night Host", "joined in slot", "ready", "timer ", "finished at race clock", "race over",
+                           "chat room ", "screenshot ", "left", "quit"}) {
+    EXPECT_EQ(linesWith(c, step).size(), 1u) << step;
+  }
+  const std::vector<std::string> results = linesWith(c, "results ");
+  ASSERT_FALSE(results.empty());
+  EXPECT_NE(results[0].find("1 ClientRider"), std::string::npos) << results[0];
+  EXPECT_NE(results[0].find("Champion"), std::string::npos) << results[0];
+  // Its clock follows the host's: the handshake's round trip is real, the stepped clock kept near the real one.
+  const double trip = lastNumber(c, "offset ") >= 0.0 ? std::atof(c.substr(c.find(" trip ") + 6).c_str()) : -1.0;
+  EXPECT_GE(trip, 0.0);
+  EXPECT_LT(trip, 0.5);
+  EXPECT_LT(lastNumber(c, "lag "), 2.0);
+  EXPECT_TRUE(fs::exists(shot) && fs::file_size(shot) > 54);
+
+  // The dedicated host: hosting, the automatic start, the race's end back in the chat room.
+  EXPECT_EQ(count(h, "Entering chatroom"), 2u);
+  EXPECT_EQ(count(h, "Starting race"), 1u);
+  EXPECT_NE(h.find("players: ClientRider"), std::string::npos);
+  EXPECT_EQ(h.find("game event refused"), std::string::npos);
+
+  // The services: the host logged in, validated the racer, opened and closed the race's session and
+  // unregistered at the end.
+  const std::vector<std::string> requests = linesWith(s, "online ");
+  for (const char* path : {"/cgi-bin/ServerLogin.cgi", "/cgi-bin/ValidateCUSessionUsers.cgi", "/cgi-bin/StartCUSession.cgi",
+                           "/cgi-bin/EndCUSession.cgi"}) {
+    EXPECT_NE(std::find(requests.begin(), requests.end(), path), requests.end()) << path;
+  }
+  EXPECT_EQ(lastNumber(s, "registrations "), 0.0);
+}
+
+}  // namespace
