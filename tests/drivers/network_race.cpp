@@ -154,6 +154,7 @@ struct Driver {
   double stepBehind = 0.0;   // how far the stepped clock fell behind the real one at most
   double stepOrigin = 0.0, stepRealOrigin = 0.0;
   // After the race.
+  bool roomSaid = false;
   bool resultsSaid = false;
   bool screenshotTaken = false;
   double resultsAt = -1.0;
@@ -528,11 +529,14 @@ void clientLobbyStep() {
 void hostLobbyStep() {
   Driver& d = gDriver;
   if (d.phase == Phase::Starting) {
+    // The chat room refuses Start while its venue check fails: pressed again each second, 5 s at most.
     if (gRaceRunning != 0) {
       raceBegan();
     } else if (now() > d.phaseTime + 5.0) {
       say("the race set-up failed after %.3f s", now() - d.phaseTime);
       gQuitGame = 1;
+    } else if (now() > d.pressedAt + 1.0) {
+      pressKey(platform::scan::kEnter, kStartControl);
     }
     return;
   }
@@ -715,9 +719,8 @@ void sayOnlineRace() {
 // its linger, an Internet client once its scoreboard changed, a leaving client once it has left.
 void afterRaceStep() {
   Driver& d = gDriver;
-  static bool roomSaid = false;
-  if (!roomSaid && gGameScreen == 20) {
-    roomSaid = true;
+  if (!d.roomSaid && gGameScreen == 20) {
+    d.roomSaid = true;
     say("chat room %d", gChatPane);
   }
   if (d.phase == Phase::Leaving) {
