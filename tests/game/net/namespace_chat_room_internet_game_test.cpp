@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,20 +111,9 @@ class Console {
   int fd_ = -1;
 };
 
-// The rest of each line that holds `piece` after its time stamp.
-std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {
-  std::vector<std::string> found;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find(piece);
-    if (at != std::string::npos && at <= 9) found.push_back(line.substr(at + piece.size()));
-  }
-  return found;
-}
-
 // The first number after `piece` on its last line; -1 when there is none.
 double lastNumber(const std::string& out, const std::string& piece) {
-  const std::vector<std::string> lines = linesWith(out, piece);
+  const std::vector<std::string> lines = driverLinesAfter(out, piece);
   return lines.empty() ? -1.0 : std::atof(lines.back().c_str());
 }
 
@@ -203,9 +191,9 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   // The client: listed, joined, ready, its lap, back in the chat room with the results, left.
   for (const char* step : {"listed Night Host", "joined in slot", "ready", "timer ", "finished at race clock", "race over",
                            "chat room ", "screenshot ", "left", "quit"}) {
-    EXPECT_EQ(linesWith(c, step).size(), 1u) << step;
+    EXPECT_EQ(driverLinesAfter(c, step).size(), 1u) << step;
   }
-  const std::vector<std::string> results = linesWith(c, "results ");
+  const std::vector<std::string> results = driverLinesAfter(c, "results ");
   ASSERT_FALSE(results.empty());
   EXPECT_NE(results[0].find("1 ClientRider"), std::string::npos) << results[0];
   EXPECT_NE(results[0].find("Champion"), std::string::npos) << results[0];
@@ -224,7 +212,7 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
 
   // The services: the host logged in, validated the racer, opened and closed the race's session and
   // unregistered at the end.
-  const std::vector<std::string> requests = linesWith(s, "online ");
+  const std::vector<std::string> requests = driverLinesAfter(s, "online ");
   for (const char* path : {"/cgi-bin/ServerLogin.cgi", "/cgi-bin/ValidateCUSessionUsers.cgi", "/cgi-bin/StartCUSession.cgi",
                            "/cgi-bin/EndCUSession.cgi"}) {
     EXPECT_NE(std::find(requests.begin(), requests.end(), path), requests.end()) << path;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 
 bool NetnsLan::sh(const std::string& command, std::string* error) {
   const std::string quiet = command + " 2>&1";
@@ -90,4 +91,14 @@ NetnsLan::InNode::InNode(const NetnsLan& lan, int n) {
 NetnsLan::InNode::~InNode() {
   if (entered_) setns(home_, CLONE_NEWNET);
   if (home_ >= 0) close(home_);
+}
+
+std::vector<std::string> driverLinesAfter(const std::string& out, const std::string& piece) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(piece);
+    if (at != std::string::npos && at <= 9) found.push_back(line.substr(at + piece.size()));
+  }
+  return found;
 }

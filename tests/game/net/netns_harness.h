@@ -52,3 +52,6 @@ class NetnsLan {
   std::string bridge_;
   std::vector<std::string> nodes_;
 };
+
+// The rest of each line of a driver's output that holds `piece` right after its time stamp.
+std::vector<std::string> driverLinesAfter(const std::string& out, const std::string& piece);

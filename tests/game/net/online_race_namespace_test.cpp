@@ -5,7 +5,6 @@
 // host's results. Skipped where namespaces cannot be made.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,6 @@ namespace {
 // The race drivers run the whole program, which keeps the system's GL driver loaded to its end: its
 // allocations are not the program's leaks.
 const std::string kRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + RACING_SESSION_DRIVER;
-
-// The rest of each line that holds `piece` after its time stamp.
-std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {
-  std::vector<std::string> found;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find(piece);
-    if (at != std::string::npos && at <= 9) found.push_back(line.substr(at + piece.size()));
-  }
-  return found;
-}
 
 bool anyHolds(const std::vector<std::string>& lines, const std::string& piece) {
   for (const std::string& line : lines) {
@@ -54,11 +42,11 @@ TEST(NamespaceOnlineRace, DISABLED_TheServiceSeesTheRaceAndTheClientsScoreboardS
 
   const std::vector<std::string> expected = {"/cgi-bin/ClientLogin.cgi", "/cgi-bin/ValidateCUSessionUsers.cgi",
                                              "/cgi-bin/StartCUSession.cgi", "/cgi-bin/EndCUSession.cgi"};
-  EXPECT_EQ(linesWith(h, "online "), expected);
-  EXPECT_EQ(linesWith(c, "online "), std::vector<std::string>{"/cgi-bin/ClientLogin.cgi"});
+  EXPECT_EQ(driverLinesAfter(h, "online "), expected);
+  EXPECT_EQ(driverLinesAfter(c, "online "), std::vector<std::string>{"/cgi-bin/ClientLogin.cgi"});
 
   // The first racer of the race order got "Champion", the second "Expert": their sample titles.
-  const std::vector<std::string> board = linesWith(c, "scoreboard ");
+  const std::vector<std::string> board = driverLinesAfter(c, "scoreboard ");
   ASSERT_EQ(board.size(), 2u);
   EXPECT_TRUE(anyHolds(board, "HostRider")) << board[0];
   EXPECT_TRUE(anyHolds(board, "ClientRider")) << board[1];
