@@ -102,6 +102,13 @@ void meetWaits(uint32_t pass) {
   }
 }
 
+// Moves the pointer onto the click's target and presses the left button there.
+void pressAtTarget() {
+  platform::queueMouseMotion(gClickAt.x - gMenuPointer.x, gClickAt.y - gMenuPointer.y);
+  platform::queueLeftButton(true);
+  gClickPhase = ClickPhase::Held;
+}
+
 void stepClick() {
   const bool readDown = gMenuMouseState.down[0] != 0;
   switch (gClickPhase) {
@@ -114,16 +121,12 @@ void stepClick() {
         gClickPhase = ClickPhase::SteppedAside;
         return;
       }
-      platform::queueMouseMotion(gClickAt.x - gMenuPointer.x, gClickAt.y - gMenuPointer.y);
-      platform::queueLeftButton(true);
-      gClickPhase = ClickPhase::Held;
+      pressAtTarget();
       return;
     }
     case ClickPhase::SteppedAside:
       if (gMenuPointer.x == gClickAt.x && gMenuPointer.y == gClickAt.y) return;
-      platform::queueMouseMotion(gClickAt.x - gMenuPointer.x, gClickAt.y - gMenuPointer.y);
-      platform::queueLeftButton(true);
-      gClickPhase = ClickPhase::Held;
+      pressAtTarget();
       return;
     case ClickPhase::Held:
       if (!readDown) return;

@@ -69,18 +69,6 @@ void clearChatTerminal() {
   if (gLobbyChatList != nullptr) gLobbyChatList->Clear();
 }
 
-// The chat room's lobby entry, shared by an accepted join and a finished registration: session state 5,
-// no results yet, the team mode taken, then the chat room's main pane.
-void enterChatRoomScreen(uint8_t teamMode) {
-  SetSessionState(kStateChatRoom);
-  gOnlineResultsStatus = kResultsNone;
-  gResultsPresent = 0;
-  gTeamMode = teamMode;
-  gSessionRaceParams.teamMode = teamMode;
-  EnterChatRoom();
-  gGameScreen = 20;
-  gChatPane = 1;
-}
 
 void enterScreen(int16_t screen, int32_t state) {
   gGameScreen = screen;
@@ -121,6 +109,17 @@ void joiningScreenInput() {
 }
 
 }  // namespace
+
+void enterChatRoomScreen(uint8_t teamMode) {
+  SetSessionState(kStateChatRoom);
+  gOnlineResultsStatus = kResultsNone;
+  gResultsPresent = 0;
+  gTeamMode = teamMode;
+  gSessionRaceParams.teamMode = teamMode;
+  EnterChatRoom();
+  gGameScreen = 20;
+  gChatPane = 1;
+}
 
 void StopRunningRace() {
   if (gRaceRunning == 0) return;

@@ -20,6 +20,9 @@ class AbstractDialog;
 // Screen 31: the first join request goes out in the first frame (the resend time starts 2 s back);
 // session state 2; the local player's record values and the accept and in-progress flags cleared.
 void EnterJoiningScreen();
+// The chat room's lobby entry, shared by an accepted join and a finished registration: session state 5,
+// no results yet, the team mode taken, then the chat room's main pane (screen 20, pane 1).
+void enterChatRoomScreen(uint8_t teamMode);
 // A join request to the chosen server, with the password when it asks for one (gJoinWithPassword).
 void SendServerJoinRequest();
 // Each frame: a join request every second until accepted; then the first outcome that applies:

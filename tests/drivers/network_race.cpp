@@ -79,6 +79,7 @@
 #include "game/net/lobby_kind.h"
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_login.h"
+#include "game/net/lobby_screens.h"
 #include "game/net/master_server.h"
 #include "game/net/online_endpoints.h"
 #include "game/net/online_login.h"
@@ -407,13 +408,7 @@ void openOrFind() {
     say("hosting");
     updateHostSettingsPanel();
     gLobbyRefresh = 1;
-    SetSessionState(kStateChatRoom);
-    gOnlineResultsStatus = kResultsNone;
-    gTeamMode = gSessionRaceParams.teamMode;
-    gResultsPresent = 0;
-    EnterChatRoom();
-    gGameScreen = 20;
-    gChatPane = 1;
+    enterChatRoomScreen(gSessionRaceParams.teamMode);
     setPhase(Phase::ChatRoom);
     return;
   }
@@ -844,7 +839,6 @@ int runNetworkRace(const NetworkRaceOptions& options) {
   gDriver = Driver{};
   gDriver.o = options;
   gDriver.begun = steadyNow();
-  gDriver.nextPass = 0.0;
   std::string root;
   if (!copySampleRoot(&root)) {
     std::fprintf(stderr, "no sample game root (RACING_SAMPLE_ROOT)\n");

@@ -18,6 +18,7 @@ using samplegen::drawImage;
 using samplegen::Image;
 using samplegen::Plate;
 using samplegen::rgb;
+using samplegen::seeThroughBmp;
 using samplegen::Rgb;
 
 const Rgb kGo = rgb(30, 130, 70), kHigh = rgb(220, 120, 20), kBlank = rgb(70, 70, 90), kTitle = rgb(40, 80, 170);
@@ -45,15 +46,6 @@ Image band(int index) {
     const bool edge = x < 2 && (index != 0 || y >= 2) && (index != kBands - 1 || y < kBandHeight - 6);
     return bracket || edge ? kEdge : kClear;
   });
-}
-
-// The 8-bit form with every black pixel see-through.
-std::vector<uint8_t> seeThroughBmp(const Image& image) {
-  samplegen::IndexedImage indexed = samplegen::toIndexed(image);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    if (image.pixels[i] == kClear) indexed.indices[i] = 0;
-  }
-  return tools::pictures::writeIndexedBmp(indexed, 8);
 }
 
 // Beside the host settings: the snowflake emblem over a "RACE SETTINGS" caption, in a light frame.

@@ -48,6 +48,16 @@ inline Image plate(const Plate& p) {
 // The 8-bit BMP form of a picture.
 inline std::vector<uint8_t> bmp(const Image& image) { return tools::pictures::writeIndexedBmp(toIndexed(image), 8); }
 
+// The 8-bit form with every black pixel see-through (palette index 0).
+inline std::vector<uint8_t> seeThroughBmp(const Image& image) {
+  IndexedImage indexed = toIndexed(image);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    const Rgb& px = image.pixels[i];
+    if (px.r == 0 && px.g == 0 && px.b == 0) indexed.indices[i] = 0;
+  }
+  return tools::pictures::writeIndexedBmp(indexed, 8);
+}
+
 // "<number>.<label letters and digits><number>.bmp": a file name of its own for each numbered picture.
 inline std::string numberedFileName(int number, const char* label) {
   std::string text = std::to_string(number) + ".";

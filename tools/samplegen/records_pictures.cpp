@@ -46,13 +46,7 @@ SAMPLE_CONTENT(recordsPictures, 97) {
     archive.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));
   }
   for (const Caption& c : kCaptions) {
-    const samplegen::Image image = caption(c.label);
-    samplegen::IndexedImage indexed = samplegen::toIndexed(image);
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-      const samplegen::Rgb& px = image.pixels[i];
-      if (px.r == 0 && px.g == 0 && px.b == 0) indexed.indices[i] = 0;
-    }
     archive.addFile("menusprites", samplegen::numberedFileName(c.number, c.label),
-                    tools::pictures::writeIndexedBmp(indexed, 8));
+                    samplegen::seeThroughBmp(caption(c.label)));
   }
 }

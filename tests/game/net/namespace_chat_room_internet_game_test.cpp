@@ -117,12 +117,6 @@ double lastNumber(const std::string& out, const std::string& piece) {
   return lines.empty() ? -1.0 : std::atof(lines.back().c_str());
 }
 
-size_t count(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
-
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path);
   out << text;
@@ -138,10 +132,7 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
 
   // The host's game root: the sample data, its configuration and the endpoints of the services.
   const fs::path root = testing_support::freshScratchFolder();
-  for (const char* name : {"data.mrg", "LEVELS", "data"}) {
-    std::error_code error;
-    fs::copy(fs::path(testing_support::sampleRoot()) / name, root / name, fs::copy_options::recursive, error);
-  }
+  copySampleData(root.string());
   writeFile(root / "race1.cfg", "host_name Night Host\nhost_venue Bear Junction\nhost_laplimit 1\nhost_type 0\n");
   const fs::path shots = fs::path(testing_support::sampleRoot()).parent_path() / "screenshots";
   fs::create_directories(shots);
@@ -200,14 +191,16 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   // Its clock follows the host's: the handshake's round trip is real. How far the stepped clock falls
   // behind the real one is the machine's load, not the game's (the race's time handshake catches it up):
   // it is printed above, not checked.
-  const double trip = lastNumber(c, "offset ") >= 0.0 ? std::atof(c.substr(c.find(" trip ") + 6).c_str()) : -1.0;
+  const std::vector<std::string> offsets = driverLinesAfter(c, "offset ");
+  double offset = 0.0, trip = -1.0;
+  if (!offsets.empty()) std::sscanf(offsets.back().c_str(), "%lf trip %lf", &offset, &trip);
   EXPECT_GE(trip, 0.0);
   EXPECT_LT(trip, 0.5);
   EXPECT_TRUE(fs::exists(shot) && fs::file_size(shot) > 54);
 
   // The dedicated host: hosting, the automatic start, the race's end back in the chat room.
-  EXPECT_EQ(count(h, "Entering chatroom"), 2u);
-  EXPECT_EQ(count(h, "Starting race"), 1u);
+  EXPECT_EQ(countOf(h, "Entering chatroom"), 2u);
+  EXPECT_EQ(countOf(h, "Starting race"), 1u);
   EXPECT_NE(h.find("players: ClientRider"), std::string::npos);
   EXPECT_EQ(h.find("game event refused"), std::string::npos);
 

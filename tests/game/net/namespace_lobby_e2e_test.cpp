@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/net/master_server.h"
+#include "platform/udp.h"
 #include "tests/game/net/netns_harness.h"
 #include "tests/game/support/fake_master_server.h"
 #include "tests/game/support/fake_online_service.h"
@@ -41,9 +42,9 @@ constexpr const char* kScreenshotKey = "70";  // Scroll Lock
 fs::path programPath() { return fs::path(testing_support::sampleRoot()).parent_path() / "racing"; }
 
 uint32_t ipOf(const std::string& dotted) {
-  uint32_t a = 0, b = 0, c = 0, d = 0;
-  std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
-  return a << 24 | b << 16 | c << 8 | d;
+  uint32_t ip = 0;
+  platform::udpParseAddress(dotted.c_str(), &ip);
+  return ip;
 }
 
 FakeAnswer answer(const FakeRequest& r) {
@@ -56,11 +57,7 @@ std::string makeRoot(const std::string& base, const std::string& name, const std
                      uint16_t servicePort, const std::string& script) {
   const std::string root = base + "/" + name;
   fs::create_directories(root);
-  for (const char* entry : {"data.mrg", "LEVELS", "data"}) {
-    std::error_code error;
-    fs::copy(fs::path(testing_support::sampleRoot()) / entry, fs::path(root) / entry, fs::copy_options::recursive,
-             error);
-  }
+  copySampleData(root);
   std::ofstream endpoints(root + "/endpoints.cfg");
   endpoints << "master_host " << master << "\nmaster_port " << masterPort << "\n";
   for (const char* service : {"service", "translation"}) {
@@ -81,12 +78,6 @@ std::string programCommand(const std::string& root, const std::string& options) 
 }
 
 bool holds(const std::string& out, const std::string& piece) { return out.find(piece) != std::string::npos; }
-
-int count(const std::string& out, const std::string& piece) {
-  int n = 0;
-  for (size_t at = out.find(piece); at != std::string::npos; at = out.find(piece, at + 1)) ++n;
-  return n;
-}
 
 // The newest "ScreenShot<n>.bmp" of a root (24 bits, rows bottom-up) as a PNG; false when there is none.
 // `selectedLine` tells whether the list's first line shows the selection's blue band.
@@ -213,7 +204,7 @@ TEST(NamespaceLobby, AClientJoinsTheListedHostAndBothLeaveThroughTheLobby) {
   for (const char* screen : {"file ", "screen 18 at", "screen 31 at", "screen 20 at", "screen 32 at", "screen 15 at"}) {
     EXPECT_TRUE(holds(c, std::string("key script: ") + screen)) << screen;
   }
-  EXPECT_EQ(count(c, "key script: screen 18 at"), 2);
+  EXPECT_EQ(countOf(c, "key script: screen 18 at"), 2u);
   EXPECT_EQ(clientCode, 0);
   // The host: hosting in the chat room, the closing screen, the host page, the end.
   for (const char* screen : {"screen 20 at", "file ", "screen 34 at", "screen 19 at", "screen 15 at"}) {

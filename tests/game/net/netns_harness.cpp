@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+
+#include "tests/support/test_paths.h"
 
 bool NetnsLan::sh(const std::string& command, std::string* error) {
   const std::string quiet = command + " 2>&1";
@@ -101,4 +104,19 @@ std::vector<std::string> driverLinesAfter(const std::string& out, const std::str
     if (at != std::string::npos && at <= 9) found.push_back(line.substr(at + piece.size()));
   }
   return found;
+}
+
+size_t countOf(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+void copySampleData(const std::string& root) {
+  namespace fs = std::filesystem;
+  for (const char* entry : {"data.mrg", "LEVELS", "data"}) {
+    std::error_code error;
+    fs::copy(fs::path(testing_support::sampleRoot()) / entry, fs::path(root) / entry, fs::copy_options::recursive,
+             error);
+  }
 }

@@ -55,3 +55,7 @@ class NetnsLan {
 
 // The rest of each line of a driver's output that holds `piece` right after its time stamp.
 std::vector<std::string> driverLinesAfter(const std::string& out, const std::string& piece);
+// How often `piece` stands in `text`.
+size_t countOf(const std::string& text, const std::string& piece);
+// Copies the sample game root's data (archive, levels, data folder) into `root`.
+void copySampleData(const std::string& root);
