@@ -1,5 +1,6 @@
 // The game set-up menu's tuning page: sled model and five tuning options applied at once to the sled
 // tuning, the six handling ratings as bars, and the named tuning configurations with save and delete.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -220,8 +221,12 @@ void GameSetupTuningHandler::buildPage(Menu* menu) {
   addPageBackButton(menu, kTuningTab, kTuningBack, this);
   gTuningConfigEdited = 0;
   MenuPage* page = menu->findPage(kTuningTab);
-  setConfigChoices(page, gTuningPresetCount, 0);
-  applyConfiguration(page, 0);
+  // The page is built at start-up: the configuration the player chose last time is the sled's tuning
+  // from then on, and the file keeps its values.
+  const int32_t last = gTuningPresetCount - 1;
+  const int32_t chosen = last >= 0 ? std::clamp(gGameSettings.tuning_selection, 0, last) : 0;
+  setConfigChoices(page, gTuningPresetCount, chosen);
+  applyConfiguration(page, chosen);
 }
 
 void GameSetupTuningHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool pressed, uint8_t key) {

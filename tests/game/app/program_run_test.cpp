@@ -1,6 +1,6 @@
 // The real program, started as its own process on a copy of the sample data: headless (SDL's offscreen
-// driver) and under Xvfb, twice each, its main menu under Xvfb, a quit signal, and a restart that
-// replaces the process.
+// driver) and under Xvfb, twice each, the player's settings kept over two headless runs, its main menu
+// under Xvfb, a quit signal, and a restart that replaces the process.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -115,6 +116,63 @@ TEST_F(ProgramRunTest, HeadlessItStartsQuitsWithZeroAndKeepsItsConfiguration) {
   const int code = runTwiceKeepingTheConfiguration(
       {programPath().string(), "/reload"}, {"SDL_VIDEODRIVER=offscreen", "RACING_QUIT_AFTER_FRAMES=5"});
   EXPECT_EQ(code, 0);
+}
+
+// What a player sets on the pages, or README tells them to put into "config.cfg", is in the file after
+// two headless runs: each key's value as given (numbers compared as numbers, texts as they stand).
+TEST_F(ProgramRunTest, HeadlessWhatThePlayerSetIsKeptOverTwoRuns) {
+  struct Setting {
+    const char* key;
+    const char* value;
+  };
+  const Setting settings[] = {
+      // The software renderer and its screen (README; the display set-up page's apply restarts with them).
+      {"renderer", "1"}, {"horiz_game_res", "640"}, {"vert_game_res", "480"}, {"depth", "16"},
+      // The set-up menu: graphics, sound, system, options and controls.
+      {"graphicalQuality", "1"}, {"quality_particles", "0"}, {"game_volume", "60"}, {"soundQuality", "2"},
+      {"voice_on", "0"}, {"sound_music_on", "0"}, {"sound_TitleMusicVolume", "5"}, {"sound_GameMusicVolume", "4"},
+      {"sound_GameMusic", "2"}, {"network_speed", "2"}, {"network_enableproxy", "1"},
+      {"network_proxy", "10.0.0.9"}, {"network_port", "3128"}, {"save_replay_online", "1"},
+      {"talkMessage1", "Well driven"}, {"show_map", "0"}, {"show_meters", "0"}, {"nametags", "1"},
+      {"default_view", "0"}, {"default_outside_camera", "2"}, {"steering_control_type", "1"},
+      {"mouse_sensitivity", "3.5"}, {"keyboard_sensitivity", "0.7"}, {"force_feedback", "0"}, {"turn_left", "a"},
+      // The game set-up menu: player, colour, the chosen sled configuration and the tuning it gives.
+      {"player_name", "Tester"}, {"player_color", "3"}, {"tuning_selection", "2"}, {"sled_type", "2"},
+      // Single race and championships.
+      {"training_venue", "Lumber Run"}, {"training_weather", "1"}, {"training_laplimit", "3"},
+      {"training_difficulty", "2"}, {"training_maxplayers", "4"}, {"champ_season", "1"},
+      // The host page, the chat room's host settings and the dedicated host's window.
+      {"host_name", "Ridge Host"}, {"host_venue", "Lumber Run"}, {"host_type", "1"}, {"host_stuntmode", "1"},
+      {"host_maxplayers", "6"}, {"host_laplimit", "4"}, {"usepassword", "1"}, {"usemapcycle", "1"},
+      {"useplayerList", "1"},
+  };
+  {
+    std::ofstream config(fs::path(root_) / "config.cfg");
+    for (const Setting& s : settings) config << s.key << ' ' << s.value << '\n';
+  }
+  const int code = runTwiceKeepingTheConfiguration(
+      {programPath().string(), "/reload"}, {"SDL_VIDEODRIVER=offscreen", "RACING_QUIT_AFTER_FRAMES=5"});
+  ASSERT_EQ(code, 0);
+  std::istringstream written(readFile(fs::path(root_) / "config.cfg"));
+  std::map<std::string, std::string> kept;
+  for (std::string line; std::getline(written, line);) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos) kept.emplace(line.substr(0, blank), line.substr(blank + 1));
+  }
+  for (const Setting& s : settings) {
+    const auto found = kept.find(s.key);
+    if (found == kept.end()) {
+      ADD_FAILURE() << s.key << " is not in the file";
+      continue;
+    }
+    char* end = nullptr;
+    const double given = std::strtod(s.value, &end);
+    if (*end == '\0') {
+      EXPECT_DOUBLE_EQ(std::strtod(found->second.c_str(), nullptr), given) << s.key << " " << found->second;
+    } else {
+      EXPECT_EQ(found->second, s.value) << s.key;
+    }
+  }
 }
 
 TEST_F(ProgramRunTest, UnderXvfbItStartsQuitsWithZeroAndKeepsItsConfiguration) {

@@ -78,9 +78,10 @@ TEST_F(SoftwareRendererRunTest, RendererOneRunsOnTheSoftwareLayerAndShowsTheVers
   }
   EXPECT_GT(white, 240 * 16 / 2);
   EXPECT_GT(red, 20);
-  // The configuration was written (its renderer line is not among the values it saves).
+  // The configuration was written with the renderer kept, so the next start is on the software layer too.
   const std::string config = readFile(root_ + "/config.cfg");
   EXPECT_NE(config.find("horiz_game_res 640"), std::string::npos) << config;
+  EXPECT_NE(config.find("\nrenderer 1.000000\n"), std::string::npos) << config;
   const std::string shot = root_ + "/ScreenShot0.bmp";
   ASSERT_TRUE(std::filesystem::exists(shot));
   const std::filesystem::path folder = std::filesystem::path(testing_support::sampleRoot()).parent_path() / "screenshots";

@@ -21,7 +21,7 @@ using testing_support::ConfigTest;
 
 // Every key the file holds, in writing order (presets and bindings follow their positions).
 const std::vector<std::string> kWrittenKeys = {
-    "horiz_game_res", "vert_game_res", "depth", "graphicalQuality",
+    "horiz_game_res", "vert_game_res", "depth", "renderer", "graphicalQuality",
     "quality_popping", "quality_view_distance", "quality_particles", "quality_own_tracks", "quality_other_tracks",
     "quality_own_sled", "quality_other_sled", "quality_own_rider", "quality_other_rider", "quality_snow_fall",
     "fov", "game_volume", "soundQuality", "sound_in_game_terminal_click_on", "voice_on", "sound_music_on",
@@ -33,9 +33,9 @@ const std::vector<std::string> kWrittenKeys = {
     "show_map", "show_meters", "show_status", "show_score", "show_direction_arrow", "nametags", "default_view",
     "default_outside_camera", "event_reporting",
     "training_venue", "training_matchtype", "training_style", "training_timelimit", "training_scorelimit",
-    "training_maxplayers", "training_weather", "training_laplimit", "training_difficulty", "ghost_mode",
+    "training_maxplayers", "training_weather", "training_laplimit", "training_difficulty", "ghost_mode", "champ_season",
     "host_name", "host_venue", "host_matchtype", "host_style", "host_timelimit", "host_scorelimit",
-    "host_maxplayers", "host_weather", "host_laplimit", "host_timeout", "useplayerList", "usepassword",
+    "host_maxplayers", "host_weather", "host_laplimit", "host_timeout", "host_type", "host_stuntmode", "useplayerList", "usepassword",
     "usemapcycle", "usemaxrank", "useminrank", "max_rank", "min_rank",
     "tuning_selection", "tuning_config", "tuning_config", "tuning_config", "sled_type", "lug_height", "studs",
     "front_couple", "stabilizer_stiffness", "clutch", "440SledTexture", "AerloSledTexture", "800SledTexture",
@@ -328,16 +328,15 @@ TEST_F(ConfigTest, DedicatedHostRule) {
 }
 
 TEST_F(ConfigTest, UnwrittenKeysAreReadThenDropped) {
-  readText("team_name Blue\nrenderer 4\nweaponOfPriority3 1\ncfm2_inertia 0.25\nai_flyer_7 2\nunknown_key 5\n"
+  readText("team_name Blue\nweaponOfPriority3 1\ncfm2_inertia 0.25\nai_flyer_7 2\nunknown_key 5\n"
            "pilot_controls 0\n");
   EXPECT_STREQ(gGameSettings.team_name, "Blue");
-  EXPECT_EQ(gGameSettings.renderer, 4);
   EXPECT_EQ(gGameSettings.weaponOfPriority[2], 1);
   EXPECT_FLOAT_EQ(gGameSettings.cfm2.inertia, 0.25f);
   EXPECT_EQ(gGameSettings.ai_flyer[6], 2);
   EXPECT_EQ(gGameSettings.pilot_controls, 0);
   ASSERT_TRUE(writeConfigFile());
-  for (const char* key : {"team_name", "renderer", "weaponOfPriority3", "cfm2_inertia", "ai_flyer_7", "unknown_key"}) {
+  for (const char* key : {"team_name", "weaponOfPriority3", "cfm2_inertia", "ai_flyer_7", "unknown_key"}) {
     EXPECT_EQ(writtenValue(key), "<none>") << key;
   }
 }
