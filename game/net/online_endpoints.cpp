@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "game/net/lan_discovery.h"
 #include "platform/paths.h"
 
 namespace {
@@ -88,6 +89,10 @@ bool readEndpointKey(std::string_view key, std::string_view value, OnlineEndpoin
     if (key == name + "_host") return readHost(value, &endpoint.host);
     if (key == name + "_port") return readPort(value, &endpoint.port);
   }
+  if (key == "lan_broadcast_address") {
+    const std::string text(value);
+    return platform::udpParseAddress(text.c_str(), &endpoints->lanBroadcastAddress);
+  }
   return false;
 }
 
@@ -134,6 +139,7 @@ void setOnlineEndpoints(const OnlineEndpoints& endpoints) {
 
 void resetOnlineEndpoints() {
   setOnlineEndpoints(OnlineEndpoints{});
+  gLanBroadcastAddress = OnlineEndpoints{}.lanBroadcastAddress;
   resetOnlineScheme();
 }
 
@@ -164,6 +170,7 @@ bool loadOnlineEndpointsFile(std::string_view gamePath) {
   parseOnlineEndpointsText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &endpoints,
                            &scheme);
   setOnlineEndpoints(endpoints);
+  gLanBroadcastAddress = endpoints.lanBroadcastAddress;
   setOnlineScheme(scheme);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/net/lan_discovery.h"
 #include "platform/paths.h"
 
 namespace {
@@ -46,6 +47,8 @@ TEST_F(OnlineEndpointsTest, FileLinesReplaceWhatTheyNameAndBadLinesAreIgnored) {
       "scheme_multiplier 0x10001\n"
       "scheme_alphabet 0123\n"           // not 64 characters
       "scheme_xor_table 000102030405060708090a0b0c0d0e0f10111213\n"
+      "lan_broadcast_address 127.0.0.1\n"
+      "lan_broadcast_address 10.1.2\n"  // not a dotted address: the line before stays
       "\n";
   const std::string path = kFile;
   ASSERT_TRUE(platform::writeWholeFile(path, text.data(), text.size()));
@@ -64,9 +67,12 @@ TEST_F(OnlineEndpointsTest, FileLinesReplaceWhatTheyNameAndBadLinesAreIgnored) {
   EXPECT_STREQ(s.alphabet, defaultOnlineScheme().alphabet);
   EXPECT_EQ(s.xorTable[0], 0);
   EXPECT_EQ(s.xorTable[19], 0x13);
+  EXPECT_EQ(e.lanBroadcastAddress, 0x7F000001u);
+  EXPECT_EQ(gLanBroadcastAddress, 0x7F000001u);  // the LAN query and announcement go there
 
   resetOnlineEndpoints();
   EXPECT_EQ(onlineEndpoints().service.host, OnlineEndpoints{}.service.host);
+  EXPECT_EQ(gLanBroadcastAddress, platform::kUdpBroadcastAddress);
   EXPECT_STREQ(onlineScheme().httpKeyText, defaultOnlineScheme().httpKeyText);
 }
 
