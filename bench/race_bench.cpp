@@ -20,7 +20,6 @@
 #include "engine/base/game_clock.h"
 #include "game/race/curve_pool.h"
 #include "game/race/race_frame.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/racer_reset.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"

@@ -12,7 +12,6 @@
 #include "game/frontend/menu_teardown.h"
 #include "game/net/session_open.h"
 #include "game/race/race_frame.h"
-#include "game/race/race_rules_standin.h"
 #include "game/shell/display_modes.h"
 #include "game/settings/game_settings.h"
 #include "game/input/input_devices.h"

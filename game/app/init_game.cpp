@@ -42,7 +42,6 @@
 #include "game/app/detail_presets.h"
 #include "game/app/os_tick.h"
 #include "game/race/camera/producer.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_hooks.h"
 #include "game/race/run_recorder_race.h"
 #include "game/race/racer_reset.h"
@@ -133,8 +132,13 @@ void fillHooks() {
   gWorldHooks.markObjectsByMaskA = markObjectsByMaskA;
   gWorldHooks.markObjectsByMaskB = markObjectsByMaskB;
   gWorldHooks.frameTime = [] { return gFrameTime; };
-  gWorldHooks.allocGameEvent = allocRaceGameEvent;
-  gWorldHooks.postGameEvent = postRaceGameEvent;
+  // The gates', the ball weapon's and the object steering's events: a record of the race's event queue,
+  // posted through that queue.
+  gWorldHooks.allocGameEvent = []() -> GameEvent* {
+    GameEventNode* node = allocGameEvent();
+    return node != nullptr ? node->event : nullptr;
+  };
+  gWorldHooks.postGameEvent = [](GameEvent* event) { postGameEvent(gameEventNodeOf(event)); };
   gWorldHooks.racerPartSlot = [](GameObject* racer, int32_t part) -> qv_Instance** {
     // Belt, first ski (the right front part), second ski (the left front part).
     static const int32_t kSlotOfPart[3] = {8, 10, 9};

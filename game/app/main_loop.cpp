@@ -8,7 +8,6 @@
 #include "engine/scene/renderer_dispatch.h"
 #include "game/frontend/menu_frame.h"
 #include "game/race/race_frame.h"
-#include "game/race/race_rules_standin.h"
 #include "game/shell/engine_setup.h"
 #include "game/audio/music_player.h"
 #include "game/app/os_tick.h"

@@ -19,7 +19,6 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
 #include "game/net/chat_room_state.h"
-#include "game/net/host_panel_session_standin.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/session_players.h"
 #include "game/race/race_setup.h"
@@ -80,13 +79,7 @@ void markChatRoomChange() { advanceWorldRecordTicker(gFrameTime); }
 
 void writeHostInfoLine() {
   if (gHostInfoLine == nullptr) return;
-  std::string line = std::string(getMenuString("HostHostname")) + ": " + GetSessionHostName();
-  if (hostPanelLanGame()) {
-    line += std::string(" (") + getMenuString("ChatLANOnly") + ")";
-  } else if (!hostPanelRegisteredAtMasterServer()) {
-    line += std::string(" (") + getMenuString("ChatNotRegisteredOnMS") + ")";
-  }
-  if (hostPanelHostSpeedFlag() == 0) line += std::string(" (") + getMenuString("Modem") + ")";
+  const std::string line = std::string(getMenuString("HostHostname")) + ": " + GetSessionHostName() + hostInfoNotes();
   gHostInfoLine->Clear();
   gHostInfoLine->AddString(line.c_str());
 }

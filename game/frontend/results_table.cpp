@@ -13,7 +13,6 @@
 #include "game/frontend/text_controls.h"
 #include "game/input/keyboard_chars.h"
 #include "game/race/hud/racer_list.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_file.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_time_text.h"

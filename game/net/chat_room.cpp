@@ -77,14 +77,7 @@ void writeHostInfo() {
   } else {
     line += GetSessionHostName();
   }
-  if (IsLanGame()) {
-    line += std::string(" (") + getMenuString("ChatLANOnly") + ")";
-  } else if (gHostNotRegistered) {
-    line += std::string(" (") + getMenuString("ChatNotRegisteredOnMS") + ")";
-  }
-  if (isSessionSlot(gHostSessionSlot) && gSessionPlayers[gHostSessionSlot].networkSpeed == 0) {
-    line += std::string(" (") + getMenuString("Modem") + ")";
-  }
+  line += hostInfoNotes();
   gHostInfoLine->Clear();
   gHostInfoLine->AddString(line.c_str());
 }
@@ -251,6 +244,7 @@ void EnterChatRoom() {
   gTimeSyncSampleCount = 0;
   gFrameTime = elapsedSeconds();
   gChatRoomEntryTime = gFrameTime;
+  gRace.notRacing = 0;
   if (!gIsSessionHost) rebuildTeamsFromPlayers();
   LayoutChatRoomTabs();
   if (isHostWithoutView()) {

@@ -13,6 +13,7 @@ inline constexpr int kOnlineTitleSize = 21;     // 20 characters and a terminato
 // What became of the last race's results at the online service.
 enum OnlineResultsStatus : int32_t {
   kResultsNone = 0,
+  kResultsCalculating = 1,  // a client's, from its race end until the host's results arrive
   kResultsNotDelivered = 2,
   kResultsRefused = 3,
   kResultsDelivered = 4,

@@ -1,22 +1,13 @@
 #include "game/net/online_race_hooks.h"
 
+#include "game/net/lobby_kind.h"
 #include "game/net/online_login.h"
+#include "game/net/online_login_requests.h"
 #include "game/net/online_session_requests.h"
 #include "game/net/results_gathering.h"
 #include "game/net/scoreboard.h"
 #include "game/race/race_hooks.h"
 #include "game/racer/session_player.h"
-
-namespace {
-
-void (*gEntryModeAfterStatus)(int32_t mode) = nullptr;
-
-void statusThenEntryMode(int32_t mode) {
-  if (mode == 5) gOnlineResultsStatus = kResultsHostNotRegistered;
-  if (gEntryModeAfterStatus != nullptr) gEntryModeAfterStatus(mode);
-}
-
-}  // namespace
 
 void installOnlineRaceHooks() {
   RaceHooks& h = gRaceHooks;
@@ -34,8 +25,10 @@ void installOnlineRaceHooks() {
   h.endLanSession = [] { EndLanSession(gSessionPlayers); };
   h.gatherRaceResults = gatherRaceResults;
   h.fillScoreboard = fillScoreboard;
-  // The race end of a host that is not registered enters the waiting room in mode 5: nothing goes to
-  // the service (a LAN race's end still sets "delivered" afterwards).
-  if (h.setWaitingRoomEntryMode != statusThenEntryMode) gEntryModeAfterStatus = h.setWaitingRoomEntryMode;
-  h.setWaitingRoomEntryMode = statusThenEntryMode;
+  // The race end's entry mode is the results status the chat room shows: a host that is not registered
+  // sends nothing to the service (5; a LAN race's end still sets "delivered" afterwards), a client
+  // waits for the host's results (1, "being calculated", until they arrive).
+  h.setWaitingRoomEntryMode = [](int32_t mode) { gOnlineResultsStatus = mode; };
+  // The service answered the host's login with the world records of an Internet session.
+  h.recordDatabaseConnected = [] { return IsInternetGame() && gWorldRecordsOnline != 0; };
 }

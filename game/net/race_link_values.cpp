@@ -6,7 +6,7 @@
 #include "game/settings/race_lap_count.h"
 #include "game/world/checkpoints.h"
 
-bool raceNotRacing() { return gRace.preStart != 0 || gRace.raceOver != 0; }
+bool raceNotRacing() { return gRace.notRacing != 0; }
 
 RunningRaceValues runningRaceValues() {
   RunningRaceValues v;

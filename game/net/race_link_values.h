@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// True while a race is being set up (before its start) or is ending.
+// True while a race is being set up (before its start time is known) or is ending (from the race being
+// over until the race end returns to the chat room): the race's not-racing flag.
 bool raceNotRacing();
 
 struct RunningRaceValues {

@@ -9,7 +9,6 @@
 #include "game/net/master_server.h"
 #include "game/net/online_race_hooks.h"
 #include "game/net/session_open.h"
-#include "game/net/race_end_standin.h"
 #include "game/net/race_start_handshake.h"
 #include "game/net/race_wire_hooks.h"
 #include "game/net/session_players.h"
@@ -57,7 +56,7 @@ void installSessionRaceHooks() {
   h.clearHostList = [](int32_t control) { clearHostListBox(control); };
   h.addHostListLine = [](int32_t control, const char* text) { addHostListBoxLine(control, text); };
   h.insertHostListLine = [](int32_t control, const char* text) { insertHostListBoxLine(control, text); };
-  installRaceEndStandIn();
+  h.scheduleSessionInfoSend = ScheduleSessionInfoSend;
   installOnlineRaceHooks();
   installChatRoomRaceHooks();
   installMasterServerRaceHooks();

@@ -12,7 +12,6 @@
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"

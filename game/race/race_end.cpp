@@ -7,7 +7,6 @@
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_records.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_score_log.h"
 #include "game/race/race_setup.h"
@@ -172,7 +171,7 @@ void endNetworkRace() {
   } else if (gRaceHooks.setWaitingRoomEntryMode != nullptr) {
     gRaceHooks.setWaitingRoomEntryMode(1);
   }
-  call(gRaceHooks.clearSessionRaceFlag);
+  gRace.notRacing = 0;
   if (gRaceHooks.setSessionState != nullptr) gRaceHooks.setSessionState(5);
   call(gRaceHooks.enterChatRoom);
   if (gRaceHooks.selectLobbyPage != nullptr) {

@@ -27,8 +27,6 @@
 #include "game/race/hud/hud_overlays.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
-#include "game/race/race_parts_standin.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_playback.h"
 #include "game/race/run_recorder.h"
 #include "game/race/run_recorder_race.h"
@@ -146,6 +144,7 @@ void raceClock(bool slowStep) {
       const bool ends = gGameClock >= -6.0f || startControl || spaceTyped;
       if (ends && gGameClock >= -61.0f) {
         gRace.preStart = 0;
+        gRace.notRacing = 0;
         gRace.raceStartTime = gFrameTime + 6.0f;
         gGameClock = -6.0f;
         beginStartSequences(gRace.raceStartTime);
@@ -422,6 +421,7 @@ void waitForNetworkStart() {
     float start = 0.0f;
     if (gRaceHooks.hasRaceStartTime != nullptr && gRaceHooks.hasRaceStartTime(&start)) {
       gRace.preStart = 0;
+      gRace.notRacing = 0;
       gRace.raceStartTime = start;
       restoreMasterGain();
       beginStartSequences(start);
@@ -450,6 +450,7 @@ void waitForNetworkStart() {
   gRace.raceStartTime = gFrameTime + 7.5f;
   gGameClock = -7.5f;
   gRace.preStart = 0;
+  gRace.notRacing = 0;
   const int32_t own = raceNetLocalSlot();
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     if (r != gLocalPlayer && r->net.statesReceived == 0) postGameEvent(4, 1, own, r->slot, nullptr, 0.0f);

@@ -74,11 +74,13 @@ struct RaceHooks {
   // registered, not busy), the online session's end (EndCUSession, EndLanSession), the results and the
   // scoreboard (gatherRaceResults, fillScoreboard), the ranking pane's rows (ShowRankingPane: at most
   // `capacity` rows of at most 80 characters into `rows`; their count, empty: 0), the waiting room's
-  // entry mode, the match-over message to a slot (SendMatchOver: the race end offers
-  // every racer slot, the session sends to the reserved ones), the session information scheduled
-  // to a slot (ScheduleSessionInfoSend) and a free slot's value cleared, the session's race flag
-  // cleared, the chat room entered (EnterChatRoom) with its lobby page selected, and whether the host
-  // reaches the record database (empty: no).
+  // entry mode (the online results status the chat room shows: 5 a host that is not registered, 1 a
+  // client whose results are being calculated), the match-over message to a slot (SendMatchOver: the
+  // race end offers every racer slot, the session sends to the reserved ones), the session information
+  // scheduled to a slot (ScheduleSessionInfoSend) and a free slot's value cleared, the chat room
+  // entered (EnterChatRoom) with its lobby page selected, and whether the host has a live connection to
+  // the online service's record database (empty: no; without one the world records' sled models are
+  // 255).
   bool (*masterServerRegistered)() = nullptr;
   bool (*masterServerBusy)() = nullptr;
   void (*endCUSession)() = nullptr;
@@ -90,7 +92,6 @@ struct RaceHooks {
   void (*sendMatchOver)(int32_t slot) = nullptr;
   void (*scheduleSessionInfoSend)(int32_t slot) = nullptr;
   void (*clearSessionSlotValue)(int32_t slot) = nullptr;
-  void (*clearSessionRaceFlag)() = nullptr;
   void (*enterChatRoom)() = nullptr;
   void (*selectLobbyPage)(int32_t page, bool chatRoom) = nullptr;
   bool (*recordDatabaseConnected)() = nullptr;

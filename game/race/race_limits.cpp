@@ -121,6 +121,7 @@ void chooseRaceOverPicture() {
   const RaceLimitState& s = gRaceLimits;
   gRaceLimits.endClock = gGameClock;
   gRace.raceOver = 1;
+  gRace.notRacing = 1;
   gRace.raceOverTime = gFrameTime;
   const char* picture = "race_over.jpg";
   if (network()) {

@@ -30,7 +30,6 @@
 #include "game/race/race_limits.h"
 #include "game/race/camera/line_of_sight.h"
 #include "game/race/camera/producer.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_playback.h"
 #include "game/race/ai_laps.h"
 #include "game/race/ghost_names.h"
@@ -392,6 +391,7 @@ bool InitNewGame() {
   }
   advanceProgressBar(39);
   gRace.preStart = 1;
+  gRace.notRacing = 1;
   gRace.networkFlagA = gRace.networkFlagB = 0;
   gRace.scheduledStart = -1000.0f;
   gRace.timeSyncHold = 1;

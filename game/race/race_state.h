@@ -39,6 +39,10 @@ struct RaceContext {
   float raceOverTime = 0.0f;
   uint8_t raceFlagA = 0;
   uint8_t raceFlagB = 0;
+  // Set from the race set-up until the race's start time is known, and again from the race being over
+  // until the race end returns to the chat room: the network session answers no joins and no pings
+  // while a race it runs has it set.
+  uint8_t notRacing = 0;
   int32_t drawnRacerCount = 0;
   // Standings display.
   uint8_t standingsShown = 0;

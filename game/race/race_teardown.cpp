@@ -13,7 +13,6 @@
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_frame.h"
 #include "game/race/camera/producer.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_store.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"

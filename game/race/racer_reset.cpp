@@ -11,7 +11,6 @@
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_playback.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_setup.h"

@@ -10,7 +10,6 @@
 #include "engine/scene/world.h"
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_store.h"
 #include "game/race/ghost_names.h"
 #include "game/race/run_recorder.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_playback.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"

@@ -30,7 +30,7 @@
 #include "engine/base/vector3.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/loaded_shape.h"
-#include "game/racer/game_event_standin.h"
+#include "game/racer/game_event.h"
 #include "game/world/text_lines.h"
 
 struct GameObject;

@@ -1,6 +1,5 @@
 #include "game/world/world_hooks.h"
 
-#include "game/racer/game_event_standin.h"
 #include "platform/clock.h"
 
 WorldHooks gWorldHooks;
@@ -12,13 +11,9 @@ void worldAdvanceProgressBar(int32_t units) {
 float worldFrameTime() { return gWorldHooks.frameTime != nullptr ? gWorldHooks.frameTime() : platform::clockSecondsFloat(); }
 
 GameEvent* worldAllocGameEvent() {
-  return gWorldHooks.allocGameEvent != nullptr ? gWorldHooks.allocGameEvent() : allocGameEventStandIn();
+  return gWorldHooks.allocGameEvent != nullptr ? gWorldHooks.allocGameEvent() : nullptr;
 }
 
 void worldPostGameEvent(GameEvent* event) {
-  if (gWorldHooks.postGameEvent != nullptr) {
-    gWorldHooks.postGameEvent(event);
-  } else {
-    postGameEventStandIn(event);
-  }
+  if (gWorldHooks.postGameEvent != nullptr && event != nullptr) gWorldHooks.postGameEvent(event);
 }

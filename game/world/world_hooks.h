@@ -37,8 +37,8 @@ struct WorldHooks {
   void (*markObjectsByMaskA)() = nullptr;
   void (*markObjectsByMaskB)() = nullptr;
 
-  // The checkpoint gates' calls: gFrameTime (empty: the clock service); a fresh game event and its
-  // posting (empty: the event stand-in's pool and recording postGameEvent).
+  // The checkpoint gates' calls: gFrameTime (empty: the clock service); a fresh game event from the
+  // race's event queue and its posting through that queue (empty: no record, so nothing is posted).
   float (*frameTime)() = nullptr;
   GameEvent* (*allocGameEvent)() = nullptr;
   void (*postGameEvent)(GameEvent* event) = nullptr;
@@ -60,7 +60,8 @@ extern WorldHooks gWorldHooks;
 // The loading bar's advance through the hook (nothing when it is empty).
 void worldAdvanceProgressBar(int32_t units);
 
-// The checkpoint gates' calls through the hooks, with the empty hooks' answers.
+// The checkpoint gates' calls through the hooks, with the empty hooks' answers: the clock service's
+// time; no record (the caller then posts nothing); a post of nothing.
 float worldFrameTime();
 GameEvent* worldAllocGameEvent();
 void worldPostGameEvent(GameEvent* event);

@@ -7,7 +7,6 @@
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/camera/scene_camera.h"
 #include "game/race/curve_pool.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/racer/game_object.h"
 #include "game/shell/frame_clock.h"

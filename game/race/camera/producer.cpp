@@ -16,7 +16,6 @@
 #include "game/race/camera/scene_camera.h"
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_store.h"
 #include "game/racer/game_object.h"
 #include "game/settings/menu_string_table.h"

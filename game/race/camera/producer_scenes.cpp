@@ -11,7 +11,6 @@
 #include "game/race/camera/chase_camera.h"
 #include "game/race/camera/producer.h"
 #include "game/race/camera/scene_camera.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_store.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"

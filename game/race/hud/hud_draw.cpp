@@ -24,7 +24,6 @@
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/race_time_text.h"
@@ -401,3 +400,5 @@ void drawHudOverlays() {
   qv_SetCurrentOverlayPort(&gHudOverlayPort);
   qv_DrawOverlays(1);
 }
+
+void hudSoundStep() {}

@@ -22,3 +22,7 @@ void drawRaceOverFade();
 void drawCameraLabel();
 // The engine draws the HUD port's visible slots.
 void drawHudOverlays();
+// The HUD's turn in the race step's sound pass, between the engine sound and the listener. It has
+// nothing to do: the pop-ups play their sounds when they start (HudPopups::update, at most once each,
+// only with "voice_on") and the message lines their click when chat arrives, both in the HUD pass.
+void hudSoundStep();

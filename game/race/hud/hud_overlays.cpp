@@ -130,6 +130,10 @@ void addViewToHudPort() {
   qv_AddViewPortToOverlayPort(&gGameViewPort);
 }
 
+void setHudViewSize(int32_t width, int32_t height) {
+  gHudOrigins = HudOrigins{10, height - 216, width - 300, height - 136};
+}
+
 void releaseRaceHud() {
   if (gHudOverlayPort.state == 34) qv_ReleaseOverlayPort(&gHudOverlayPort);
 }
@@ -139,7 +143,7 @@ void setupRaceHud() {
   const float W = static_cast<float>(view.width);
   const float H = static_cast<float>(view.height);
   const int32_t w = view.width, h = view.height;
-  gHudOrigins = HudOrigins{10, h - 216, w - 300, h - 136};
+  setHudViewSize(w, h);
 
   qv_InitOverlayPort(&gHudOverlayPort);
   gHudOverlayPort.imageBuffer = view.imageBuffer;

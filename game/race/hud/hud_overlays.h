@@ -57,8 +57,8 @@ inline constexpr int32_t kHudRowScoreSlots = 220;    // 8 rows of 7 (stunt conte
 inline constexpr int32_t kHudMarkerSlots = 40;       // 8, connection markers by racer slot
 inline constexpr int32_t kHudFlareSlots = 48;        // 8, the world's lens flares
 
-// Where the venue map and the meters stand, kept at the set-up: the map's top-left corner
-// (10, H - 216) and the meters' (W - 300, H - 136).
+// Where the venue map and the meters stand for the view size the HUD was handed (setHudViewSize): the
+// map's top-left corner (10, H - 216) and the meters' (W - 300, H - 136).
 struct HudOrigins {
   int32_t mapX = 0;
   int32_t mapY = 0;
@@ -69,9 +69,13 @@ extern HudOrigins gHudOrigins;
 // The small dash picture ("s-.jpg"), looked up at the set-up.
 extern int16_t gHudDashTexture;
 
-// Builds the HUD of a new race: the port over the game view (current afterwards), the race's standings
-// and pop-ups, then every slot in its order; the stunt contest and the lap race create their own rows.
+// Builds the HUD of a new race for the game view's size (setHudViewSize): the port over the game view
+// (current afterwards), the race's standings and pop-ups, then every slot in its order; the stunt
+// contest and the lap race create their own rows.
 void setupRaceHud();
+// The view size the HUD's kept positions follow (gHudOrigins: the map marks and the meters). The set-up
+// takes the game view's; the race start hands it over again once the race is set up.
+void setHudViewSize(int32_t width, int32_t height);
 // The port released (race teardown, on a machine that draws); nothing when it was never created.
 void releaseRaceHud();
 // The game view's area joins the port's area to draw (the view is drawn anew every frame, so the

@@ -11,7 +11,6 @@
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_store.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"

@@ -21,7 +21,6 @@
 #include "game/race/camera/camera_view.h"
 #include "game/race/hud/hud_port_ready.h"
 #include "game/race/hud/hud_resources.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_store.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"

@@ -8,7 +8,6 @@
 #include "engine/base/game_hooks.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "game/race/camera/camera_view.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"
 #include "game/shell/display_modes.h"

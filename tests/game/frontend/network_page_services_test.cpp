@@ -17,8 +17,9 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
 #include "game/net/chat_room_state.h"
-#include "game/net/host_panel_session_standin.h"
+#include "game/net/join_state.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/session_entry.h"
 #include "game/net/session_players.h"
 #include "game/race/race_setup.h"
 #include "game/racer/race_params.h"
@@ -171,22 +172,38 @@ TEST_F(HostPanel, TheHostCopiesItsOwnSettingsIntoTheSessionRows) {
 
 TEST_F(HostPanel, TheHostLineNamesTheKindOfGameAndAModem) {
   const std::string name = std::string(getMenuString("HostHostname")) + ": " + GetSessionHostName();
+  const std::string lan = std::string(" (") + getMenuString("ChatLANOnly") + ")";
+  const std::string notRegistered = std::string(" (") + getMenuString("ChatNotRegisteredOnMS") + ")";
+  const std::string modem = std::string(" (") + getMenuString("Modem") + ")";
+  // The lobby's values: the kind of game, the host's registration at the master server as the lobby
+  // (or the join answer) recorded it, and the speed of the host's own entry, which on a client need not
+  // be slot 0.
   const struct {
     uint8_t internet;
-    uint8_t speed;
+    uint8_t hostNotRegistered;
+    uint8_t hostSlot;
     std::string line;
   } cases[] = {
-      {0, 2, name + " (" + getMenuString("ChatLANOnly") + ")"},
-      {1, 2, name + " (" + getMenuString("ChatNotRegisteredOnMS") + ")"},
-      {0, 0, name + " (" + getMenuString("ChatLANOnly") + ") (" + getMenuString("Modem") + ")"},
+      {0, 1, 0, name + lan},                  // a LAN game never says "not registered"
+      {1, 0, 0, name},                        // registered Internet host
+      {1, 1, 0, name + notRegistered},
+      {0, 0, 3, name + lan + modem},          // the host sits in slot 3 with the modem speed
+      {1, 0, 11, name},                       // no host slot known: no speed note
   };
+  for (int slot = 0; slot < kSessionSlots; ++slot) gSessionPlayers[slot].networkSpeed = 2;
+  gSessionPlayers[3].networkSpeed = 0;
   for (const auto& c : cases) {
     lanServerPicked = c.internet ? 0 : 1;
-    gSessionPlayers[0].networkSpeed = c.speed;
+    gHostNotRegistered = c.hostNotRegistered;
+    gHostSessionSlot = c.hostSlot;
     updateHostSettingsPanel();
     ASSERT_EQ(info_->lineCount, 1);
-    EXPECT_EQ(std::string(info_->GetLine(0)->text()), c.line);
+    EXPECT_EQ(std::string(info_->GetLine(0)->text()), c.line) << int(c.internet) << int(c.hostNotRegistered)
+                                                             << int(c.hostSlot);
   }
+  gHostNotRegistered = 0;
+  gHostSessionSlot = 0;
+  for (int slot = 0; slot < kSessionSlots; ++slot) gSessionPlayers[slot].networkSpeed = 0;
 }
 
 TEST(ProxySettings, ThereIsNoSystemProxyAndNothingIsWritten) {

@@ -277,7 +277,7 @@ TEST_F(JoinTest, AJoinOfTheOtherKindOfGameGetsNoAnswer) {
   EXPECT_EQ(gSessionPlayers[1].connected, 0);
   // Nor does a join while the race is being set up.
   toRace();
-  gRace.preStart = 1;
+  gRace.notRacing = 1;
   EXPECT_TRUE(join(peer, {}).empty());
 }
 

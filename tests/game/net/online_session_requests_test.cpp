@@ -271,24 +271,18 @@ TEST_F(OnlineSessionTest, NoWorldRecordWithoutANewOneButRankTextsStill) {
 }
 
 TEST_F(OnlineSessionTest, TheRaceHooksEndAnUnregisteredHostsRaceWithoutARequest) {
-  int32_t entryMode = -1;
-  static int32_t* seen = nullptr;
-  seen = &entryMode;
-  gRaceHooks.setWaitingRoomEntryMode = [](int32_t mode) { *seen = mode; };
   installOnlineRaceHooks();
   std::strcpy(gRaceResults.rows[0].rankText, "old");
 
   gRaceHooks.setWaitingRoomEntryMode(5);  // an Internet race's end on a host not registered
   EXPECT_EQ(gOnlineResultsStatus, kResultsHostNotRegistered);
-  EXPECT_EQ(entryMode, 5);
   gRaceHooks.endLanSession();  // a LAN race's end goes on to its own
   EXPECT_EQ(gOnlineResultsStatus, kResultsDelivered);
   EXPECT_STREQ(gRaceResults.rows[0].rankText, "");
   EXPECT_EQ(fake_.requestCount(), 0u);
 
-  installOnlineRaceHooks();  // installing twice keeps one chain
-  gRaceHooks.setWaitingRoomEntryMode(1);
-  EXPECT_EQ(entryMode, 1);
+  gRaceHooks.setWaitingRoomEntryMode(1);  // a client's race end: its results are being calculated
+  EXPECT_EQ(gOnlineResultsStatus, kResultsCalculating);
 }
 
 }  // namespace

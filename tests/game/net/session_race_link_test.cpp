@@ -5,9 +5,17 @@
 
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_state.h"
+#include "game/net/lobby_kind.h"
+#include "game/net/online_login.h"
+#include "game/net/online_login_requests.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
+#include "game/race/highscore_store.h"
 #include "game/race/race_hooks.h"
+#include "game/race/race_records.h"
+#include "game/racer/race_params.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 #include "tests/game/net/session_harness.h"
@@ -51,6 +59,58 @@ TEST_F(SessionRaceLinkTest, TheRaceAsksTheTable) {
   EXPECT_FALSE(simNetworkPlayerActive(5));
   EXPECT_TRUE(simNetworkPlayerActive(1));
   gNetworkGame = 0;
+  gRaceHooks = RaceHooks{};
+  gSimHooks.networkPlayerActive = nullptr;
+}
+
+// The race end's session calls land in the lobby's own values: the waiting room's entry mode is the
+// results status the chat room shows, and the world records' sled models are 255 only on a host
+// without a live connection to the online service.
+TEST_F(SessionRaceLinkTest, TheRaceEndsSessionCallsUseTheLobbysValues) {
+  installSessionRaceHooks();
+  hostWith(1, kStateChatRoom);
+  gRaceHooks.setWaitingRoomEntryMode(5);  // a host that is not registered
+  EXPECT_EQ(gOnlineResultsStatus, kResultsHostNotRegistered);
+  gRaceHooks.setWaitingRoomEntryMode(1);  // a client
+  EXPECT_EQ(gOnlineResultsStatus, kResultsCalculating);
+
+  WorldRecordTable& world = highScoreStore().world;
+  world.clear();
+  ASSERT_NE(world.setRaceTimeForLaps("Bear Junction", 3, 95.5f, "Ann", 2, "SE", ""), nullptr);
+  ASSERT_NE(world.setBestLapTime("Bear Junction", 30.25f, "Ola", 1, "NO", ""), nullptr);
+  const auto hostType = gGameSettings.host_type;
+  RaceParams& p = gSessionRaceParams;
+  p = RaceParams{};
+  std::strcpy(p.venue, "Bear Junction");
+  p.laps = 3;
+  const struct {
+    uint8_t host;
+    uint8_t lan;
+    uint8_t recordsOnline;  // the service answered the host's login with the world records
+    bool models255;
+  } cases[] = {
+      {1, 0, 1, false},  // Internet host connected to the service
+      {1, 0, 0, true},   // Internet host the service never answered
+      {1, 1, 1, true},   // a LAN host does not reach the service
+      {0, 0, 0, false},  // a client shows what the host sent
+  };
+  for (const auto& c : cases) {
+    gIsSessionHost = c.host;
+    gGameSettings.host_type = c.lan ? 1 : 0;
+    lanServerPicked = c.lan;
+    gWorldRecordsOnline = c.recordsOnline;
+    EXPECT_EQ(gRaceHooks.recordDatabaseConnected(), c.host && !c.lan && c.recordsOnline);
+    ASSERT_TRUE(loadRaceRecords());
+    EXPECT_STREQ(p.raceRecordHolder, "Ann");
+    EXPECT_EQ(p.raceRecordModel, c.models255 ? 255 : 2) << int(c.host) << int(c.lan) << int(c.recordsOnline);
+    EXPECT_EQ(p.lapRecordModel, c.models255 ? 255 : 1) << int(c.host) << int(c.lan) << int(c.recordsOnline);
+  }
+  world.clear();
+  p = RaceParams{};
+  gWorldRecordsOnline = 0;
+  gGameSettings.host_type = hostType;
+  lanServerPicked = 0;
+  gOnlineResultsStatus = kResultsNone;
   gRaceHooks = RaceHooks{};
   gSimHooks.networkPlayerActive = nullptr;
 }

@@ -11,7 +11,6 @@
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/race/race_state.h"

@@ -14,7 +14,6 @@
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_records.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_score_log.h"
 #include "game/race/race_setup.h"
@@ -178,6 +177,7 @@ TEST_F(RaceEnd, AnUnfinishedRunIsNotABestRaceAndCheatsKeepTheHighscoresClean) {
 TEST_F(RaceEnd, ANetworkHostEndsTheSessionSendsMatchOverAndReturnsToTheChatRoom) {
   networkRace(true);
   gRaceHooks.masterServerRegistered = nullptr;  // not registered with the master server
+  gRace.notRacing = 1;                          // set since the race was over
   platform::setManualClock(true);
   const double before = platform::clockSeconds();
   raceEndBookkeeping();
@@ -188,6 +188,7 @@ TEST_F(RaceEnd, ANetworkHostEndsTheSessionSendsMatchOverAndReturnsToTheChatRoom)
   EXPECT_EQ(gNet.calls, expected);
   EXPECT_EQ(gNet.matchOver, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));  // the session picks the waiting ones
   EXPECT_EQ(gNet.scheduled, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(gRace.notRacing, 0) << "back in the chat room the session answers joins again";
   EXPECT_EQ(gGameScreen, 20);
   EXPECT_EQ(gGameSubPage, 1);
   EXPECT_EQ(gRaceRunning, 0);

@@ -16,12 +16,11 @@
 #include "game/race/camera/camera_view.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_frame.h"
-#include "game/race/race_parts_standin.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
+#include "game/sim/sled_setup.h"
 #include "game/world/checkpoints.h"
 #include "game/world/collision_grid.h"
 #include "game/world/frustum.h"
@@ -40,6 +39,17 @@ using race_testing::startTrainingRace;
 using RaceContent = race_testing::RaceProgram;
 
 constexpr int kAccelerateKey = 45;  // the default binding of "accelerate"
+
+// Puts the racer's sled on the ground at (x, y) facing `yaw` (radians) through the sled set-up, as a
+// racer put into the race: SetupPlayerPhysics, then PlaceSledOnGround dropping it above the ground.
+void placeSled(GameObject* racer, float x, float y, float yaw) {
+  const Vector3 position{x, y, 0.0f};
+  SetupPlayerPhysics(racer, position, Vector3{yaw, 0.0f, 0.0f});
+  OrientedObject orientation;
+  orientation.yaw = yaw;
+  orientation.dirty = 1;
+  PlaceSledOnGround(racer, position, orientation, 1);
+}
 
 std::vector<qv_Instance*> sceneryInstances() {
   std::vector<qv_Instance*> out;
@@ -181,8 +191,7 @@ TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
     gCheckPointList->getPosition(&before, (gate + count - 1) % count);
     const float dx = p.x - before.x, dy = p.y - before.y, length = std::hypot(dx, dy);
     const float yaw = std::atan2(-dx, dy);  // the sled's forward axis is (-sin yaw, cos yaw)
-    placeSledOnStartLine(me, p.x - 300.0f * dx / length, p.y - 300.0f * dy / length,
-                         static_cast<uint16_t>(static_cast<int32_t>(std::lround(yaw * 65536.0f / 6.2831853f))));
+    placeSled(me, p.x - 300.0f * dx / length, p.y - 300.0f * dy / length, yaw);
     bodyOf(me)->velocity.x = 1500.0f * dx / length;
     bodyOf(me)->velocity.y = 1500.0f * dy / length;
     placedAt = pass;

@@ -195,6 +195,7 @@ TEST_F(RaceLimits, ChoosingTheRaceOverPictureTwiceChangesNothing) {
   gGameClock = 120.0f;
   chooseRaceOverPicture();
   EXPECT_EQ(gRace.raceOver, 1);
+  EXPECT_EQ(gRace.notRacing, 1) << "the session answers no joins while the race ends";
   EXPECT_EQ(gRace.raceOverTime, 1000.0f);
   EXPECT_EQ(gRaceLimits.endClock, 120.0f);
   EXPECT_EQ(std::string(gRaceOverPictureName), "race_over_timelimit.jpg");

@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "game/app/main_loop.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/racer/game_object.h"

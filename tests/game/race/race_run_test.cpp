@@ -16,7 +16,6 @@
 #include "game/race/camera/camera_view.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/race/race_limits.h"

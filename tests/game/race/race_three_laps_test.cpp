@@ -18,7 +18,6 @@
 #include "game/race/game_event_handlers.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_limits.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_state.h"
 #include "game/race/highscore_files.h"

@@ -8,7 +8,6 @@
 #include "game/race/camera/camera_paths.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"

@@ -18,7 +18,6 @@
 #include "engine/scene/shape.h"
 #include "game/audio/sound.h"
 #include "game/race/camera/camera_view.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"
 #include "game/settings/sled_model_number.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "game/racer/bit_stream.h"
-#include "game/racer/game_event_standin.h"
 #include "game/sim/ball_objects.h"
 #include "game/sim/sim_hooks.h"
 #include "game/sim/weapon_objects.h"
@@ -15,6 +14,7 @@
 #include "game/world/collision_mesh.h"
 #include "game/world/world_hooks.h"
 #include "tests/game/sim/sled_on_venue_support.h"
+#include "tests/game/support/recorded_game_events.h"
 #include "tests/game/world/collision_test_support.h"
 
 namespace {
@@ -201,31 +201,31 @@ TEST(BallObjects, RacerEventsAndThreeBits) {
   gWorldHooks = WorldHooks{};
   gSimHooks = SimHooks{};
   gSimHooks.frameTime = [] { return 12.5f; };
-  gPostedGameEventsStandIn.clear();
+  installRecordedGameEvents();
   GameObject local, racer;
   local.slot = 2;
   racer.slot = 5;
   gLocalPlayer = &local;
   postRacerEventKind1(&racer);
   postRacerEventKind2(&racer);
-  ASSERT_EQ(gPostedGameEventsStandIn.size(), 2u);
-  for (const GameEvent& e : gPostedGameEventsStandIn) {
+  ASSERT_EQ(gRecordedGameEvents.size(), 2u);
+  for (const GameEvent& e : gRecordedGameEvents) {
     EXPECT_EQ(e.kind, 0);
     EXPECT_EQ(e.source, 2);
     EXPECT_EQ(e.target, 5);
   }
-  EXPECT_EQ(gPostedGameEventsStandIn[0].extra, 1);
-  EXPECT_EQ(gPostedGameEventsStandIn[1].extra, 2);
-  EXPECT_EQ(gPostedGameEventsStandIn[1].value1, 125);
+  EXPECT_EQ(gRecordedGameEvents[0].extra, 1);
+  EXPECT_EQ(gRecordedGameEvents[1].extra, 2);
+  EXPECT_EQ(gRecordedGameEvents[1].value1, 125);
   // In a network game only the local racer's.
   gNetworkGame = 1;
   postRacerEventKind1(&racer);
   postRacerEventKind2(&local);
-  EXPECT_EQ(gPostedGameEventsStandIn.size(), 3u);
+  EXPECT_EQ(gRecordedGameEvents.size(), 3u);
   gNetworkGame = 0;
   gLocalPlayer = nullptr;
   gSimHooks = SimHooks{};
-  gPostedGameEventsStandIn.clear();
+  gWorldHooks = WorldHooks{};
 
   uint8_t bytes[2] = {0x0D, 0x07};  // 5, then 1, then ...
   BitStream stream;

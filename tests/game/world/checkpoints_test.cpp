@@ -15,11 +15,11 @@
 #include "engine/data/ext_files.h"
 #include "engine/scene/world.h"
 #include "game/shell/engine_setup.h"
-#include "game/racer/game_event_standin.h"
 #include "game/world/checkpoints.h"
 #include "game/world/level_archive.h"
 #include "game/world/terrain.h"
 #include "game/world/world_hooks.h"
+#include "tests/game/support/recorded_game_events.h"
 #include "tests/game/world/collision_test_support.h"
 #include "tests/game/world/venue_content_fixture.h"
 
@@ -36,13 +36,15 @@ class Checkpoints : public VenueContent {
     VenueContent::SetUp();
     gClock = 0.0f;
     gWorldHooks.frameTime = [] { return gClock; };
-    gPostedGameEventsStandIn.clear();
+    installRecordedGameEvents();
   }
   void TearDown() override {
     delete list_;
     list_ = nullptr;
     gLocalPlayer = nullptr;
     gWorldHooks.frameTime = nullptr;
+    gWorldHooks.allocGameEvent = nullptr;
+    gWorldHooks.postGameEvent = nullptr;
     VenueContent::TearDown();
   }
   CheckPointList& makeList() {
@@ -235,9 +237,9 @@ TEST_F(Checkpoints, PendingEventsAreResentWithAGrowingIntervalUntilConfirmed) {
   std::vector<float> postedAt;
   for (int step = 0; step <= 4000; ++step) {
     gClock = 10.0f + static_cast<float>(step) * 0.005f;
-    const size_t before = gPostedGameEventsStandIn.size();
+    const size_t before = gRecordedGameEvents.size();
     list.resendOldestEvent();
-    if (gPostedGameEventsStandIn.size() > before) postedAt.push_back(gClock);
+    if (gRecordedGameEvents.size() > before) postedAt.push_back(gClock);
   }
   ASSERT_GE(postedAt.size(), 6u);
   EXPECT_EQ(postedAt[0], 10.0f);
@@ -246,7 +248,7 @@ TEST_F(Checkpoints, PendingEventsAreResentWithAGrowingIntervalUntilConfirmed) {
   EXPECT_NEAR(postedAt[3] - postedAt[2], 0.4225f, 0.006f);
   EXPECT_LE(postedAt.back() - postedAt[postedAt.size() - 2], 5.006f);
   EXPECT_EQ(list.resendInterval(), 5.0f);
-  EXPECT_EQ(gPostedGameEventsStandIn[0].value1, 2000);
+  EXPECT_EQ(gRecordedGameEvents[0].value1, 2000);
   // A confirmation of another gate changes nothing; one of this gate frees the entry, resets the
   // interval and makes the next resend due at once.
   GameEvent other;
@@ -278,8 +280,8 @@ TEST_F(Checkpoints, TheOldestPendingEventGoesFirstAndAFullStoreGrows) {
   EXPECT_EQ(list.pendingEvents().size(), 45u);
   gClock = 200.0f;
   list.resendOldestEvent();
-  ASSERT_EQ(gPostedGameEventsStandIn.size(), 1u);
-  EXPECT_EQ(gPostedGameEventsStandIn[0].value1, 44000);
+  ASSERT_EQ(gRecordedGameEvents.size(), 1u);
+  EXPECT_EQ(gRecordedGameEvents[0].value1, 44000);
   GameEvent confirmation;
   confirmation.value1 = 44000;
   list.PerformedCheckPoint(&confirmation);

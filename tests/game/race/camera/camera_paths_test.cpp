@@ -11,7 +11,6 @@
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/curve_pool.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/run_recorder.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"

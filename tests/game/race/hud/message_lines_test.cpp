@@ -12,7 +12,6 @@
 #include "game/input/racer_controls.h"
 #include "game/race/hud/message_lines.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_store.h"
 #include "game/race/racer_pool.h"
 #include "game/racer/game_object.h"

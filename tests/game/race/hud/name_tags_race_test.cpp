@@ -17,7 +17,6 @@
 #include "game/race/camera/camera_view.h"
 #include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/name_tags.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/replay_playback.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"

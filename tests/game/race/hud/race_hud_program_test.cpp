@@ -23,7 +23,6 @@
 #include "game/race/hud/hud_popups.h"
 #include "game/race/hud/name_tags.h"
 #include "game/race/hud/text_port_hud.h"
-#include "game/race/race_rules_standin.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"
@@ -96,6 +95,12 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
       EXPECT_EQ(qvu_LLTGetCurrentTextPort(), &gSpeedTextPort) << "the speed port after the set-up";
       EXPECT_EQ(gCameraLabelTextPort.width, gViewSize.width - 8);
       EXPECT_EQ(gCameraLabelTextPort.screenY, gViewSize.height - 16);
+      // The race start hands the game view's size to the HUD: the map marks and meters stand on the
+      // map and the dials placed for that view.
+      const int W = gGameViewPort.width, H = gGameViewPort.height;
+      EXPECT_EQ(gHudOrigins.mapY, H - 216);
+      EXPECT_EQ(gHudOrigins.metersX, W - 300);
+      EXPECT_EQ(gHudOrigins.metersY, H - 136);
       platform::advanceClock(kPass);
       return;
     }
