@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw2d/picture.h"
 #include "engine/base/errors.h"
 #include "engine/base/quit.h"
 #include "game/frontend/menu.h"
@@ -16,46 +15,21 @@
 #include "game/frontend/single_play_menu.h"
 #include "game/shell/display_modes.h"
 #include "platform/display_modes.h"
+#include "tests/game/frontend/menu_layout_checks.h"
 #include "tests/game/frontend/single_race_menus_fixture.h"
 
 namespace {
 
-struct Box {
-  std::string name;
-  int x, y, width, height;
-  bool overlaps(const Box& o) const {
-    return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
-  }
-};
-
-std::string describe(const Box& b) {
-  return b.name + " (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ") " + std::to_string(b.width) + " x " +
-         std::to_string(b.height);
-}
-
-void addShown(std::vector<Box>& boxes, const std::string& name, const AbstractControl* c) {
-  if (c != nullptr && c->visible) boxes.push_back({name, c->x, c->y, c->width, c->height});
-}
-
-std::vector<Box> pageBoxes(const Menu* menu, int16_t tab) {
-  std::vector<Box> boxes;
-  addShown(boxes, "title", menu->titleButton);
-  const MenuPage* page = menu->findPage(tab);
-  for (int16_t i = 0; page != nullptr && i < page->capacity; ++i) {
-    addShown(boxes, "control key " + std::to_string(page->entries[i].key), page->controls[i]);
-  }
-  return boxes;
-}
-
-std::vector<Box> arrayBoxes(AbstractControl* const* controls, int count) {
-  std::vector<Box> boxes;
-  for (int i = 0; i < count; ++i) addShown(boxes, "control " + std::to_string(i), controls[i]);
-  return boxes;
-}
+using menu_layout::expectLaidOut;
+using menu_layout::joinPageBoxes;
+using menu_layout::pageBoxes;
 
 class MenuLayout : public front_end_test::SingleRaceMenus {
  protected:
   void TearDown() override {
+    destroyMenuWidgets();
+    resetOverlaySpriteIds();
+    gViewSize = {0, 0, 0};
     platform::setDesktopDisplayModeForTesting(std::nullopt);
     SingleRaceMenus::TearDown();
   }
@@ -85,24 +59,13 @@ class MenuLayout : public front_end_test::SingleRaceMenus {
   }
 };
 
-void expectLaidOut(const std::string& screen, const std::vector<Box>& boxes, int width, int height) {
-  SCOPED_TRACE(screen + " at " + std::to_string(width) + " x " + std::to_string(height));
-  EXPECT_FALSE(boxes.empty());
-  for (size_t i = 0; i < boxes.size(); ++i) {
-    const Box& a = boxes[i];
-    EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height) << describe(a);
-    for (size_t j = i + 1; j < boxes.size(); ++j) {
-      EXPECT_FALSE(a.overlaps(boxes[j])) << describe(a) << " overlaps " << describe(boxes[j]);
-    }
-  }
-}
-
 TEST_F(MenuLayout, ControlsKeepApartAtEveryOfferedSize) {
   platform::setDesktopDisplayModeForTesting(platform::DisplayMode{3840, 2160, 32});
   std::vector<std::pair<int, int>> sizes;
   for (const platform::DisplayMode& m : platform::listDisplayModes()) {
-    if (m.width >= 640 && m.height >= 480 && std::find(sizes.begin(), sizes.end(), std::pair{m.width, m.height}) == sizes.end()) {
-      sizes.push_back({m.width, m.height});
+    const std::pair size{m.width, m.height};
+    if (m.width >= 640 && m.height >= 480 && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
+      sizes.push_back(size);
     }
   }
   ASSERT_GE(sizes.size(), 10u);
@@ -111,15 +74,10 @@ TEST_F(MenuLayout, ControlsKeepApartAtEveryOfferedSize) {
     ASSERT_FALSE(HasFatalFailure());
     expectLaidOut("main menu", pageBoxes(gMainMenu, 0), w, h);
     expectLaidOut("single-play page", pageBoxes(gSinglePlayMenu, 0), w, h);
-    // The join page's two decoration pictures (88 x 16 in the sample) at their fixed places.
-    const std::vector<Box> decorations = {{"left decoration", w / 2 - 238, 148, 88, 16},
-                                          {"right decoration", w / 2 + 18, 148, 88, 16}};
-    std::vector<Box> lan = arrayBoxes(gLanPageControls, kLanPageControls);
-    std::vector<Box> internet = arrayBoxes(gInternetPageControls, kInternetPageControls);
-    lan.insert(lan.end(), decorations.begin(), decorations.end());
-    internet.insert(internet.end(), decorations.begin(), decorations.end());
-    expectLaidOut("join page, LAN list", lan, w, h);
-    expectLaidOut("join page, Internet list", internet, w, h);
+    // The sample's decoration pictures are 88 x 16.
+    expectLaidOut("join page, LAN list", joinPageBoxes(gLanPageControls, kLanPageControls, w, 88, 16), w, h);
+    expectLaidOut("join page, Internet list",
+                  joinPageBoxes(gInternetPageControls, kInternetPageControls, w, 88, 16), w, h);
   }
 }
 
