@@ -103,6 +103,7 @@ struct InputState {
   uint8_t keys[kKeyStateCount] = {};
   int32_t mouseDx = 0, mouseDy = 0, mouseDz = 0;
   uint8_t mouseButtons[kMouseButtons] = {};
+  uint8_t mousePresses[kMouseButtons] = {};  // since the last read
   SDL_Joystick* joystick = nullptr;
   JoystickInfo joystickInfo;
 };
@@ -135,7 +136,10 @@ int SDLCALL watchInputEvent(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = mouseButtonFromSdl(event->button.button);
-      if (button >= 0) s.mouseButtons[button] = event->type == SDL_MOUSEBUTTONDOWN ? kKeyDown : 0;
+      if (button < 0) break;
+      const bool down = event->type == SDL_MOUSEBUTTONDOWN;
+      if (down && s.mouseButtons[button] == 0 && s.mousePresses[button] < 255) ++s.mousePresses[button];
+      s.mouseButtons[button] = down ? kKeyDown : 0;
       break;
     }
     default:
@@ -160,6 +164,7 @@ void clearDeviceStates(InputState& s) {
   std::memset(s.keys, 0, sizeof s.keys);
   s.mouseDx = s.mouseDy = s.mouseDz = 0;
   std::memset(s.mouseButtons, 0, sizeof s.mouseButtons);
+  std::memset(s.mousePresses, 0, sizeof s.mousePresses);
 }
 
 }  // namespace
@@ -268,6 +273,7 @@ void setMousePresent(bool present) {
   s.mousePresent = present;
   s.mouseDx = s.mouseDy = s.mouseDz = 0;
   std::memset(s.mouseButtons, 0, sizeof s.mouseButtons);
+  std::memset(s.mousePresses, 0, sizeof s.mousePresses);
 }
 
 bool readMouseDevice(MouseDeviceState* out) {
@@ -281,7 +287,9 @@ bool readMouseDevice(MouseDeviceState* out) {
   out->dy = s.mouseDy;
   out->dz = s.mouseDz;
   std::memcpy(out->buttons, s.mouseButtons, sizeof out->buttons);
+  std::memcpy(out->presses, s.mousePresses, sizeof out->presses);
   s.mouseDx = s.mouseDy = s.mouseDz = 0;
+  std::memset(s.mousePresses, 0, sizeof s.mousePresses);
   return true;
 }
 

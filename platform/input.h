@@ -81,6 +81,9 @@ struct MouseDeviceState {
   int32_t dy = 0;  // down positive
   int32_t dz = 0;  // wheel, 120 per notch, away from the player positive
   uint8_t buttons[kMouseButtons] = {};  // kKeyDown while held
+  // Times each button went down since the last read (at most 255), so that a press and its release
+  // that both come between two reads still count.
+  uint8_t presses[kMouseButtons] = {};
 };
 
 // The button number of an SDL mouse button (SDL_BUTTON_LEFT ...), or -1 for buttons the game has none for.
@@ -91,8 +94,8 @@ int mouseButtonFromSdl(int sdlButton);
 bool isMousePresent();
 void setMousePresent(bool present);
 
-// The mouse state with the movement since the previous read (which this read consumes). False with a
-// cleared state when input is not started or no mouse is present.
+// The mouse state with the movement and the button presses since the previous read (which this read
+// consumes). False with a cleared state when input is not started or no mouse is present.
 bool readMouseDevice(MouseDeviceState* state);
 
 // ---- Joysticks --------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <deque>
 #include <sstream>
 
+#include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"
 #include "game/settings/startup_flags.h"
 #include "platform/key_events.h"
@@ -22,9 +23,9 @@ struct Point {
   int16_t y;
 };
 
-// A click's course: the pointer moved aside (only where it already stood on the target), the button
-// held until the menu has read it down, then released until the menu has read it up.
-enum class ClickPhase : uint8_t { None, SteppedAside, Held, Releasing };
+// A click's course: the pointer moved aside (only where it already stood on the target), then the move
+// onto the target with the press and release of the left button, until the menu has polled the mouse.
+enum class ClickPhase : uint8_t { None, SteppedAside, Queued };
 
 std::vector<ScriptStep> gSteps;
 size_t gBlockBegin = 0;   // the first step after the last wait met
@@ -33,6 +34,7 @@ std::vector<PendingRelease> gReleases;
 std::deque<Point> gWaitingClicks;
 ClickPhase gClickPhase = ClickPhase::None;
 Point gClickAt = {0, 0};
+float gClickPollTime = 0.0f;  // the menu's next poll time when the click was queued
 
 bool isWait(const ScriptStep& step) {
   return step.kind == ScriptStep::Kind::WaitScreen || step.kind == ScriptStep::Kind::WaitFile;
@@ -102,15 +104,17 @@ void meetWaits(uint32_t pass) {
   }
 }
 
-// Moves the pointer onto the click's target and presses the left button there.
-void pressAtTarget() {
+// Moves the pointer onto the click's target and presses and lets go of the left button there: the
+// menu's next mouse poll takes the move and the click together.
+void clickAtTarget() {
   platform::queueMouseMotion(gClickAt.x - gMenuPointer.x, gClickAt.y - gMenuPointer.y);
   platform::queueLeftButton(true);
-  gClickPhase = ClickPhase::Held;
+  platform::queueLeftButton(false);
+  gClickPollTime = gMenuPollTime;
+  gClickPhase = ClickPhase::Queued;
 }
 
 void stepClick() {
-  const bool readDown = gMenuMouseState.down[0] != 0;
   switch (gClickPhase) {
     case ClickPhase::None: {
       if (gWaitingClicks.empty()) return;
@@ -121,20 +125,15 @@ void stepClick() {
         gClickPhase = ClickPhase::SteppedAside;
         return;
       }
-      pressAtTarget();
+      clickAtTarget();
       return;
     }
     case ClickPhase::SteppedAside:
       if (gMenuPointer.x == gClickAt.x && gMenuPointer.y == gClickAt.y) return;
-      pressAtTarget();
+      clickAtTarget();
       return;
-    case ClickPhase::Held:
-      if (!readDown) return;
-      platform::queueLeftButton(false);
-      gClickPhase = ClickPhase::Releasing;
-      return;
-    case ClickPhase::Releasing:
-      if (!readDown) gClickPhase = ClickPhase::None;
+    case ClickPhase::Queued:
+      if (gMenuPollTime != gClickPollTime) gClickPhase = ClickPhase::None;
       return;
   }
 }

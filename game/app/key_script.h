@@ -6,9 +6,9 @@
 //                           Keys are SDL key names ("Return", "Escape", "Tab", "Down", "A") or decimal
 //                           scan codes.
 //   <pass> click <x> <y>    after pass <pass> the menu pointer moves to (x, y) on the game's screen
-//                           (menu pixels, 0..width - 8 and 0..height - 8) and the left button goes down;
-//                           it goes up once the menu has read it down, and the click is over once the
-//                           menu has read it up. A click due while another is not over waits for it.
+//                           (menu pixels, 0..width - 8 and 0..height - 8) and the left button goes down
+//                           and up at once; the click is over once the menu has polled the mouse. A
+//                           click due while another is not over waits for it.
 //                           Where the pointer already stands on (x, y) it first steps one pixel aside,
 //                           so that the menu takes the mouse as its input again.
 //   screen <n>              a wait: the lines after it (up to the next wait) count their passes from the

@@ -175,8 +175,10 @@ TextButton::TextButton(const char* label, int16_t x, int16_t y, int16_t width, i
   setBounds(x, y, width, height);
   std::strncpy(text, label != nullptr ? label : "", sizeof text - 1);
   const int32_t length = static_cast<int32_t>(std::strlen(text));
+  // The text centred, in a port as wide as the text and one cell more, so that a wide button's port
+  // does not run past the button (nor past the screen where the button ends there).
   createControlTextPort(&buttonPort, static_cast<int16_t>(x + (width - 8 * length) / 2),
-                        static_cast<int16_t>(y + height / 2 - 3), width, height);
+                        static_cast<int16_t>(y + height / 2 - 3), static_cast<int16_t>(8 * (length + 1)), height);
   portCreated = true;
 }
 

@@ -171,19 +171,22 @@ void leaveRaceYes(AbstractDialog*) {
 }  // namespace
 
 void arrangeMenuBackdrop() {
+  // The bands' left halves, placed from the screen's middle (x 320 and 256 on a 1024-pixel screen), so
+  // that they meet their right halves at every display size.
+  const float middle = static_cast<float>(gGameViewPort.width / 2);
   if (gGameScreen == 20) {
     for (int32_t n : {6, 9, 7, 8, 10, 78, 79, 80, 81}) setShown(n, true);
-    showAt(1, 320.0f);
+    showAt(1, middle - 192.0f);
     setShown(2, true);
-    showAt(3, 320.0f);
+    showAt(3, middle - 192.0f);
     setShown(4, true);
   } else {
     for (int32_t n = 0; n <= 9; ++n) setShown(n, false);
     for (int32_t n = 78; n <= 81; ++n) setShown(n, false);
-    showAt(1, 256.0f);
+    showAt(1, middle - 256.0f);
     setShown(7, true);
     setShown(2, true);
-    showAt(3, 256.0f);
+    showAt(3, middle - 256.0f);
     setShown(4, true);
     setShown(8, false);
   }
@@ -202,10 +205,16 @@ void clearMenuTextPort() {
   if (gQuitGame || gMenuStatusTextPort.state != qvu_kTextPortCreated) return;
   qvu_LLTSetCurrentTextPort(&gMenuStatusTextPort);
   fatalOnEngineError("qvu_LLTSetCurrentTextPort error");
+  // Row by row, so that the port's rectangle is not filled: under the software renderer the fill is
+  // an opaque block over the bottom band and the controls above it.
+  for (int16_t row = 0; row < gMenuStatusTextPort.rows; ++row) {
+    qvu_LLTSetCursorPos(0, row);
+    fatalOnEngineError("qvu_LLTSetCursorPos error");
+    qvu_LLTClearRow();
+    fatalOnEngineError("qvu_LLTClearRow error");
+  }
   qvu_LLTSetCursorPos(0, 0);
   fatalOnEngineError("qvu_LLTSetCursorPos error");
-  qvu_LLTClearTextPort();
-  fatalOnEngineError("qvu_LLTClearTextPort error");
   qvu_LLTRedrawTextPort();
   fatalOnEngineError("qvu_LLTRedrawTextPort error");
 }

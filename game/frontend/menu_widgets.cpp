@@ -311,7 +311,8 @@ void buildTerminals(int32_t W) {
   ConfigOption* configs = repeatedRow(gTuningConfigTerminal, 0, "Configuration", "", 30, 0);
   configs->choiceCount = static_cast<int16_t>(gTuningPresetCount - 3 < 1 ? 1 : gTuningPresetCount - 3);
 
-  gJoinSortTerminal = terminal(W / 2 - 142, 124, 256, 80);
+  // One row high: the join page's decoration pictures stand below its row.
+  gJoinSortTerminal = terminal(W / 2 - 142, 124, 256, 20);
   optionRow(gJoinSortTerminal, 0, "JoinSortBy", {"JoinSortByPing", "JoinSortByName", "JoinSortByWait"},
             gJoinSortOrder >= 0 && gJoinSortOrder <= 2 ? gJoinSortOrder : 0);
 }
@@ -413,7 +414,8 @@ void buildJoinAndHostPages(int32_t W, int32_t H) {
   gInternetServerList = textList(W / 2 - 296, 226, 592, 136, 1);
   gJoinHeaderLine = textList(W / 2 - 296, 206, 592, 16);
   gJoinStatusLine = textList(W / 2 - 296, 366, 592, 16);
-  gLanOptionsTerminal = terminal(W / 2 - 142, 124, 256, 80);
+  // Between the join page's two decoration pictures (W/2 - 238 and W/2 + 18, 88 wide, at y 148).
+  gLanOptionsTerminal = terminal(W / 2 - 146, 124, 160, 80);
   optionRow(gLanOptionsTerminal, 0, "JoinSortBy", {"JoinSortByPing", "JoinSortByName", "JoinSortByWait"}, 0);
   numbersRow(gLanOptionsTerminal, 1, "JoinMaxWait", 0, 15, 0);
   optionRow(gLanOptionsTerminal, 2, "TrainingSetupStyle", {"TrainingSetupStyleRacing", "TrainingSetupStyleStunts"}, 0);

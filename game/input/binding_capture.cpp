@@ -61,7 +61,8 @@ bool captureControlBinding(int slot, char* name) {
   platform::MouseDeviceState mouse;
   if (readMouseDeviceState(&mouse)) {
     for (int button = 0; button < platform::kMouseButtons; ++button) {
-      if (!(mouse.buttons[button] & platform::kKeyDown)) continue;
+      // A button held now, or pressed and let go since the last read (a quick click).
+      if (!(mouse.buttons[button] & platform::kKeyDown) && mouse.presses[button] == 0) continue;
       bind(slot, kDeviceMouse, button, name);
       result = true;
       waitForMouseRelease(button);

@@ -10,9 +10,10 @@ extern int32_t gCapturePedalsReference;
 extern int32_t gCaptureThrottleReference;
 
 // Polls every device once and binds the slot to the input found, later devices overriding earlier ones:
-// the lowest key down (Escape keeps the binding and confirms it), the lowest mouse button down (then
-// waits, for at most five seconds, until it is let go so the click does not act again), the lowest
-// joystick button down, and for accelerate and brake an axis moved more than 100 from its reference
+// the lowest key down (Escape keeps the binding and confirms it), the lowest mouse button down or
+// pressed since the mouse's last read (then waits, for at most five seconds, until it is let go so the
+// click does not act again), the lowest joystick button down, and for accelerate and brake an axis
+// moved more than 100 from its reference
 // (throttle axis: input 32, pedals axis: input 31, with their flags). `name` (kInputNameSize bytes) gets
 // the bound input's name. False when input is not set up or nothing was pressed. A joystick that cannot
 // be read counts as one with nothing pressed.

@@ -1,5 +1,6 @@
 #include "game/input/input_devices.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/input/force_feedback.h"
@@ -19,8 +20,9 @@ int32_t gKeyboardLayout = kLayoutOther;
 
 namespace {
 
-// The buttons readMouseState saw held at its last read.
+// The buttons readMouseState saw held at its last read, and the clicks it has yet to hand out.
 uint8_t gMouseButtonsHeld[platform::kMouseButtons] = {};
+uint8_t gMouseClicksOwed[platform::kMouseButtons] = {};
 
 // Acquired devices, by InputDevice.
 bool gAcquired[3] = {};
@@ -48,6 +50,7 @@ bool initMouseDevice() {
   gMouseDevice = platform::isMousePresent();
   gAcquired[kDeviceMouse] = gMouseDevice;
   std::memset(gMouseButtonsHeld, 0, sizeof gMouseButtonsHeld);
+  std::memset(gMouseClicksOwed, 0, sizeof gMouseClicksOwed);
   return gMouseDevice;
 }
 
@@ -140,12 +143,19 @@ void readMouseState(MouseState* state) {
   state->dy = mouse.dy;
   state->dz = mouse.dz;
   for (int i = 0; i < platform::kMouseButtons; ++i) {
-    if (mouse.buttons[i] & platform::kKeyDown) {
-      state->down[i] = 1;
-      gMouseButtonsHeld[i] = 1;
-    } else if (gMouseButtonsHeld[i]) {
-      state->released[i] = 1;
-      gMouseButtonsHeld[i] = 0;
-    }
+    const int held = (mouse.buttons[i] & platform::kKeyDown) ? 1 : 0;
+    const int heldBefore = gMouseButtonsHeld[i], owedBefore = gMouseClicksOwed[i];
+    // Every press since the last read ended in a release but the one still held; so did a hold seen
+    // at the last read.
+    const int releases = std::max(0, heldBefore + mouse.presses[i] - held);
+    gMouseClicksOwed[i] = static_cast<uint8_t>(std::min(255, owedBefore + releases));
+    gMouseButtonsHeld[i] = static_cast<uint8_t>(held);
+    state->down[i] = static_cast<uint8_t>(held);
+    if (gMouseClicksOwed[i] == 0) continue;
+    --gMouseClicksOwed[i];
+    state->released[i] = 1;
+    // The click handed out is the end of the hold seen at the last read, or one whose press no read
+    // has shown yet: that one shows its press too.
+    if (owedBefore > 0 || heldBefore == 0) state->down[i] = 1;
   }
 }

@@ -29,13 +29,14 @@ extern uint8_t gForceFeedbackEnabled;      // effects may play (starts set)
 extern uint8_t gJoystickIsWheel;           // the joystick is a wheel; the sled simulation reads it
 extern int32_t gKeyboardLayout;            // KeyboardLayout of keyboard_layouts.h
 
-// What readMouseState gives the front end.
+// What readMouseState gives the front end. A click is a press and its release: each one counts once,
+// whether the button was held across reads or went down and up between two of them.
 struct MouseState {
   int32_t dx = 0;
   int32_t dy = 0;
   int32_t dz = 0;
-  uint8_t down[platform::kMouseButtons] = {};      // the button is held
-  uint8_t released[platform::kMouseButtons] = {};  // the button went up since the last read
+  uint8_t down[platform::kMouseButtons] = {};      // the button is held, or this read hands out a click
+  uint8_t released[platform::kMouseButtons] = {};  // this read hands out a click (a release)
 };
 
 // ---- Creating and releasing -----------------------------------------------------------------------
@@ -86,6 +87,8 @@ bool readMouseDeviceState(platform::MouseDeviceState* state);
 // The joystick's axes and buttons. False (at rest) without a joystick or when it was unplugged.
 bool readJoystickDeviceState(platform::JoystickDeviceState* state);
 
-// The front end's mouse reader: movement and the buttons held, and the buttons released since the
-// last read. Cleared on a dedicated host without the race view and without a mouse.
+// The front end's mouse reader: movement, the buttons held and at most one click per button. Clicks
+// completed since the last read are handed out one per read: a press and release between two reads
+// gives down and released together; two of them give one now and one at the next read. Cleared on a
+// dedicated host without the race view and without a mouse.
 void readMouseState(MouseState* state);

@@ -115,6 +115,35 @@ TEST_F(InputTest, MouseGivesMovementSinceTheLastReadAndItsFourButtons) {
   }
 }
 
+// Presses are counted as they come, so that a press and its release between two reads is not lost;
+// a read takes the count. A button already down does not count again.
+TEST_F(InputTest, MousePressesSinceTheLastReadAreCounted) {
+  platform::MouseDeviceState mouse;
+  it::pushMouseButton(1, true);
+  it::pushMouseButton(1, false);
+  it::pushMouseButton(1, true);
+  it::pushMouseButton(1, false);
+  it::pushMouseButton(3, true);
+  it::pushMouseButton(3, true);
+  ASSERT_TRUE(platform::readMouseDevice(&mouse));
+  EXPECT_EQ(mouse.buttons[0], 0);
+  EXPECT_EQ(mouse.presses[0], 2);
+  EXPECT_EQ(mouse.buttons[1], kKeyDown);
+  EXPECT_EQ(mouse.presses[1], 1);
+  EXPECT_EQ(mouse.presses[2], 0);
+  ASSERT_TRUE(platform::readMouseDevice(&mouse));
+  EXPECT_EQ(mouse.presses[0], 0);
+  EXPECT_EQ(mouse.presses[1], 0);
+  EXPECT_EQ(mouse.buttons[1], kKeyDown);
+  // Taking the mouse away forgets the presses not read.
+  it::pushMouseButton(3, false);
+  it::pushMouseButton(1, true);
+  platform::setMousePresent(false);
+  platform::setMousePresent(true);
+  ASSERT_TRUE(platform::readMouseDevice(&mouse));
+  EXPECT_EQ(mouse.presses[0], 0);
+}
+
 TEST_F(InputTest, MissingMouseReadsAsClearedState) {
   it::pushMouseMotion(10, 10);
   it::pushMouseButton(1, true);

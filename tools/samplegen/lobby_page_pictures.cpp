@@ -1,5 +1,6 @@
-// The pictures the join and host pages queue, in "menupictures": the two page titles, the LAN list's
-// two column bands, the Internet list's status plates (list ready, measuring), the help lines of the
+// The pictures the join and host pages queue, in "menupictures": the two page titles, the two small
+// captions either side of the join page's option rows (they fit the 88 pixels left free there), the
+// Internet list's status plates (list ready, measuring), the help lines of the
 // highlighted control and the host page's plate.
 #include "tools/samplegen/plate_pictures.h"
 #include "tools/samplegen/sample_root.h"
@@ -14,7 +15,7 @@ const Rgb kTitle = rgb(40, 80, 170), kBand = rgb(70, 70, 90), kReady = rgb(30, 1
 
 const Plate kPlates[] = {
     {20, 256, 32, "JOIN GAME", kTitle},          {21, 256, 32, "HOST GAME", kTitle},
-    {22, 220, 16, "SERVERS", kBand},             {23, 220, 16, "VENUE  PLAYERS", kBand},
+    {22, 88, 16, "SERVERS", kBand},              {23, 88, 16, "PLAYERS", kBand},
     {24, 128, 16, "LIST READY", kReady},         {25, 128, 16, "MEASURING", kBusy},
     {26, 256, 16, "JOIN THE SELECTED GAME", kBand}, {27, 256, 16, "BACK TO THE MAIN MENU", kBand},
     {28, 256, 16, "SHOW THE OTHER LIST", kBand}, {29, 128, 16, "HOST SETTINGS", kBand},

@@ -4,6 +4,9 @@
 // moves on to the host page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/menu.h"
@@ -114,6 +117,30 @@ TEST_F(MainMenuProgram, SinglePlayRowsByMouseAndTheStartButton) {
     EXPECT_EQ(gReplayRecording, 1);
     EXPECT_STREQ(gCurrentRaceParams.venue, "Bear Junction");
     EXPECT_EQ(gRaceLapCount, laps);
+  });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+// A quick click (the button down and up between two polls of the mouse) acts once: on the main menu it
+// opens the single-play page with one confirm sound, and on the laps row it steps one choice.
+TEST_F(MainMenuProgram, AQuickClickWithinOnePassActsOnce) {
+  MenuScript s;
+  static int32_t before = 0;
+  s.wait(3);
+  pointAt(s, 1);
+  s.check([] { menu_testing::soundsPlayed().clear(); });
+  s.tap().wait(1).check([] {
+    EXPECT_EQ(gGameScreen, 28);
+    EXPECT_EQ(std::count(menu_testing::soundsPlayed().begin(), menu_testing::soundsPlayed().end(), 6), 1);
+    before = gGameSettings.training_laplimit;
+  });
+  pointAtSinglePlay(s, kSinglePlayTerminal, 40, 6 + 16 + 4);
+  s.tap().wait(2).check([] {
+    const int32_t order[] = {1, 3, 5, 9};
+    const int32_t* at = std::find(std::begin(order), std::end(order), before);
+    ASSERT_NE(at, std::end(order)) << before;
+    const int32_t next = at + 1 == std::end(order) ? order[0] : at[1];
+    EXPECT_EQ(gGameSettings.training_laplimit, next) << "one step from " << before;
   });
   EXPECT_EQ(runMenus(s), 0);
 }

@@ -288,6 +288,9 @@ TEST_F(TextControls, TheUncreatedClassesAnswerAsTheyShould) {
   TextButton button("OK", 100, 100, 60, 20);
   EXPECT_EQ(button.buttonPort.screenX, 100 + (60 - 16) / 2);
   EXPECT_EQ(button.buttonPort.screenY, 100 + 10 - 3);
+  // The port holds the text and a cell more, within the button.
+  EXPECT_EQ(button.buttonPort.width, 24);
+  EXPECT_LE(button.buttonPort.screenX + button.buttonPort.width, 160);
   typing = 1;
   EXPECT_FALSE(button.HandleKey('a', 0, typing, 0, a));
   EXPECT_EQ(typing, 0);

@@ -83,6 +83,13 @@ class MenuScript {
     add([sdlButton] { platform::input_testing::pushMouseButton(sdlButton, true); }, 1);
     return add([sdlButton] { platform::input_testing::pushMouseButton(sdlButton, false); }, 2);
   }
+  // A quick click: the button goes down and up within one pass; a further pass lets it be read.
+  MenuScript& tap(int sdlButton = 1) {
+    return add([sdlButton] {
+      platform::input_testing::pushMouseButton(sdlButton, true);
+      platform::input_testing::pushMouseButton(sdlButton, false);
+    }, 2);
+  }
   // Runs a check or an action between passes.
   MenuScript& check(std::function<void()> f) { return add(std::move(f), 0); }
   MenuScript& then(std::function<void()> f, int passes = 1) { return add(std::move(f), passes); }

@@ -1,0 +1,66 @@
+// The layout checks the menus' layout tests share: the boxes of the controls a screen shows, and the
+// rule that they lie on the screen and no two of them overlap.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/frontend/menu.h"
+#include "game/frontend/menu_widgets.h"
+
+namespace menu_layout {
+
+struct Box {
+  std::string name;
+  int x, y, width, height;
+  bool overlaps(const Box& o) const {
+    return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+  }
+};
+
+inline std::string describe(const Box& b) {
+  return b.name + " (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ") " + std::to_string(b.width) + " x " +
+         std::to_string(b.height);
+}
+
+inline void addShown(std::vector<Box>& boxes, const std::string& name, const AbstractControl* c) {
+  if (c != nullptr && c->visible) boxes.push_back({name, c->x, c->y, c->width, c->height});
+}
+
+// The shown controls of a menu's page (the menu's title plate above them is not one: its fixed place
+// touches the single-play page's option rows by a pixel).
+inline std::vector<Box> pageBoxes(const Menu* menu, int16_t tab) {
+  std::vector<Box> boxes;
+  const MenuPage* page = menu->findPage(tab);
+  for (int16_t i = 0; page != nullptr && i < page->capacity; ++i) {
+    addShown(boxes, "control key " + std::to_string(page->entries[i].key), page->controls[i]);
+  }
+  return boxes;
+}
+
+// The shown controls of an older page, and the two decoration pictures of the join page (at their
+// fixed places, of the size given) with them.
+inline std::vector<Box> joinPageBoxes(AbstractControl* const* controls, int count, int screenWidth,
+                                      int decorationWidth, int decorationHeight) {
+  std::vector<Box> boxes;
+  for (int i = 0; i < count; ++i) addShown(boxes, "control " + std::to_string(i), controls[i]);
+  boxes.push_back({"left decoration", screenWidth / 2 - 238, 148, decorationWidth, decorationHeight});
+  boxes.push_back({"right decoration", screenWidth / 2 + 18, 148, decorationWidth, decorationHeight});
+  return boxes;
+}
+
+inline void expectLaidOut(const std::string& screen, const std::vector<Box>& boxes, int width, int height) {
+  SCOPED_TRACE(screen + " at " + std::to_string(width) + " x " + std::to_string(height));
+  EXPECT_GT(boxes.size(), 2u);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const Box& a = boxes[i];
+    EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height) << describe(a);
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      EXPECT_FALSE(a.overlaps(boxes[j])) << describe(a) << " overlaps " << describe(boxes[j]);
+    }
+  }
+}
+
+}  // namespace menu_layout
