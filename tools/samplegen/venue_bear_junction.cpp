@@ -328,8 +328,8 @@ std::string levelInfo() {
          "8 0 0 0 300 40 40 100\r\n"
          "9 0 20 0 0 0.05 0.02 2.5 0.3\r\n"
          "10 0 4 150 600 20 5 120\r\n"
-         // a lamp over the lodge door
-         "11 8192 9040 880 1 120 0 600 1200 0\r\n" +
+         // a lamp over the lodge door, the common materials' additive "Glow" (texture 41)
+         "11 8192 9040 880 1 120 0 600 1200 41\r\n" +
          introPath() +
          "13 0 8192.0 9500.0 800.0\r\n"
          "14 0 16.0\r\n"
