@@ -37,7 +37,6 @@ using samplegen::Rgb;
 
 constexpr int32_t kRock = 2;
 constexpr int32_t kSledPaint = kRock;  // a lit material: the paint comes from the skin textures
-constexpr int32_t kIce = 3;
 
 const auto& kSkinNames = kSledSkinTextureNames;
 
@@ -119,8 +118,8 @@ Mesh part(WriterEngine& engine, int j, int detail, bool underside, const char* s
       slabs(engine.textured(kSledPaint, seat), {-32 * s, -130 * s, 30}, {32 * s, -30 * s, 50});
       break;
     case 2:
-    case 3:  // skis, along y from their front point
-      slabs(engine.textured(kIce, "Snowdrift"), {-8, -110 * s, -16}, {8, 30 * s, -10});
+    case 3:  // skis, along y from their front point (lit: "Ice" reflects its map only on smooth faces)
+      slabs(engine.textured(kRock, "Snowdrift"), {-8, -110 * s, -16}, {8, 30 * s, -10});
       break;
     case 4:
     case 5:  // spindles
