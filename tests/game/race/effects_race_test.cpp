@@ -48,6 +48,16 @@ bool shown(const qv_Instance& instance) { return (instance.flags & kInstanceActi
 
 class EffectsRace : public race_testing::RaceProgram {};
 
+// A script's first pass: starts a two-racer training race and moves the clock on to its countdown;
+// true when this pass did (`loadPass` keeps it).
+bool startsTheRace(uint32_t pass, uint32_t& loadPass) {
+  if (loadPass != 0) return false;
+  EXPECT_TRUE(startTrainingRace(2, 3));
+  loadPass = pass;
+  platform::advanceClock(59.0);  // to the countdown
+  return true;
+}
+
 TEST_F(EffectsRace, SprayMarksSnowfallAndShadowsInARace) {
   uint32_t loadPass = 0;
   bool checked = false;
@@ -55,11 +65,8 @@ TEST_F(EffectsRace, SprayMarksSnowfallAndShadowsInARace) {
   race_testing::RaceAutopilot autopilot;
   gScript = [&](uint32_t pass) {
     platform::advanceClock(kPass);
-    if (loadPass == 0) {
-      ASSERT_TRUE(startTrainingRace(2, 3));
-      loadPass = pass;
-      platform::advanceClock(59.0);  // to the countdown
-      setSnowFallEnabled(true);      // it snows at Bear Junction today
+    if (startsTheRace(pass, loadPass)) {
+      setSnowFallEnabled(true);  // it snows at Bear Junction today
       return;
     }
     if (pass - loadPass > 900) gQuitGame = 1;
@@ -158,12 +165,7 @@ TEST_F(EffectsRace, SmokeAndGlowsLeaveNoGroundAroundTheirDiscs) {
   int darker = 0, brightened = 0;
   gScript = [&](uint32_t pass) {
     platform::advanceClock(kPass);
-    if (loadPass == 0) {
-      ASSERT_TRUE(startTrainingRace(2, 3));
-      loadPass = pass;
-      platform::advanceClock(59.0);  // to the countdown
-      return;
-    }
+    if (startsTheRace(pass, loadPass)) return;
     if (pass - loadPass > 300) gQuitGame = 1;
     GameObject* me = gLocalPlayer;
     ASSERT_NE(me, nullptr);
