@@ -191,11 +191,18 @@ Mesh firTrunk() {
   return m;
 }
 
-// A snowy bush, drawn only as a sprite.
+// A snowy bush, the scenery's sprite form: two crossed cut-outs, as the fir's farthest form. (A sprite
+// primitive needs a sprite texture, which a venue's own textures never are: the software renderer
+// refuses one in "PineNeedles", and OpenGL draws it as a square.)
 Mesh bush(WriterEngine& engine) {
   Mesh m;
-  const int32_t d = m.addDot({0, 0, 120});
-  m.sprite(engine.textured(kSnow, "PineNeedles"), d, 260, 240);
+  const int32_t needles = engine.textured(kSnow, "PineNeedles");
+  const float outline[5][2] = {{-130, 0}, {130, 0}, {100, 170}, {0, 240}, {-100, 170}};
+  for (int plane = 0; plane < 2; ++plane) {
+    std::vector<int32_t> v;
+    for (const auto& p : outline) v.push_back(plane == 0 ? m.addDot({p[0], 0, p[1]}) : m.addDot({0, p[0], p[1]}));
+    m.twoSided(needles, v);
+  }
   m.subObject("bush");
   return m;
 }
