@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/base/memory.h"
@@ -141,6 +142,31 @@ bool keepPalette(int16_t id, const qv_TextureInfo* info, int16_t mode, bool fres
   const int32_t count = std::clamp<int32_t>(info->colorCount, 0, qv_kPaletteEntries);
   std::copy(info->palette, info->palette + count, slot.orgPlt);
   return true;
+}
+
+// A sprite's see-through texels (alpha 0: its key, and the padding) take the mean colour of their
+// visible neighbours, alpha staying 0: the linear filter then fades an edge out in its own colour
+// rather than toward the key's black, which would ring every sprite with a dark seam.
+void bleedIntoSeeThroughTexels(uint8_t* pixels, int32_t width, int32_t height) {
+  const std::vector<uint8_t> source(pixels, pixels + static_cast<size_t>(width) * height * 4);
+  auto texel = [&](int32_t x, int32_t y) { return &source[(static_cast<size_t>(y) * width + x) * 4]; };
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      if (texel(x, y)[3] != 0) continue;
+      int32_t sum[3] = {0, 0, 0}, count = 0;
+      for (int32_t ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+        for (int32_t nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+          const uint8_t* n = texel(nx, ny);
+          if (n[3] == 0) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += n[c];
+          ++count;
+        }
+      }
+      if (count == 0) continue;
+      uint8_t* out = pixels + (static_cast<size_t>(y) * width + x) * 4;
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[c] / count);
+    }
+  }
 }
 
 }  // namespace
@@ -280,6 +306,7 @@ bool qv_OGL_DefineTexture_LL(int16_t id, qv_TextureInfo* info) {
                      false, false)) {
     return false;
   }
+  if (sprite) bleedIntoSeeThroughTexels(pixels, paddedWidth, paddedHeight);
   glTexImage2D(GL_TEXTURE_2D, 0, entry.internalFormat, paddedWidth, paddedHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

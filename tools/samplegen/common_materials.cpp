@@ -37,10 +37,12 @@ const char* const kMaterialsText =
     "MAT { \"Terrain\", 11, 65535,65535,65535,65535, 12%,12%,14%,100%, 85%,85%,90%,100%, 0,0,0,65535, 0 }\r\n"
     "\r\n"
     "// Keyword blocks (8-bit components).\r\n"
+    "// A lit red paint: a material with an environment map takes neither its colour nor any light (only\r\n"
+    "// the map's colours on smooth faces, black on flat ones), so the paint's gloss is its specular colour;\r\n"
+    "// its emission is its red, not the white that would wash every light out.\r\n"
     "MAT2 {\r\n"
-    "  name { \"SledPaint\" } id { 10 } primtype { polygon }\r\n"
+    "  name { \"SledPaint\" } id { 10 } primtype { polygon } emission { 45%, 8%, 8%, 255 }\r\n"
     "  ambient { 15%, 5%, 5%, 255 } diffuse { 80%, 10%, 10%, 255 } specular { 0xC0, 0xC0, 0xC0, 255 }\r\n"
-    "  texture { 1, \"Chrome\", spherical }\r\n"
     "}\r\n"
     "MAT2 { name { \"Glass\" } id { 16 } emission { 255, 255, 255, 96 } diffuse { 50%, 60%, 70%, 100% }\r\n"
     "       texture { 1, \"\", identity } }\r\n"
@@ -155,7 +157,7 @@ SAMPLE_CONTENT(commonMaterials, 20) {
   auto& archive = root.archive("data.mrg");
   archive.addFile(kFolder, "materials.txt", bytesOf(kMaterialsText));
 
-  // The environment map of "Ice" and "SledPaint", with a numeric prefix: texture 40.
+  // The environment map of "Ice", with a numeric prefix: texture 40.
   archive.addFile(kFolder, "40.Chrome.bmp", pictures::writeIndexedBmp(chrome(64), 8));
   // The solid and alpha halves of one texture "Tree".
   archive.addFile(kFolder, "Tree.s.bmp", pictures::writeIndexedBmp(treeSolid(64), 8));

@@ -28,6 +28,7 @@ using samplegen::Image;
 using samplegen::mix;
 using samplegen::rgb;
 using samplegen::Rgb;
+using samplegen::toIndexedSeeThrough;
 using samplegen::toIndexed;
 using samplegen::valueNoise;
 
@@ -161,14 +162,16 @@ SAMPLE_CONTENT(commonPictures, 15) {
                   pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(150, 190, 230), rgb(230, 240, 255), 6, 23)), 8));
   archive.addFile("commontextures", "Rime.a.bmp",
                   pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(60, 60, 60), rgb(255, 255, 255), 6, 24)), 8));
-  archive.addFile("commontextures", "6.Fence.t.bmp", pictures::writeIndexedBmp(toIndexed(drawImage(32, 32, [](int x, int y) {
+  archive.addFile("commontextures", "6.Fence.t.bmp", pictures::writeIndexedBmp(toIndexedSeeThrough(drawImage(32, 32, [](int x, int y) {
                     return (x % 8 < 2 || y % 16 < 2) ? rgb(120, 80, 40) : rgb(0, 0, 0);
                   })), 8));
 
-  // Common sprites 1 to 3 (ids 88 to 90).
-  archive.addFile("commonsprites", "1.Snowflake.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(200, 220, 255), 31)), 8));
-  archive.addFile("commonsprites", "2.Ember.bmp", pictures::writeIndexedBmp(toIndexed(emblem(16, 16, rgb(250, 150, 40), 32)), 8));
-  archive.addFile("commonsprites", "3.Arrow.pict", pictures::writePict(toIndexed(drawImage(32, 32, [](int x, int y) {
+  // Common sprites 1 to 3, their ground see-through (the emblem's dark ground, the arrow's black).
+  archive.addFile("commonsprites", "1.Snowflake.bmp",
+                  pictures::writeIndexedBmp(toIndexedSeeThrough(emblem(16, 16, rgb(200, 220, 255), 31), samplegen::kEmblemGround), 8));
+  archive.addFile("commonsprites", "2.Ember.bmp",
+                  pictures::writeIndexedBmp(toIndexedSeeThrough(emblem(16, 16, rgb(250, 150, 40), 32), samplegen::kEmblemGround), 8));
+  archive.addFile("commonsprites", "3.Arrow.pict", pictures::writePict(toIndexedSeeThrough(drawImage(32, 32, [](int x, int y) {
                     return std::abs(x - 16) < (32 - y) / 2 ? rgb(250, 220, 40) : rgb(0, 0, 0);
                   })), 8));
 }

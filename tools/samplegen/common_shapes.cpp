@@ -30,7 +30,6 @@ constexpr const char* kFolder = "commonshapes";
 // Material ids of the common materials text.
 constexpr int32_t kSnow = 1;
 constexpr int32_t kRock = 2;
-constexpr int32_t kIce = 3;
 constexpr int32_t kMarker = 4;
 constexpr int32_t kSledPaint = 10;
 constexpr int32_t kGlass = 16;
@@ -108,10 +107,11 @@ Mesh sled(WriterEngine& engine) {
   const int32_t w2 = m.addDot({0.4f, 0.7f, 0.95f}), w3 = m.addDot({-0.4f, 0.7f, 0.95f});
   m.twoSided(engine.textured(kGlass, "Snowdrift"), {w0, w1, w2, w3});
   m.subObject("windshield", 0);
-  const int32_t ice = engine.textured(kIce, "Snowdrift");
-  m.box(ice, {-0.58f, -0.2f, 0}, {-0.42f, 1.6f, 0.06f});
+  // The skis in a lit material ("Ice" reflects its map only on smooth faces; its flat ones draw black).
+  const int32_t ski = engine.textured(kRock, "Snowdrift");
+  m.box(ski, {-0.58f, -0.2f, 0}, {-0.42f, 1.6f, 0.06f});
   m.subObject("skiLeft", 0);
-  m.box(ice, {0.42f, -0.2f, 0}, {0.58f, 1.6f, 0.06f});
+  m.box(ski, {0.42f, -0.2f, 0}, {0.58f, 1.6f, 0.06f});
   m.subObject("skiRight", 0);
   return m;
 }
@@ -140,10 +140,10 @@ Mesh racerSled(WriterEngine& engine) {
   const int32_t w2 = m.addDot({35, 60, 80}), w3 = m.addDot({-35, 60, 80});
   m.twoSided(engine.textured(kGlass, "Snowdrift"), {w0, w1, w2, w3});
   m.subObject("windshield", 0);
-  const int32_t ice = engine.textured(kIce, "Snowdrift");
-  m.box(ice, {-60, -40, -35}, {-42, 170, -29});
+  const int32_t ski = engine.textured(kRock, "Snowdrift");
+  m.box(ski, {-60, -40, -35}, {-42, 170, -29});
   m.subObject("skiLeft", 0);
-  m.box(ice, {42, -40, -35}, {60, 170, -29});
+  m.box(ski, {42, -40, -35}, {60, 170, -29});
   m.subObject("skiRight", 0);
   return m;
 }

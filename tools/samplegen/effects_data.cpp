@@ -1,9 +1,11 @@
 // The effects' sample data in "data.mrg":
 //  - "commonshapes": 10 a track-mark quad, 11 a snowflake, 12 and 13 the sled body's and a ski's shadow.
 //  - "commontextures": the five track-mark pictures "track1" .. "track5" (packed snow to deep powder),
-//    the blurred bogie wheel "BoggieBlur", and the seven lens-flare pictures.
+//    the blurred bogie wheel "BoggieBlur", the seven lens-flare pictures, and the additive light
+//    pictures of the sleds' quads (38 spray, 60 brake light, 80 headlights).
 //  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 73, 76;
-//    1 and 2 are the common pictures', 81 and 83 the name-tag sprites the HUD writes).
+//    1 and 2 are the common pictures', 81 and 83 the name-tag sprites the HUD writes) and the crash
+//    smoke (96 to 103, one per skin). Their black ground is see-through: the key.
 // The glow quads' texture is the common materials' "Glow".
 #include <cmath>
 #include <string>
@@ -22,7 +24,7 @@ using samplegen::Image;
 using samplegen::mix;
 using samplegen::rgb;
 using samplegen::Rgb;
-using samplegen::toIndexed;
+using samplegen::toIndexedSeeThrough;
 using samplegen::valueNoise;
 using samplegen::mesh::Mesh;
 using samplegen::mesh::WriterEngine;
@@ -85,7 +87,9 @@ Image lightSpot(int size, Rgb tint, double sharpness) {
     const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
     const double r = std::sqrt(dx * dx + dy * dy);
     const double k = r >= 1.0 ? 0.0 : std::pow(1.0 - r, sharpness);
-    return mix(rgb(0, 0, 0), tint, k);
+    // A rim too faint for a palette entry of its own is black, not the 8-bit form's dark stand-in.
+    const Rgb c = mix(rgb(0, 0, 0), tint, k);
+    return samplegen::index332(c) == 0 ? rgb(0, 0, 0) : c;
   });
 }
 
@@ -99,17 +103,20 @@ Image lightRing(int size, Rgb tint) {
   });
 }
 
-// A puff of snow or smoke for the particles.
+// A puff of snow or smoke for the particles: a mottled disc of `tint` on black, the sprite's key (the
+// particle's own transparency makes it translucent). The disc keeps a texel and a half of key inside
+// the picture's edge, so that the pixels it lights, filtered and magnified, stay inside the circle the
+// sprite's square encloses.
 Image puff(int size, Rgb tint, uint32_t seed) {
   return drawImage(size, size, [=](int x, int y) {
     const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    const double k = r >= 1.0 ? 0.0 : (1.0 - r) * (0.6 + 0.4 * valueNoise(x, y, 4, seed));
-    return mix(rgb(0, 0, 0), tint, k);
+    if (dx * dx + dy * dy >= 0.8 * 0.8) return rgb(0, 0, 0);
+    return mix(tint, rgb(255, 255, 255), 0.2 * valueNoise(x, y, 4, seed));
   });
 }
 
-std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
+// Black vanishes everywhere: a sprite's key, and nothing added by an additive texture.
+std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexedSeeThrough(image), 8); }
 
 }  // namespace
 
@@ -143,6 +150,23 @@ SAMPLE_CONTENT(effectsData, 26) {
     archive.addFile("commonsprites", std::to_string(s.number) + ".Puff" + std::to_string(s.number) + ".bmp",
                     bmp8(puff(16, s.tint, static_cast<uint32_t>(s.number))));
   }
+  // The smoke of a crashed sled, one grey per skin (sprite 96 + skin).
+  for (int skin = 0; skin < 8; ++skin) {
+    const int number = 96 + skin;
+    const double grey = 120 + 12 * skin;
+    archive.addFile("commonsprites", std::to_string(number) + ".Smoke" + std::to_string(number) + ".bmp",
+                    bmp8(puff(16, rgb(grey, grey, grey + 6), static_cast<uint32_t>(number))));
+  }
+
+  // The sled's light quads add their texture: the snow spray's streak (38), the brake light (60) and the
+  // headlights (80), soft spots on black.
+  const struct {
+    const char* name;
+    Image image;
+  } lights[] = {{"38.Spray.add.bmp", lightSpot(32, rgb(200, 210, 225), 1.5)},
+                {"60.BrakeLight.add.bmp", lightSpot(32, rgb(255, 40, 30), 1.5)},
+                {"80.Headlight.add.bmp", lightSpot(32, rgb(255, 250, 220), 1.2)}};
+  for (const auto& l : lights) archive.addFile("commontextures", l.name, bmp8(l.image));
 
   WriterEngine engine(archive);
   archive.addFile("commonshapes", "10.TrackMark", shapeData(trackMark(engine), "10.TrackMark", 0));

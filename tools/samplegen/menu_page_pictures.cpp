@@ -51,5 +51,5 @@ SAMPLE_CONTENT(menuPagePictures, 96) {
   for (const Plate& p : kMainButtons) {
     archive.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));
   }
-  archive.addFile("menusprites", samplegen::numberedFileName(273, "Lock"), samplegen::bmp(lockMark()));
+  archive.addFile("menusprites", samplegen::numberedFileName(273, "Lock"), samplegen::seeThroughBmp(lockMark()));
 }

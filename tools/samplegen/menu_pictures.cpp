@@ -34,10 +34,12 @@ using samplegen::plate;
 using samplegen::bmp;
 using samplegen::numberedFileName;
 
-// The pointer: a white arrow with a dark edge on black (black is see-through for sprites).
+// The pointer: a white arrow with a dark edge on black (black is see-through for sprites). The front end
+// draws the picture 9 pixels left of the pointer's position, so the arrow's tip stands at x 9.
 Image pointerPicture() {
-  return drawImage(32, 32, [](int x, int y) {
-    const bool inside = x <= y && x + y / 2 < 22 && y < 26;
+  return drawImage(32, 32, [](int px, int y) {
+    const int x = px - 9;
+    const bool inside = x >= 0 && x <= y && x + y / 2 < 22 && y < 26;
     const bool edge = inside && (x == 0 || x == y || x + y / 2 >= 20 || y >= 24);
     if (edge) return rgb(20, 20, 40);
     return inside ? rgb(255, 255, 255) : rgb(0, 0, 0);
@@ -155,7 +157,7 @@ SAMPLE_CONTENT(menuPictures, 95) {
   for (int q = 0; q < 4; ++q) {
     archive.addFile("menusprites", quadrants[q], bmp(samplegen::cropImage(scene, (q % 2) * 256, (q / 2) * 256, 256, 256)));
   }
-  archive.addFile("menusprites", "11.Pointer.bmp", bmp(pointerPicture()));
+  archive.addFile("menusprites", "11.Pointer.bmp", samplegen::seeThroughBmp(pointerPicture()));
   for (const Plate& p : kSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));

@@ -50,12 +50,7 @@ inline std::vector<uint8_t> bmp(const Image& image) { return tools::pictures::wr
 
 // The 8-bit form with every black pixel see-through (palette index 0).
 inline std::vector<uint8_t> seeThroughBmp(const Image& image) {
-  IndexedImage indexed = toIndexed(image);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    const Rgb& px = image.pixels[i];
-    if (px.r == 0 && px.g == 0 && px.b == 0) indexed.indices[i] = 0;
-  }
-  return tools::pictures::writeIndexedBmp(indexed, 8);
+  return tools::pictures::writeIndexedBmp(toIndexedSeeThrough(image), 8);
 }
 
 // "<number>.<label letters and digits><number>.bmp": a file name of its own for each numbered picture.

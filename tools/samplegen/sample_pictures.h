@@ -65,6 +65,17 @@ inline IndexedImage toIndexed(const Image& image) {
   return out;
 }
 
+// The 8-bit form of a picture whose ground must vanish wherever it shows, not only in the corner: every
+// pixel of the colour `ground` takes entry 0 too (a sprite's key; black, which an additive texture
+// adds as nothing). The top-left pixel should be ground, as it names a sprite's key.
+inline IndexedImage toIndexedSeeThrough(const Image& image, Rgb ground = Rgb{0, 0, 0}) {
+  IndexedImage out = toIndexed(image);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    if (image.pixels[i] == ground) out.indices[i] = 0;
+  }
+  return out;
+}
+
 // A cut of a picture: w x h pixels from (x0, y0).
 inline Image cropImage(const Image& image, int x0, int y0, int w, int h) {
   return drawImage(w, h, [&](int x, int y) { return image.at(x0 + x, y0 + y); });
@@ -95,11 +106,12 @@ inline EmblemPoint emblemPoint(int width, int height, int x, int y) {
   return {dx, dy, std::sqrt(dx * dx + dy * dy), (width < height ? width : height) * 0.42};
 }
 
-// The emblem of the logo: a disc with a snowflake cross on a dark ground.
+// The emblem of the logo: a disc with a snowflake cross on a dark ground (kEmblemGround).
+inline constexpr Rgb kEmblemGround{12, 16, 30};
 inline Image emblem(int width, int height, Rgb disc, uint32_t seed) {
   return drawImage(width, height, [=](int x, int y) {
     const EmblemPoint p = emblemPoint(width, height, x, y);
-    if (p.r > p.radius) return rgb(12, 16, 30);
+    if (p.r > p.radius) return kEmblemGround;
     const bool arm = std::fabs(p.dx) < 4 || std::fabs(p.dy) < 4 || std::fabs(p.dx - p.dy) < 5 || std::fabs(p.dx + p.dy) < 5;
     if (arm && p.r < p.radius * 0.8) return rgb(250, 250, 255);
     return mix(disc, rgb(255, 255, 255), 0.25 * valueNoise(x, y, 10, seed));

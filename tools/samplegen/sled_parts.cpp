@@ -11,7 +11,8 @@
 //
 // Their textures are common textures named as the skin table names them: set 0 in the shapes, the
 // other sets beside them for the skin exchange; the belt shows "Track01" and the wheels "Boggie".
-// Texture numbers 50 to 87 (below them the common materials' own pictures take the free ids).
+// Texture numbers 43 to 82, passing over 60 and 80, the sleds' light pictures (effects_data.cpp); below
+// them the common materials' own pictures (40 to 42) and the pictures without a number take their ids.
 //
 // The skin folders: the suits "Suit1.jpg" to "Suit8.jpg" in ".\Skins\Default" and one player skin,
 // "Rider.jpg", in ".\Skins\Single".
@@ -36,7 +37,6 @@ using samplegen::Rgb;
 
 constexpr int32_t kRock = 2;
 constexpr int32_t kSledPaint = kRock;  // a lit material: the paint comes from the skin textures
-constexpr int32_t kIce = 3;
 
 const auto& kSkinNames = kSledSkinTextureNames;
 
@@ -58,8 +58,9 @@ std::vector<uint8_t> paintTexture(Rgb paint, Rgb stripe, uint32_t seed) {
 void addTextures(samplegen::SampleRoot& root) {
   auto& archive = root.archive("data.mrg");
   std::vector<std::string> done;
-  int number = 50;
+  int number = 43;
   auto next = [&] {
+    if (number == 60 || number == 80) ++number;
     return number++;
   };
   for (int set = 0; set < 8; ++set) {
@@ -117,8 +118,8 @@ Mesh part(WriterEngine& engine, int j, int detail, bool underside, const char* s
       slabs(engine.textured(kSledPaint, seat), {-32 * s, -130 * s, 30}, {32 * s, -30 * s, 50});
       break;
     case 2:
-    case 3:  // skis, along y from their front point
-      slabs(engine.textured(kIce, "Snowdrift"), {-8, -110 * s, -16}, {8, 30 * s, -10});
+    case 3:  // skis, along y from their front point (lit: "Ice" reflects its map only on smooth faces)
+      slabs(engine.textured(kRock, "Snowdrift"), {-8, -110 * s, -16}, {8, 30 * s, -10});
       break;
     case 4:
     case 5:  // spindles

@@ -191,11 +191,18 @@ Mesh firTrunk() {
   return m;
 }
 
-// A snowy bush, drawn only as a sprite.
+// A snowy bush, the scenery's sprite form: two crossed cut-outs, as the fir's farthest form. (A sprite
+// primitive needs a sprite texture, which a venue's own textures never are: the software renderer
+// refuses one in "PineNeedles", and OpenGL draws it as a square.)
 Mesh bush(WriterEngine& engine) {
   Mesh m;
-  const int32_t d = m.addDot({0, 0, 120});
-  m.sprite(engine.textured(kSnow, "PineNeedles"), d, 260, 240);
+  const int32_t needles = engine.textured(kSnow, "PineNeedles");
+  const float outline[5][2] = {{-130, 0}, {130, 0}, {100, 170}, {0, 240}, {-100, 170}};
+  for (int plane = 0; plane < 2; ++plane) {
+    std::vector<int32_t> v;
+    for (const auto& p : outline) v.push_back(plane == 0 ? m.addDot({p[0], 0, p[1]}) : m.addDot({0, p[0], p[1]}));
+    m.twoSided(needles, v);
+  }
   m.subObject("bush");
   return m;
 }
@@ -328,8 +335,8 @@ std::string levelInfo() {
          "8 0 0 0 300 40 40 100\r\n"
          "9 0 20 0 0 0.05 0.02 2.5 0.3\r\n"
          "10 0 4 150 600 20 5 120\r\n"
-         // a lamp over the lodge door
-         "11 8192 9040 880 1 120 0 600 1200 0\r\n" +
+         // a lamp over the lodge door, the common materials' additive "Glow" (texture 41)
+         "11 8192 9040 880 1 120 0 600 1200 41\r\n" +
          introPath() +
          "13 0 8192.0 9500.0 800.0\r\n"
          "14 0 16.0\r\n"

@@ -93,6 +93,28 @@ TEST_F(OpenGLTextureTest, SizeRules) {
   EXPECT_EQ(texel(id, 99, 59), (std::array<uint8_t, 4>{10, 20, 30, 255}));
 }
 
+// A sprite's key texels stay see-through but take their visible neighbours' colour, so that the linear
+// filter fades the sprite's edge in its own colour instead of darkening it toward the key's black; a
+// key texel with no visible neighbour keeps the key colour.
+TEST_F(OpenGLTextureTest, SpriteKeyTexelsTakeTheirNeighboursColour) {
+  Picture picture = solid(8, 4, 200, 40, 30);
+  for (int32_t y = 0; y < 4; ++y) picture.pixels[static_cast<size_t>(y) * 8] = 0;  // the key column
+  picture.pixels[7] = 0, picture.pixels[6] = 0, picture.pixels[15] = 0, picture.pixels[14] = 0;
+  picture.pixels[6 + 8 * 2] = 0, picture.pixels[7 + 8 * 2] = 0, picture.pixels[6 + 8 * 3] = 0;
+  picture.pixels[7 + 8 * 3] = 0;  // the right two columns: the far one has no visible neighbour
+  picture.pixels[3 + 8 * 1] = 2;
+  picture.palette[2] = qvu_PaletteEntry{0x6400, 0x6400, 0xFF00, 0xFFFF};
+  const int16_t id = qv_GetNewTexture();
+  const uint8_t black[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(qv_DefineSpriteTexture(id, picture.pixels.data(), 8, 4, 8, 8, picture.palette.data(), 256, 0, 0, black,
+                                     "Keyed", 0));
+  EXPECT_EQ(texel(id, 0, 0), (std::array<uint8_t, 4>{200, 40, 30, 0}));
+  EXPECT_EQ(texel(id, 2, 1), (std::array<uint8_t, 4>{200, 40, 30, 255}));  // visible texels as they are
+  EXPECT_EQ(texel(id, 3, 1), (std::array<uint8_t, 4>{100, 100, 255, 255}));
+  EXPECT_EQ(texel(id, 6, 0), (std::array<uint8_t, 4>{200, 40, 30, 0}));
+  EXPECT_EQ(texel(id, 7, 0), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+}
+
 TEST_F(OpenGLTextureTest, SolidAndAlphaHalvesMerge) {
   const int16_t id = qv_GetNewTexture();
   Picture colours = solid(4, 4, 255, 0, 0);

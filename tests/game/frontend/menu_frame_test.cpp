@@ -251,7 +251,7 @@ TEST_F(MenuFrame, InRaceMenu) {
     EXPECT_TRUE(menu_testing::keepFrame(frame, "menu_leave_race_dialog"));
     const auto body = frame.at(dialogX() + 20, dialogY() + 40);
     EXPECT_LT(body.r + body.g + body.b, 40) << "the dialog's body";
-    const auto pointer = frame.at(gMenuPointer.x - 9 + 3, gMenuPointer.y + 8);
+    const auto pointer = frame.at(gMenuPointer.x + 3, gMenuPointer.y + 8);  // the arrow's tip is at the pointer
     EXPECT_GT(pointer.r + pointer.g + pointer.b, 600) << "the white pointer";
     // The page behind takes no input while the dialog is open.
     EXPECT_EQ(gInRaceMenuRow, -1);

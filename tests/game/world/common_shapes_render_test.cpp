@@ -1,7 +1,8 @@
 // The common shapes of the sample "data.mrg", loaded as the start-up loads them and drawn one by one
 // through the render entry and the OpenGL back end: every sub-object of every shape must pass the
-// pipeline's checks (a polygon in a colour material is refused with 705) and show on the frame. The
-// frames are kept as PNGs under the build folder.
+// pipeline's checks (a polygon in a colour material is refused with 705) and show on the frame in
+// colour (a face in a material that takes no light, such as an environment-mapped one on a flat face,
+// would draw black). The frames are kept as PNGs under the build folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,7 +112,18 @@ TEST_F(CommonShapesRender, EveryShapeDrawsThroughThePipeline) {
     EXPECT_EQ(gErrorCode, 0);
     qv_ClearError();
     EXPECT_TRUE(writePng(screenshotFolder() + "/common_shape_" + slot.name + ".png", image));
-    EXPECT_GT(drawnIn(image, kClear, 0, 0, kRenderWidth - 1, kRenderHeight - 1), c.minimumPixels);
+    const int drawn = drawnIn(image, kClear, 0, 0, kRenderWidth - 1, kRenderHeight - 1);
+    EXPECT_GT(drawn, c.minimumPixels);
+    // Every face takes a colour: no face draws black, as one in a material that gets no light would
+    // (a pixel or two of a silhouette's edge aside).
+    int black = 0;
+    for (int y = 0; y < kRenderHeight; ++y) {
+      for (int x = 0; x < kRenderWidth; ++x) {
+        const Rgb p = pixelAt(image, x, y);
+        black += p.r < 8 && p.g < 8 && p.b < 8 ? 1 : 0;
+      }
+    }
+    EXPECT_LT(black * 100, drawn) << black << " black pixels";
     removeInstances();
   }
 }

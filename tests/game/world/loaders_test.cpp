@@ -75,7 +75,7 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   mountSampleData();
   LoadCommonTextures();
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gHighestCommonTextureId, 462);  // the sled skins' textures end at 87, the HUD's at 462
+  EXPECT_EQ(gHighestCommonTextureId, 462);  // the sled skins' textures end at 82, the HUD's at 462
   EXPECT_EQ(qv_GetTextureIDFromName("Font"), 1);  // the text font the OpenGL text drawing binds
   EXPECT_EQ(gTextureTab[1].width, 128);
   EXPECT_EQ(gTextureTab[1].alpha, 1);
@@ -86,8 +86,8 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   EXPECT_EQ(gTextureTab[5].mode, qv_TexModeSolidAlpha);
   EXPECT_EQ(qv_GetTextureIDFromName("Fence"), 6);
   for (int id = 1; id <= 6; ++id) EXPECT_EQ(gTextureTab[id].depth, 8) << id;  // every one reduced
-  EXPECT_EQ(qv_GetTextureIDFromName("ForarPlats"), 50);
-  EXPECT_EQ(qv_GetTextureIDFromName("Boggie"), 87);
+  EXPECT_EQ(qv_GetTextureIDFromName("ForarPlats"), 43);
+  EXPECT_EQ(qv_GetTextureIDFromName("Boggie"), 82);  // 60 and 80 are the sleds' lights
   EXPECT_EQ(qv_GetTextureIDFromName("h_bestlap"), 400);
   EXPECT_EQ(qv_GetTextureIDFromName("mph"), 440);
 
