@@ -4,6 +4,7 @@
 #include "engine/base/errors.h"
 #include "engine/draw2d/overlay_port.h"
 #include "engine/base/prefs.h"
+#include "engine/data/sprite_texture.h"
 #include "engine/data/texture_table.h"
 #include "engine/opengl/gl_state.h"
 #include "engine/opengl/opengl_2d.h"
@@ -24,6 +25,9 @@ qv_OverlayBlitProc gOverlayBlitProc = nullptr;
 // blits the texture through the dispatch onto the top-left, top-right and bottom-left corners in the
 // port's image (as large as the port's right and bottom edges), with tint 128 (colours unchanged, as
 // the OpenGL path draws them) and the overlay's alpha, clipped to the box. Other kinds draw nothing.
+// The software blit takes sprite textures only, while overlays show any texture (the HUD's named
+// pictures are ordinary textures): a texture that is not a sprite is first made a sprite without key,
+// so that, as under OpenGL, all of its pixels are drawn.
 void BeginOverlayPass() {
   if (qv_AppPrefs.rendererKind != qv_kRendererOpenGL) return;
   qv_OGL_Begin2D();
@@ -37,6 +41,7 @@ bool BlitOverlay(const qv_OverlayPort& port, int16_t texture, const int32_t clip
     qv_SoftBlitTarget target{port.imageBuffer, port.rowBytes, port.portRect[2], port.portRect[3],
                              {clipBox[0], clipBox[1], clipBox[2], clipBox[3]}};
     const uint32_t word = 0x00808080u | (colour & 0xFF000000u);
+    if (gTextureTab[texture].sprite == 0 && !qv_MakeSpriteTexture(texture)) return false;
     return qv_BlitSpriteTexture(texture, &target, 1.0f, 0, static_cast<int32_t>(word), &corners[0][0]);
   }
   if (qv_AppPrefs.rendererKind != qv_kRendererOpenGL) return true;

@@ -9,7 +9,9 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "engine/base/mesh_records.h"
+#include "engine/base/prefs.h"
 #include "engine/data/material_table.h"
+#include "engine/data/sprite_texture.h"
 #include "engine/data/texture_table.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/shape.h"
@@ -91,6 +93,11 @@ void styleParticle(Particle* p, const ParticleEmitter* e, float k) {
   if (texture != p->texture) {
     // A picture that is missing keeps the material the particle had.
     if (spriteTextureReady(texture)) {
+      // The software renderer draws a sprite from a sprite texture only; a particle picture given by
+      // its texture number (the snow spray's) is an ordinary texture: it becomes a sprite without key.
+      if (qv_AppPrefs.rendererKind == qv_kRendererSoftware && gTextureTab[texture].sprite == 0) {
+        qv_MakeSpriteTexture(static_cast<int16_t>(texture));
+      }
       const int32_t material = qv_InsertCompositeMaterial(w[2] & kPrimMaterialMask, static_cast<int16_t>(texture));
       if (material >= 0) w[2] = material & kPrimMaterialMask;
     }

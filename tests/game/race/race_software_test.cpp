@@ -1,0 +1,144 @@
+// A single race through the real program on the software renderer ("renderer 1", 640 x 480, depth 16):
+// the pre-start screen with its prompt, the countdown, a few seconds of driving with the HUD, and the
+// in-race menu, without an engine error. The frame of the running race is kept as
+// screenshots/race_software.png, and the HUD's pictures are found in it: the frame with the HUD differs
+// from the same view drawn again without it where the speedometer dial and the status panel lie.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/base/game_clock.h"
+#include "engine/base/prefs.h"
+#include "engine/base/vram.h"
+#include "engine/scene/render_entry.h"
+#include "game/app/main_loop.h"
+#include "game/race/race_state.h"
+#include "game/shell/engine_setup.h"
+#include "platform/clock.h"
+#include "platform/main_window.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/render_fixture.h"
+#include "tests/support/gl_frame.h"
+
+namespace {
+
+using race_testing::gScript;
+using race_testing::kPass;
+using race_testing::startTrainingRace;
+using race_testing::tap;
+using SoftwareRace = race_testing::RaceProgram;
+
+constexpr int kAccelerateKey = 45;  // the default binding of "accelerate"
+
+// The view port's 16-bit pixels, row after row.
+std::vector<uint16_t> viewPixels() {
+  const qv_ViewPort& vp = gGameViewPort;
+  std::vector<uint16_t> pixels(static_cast<size_t>(vp.width) * vp.height);
+  for (int32_t y = 0; y < vp.height; ++y) {
+    std::memcpy(&pixels[static_cast<size_t>(y) * vp.width],
+                static_cast<const uint8_t*>(vp.imageBuffer) + static_cast<size_t>(y) * vp.rowBytes, 2 * vp.width);
+  }
+  return pixels;
+}
+
+// The share of pixels of the rectangle [x0, x1) x [y0, y1) that differ between two frames.
+double changedShare(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int width, int x0, int y0, int x1,
+                    int y1) {
+  int changed = 0, total = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      ++total;
+      changed += a[static_cast<size_t>(y) * width + x] != b[static_cast<size_t>(y) * width + x];
+    }
+  }
+  return total > 0 ? static_cast<double>(changed) / total : 0.0;
+}
+
+// The last presented frame as a PNG (its rows are bottom-up blue, green, red).
+bool keepPresentedFrame(const std::string& path) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgr;
+  if (!platform::readPresentedFrame(&width, &height, &bgr)) return false;
+  const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &bgr[static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3];
+      uint8_t* q = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      q[0] = p[2];
+      q[1] = p[1];
+      q[2] = p[0];
+      q[3] = 255;
+    }
+  }
+  return test_support::writeRgbaPng(path, rgba, width, height);
+}
+
+TEST_F(SoftwareRace, RaceRunsWithItsHudAndInRaceMenu) {
+  {
+    std::ofstream config(root_ + "/config.cfg");
+    config << "renderer 1\nhoriz_game_res 640\nvert_game_res 480\ndepth 16\n";
+  }
+  uint32_t loadPass = 0;
+  float startedAt = -1.0f;
+  bool prompted = false, menuShown = false, checked = false;
+  gScript = [&](uint32_t pass) {
+    if (pass > passLimit_ || gErrorCode != 0) gQuitGame = 1;
+    // The countdown passes in steps of 0.5 s, the driving in steps of 1/30 s.
+    platform::advanceClock(gRace.preStart == 0 && gGameClock < -0.6f ? 0.5 : kPass);
+    if (loadPass == 0) {
+      ASSERT_EQ(qv_AppPrefs.rendererKind, qv_kRendererSoftware);
+      ASSERT_TRUE(startTrainingRace(2, 3));
+      loadPass = pass;
+      platform::advanceClock(57.0);  // the pre-start phase at clock -9, the start prompt shown
+      return;
+    }
+    if (gRace.preStart != 0) {
+      prompted = gGameClock > -61.0f;
+      if (pass == loadPass + 3) tap(platform::scan::kSpace, true);  // the countdown begins
+      return;
+    }
+    if (pass == loadPass + 4) tap(platform::scan::kSpace, false);
+    if (gGameClock < 0.0f) return;
+    if (startedAt < 0.0f) {
+      startedAt = gGameClock;
+      tap(kAccelerateKey, true);
+    }
+    const float driven = gGameClock - startedAt;
+    if (driven > 1.0f && !checked) {
+      checked = true;
+      // The frame just presented, kept; then the same view (the camera not moved) drawn without the HUD.
+      EXPECT_TRUE(keepPresentedFrame(world_testing::screenshotFolder() + "/race_software.png"));
+      const std::vector<uint16_t> withHud = viewPixels();
+      qv_RenderViewPort(&gGameViewPort);
+      ASSERT_EQ(gErrorCode, 0);
+      const std::vector<uint16_t> viewOnly = viewPixels();
+      const int w = gGameViewPort.width, h = gGameViewPort.height;
+      EXPECT_GT(changedShare(withHud, viewOnly, w, w - 300, h - 136, w - 180, h - 16), 0.5) << "speedometer dial";
+      EXPECT_GT(changedShare(withHud, viewOnly, w, w - 265, 0, w, 100), 0.5) << "status panel";
+      tap(kAccelerateKey, false);
+      tap(platform::scan::kEscape, true);
+      return;
+    }
+    if (checked && !menuShown) {
+      tap(platform::scan::kEscape, false);
+      menuShown = gMenuActive != 0;
+      return;
+    }
+    if (menuShown) gQuitGame = 1;  // a pass of the race under the in-race menu was drawn
+  };
+  EXPECT_EQ(runRace(200), 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().title << ": " << boxes_.front().text;
+  EXPECT_EQ(gErrorCode, 0);
+  EXPECT_TRUE(prompted);
+  EXPECT_GE(startedAt, 0.0f) << "the race did not start";
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(menuShown);
+}
+
+}  // namespace
