@@ -2,7 +2,8 @@
 //  - "commonshapes": 10 a track-mark quad, 11 a snowflake, 12 and 13 the sled body's and a ski's shadow.
 //  - "commontextures": the five track-mark pictures "track1" .. "track5" (packed snow to deep powder),
 //    the blurred bogie wheel "BoggieBlur", the seven lens-flare pictures, and the additive light
-//    pictures of the sleds' quads (38 spray, 60 brake light, 80 headlights).
+//    pictures of the sleds' quads (38 spray, 60 brake light, 80 headlights) and of the snow spray's
+//    particles (76: the spray's emitter names that texture number itself, not a common sprite).
 //  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 73, 76;
 //    1 and 2 are the common pictures', 81 and 83 the name-tag sprites the HUD writes) and the crash
 //    smoke (96 to 103, one per skin). Their black ground is see-through: the key.
@@ -159,12 +160,14 @@ SAMPLE_CONTENT(effectsData, 26) {
   }
 
   // The sled's light quads add their texture: the snow spray's streak (38), the brake light (60) and the
-  // headlights (80), soft spots on black.
+  // headlights (80), soft spots on black; the snow spray's particles add theirs too (76), so that they
+  // need no key, as an ordinary texture has none.
   const struct {
     const char* name;
     Image image;
   } lights[] = {{"38.Spray.add.bmp", lightSpot(32, rgb(200, 210, 225), 1.5)},
                 {"60.BrakeLight.add.bmp", lightSpot(32, rgb(255, 40, 30), 1.5)},
+                {"76.SprayPuff.add.bmp", lightSpot(32, rgb(235, 240, 250), 1.8)},
                 {"80.Headlight.add.bmp", lightSpot(32, rgb(255, 250, 220), 1.2)}};
   for (const auto& l : lights) archive.addFile("commontextures", l.name, bmp8(l.image));
 

@@ -11,7 +11,8 @@
 //
 // Their textures are common textures named as the skin table names them: set 0 in the shapes, the
 // other sets beside them for the skin exchange; the belt shows "Track01" and the wheels "Boggie".
-// Texture numbers 43 to 82, passing over 60 and 80, the sleds' light pictures (effects_data.cpp); below
+// Texture numbers 43 to 83, passing over 60 and 80, the sleds' light pictures, and 76, the snow spray's
+// particle picture (effects_data.cpp); below
 // them the common materials' own pictures (40 to 42) and the pictures without a number take their ids.
 //
 // The skin folders: the suits "Suit1.jpg" to "Suit8.jpg" in ".\Skins\Default" and one player skin,
@@ -60,7 +61,7 @@ void addTextures(samplegen::SampleRoot& root) {
   std::vector<std::string> done;
   int number = 43;
   auto next = [&] {
-    if (number == 60 || number == 80) ++number;
+    while (number == 60 || number == 76 || number == 80) ++number;
     return number++;
   };
   for (int set = 0; set < 8; ++set) {

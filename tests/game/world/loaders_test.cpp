@@ -87,7 +87,7 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   EXPECT_EQ(qv_GetTextureIDFromName("Fence"), 6);
   for (int id = 1; id <= 6; ++id) EXPECT_EQ(gTextureTab[id].depth, 8) << id;  // every one reduced
   EXPECT_EQ(qv_GetTextureIDFromName("ForarPlats"), 43);
-  EXPECT_EQ(qv_GetTextureIDFromName("Boggie"), 82);  // 60 and 80 are the sleds' lights
+  EXPECT_EQ(qv_GetTextureIDFromName("Boggie"), 83);  // 60 and 80 are the sleds' lights, 76 the spray's puff
   EXPECT_EQ(qv_GetTextureIDFromName("h_bestlap"), 400);
   EXPECT_EQ(qv_GetTextureIDFromName("mph"), 440);
 
