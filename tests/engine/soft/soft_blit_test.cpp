@@ -37,6 +37,16 @@ class BlitTest : public SoftSceneTest {
   // An 8-bit sprite whose texels are 1 + (x + 3y) % 200, with key index 0 on every seventh texel
   // (the first one is the key position); colours from a fixed random palette.
   int16_t sprite8(int32_t w, int32_t h, int16_t mode = qv_TexModeNormal) {
+    fillTexels8(w, h);
+    const int16_t id = qv_GetNewTexture();
+    const uint8_t keyColour[4] = {0, 0, 0, 0};
+    EXPECT_TRUE(qv_DefineSpriteTexture(id, texels_.data(), w, h, w, 8, palette_.data(), 256, 0, 0, keyColour,
+                                       "blit", mode))
+        << gErrorCode;
+    return id;
+  }
+  // The texels and palette of sprite8.
+  void fillTexels8(int32_t w, int32_t h) {
     texels_.assign(static_cast<size_t>(w) * h, 0);
     for (int32_t i = 0; i < w * h; ++i) {
       texels_[static_cast<size_t>(i)] = i % 7 == 0 ? 0 : static_cast<uint8_t>(1 + (i % w + 3 * (i / w)) % 200);
@@ -46,12 +56,6 @@ class BlitTest : public SoftSceneTest {
     for (auto& e : palette_) {
       e = {static_cast<uint16_t>(rng()), static_cast<uint16_t>(rng()), static_cast<uint16_t>(rng()), 0xFFFF};
     }
-    const int16_t id = qv_GetNewTexture();
-    const uint8_t keyColour[4] = {0, 0, 0, 0};
-    EXPECT_TRUE(qv_DefineSpriteTexture(id, texels_.data(), w, h, w, 8, palette_.data(), 256, 0, 0, keyColour,
-                                       "blit", mode))
-        << gErrorCode;
-    return id;
   }
   // A 16-bit sprite of random 5:6:5 colours, the colour of texel 0 being the key.
   int16_t sprite16(int32_t w, int32_t h) {
@@ -350,6 +354,35 @@ TEST_F(BlitTest, OverlaysAreBlittedUnderKindOne) {
   const uint16_t half = static_cast<uint16_t>(((c >> 11) >> 1) << 11 | (((c >> 5) & 63) >> 1) << 5 | (c & 31) >> 1);
   EXPECT_EQ(pixel(31, 20), half);
   EXPECT_EQ(pixel(30, 20), 0);  // the key
+  EXPECT_TRUE(qvu_ExitPictOverlays());
+}
+
+TEST_F(BlitTest, AnOrdinaryTextureOverlayIsBlittedWhole) {
+  // A named picture, not a sprite: the overlay becomes a sprite without key, so every texel is drawn,
+  // those of index 0 too.
+  fillTexels8(16, 16);
+  const int16_t id = qv_GetNewTexture();
+  ASSERT_TRUE(qv_DefineTexture(id, texels_.data(), 16, 16, 16, 8, palette_.data(), 256, "named", 0));
+  ASSERT_EQ(gTextureTab[id].sprite, 0);
+  ASSERT_TRUE(qvu_InitPictOverlays(4, &viewPort_, id));
+  const int32_t picture[1] = {id};
+  for (int frame = 0; frame < 2; ++frame) {  // the second time it is a sprite already
+    SCOPED_TRACE(frame);
+    fillImage(kBack);
+    ASSERT_TRUE(qvu_QueuePictOverlay(picture, 30, 20));
+    ASSERT_TRUE(qvu_FlushPictOverlays(&viewPort_));
+    ASSERT_EQ(gErrorCode, 0);
+    std::vector<uint16_t> expected(image_.size(), kBack);
+    for (int32_t y = 0; y < 16; ++y) {
+      for (int32_t x = 0; x < 16; ++x) {
+        expected[static_cast<size_t>(20 + y) * viewWidth() + 30 + x] =
+            tinted(texels_[static_cast<size_t>(y) * 16 + x], {128, 128, 128, 255});
+      }
+    }
+    EXPECT_EQ(image_, expected);
+  }
+  EXPECT_EQ(gTextureTab[id].sprite, 1);
+  EXPECT_EQ(gTextureTab[id].transparentIndex, -1);
   EXPECT_TRUE(qvu_ExitPictOverlays());
 }
 
