@@ -75,7 +75,7 @@ TEST_F(Loaders, SampleCommonTexturesAndSpritesTakeTheirBands) {
   mountSampleData();
   LoadCommonTextures();
   ASSERT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gHighestCommonTextureId, 462);  // the sled skins' textures end at 82, the HUD's at 462
+  EXPECT_EQ(gHighestCommonTextureId, 462);  // the sled skins' textures end at 83, the HUD's at 462
   EXPECT_EQ(qv_GetTextureIDFromName("Font"), 1);  // the text font the OpenGL text drawing binds
   EXPECT_EQ(gTextureTab[1].width, 128);
   EXPECT_EQ(gTextureTab[1].alpha, 1);
