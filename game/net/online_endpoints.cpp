@@ -166,6 +166,7 @@ bool loadOnlineEndpointsFile(std::string_view gamePath) {
   std::vector<uint8_t> bytes;
   if (!platform::fileExists(gamePath) || !platform::readWholeFile(gamePath, bytes)) return false;
   OnlineEndpoints endpoints = onlineEndpoints();
+  endpoints.lanBroadcastAddress = gLanBroadcastAddress;  // a file without the key keeps the one in use
   OnlineScheme scheme = onlineScheme();
   parseOnlineEndpointsText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &endpoints,
                            &scheme);

@@ -1,4 +1,5 @@
 #include "platform/host_lookup.h"
+#include "tests/support/network_confinement.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -109,6 +110,7 @@ TEST_F(HostLookupTest, ALookUpNotWaitedForEndsWithItsAnswerOrItsLimit) {
 }
 
 TEST_F(HostLookupTest, SystemResolverFindsLocalhostAndRefusesAnInvalidName) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   platform::HostLookupAnswer answer = platform::resolveHostWithTimeout("localhost", 5000);
   ASSERT_TRUE(answer.found);
   EXPECT_EQ(answer.ip >> 24, 127u);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_paths.h"
+#include "tests/support/network_confinement.h"
 
 extern char** environ;
 
@@ -133,6 +134,7 @@ class DedicatedHostProgramTest : public ::testing::Test {
 };
 
 TEST_F(DedicatedHostProgramTest, ItsConsoleWorksTheControlsAndSigtermEndsItCleanly) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   start();
   ASSERT_TRUE(waitForOutput("dedicated host console")) << output();
   // The first map cycle was made at start and its path logged.

@@ -11,6 +11,7 @@
 #include "game/shell/display_modes.h"
 #include "platform/input.h"
 #include "tests/game/support/menu_harness.h"
+#include "tests/support/network_confinement.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ TEST_F(KeyScriptRun, TheScriptsEscapeOpensTheQuitPage) {
 // dropped because the screen it waited for came first, a wait for a file the test writes, and the main
 // menu's join entry.
 TEST_F(KeyScriptRun, ClicksFollowTheScreensAndTheFileTheScriptWaitsFor) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   {
     std::ofstream script("keys.txt");
     script << "6 Escape          # the quit page\n"

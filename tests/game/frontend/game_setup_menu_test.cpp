@@ -25,6 +25,7 @@
 #include "game/world/level_catalogue.h"
 #include "tests/game/frontend/single_race_menus_fixture.h"
 #include "tests/game/support/fake_online_service.h"
+#include "tests/support/network_confinement.h"
 
 namespace front_end_test {
 namespace {
@@ -131,6 +132,7 @@ TEST_F(GameSetupPages, TypingACodeAppliesItOnceAndEmptiesTheName) {
 }
 
 TEST_F(GameSetupPages, EveryLoginAnswerHasItsText) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   struct Case {
     int32_t answer;
     const char* first;  // the box's first line (a key, or the service's own text)

@@ -20,6 +20,7 @@
 #include "game/shell/host_requests.h"
 #include "game/sim/sim_hooks.h"
 #include "tests/game/support/menu_harness.h"
+#include "tests/support/network_confinement.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ TEST_F(MainMenuProgram, AQuickClickWithinOnePassActsOnce) {
 
 // The pages the main menu opens before they are built let Escape out.
 TEST_F(MainMenuProgram, PagesNotBuiltYetLeaveOnEscape) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   MenuScript s;
   s.wait(3);
   for (uint16_t key : {uint16_t{4}, uint16_t{5}, uint16_t{6}, uint16_t{7}, uint16_t{0}, uint16_t{3}, uint16_t{2}}) {

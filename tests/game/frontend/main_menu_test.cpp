@@ -13,6 +13,7 @@
 #include "game/shell/host_requests.h"
 #include "game/shell/host_window.h"
 #include "tests/game/frontend/single_race_menus_fixture.h"
+#include "tests/support/network_confinement.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class MainMenuPage : public SingleRaceMenus {
 };
 
 TEST_F(MainMenuPage, EachButtonLeadsToItsScreen) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   struct Case {
     uint16_t key;
     int16_t screen, subPage;
@@ -118,6 +120,7 @@ TEST_F(MainMenuPage, EscapeOpensTheQuitPage) {
 }
 
 TEST_F(MainMenuPage, StartFlagsAndADedicatedHostLeaveTheMainPageInTheFirstFrame) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   update();
   EXPECT_EQ(gGameScreen, 1);
 

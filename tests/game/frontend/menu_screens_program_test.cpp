@@ -38,7 +38,7 @@ class MenuScreensProgram : public MenuProgram {
     // The join page's LAN query and master-server contact stay on this machine.
     gSessionBindAddress = kLoopback;
     gLanBroadcastAddress = kLoopback;
-    std::ofstream("endpoints.cfg") << "master_host 127.0.0.1\nmaster_port 9\n";
+    std::ofstream("endpoints.cfg") << "master_host 127.0.0.1\nmaster_port 9\nlan_broadcast_address 127.0.0.1\n";
   }
   void TearDown() override {
     gSessionBindAddress = platform::kUdpAnyAddress;

@@ -30,6 +30,7 @@
 #include "platform/tcp.h"
 #include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/fake_advert_servers.h"
+#include "tests/support/network_confinement.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ bool near(const std::array<int, 3>& a, int r, int g, int b) {
 }
 
 TEST_F(AdvertRaceStart, BillboardThreeShowsTheDownloadedPicture) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   const std::string red = testing_adverts::sampleAdvertPictures()["red_lodge.jpg"];
   ASSERT_FALSE(red.empty());
   FakeAdvertServer pictures(testing_adverts::servePictures(testing_adverts::sampleAdvertPictures()));

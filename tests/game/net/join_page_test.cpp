@@ -36,6 +36,7 @@
 #include "tests/game/net/session_harness.h"
 #include "tests/game/support/fake_online_service.h"
 #include "tests/game/support/sample_texts.h"
+#include "tests/support/network_confinement.h"
 
 namespace {
 
@@ -466,6 +467,7 @@ TEST_F(LobbyLogin, GoingOnWithoutLoginJoinsWithAnEmptyIdentityAndCancelReturns) 
 }
 
 TEST_F(LobbyLogin, HostingLogsInAfreshOnADedicatedHostAndSkippingHostsLoggedOut) {
+  SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name
   gDedicatedHost = 1;
   gOnlineUserId = 7;
   std::snprintf(gOnlineUserKey, sizeof gOnlineUserKey, "STALE");

@@ -76,6 +76,14 @@ TEST_F(OnlineEndpointsTest, FileLinesReplaceWhatTheyNameAndBadLinesAreIgnored) {
   EXPECT_STREQ(onlineScheme().httpKeyText, defaultOnlineScheme().httpKeyText);
 }
 
+TEST_F(OnlineEndpointsTest, AFileWithoutTheBroadcastKeyKeepsTheAddressInUse) {
+  gLanBroadcastAddress = 0x7F000001u;  // a test's own aim
+  const std::string text = "service_port 18080\n";
+  ASSERT_TRUE(platform::writeWholeFile(kFile, text.data(), text.size()));
+  ASSERT_TRUE(loadOnlineEndpointsFile(kFile));
+  EXPECT_EQ(gLanBroadcastAddress, 0x7F000001u);
+}
+
 TEST_F(OnlineEndpointsTest, MissingFileKeepsTheBuiltInValues) {
   EXPECT_FALSE(loadOnlineEndpointsFile("no_such_endpoints.cfg"));
   EXPECT_EQ(onlineEndpoints().service.host, OnlineEndpoints{}.service.host);
