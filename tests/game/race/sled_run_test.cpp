@@ -213,6 +213,10 @@ void expectSane(const ScriptedRun& run) {
 
 class SledRun : public race_testing::RaceProgram {
  protected:
+  void SetUp() override {
+    RaceProgram::SetUp();
+    useSmallestScreen();
+  }
   // The left-then-west run that the turn test reads and the repeat test repeats, run once per process
   // by the first of them.
   const ScriptedRun& leftThenWestRun() {
