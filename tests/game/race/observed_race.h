@@ -123,6 +123,7 @@ class ObservedRace : public RaceProgram {
     gSimHooks.recordReplayRiderEvent = savedRecordHook_;
     gRiderLog = nullptr;
     gRecordAiLaps = 0;
+    gReplayRecording = 0;
     RaceProgram::TearDown();
   }
 

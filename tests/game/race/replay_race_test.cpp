@@ -56,7 +56,6 @@ class ReplayRace : public race_testing::ObservedRace {
  protected:
   void TearDown() override {
     gSimHooks.readReplayRiderEvent = savedReadHook_;
-    gReplayRecording = 0;
     race_testing::ObservedRace::TearDown();
   }
 
