@@ -139,7 +139,7 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 using ChampionshipEndToEnd = MenuProgram;
 
 TEST_F(ChampionshipEndToEnd, SeasonsFromTheMainPageThroughARaceToTheHardSeasonsEnd) {
-  writeConfig("champ_season 9\n");
+  writeConfig(std::string(program_test::kSmallestScreen) + "champ_season 9\n");
   const std::string broken = "season_description_text Hidden.\r\nrace_circuit_name Nowhere Pass\r\nrace_end\r\n";
   ASSERT_TRUE(platform::createFolder(".\\Championships"));
   ASSERT_TRUE(platform::writeWholeFile(".\\Championships\\Broken Trail.txt", broken.data(), broken.size()));

@@ -75,12 +75,23 @@ TEST_F(FatalExitTest, ViewPortOverflowsReturnToTheFrameAndOtherEngineErrorsEndWi
 // Each step takes a whole start of the program, so the steps are dealt to a few shards that ctest runs side by side.
 constexpr size_t kStartupStepShards = 4;
 
-class FatalAtEveryStep : public FatalExitTest, public ::testing::WithParamInterface<size_t> {};
+class FatalAtEveryStep : public FatalExitTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  // The steps of a whole start, listed once per process by the first shard that runs.
+  const std::vector<std::string>& startupSteps() {
+    static std::vector<std::string> steps;
+    if (steps.empty()) {
+      std::vector<std::string> listed;
+      setStartupStepObserver([&listed](const std::string& step) { listed.push_back(step); });
+      EXPECT_EQ(run({"/reload"}), 0);
+      if (!HasFailure()) steps = listed;
+    }
+    return steps;
+  }
+};
 
 TEST_P(FatalAtEveryStep, AFatalErrorAtEveryStartupStepEndsTheProgramCleanly) {
-  std::vector<std::string> steps;
-  setStartupStepObserver([&steps](const std::string& step) { steps.push_back(step); });
-  ASSERT_EQ(run({"/reload"}), 0);
+  const std::vector<std::string>& steps = startupSteps();
   ASSERT_GT(steps.size(), 40u);
   for (size_t target = GetParam(); target < steps.size(); target += kStartupStepShards) {
     SCOPED_TRACE(std::to_string(target) + " " + steps[target]);

@@ -59,6 +59,7 @@ std::string timeText(float seconds) {
 using RecordsEndToEnd = MenuProgram;
 
 TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplayed) {
+  writeConfig(program_test::kSmallestScreen);
   static race_testing::RaceAutopilot* autopilot = nullptr;
   race_testing::RaceAutopilot pilot;
   autopilot = &pilot;

@@ -69,6 +69,7 @@ std::string expectedLine(int position, const GameObject* r, bool finished) {
 using SingleRaceEndToEnd = MenuProgram;
 
 TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceMenu) {
+  writeConfig(program_test::kSmallestScreen);
   static race_testing::RaceAutopilot* autopilot = nullptr;
   race_testing::RaceAutopilot pilot;
   autopilot = &pilot;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "game/app/main_loop.h"
@@ -57,6 +58,8 @@ class RaceProgram : public program_test::ProgramFixture {
     gScript = nullptr;
     ProgramFixture::TearDown();
   }
+  // The smallest screen for the runs of a test whose checks do not depend on the screen's size.
+  void useSmallestScreen() { std::ofstream(root_ + "/config.cfg") << program_test::kSmallestScreen; }
   // One run of the program with a fresh clock and generator; ends when the script asks to quit.
   int runRace(uint32_t limit) {
     platform::resetClock();

@@ -79,6 +79,10 @@ void collectPerformed(std::vector<GameEvent>& out) {
 
 class ThreeLaps : public race_testing::RaceProgram {
  protected:
+  void SetUp() override {
+    RaceProgram::SetUp();
+    useSmallestScreen();
+  }
   RaceRecord runThreeLaps();
 };
 

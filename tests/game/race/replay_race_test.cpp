@@ -3,13 +3,13 @@
 // laps, is recorded and written; the file read back holds the recorded poses, and played, every frame
 // draws each racer at the pose the recording has for the clock, the game events and rider events happen
 // again at their times, laps and standings come out the same and the end of the recording is reached;
-// the rewind key and the restart from -30 s give the same poses again. A one-lap race recorded twice
-// gives the same file byte for byte.
+// the rewind key and the restart from -30 s give the same poses again (the race is the one the
+// recorded-runs tests read, observed_race.h, run once per process). A one-lap race recorded twice gives
+// the same file byte for byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -32,158 +32,48 @@
 #include "game/sim/angles.h"
 #include "game/sim/sim_hooks.h"
 #include "platform/paths.h"
-#include "tests/game/race/race_program_fixture.h"
-#include "tests/game/support/race_autopilot.h"
+#include "tests/game/race/observed_race.h"
 
 namespace {
 
+using race_testing::gRiderLog;
 using race_testing::gScript;
 using race_testing::kPass;
+using race_testing::PerformedEvent;
+using race_testing::RaceSeen;
+using race_testing::RaceSpec;
+using race_testing::RiderEventSeen;
 
-constexpr uint32_t kPassLimit = 30 * 200;
-constexpr float kLocalStartDelay = 15.0f;  // the computer riders finish first, as in the recorded-runs race
-constexpr float kKeptAfterOver = 1.0f;     // the file is written this long after the race is over
+constexpr uint32_t kPassLimit = race_testing::kObservedPassLimit;
 constexpr int kRewindKey = 64;          // F6
 constexpr float kPlayedAfterRewind = 2.0f;
 constexpr float kPlayedAfterRestart = 10.0f;  // from -6 s: the start runs, then a few seconds of racing
 
-// A game event as it was performed, with the clock of the pass that performed it.
-struct Performed {
-  uint8_t kind, source, target;
-  int32_t value1, value2, value3;
-  float value4;
-  float clock;
-};
-bool samePayload(const Performed& a, const Performed& b) {
-  return std::tie(a.kind, a.source, a.target, a.value1, a.value2, a.value3) ==
-             std::tie(b.kind, b.source, b.target, b.value1, b.value2, b.value3) &&
-         a.value4 == b.value4;
-}
-
-struct RiderEvent {
-  int32_t slot, code, argument;
-  float clock;
-};
-
-struct Outcome {
-  std::vector<Performed> events;
-  std::vector<RiderEvent> riderEvents;
-  std::map<int32_t, std::pair<int16_t, uint8_t>> laps;  // slot: laps, finished
-  std::vector<int32_t> standings;                      // slots, front runner first
-  std::vector<uint8_t> file;
-  std::map<int32_t, std::vector<ReplaySample>> samples;  // by slot: the store's samples when it was written
-};
-
 // The angle between two 16-bit angles, in angle units.
 int32_t angleGap(int32_t a, int32_t b) { return std::abs(static_cast<int16_t>(static_cast<uint16_t>(a - b))); }
 
-std::vector<RiderEvent>* gRiderLog = nullptr;
-
-class ReplayRace : public race_testing::RaceProgram {
+class ReplayRace : public race_testing::ObservedRace {
  protected:
-  void SetUp() override {
-    race_testing::RaceProgram::SetUp();
-    // The smallest screen: what is checked does not depend on its size, and drawing is most of a pass.
-    std::ofstream(root_ + "/config.cfg") << "horiz_game_res 640\nvert_game_res 480\n";
-  }
   void TearDown() override {
-    gSimHooks.recordReplayRiderEvent = savedRecordHook_;
     gSimHooks.readReplayRiderEvent = savedReadHook_;
-    gRiderLog = nullptr;
-    race_testing::RaceProgram::TearDown();
+    race_testing::ObservedRace::TearDown();
   }
 
-  static void snapshotRacers(Outcome& o) {
-    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) o.laps[r->slot] = {r->laps, r->finished};
-    o.standings.clear();
-    for (int32_t p = 1; p <= 8; ++p) {
-      if (GameObject* r = gRacerList.racerAt(p)) o.standings.push_back(r->slot);
-    }
-  }
-
-  // The recorded race: written once it has been over for a second, then the program quits.
-  Outcome record(int32_t laps, float localStartDelay) {
-    Outcome o;
-    race_testing::RaceAutopilot autopilot;
-    uint32_t startPass = 0;
-    int32_t performed = 0;
-    float overClock = -1.0f;
-    gRiderLog = &o.riderEvents;
-    savedRecordHook_ = gSimHooks.recordReplayRiderEvent;
-    gScript = [&](uint32_t pass) {
-      if (startPass == 0) {
-        // The hooks are the program's once it has started: the rider events are logged on their way.
-        savedRecordHook_ = gSimHooks.recordReplayRiderEvent;
-        gSimHooks.recordReplayRiderEvent = [](int32_t slot, int32_t code, int32_t argument) {
-          gRiderLog->push_back(RiderEvent{slot, code, argument, gGameClock});
-          recordReplayRiderEventOfSlot(slot, code, argument);
-        };
-        gGameSettings.training_difficulty = 6;
-        gGameSettings.ghost_mode = 0;
-        gReplayRecording = 1;
-        if (!race_testing::startTrainingRace(4, laps)) {
-          ADD_FAILURE() << "race start";
-          gQuitGame = 1;
-          return;
-        }
-        startPass = pass;
-        platform::advanceClock(59.0);
-        return;
-      }
-      if (gRaceRunning == 0 || gLocalPlayer == nullptr || pass - startPass > kPassLimit) {
-        ADD_FAILURE() << "the race ended before its replay was written";
-        autopilot.release();
-        gQuitGame = 1;
-        return;
-      }
-      std::vector<Performed> fresh;
-      for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr && n->event->sequence >= performed; n = n->next) {
-        const GameEvent& e = *n->event;
-        fresh.push_back(Performed{e.kind, e.source, e.target, e.value1, e.value2, e.value3, e.value4, gGameClock});
-      }
-      if (!fresh.empty()) performed = gGameEventQueue.performed.head->event->sequence + 1;
-      o.events.insert(o.events.end(), fresh.rbegin(), fresh.rend());
-      if (gRace.raceOver != 0 && overClock < 0.0f) overClock = gGameClock;
-      if (overClock >= 0.0f && gGameClock >= overClock + kKeptAfterOver) {
-        snapshotRacers(o);
-        for (int32_t slot = 0; slot < kReplaySlots; ++slot) {
-          const ReplayTrack& t = gReplayStore.racers[slot];
-          if (t.samples != nullptr) o.samples[slot].assign(t.samples, t.samples + t.count);
-        }
-        int32_t code = -1;
-        EXPECT_TRUE(writeReplayFile("Saved games\\race.bin", &code)) << replayResultText(code);
-        EXPECT_TRUE(platform::readWholeFile("Saved games\\race.bin", o.file));
-        autopilot.release();
-        gQuitGame = 1;
-        return;
-      }
-      platform::advanceClock(kPass);
-      if (gLocalPlayer->finished != 0) {
-        autopilot.release();
-      } else if (gGameClock >= localStartDelay) {
-        autopilot.step(gLocalPlayer);
-      }
-    };
-    EXPECT_EQ(runRace(kPassLimit), 0);
-    gScript = nullptr;
-    gSimHooks.recordReplayRiderEvent = savedRecordHook_;
-    return o;
-  }
-
-  void (*savedRecordHook_)(int32_t, int32_t, int32_t) = nullptr;
   bool (*savedReadHook_)(int32_t, int32_t*, int32_t*) = nullptr;
 };
 
 TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
-  const Outcome first = record(3, kLocalStartDelay);
-  ASSERT_GT(first.file.size(), kReplayHeaderSize);
-  EXPECT_EQ(first.file[120 + 40], 3) << "three computer riders";
-  EXPECT_EQ(first.file[120 + 39], 4);
-  ASSERT_FALSE(first.events.empty());
-  EXPECT_EQ(first.riderEvents.size(), readLe32(first.file.data() + 60)) << "every rider event is in the file";
+  const RaceSeen& first = fourRacersThreeLaps();
+  ASSERT_GT(first.replayFile.size(), kReplayHeaderSize);
+  ASSERT_TRUE(platform::createFolder("Saved games"));
+  ASSERT_TRUE(platform::writeWholeFile("Saved games\\race.bin", first.replayFile.data(), first.replayFile.size()));
+  EXPECT_EQ(first.replayFile[120 + 40], 3) << "three computer riders";
+  EXPECT_EQ(first.replayFile[120 + 39], 4);
+  ASSERT_FALSE(first.replayEvents.empty());
+  EXPECT_EQ(first.replayRiderEvents.size(), readLe32(first.replayFile.data() + 60)) << "every rider event is in the file";
 
   // ---- Playback ----
-  Outcome played;
+  RaceSeen played;
   gRiderLog = &played.riderEvents;
   std::map<std::pair<int32_t, float>, Vector3> poses;  // (slot, clock): where the racer was drawn
   uint32_t startPass = 0, finishedPass = 0, rewindKeyPass = 0, rewoundPass = 0, restartPass = 0;
@@ -197,7 +87,7 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
       gSimHooks.readReplayRiderEvent = [](int32_t slot, int32_t* code, int32_t* argument) {
         int32_t ms = 0;
         const bool due = slot >= 0 && slot < 8 && ReadReplayRiderEvent(gRacersBySlot[slot], code, argument, &ms) >= 0;
-        if (due) gRiderLog->push_back(RiderEvent{slot, *code, *argument, gGameClock});
+        if (due) gRiderLog->push_back(RiderEventSeen{slot, *code, *argument, gGameClock});
         return due;
       };
       gReplayRecording = 0;
@@ -241,7 +131,7 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
     // The game events played in this pass, oldest first.
     for (; gameEventsPlayed < gReplayStore.gameEventsPlayed && oldest != nullptr; ++gameEventsPlayed, oldest = oldest->prev) {
       const GameEvent& e = *oldest->event;
-      played.events.push_back(Performed{e.kind, e.source, e.target, e.value1, e.value2, e.value3, e.value4, gGameClock});
+      played.events.push_back(PerformedEvent{e.kind, e.source, e.target, e.value1, e.value2, e.value3, e.value4, gGameClock});
     }
     // Every present racer off its start run was drawn at the recording's pose for the clock. A racer
     // whose start run ended within the frame stood where the run left it.
@@ -274,7 +164,7 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
     if (rewindKeyPass == 0 && gReplayFinished != 0 && finishedPass == 0) {
       // The end of the recording: the rewind key goes back 30 s.
       finishedPass = pass;
-      snapshotRacers(played);
+      race_testing::snapshotStandings(played);
       race_testing::tap(kRewindKey, true);
       rewindKeyPass = pass;
       rewoundFrom = gGameClock;
@@ -313,17 +203,18 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
   EXPECT_EQ(withSamples, 4);
   EXPECT_GT(fileSamples, 4 * 8 * 60);
   // The same game events at the same times.
-  ASSERT_GE(played.events.size(), first.events.size() - 2);
-  for (size_t i = 0; i < first.events.size() && i < played.events.size(); ++i) {
-    EXPECT_TRUE(samePayload(first.events[i], played.events[i])) << "event " << i << " kind " << int(first.events[i].kind);
-    EXPECT_NEAR(played.events[i].clock, first.events[i].clock, kPass + 0.001f) << "event " << i;
+  ASSERT_GE(played.events.size(), first.replayEvents.size() - 2);
+  for (size_t i = 0; i < first.replayEvents.size() && i < played.events.size(); ++i) {
+    EXPECT_TRUE(race_testing::samePayload(first.replayEvents[i], played.events[i]))
+        << "event " << i << " kind " << int(first.replayEvents[i].kind);
+    EXPECT_NEAR(played.events[i].clock, first.replayEvents[i].clock, kPass + 0.001f) << "event " << i;
   }
   // The same rider events of each racer at the same times.
-  std::map<int32_t, std::vector<RiderEvent>> before, after;
-  for (const RiderEvent& e : first.riderEvents) before[e.slot].push_back(e);
-  for (const RiderEvent& e : played.riderEvents) after[e.slot].push_back(e);
+  std::map<int32_t, std::vector<RiderEventSeen>> before, after;
+  for (const RiderEventSeen& e : first.replayRiderEvents) before[e.slot].push_back(e);
+  for (const RiderEventSeen& e : played.riderEvents) after[e.slot].push_back(e);
   for (const auto& [slot, events] : before) {
-    const std::vector<RiderEvent>& again = after[slot];
+    const std::vector<RiderEventSeen>& again = after[slot];
     ASSERT_GE(again.size(), events.size()) << "slot " << slot;
     for (size_t i = 0; i < events.size(); ++i) {
       EXPECT_EQ(again[i].code, events[i].code) << "slot " << slot << " event " << i;
@@ -337,14 +228,19 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
 
 // The same race recorded twice in one process, from the same generator seed, gives the same file.
 TEST_F(ReplayRace, TheSameRaceRecordedTwiceGivesTheSameFile) {
-  const Outcome first = record(1, 0.0f);
-  const Outcome second = record(1, 0.0f);
-  ASSERT_GT(first.file.size(), kReplayHeaderSize);
-  EXPECT_FALSE(first.events.empty());
-  ASSERT_EQ(second.file.size(), first.file.size());
+  RaceSpec spec;
+  spec.laps = 1;
+  spec.localStartDelay = 0.0f;
+  spec.recordReplay = true;
+  spec.quitWhenReplayWritten = true;
+  const RaceSeen first = race(spec);
+  const RaceSeen second = race(spec);
+  ASSERT_GT(first.replayFile.size(), kReplayHeaderSize);
+  EXPECT_FALSE(first.replayEvents.empty());
+  ASSERT_EQ(second.replayFile.size(), first.replayFile.size());
   size_t differ = 0;
-  while (differ < first.file.size() && first.file[differ] == second.file[differ]) ++differ;
-  EXPECT_EQ(differ, first.file.size()) << "the files differ first at byte " << differ;
+  while (differ < first.replayFile.size() && first.replayFile[differ] == second.replayFile[differ]) ++differ;
+  EXPECT_EQ(differ, first.replayFile.size()) << "the files differ first at byte " << differ;
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ struct RaceSeen {
 
 class RiderRace : public race_testing::RaceProgram {
  protected:
+  void SetUp() override {
+    RaceProgram::SetUp();
+    useSmallestScreen();
+  }
   void TearDown() override {
     gSimHooks.recordRunEvent = nullptr;
     RaceProgram::TearDown();

@@ -1,8 +1,8 @@
-// Recorded runs in the real program (race_program_fixture.h, 1/30-s passes of the main loop): three
-// computer riders drive the sample venue's AI laps from their start runs through every gate to the
-// finish while the autopilot's run is recorded and stored as the venue's best race; and a ghost race
-// replays a stored best race from its start slot while, under the AI-lap switch, every lap the local
-// racer completes is written as an AI lap.
+// Recorded runs in the real program (observed_race.h, 1/30-s passes of the main loop): three computer
+// riders drive the sample venue's AI laps from their start runs through every gate to the finish while
+// the autopilot's run is recorded and stored as the venue's best race (the race the replay tests play,
+// run once per process); and a ghost race replays a stored best race from its start slot while, under
+// the AI-lap switch, every lap the local racer completes is written as an AI lap.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,103 +30,16 @@
 #include "game/shell/frame_clock.h"
 #include "game/world/level_archive.h"
 #include "platform/paths.h"
-#include "tests/game/race/race_program_fixture.h"
-#include "tests/game/support/race_autopilot.h"
+#include "tests/game/race/observed_race.h"
 
 namespace {
 
-using race_testing::gScript;
 using race_testing::kPass;
+using race_testing::RaceSeen;
+using race_testing::RaceSpec;
 
-constexpr uint32_t kPassLimit = 30 * 200;
-// The local racer sets off this long after the start, so that the computer riders finish before it
-// (a single race is over 5 s after the local racer's finish).
-constexpr float kLocalStartDelay = 15.0f;
-
-struct RacerSeen {
-  int32_t kind = -1;
-  std::vector<int32_t> gates;  // performed gate passages, in order
-  int16_t laps = 0;
-  uint8_t finished = 0;
-  bool startPose = false;   // its recorder had a start pose by the race clock 0
-  bool braked = false;      // its brake control was ever held by the run
-  std::string name;
-  float startX = 0.0f;      // its body's x on the first pass of the race clock at 0 or more
-};
-
-struct RaceSeen {
-  std::map<int32_t, RacerSeen> racers;  // by slot
-  int32_t localSlot = -1;
-  float finishTime = 0.0f;
-  bool ended = false;
-};
-
-class RecordedRuns : public race_testing::RaceProgram {
+class RecordedRuns : public race_testing::ObservedRace {
  protected:
-  // One race of `racers` (the local one driven by the autopilot) over three laps, until the race end
-  // returns to the menus.
-  RaceSeen race(int32_t racers, bool ghost, bool recordAiLaps, const std::function<void()>& beforeStart = {}) {
-    RaceSeen seen;
-    race_testing::RaceAutopilot autopilot;
-    uint32_t startPass = 0;
-    int32_t performed = 0;
-    gScript = [&](uint32_t pass) {
-      if (startPass == 0) {
-        gGameSettings.training_difficulty = 6;
-        gGameSettings.ghost_mode = ghost ? 1 : 0;
-        gRecordAiLaps = recordAiLaps ? 1 : 0;
-        if (beforeStart) beforeStart();
-        if (!race_testing::startTrainingRace(racers, 3)) {
-          ADD_FAILURE() << "race start";
-          gQuitGame = 1;
-          return;
-        }
-        startPass = pass;
-        platform::advanceClock(59.0);
-        return;
-      }
-      if (gRaceRunning == 0 || gLocalPlayer == nullptr || pass - startPass > kPassLimit) {
-        seen.ended = gRaceRunning == 0;
-        autopilot.release();
-        gQuitGame = 1;
-        return;
-      }
-      platform::advanceClock(kPass);
-      // The events performed since the last pass, newest first in the list.
-      std::vector<GameEvent> fresh;
-      for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr && n->event->sequence >= performed;
-           n = n->next) {
-        fresh.push_back(*n->event);
-      }
-      for (auto e = fresh.rbegin(); e != fresh.rend(); ++e) {
-        if (e->kind == 6) seen.racers[e->target].gates.push_back((e->value1 + 500) / 1000);
-      }
-      if (!fresh.empty()) performed = fresh.front().sequence + 1;
-      seen.localSlot = gLocalPlayer->slot;
-      for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
-        RacerSeen& s = seen.racers[r->slot];
-        s.kind = r->kind;
-        s.laps = r->laps;
-        s.finished = r->finished;
-        s.name = r->name;
-        if (gGameClock < 0.0f && r->body != nullptr) s.startX = r->body->position.x;
-        if (r->kind == kRacerComputer && r->runRecorder != nullptr) {
-          if (gGameClock <= 0.2f && r->runRecorder->hasStartPose()) s.startPose = true;
-          if (r->controls.brake != 0) s.braked = true;
-        }
-      }
-      if (gLocalPlayer->finished != 0) {
-        seen.finishTime = gLocalPlayer->lastGateTime;
-        autopilot.release();
-      } else if (gGameClock >= kLocalStartDelay) {
-        autopilot.step(gLocalPlayer);
-      }
-    };
-    EXPECT_EQ(runRace(kPassLimit), 0);
-    gScript = nullptr;
-    gRecordAiLaps = 0;
-    return seen;
-  }
   static std::vector<int32_t> allGates() {
     std::vector<int32_t> out;
     for (int32_t lap = 0; lap < 3; ++lap) {
@@ -137,8 +50,8 @@ class RecordedRuns : public race_testing::RaceProgram {
 };
 
 TEST_F(RecordedRuns, ThreeComputerRidersDriveTheirLapsAndTheFinishedRunIsTheBestRace) {
-  // ---- Three computer riders and the local racer ----
-  const RaceSeen first = race(4, false, false);
+  // ---- Three computer riders and the local racer (its replay is the replay tests') ----
+  const RaceSeen& first = fourRacersThreeLaps();
   EXPECT_TRUE(first.ended);
   ASSERT_EQ(first.racers.size(), 4u);
   std::set<std::string> names;
@@ -154,9 +67,8 @@ TEST_F(RecordedRuns, ThreeComputerRidersDriveTheirLapsAndTheFinishedRunIsTheBest
   EXPECT_EQ(names.size(), 3u);
   // The best race: the 25-byte header, a sample every 0.125 s of frame time (each fourth pass), a
   // mark per gate.
-  const std::string bestRace = "Best Races\\Bear Junction\\2.best_races.dat";
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(platform::readWholeFile(bestRace, bytes));
+  const std::vector<uint8_t>& bytes = first.bestRace;
+  ASSERT_FALSE(bytes.empty()) << race_testing::kBestRaceFile;
   RunFileHeader h;
   ASSERT_EQ(readRunFileHeader(bytes.data(), bytes.size(), true, &h), RunFileError::kNone);
   EXPECT_EQ(bytes.size(), static_cast<size_t>(25 + 13 * h.samples + 4 * h.events + 3 * h.marks));
@@ -201,11 +113,16 @@ void writeBestRaceOfSampleLaps() {
   h.marks = run->markCount();
   const std::vector<uint8_t> bytes = composeRunFile(h, true, run->sampleRecord(0), nullptr, run->markRecord(0));
   ASSERT_TRUE(platform::createFolder("Best Races\\Bear Junction"));
-  ASSERT_TRUE(platform::writeWholeFile("Best Races\\Bear Junction\\2.best_races.dat", bytes.data(), bytes.size()));
+  ASSERT_TRUE(platform::writeWholeFile(race_testing::kBestRaceFile, bytes.data(), bytes.size()));
 }
 
 TEST_F(RecordedRuns, AGhostRaceReplaysTheBestRaceFromItsSlotAndTheAiLapSwitchWritesTheLocalLaps) {
-  const RaceSeen second = race(2, true, true, writeBestRaceOfSampleLaps);
+  RaceSpec spec;
+  spec.racers = 2;
+  spec.ghost = true;
+  spec.recordAiLaps = true;
+  spec.beforeStart = writeBestRaceOfSampleLaps;
+  const RaceSeen second = race(spec);
   EXPECT_TRUE(second.ended);
   ASSERT_EQ(second.racers.size(), 2u);
   for (const auto& [slot, r] : second.racers) {

@@ -38,7 +38,6 @@ using race_testing::gScript;
 using race_testing::kPass;
 using race_testing::startTrainingRace;
 using race_testing::tap;
-using SledRun = race_testing::RaceProgram;
 
 constexpr int kAccelerateKey = 45;  // the default bindings of "accelerate" and "turn_left"
 constexpr int kTurnLeftKey = platform::scan::kLeft;
@@ -212,6 +211,23 @@ void expectSane(const ScriptedRun& run) {
   }
 }
 
+class SledRun : public race_testing::RaceProgram {
+ protected:
+  void SetUp() override {
+    RaceProgram::SetUp();
+    useSmallestScreen();
+  }
+  // The left-then-west run that the turn test reads and the repeat test repeats, run once per process
+  // by the first of them.
+  const ScriptedRun& leftThenWestRun() {
+    static std::unique_ptr<ScriptedRun> run;
+    if (run == nullptr) {
+      run = std::make_unique<ScriptedRun>(scriptedRun(kLeftThenWest, [this] { return runRace(100000); }));
+    }
+    return *run;
+  }
+};
+
 TEST_F(SledRun, FullThrottleUpTheTrackAndOverTheRamp) {
   const ScriptedRun traced = scriptedRun(kUpTheTrack, [this] { return runRace(100000); });
   expectSane(traced);
@@ -263,7 +279,7 @@ float headingChange(const std::vector<Sample>& s, size_t from, size_t to) {
 }
 
 TEST_F(SledRun, HeldFullLeftTurnsTheSledAndTheWorldEdgeSendsItBack) {
-  const ScriptedRun traced = scriptedRun(kLeftThenWest, [this] { return runRace(100000); });
+  const ScriptedRun& traced = leftThenWestRun();
   expectSane(traced);
   if (HasFatalFailure()) return;
   const std::vector<Sample>& s = traced.samples;
@@ -312,7 +328,7 @@ std::string traceFromAnotherProcess(const Script& script) {
 }
 
 TEST_F(SledRun, TracesRepeatByteForByteInOneProcessAndInTwo) {
-  const ScriptedRun first = scriptedRun(kLeftThenWest, [this] { return runRace(100000); });
+  const ScriptedRun& first = leftThenWestRun();
   const ScriptedRun second = scriptedRun(kLeftThenWest, [this] { return runRace(100000); });
   ASSERT_GT(first.trace.size(), 1000u);
   EXPECT_TRUE(first.trace == second.trace) << "two runs in one process";

@@ -34,6 +34,10 @@ struct Exec {
   std::vector<std::string> arguments;
 };
 
+// The configuration lines of the smallest screen (640 x 480), for runs whose checks do not depend on the
+// screen's size: drawing is most of a race's pass, and a race runs the same at any size.
+inline constexpr const char* kSmallestScreen = "horiz_game_res 640\nvert_game_res 480\n";
+
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
