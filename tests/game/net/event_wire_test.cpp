@@ -47,6 +47,17 @@ Bytes wireEvent(const GameEvent& e, bool toHost, uint8_t sender) {
   return m;
 }
 
+// Slot 1's event of kind 3 for the host with its running number, told apart by its reason.
+Bytes clientEvent(uint16_t number, uint8_t reason, uint8_t frameSequence) {
+  GameEvent e = event(3);
+  e.reason = reason;
+  e.target = 1;
+  Bytes m = wireEvent(e, true, 1);
+  writeLe16(m.data() + 8, number);
+  m[kFrameSequence] = frameSequence;
+  return m;
+}
+
 class EventWire : public SessionTest {
  protected:
   void SetUp() override {
@@ -185,14 +196,8 @@ TEST_F(EventWire, AClientGetsTheCarriedFieldsWithItsOwnStamp) {
 TEST_F(EventWire, TheHostTakesEachClientNumberOnceAndConfirmsEveryCopy) {
   hostWith(2, kStateRacing);
   SessionPeer& client = *peers_[0];
-  auto toHost = [&](uint16_t number, uint8_t reason) {
-    GameEvent e = event(3);
-    e.reason = reason;
-    e.target = 1;
-    Bytes m = wireEvent(e, true, 1);
-    writeLe16(m.data() + 8, number);
-    m[kFrameSequence] = static_cast<uint8_t>(number);
-    return m;
+  auto toHost = [](uint16_t number, uint8_t reason) {
+    return clientEvent(number, reason, static_cast<uint8_t>(number));
   };
   auto confirmations = [&] {
     std::vector<uint16_t> out;
@@ -234,15 +239,7 @@ TEST_F(EventWire, TheHostTakesEachClientNumberOnceAndConfirmsEveryCopy) {
 TEST_F(EventWire, UnnumberedClientEventsArePerformedEveryTimeAndNumbersSkipTheirMark) {
   hostWith(2, kStateRacing);
   SessionPeer& client = *peers_[0];
-  auto toHost = [&](uint16_t number, uint8_t reason) {
-    GameEvent e = event(3);
-    e.reason = reason;
-    e.target = 1;
-    Bytes m = wireEvent(e, true, 1);
-    writeLe16(m.data() + 8, number);
-    m[kFrameSequence] = reason;
-    return m;
-  };
+  auto toHost = [](uint16_t number, uint8_t reason) { return clientEvent(number, reason, reason); };
   // A client that sends every event with sequence 0xFFFF has each one performed, numbered ones
   // around them still once.
   for (uint8_t reason : {10, 20, 30}) client.send(toHost(kUnnumberedEvent, reason));
