@@ -75,6 +75,14 @@ function(racing_test_suite name)
   endif()
 endfunction()
 
+# A libFuzzer build instruments every library (coverage for libFuzzer's feedback, and the sanitizers,
+# which stop at the first undefined behaviour); only the libfuzzer_<name> programs link libFuzzer itself.
+if(RACING_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # racing_fuzz_target(<name> SOURCES <files>... LIBS <targets>... SEEDS <files or folders>... [CASES <n>])
 # A parser's fuzz entry point (LLVMFuzzerTestOneInput). In the normal build it is linked with our small
 # mutation driver and run by CTest over its seeds for a bounded number of cases; with RACING_LIBFUZZER
@@ -90,8 +98,8 @@ function(racing_fuzz_target name)
   add_test(NAME fuzz.${name} COMMAND fuzz_${name} --cases ${ARG_CASES} ${ARG_SEEDS})
   if(RACING_LIBFUZZER)
     add_executable(libfuzzer_${name} ${ARG_SOURCES})
-    target_compile_options(libfuzzer_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(libfuzzer_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(libfuzzer_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(libfuzzer_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(libfuzzer_${name} PRIVATE ${ARG_LIBS})
   endif()
 endfunction()

@@ -60,6 +60,9 @@ void triangleUnitNormal(const Vector3 triangle[3], Vector3* normal) {
 namespace {
 
 constexpr float kParallelLimit = 1e-7f;
+// How far outside its edges (in the edge coordinates u and v, 0..1) a point still counts as inside: a
+// point exactly on an edge (a ray down a terrain cell's diagonal) must not fall out by rounding.
+constexpr float kEdgeSlack = 1e-5f;
 
 enum class Inside { Test, Skip };
 enum class Sides { One, Two };
@@ -84,9 +87,9 @@ bool segmentTest(const Vector3 triangle[3], const Vector3& start, const Vector3&
   Vector3 q = Vector3::cross(tv, e1);
   if (inside == Inside::Test) {
     float u = Vector3::dot(tv, p) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
+    if (u < -kEdgeSlack || u > 1.0f + kEdgeSlack) return false;
     float v = Vector3::dot(d, q) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
+    if (v < -kEdgeSlack || u + v > 1.0f + kEdgeSlack) return false;
   }
   float t = Vector3::dot(e2, q) * inv;
   if (tOut != nullptr) *tOut = t;

@@ -34,7 +34,8 @@ void triangleUnitNormal(const Vector3 triangle[3], Vector3* normal);
 
 // Segment S -> E against a triangle, one-sided: a triangle seen from behind, or a segment nearly
 // parallel to it (determinant below 1e-7), is never hit. Both segment ends count (0 <= t <= 1),
-// and so do the triangle's edges.
+// and so do the triangle's edges, with a slack of 1e-5 in the edge coordinates so that a point
+// exactly on an edge is not lost to rounding.
 bool segmentCrossesTriangle(const Vector3 triangle[3], const Vector3& start, const Vector3& end);
 // The same, storing the fraction t along the segment (hit point S + t (E - S)). t is stored once
 // the point is known to lie inside the triangle, before its range is tested.

@@ -54,6 +54,5 @@ void qv_OGL_NewShape_LL(qv_Shape* shape) {
     d->u *= scale;
     d->v *= scale;
   }
-  shape->state = kShapeCreated;
-  qv_ShapeChanged(shape);
+  FinishShapeCreation(guard);
 }

@@ -171,7 +171,8 @@ anim_Skeleton* anim_SkeletonNew() {
 
 void anim_SkeletonFree(anim_Skeleton* skeleton) {
   if (skeleton == nullptr) return;
-  if (skeleton->boneCount != 0) anim_SkeletonFreeBones(skeleton);
+  // A skeleton of no bones still holds the one-entry array its allocation made.
+  if (skeleton->bones != nullptr) anim_SkeletonFreeBones(skeleton);
   // The pose tables exist whatever the count (a table of 0 entries is still allocated).
   anim_SkeletonFreePoses(skeleton);
   delete[] skeleton->name;

@@ -118,7 +118,7 @@ void anim_DatabaseDeleteModel(anim_Database* database, int32_t i, const char* na
 
 // A new skeleton record with no bones and no poses; null when there is no memory.
 anim_Skeleton* anim_SkeletonNew();
-// Frees the bones (when the count is not 0), the poses (when the count is not 0), the name and the record.
+// Frees the bones (also the one-entry array of a skeleton of no bones), the poses, the name and the record.
 void anim_SkeletonFree(anim_Skeleton* skeleton);
 
 // False if the skeleton already has bones, n is negative or above anim_kMaxTableEntries, or the

@@ -146,11 +146,7 @@ void qv_RemoveIllegalPrims(qv_Shape* shape) {
       qv_NextPrim(&p);
       continue;
     }
-    // Move the rest of the stream, with its -2, down over the primitive.
-    qv_Prim* next = p;
-    qv_NextPrim(&next);
-    qv_Prim* end = qv_FindPrimStreamEnd(next);
-    BlockMoveNoTrash(next, p, static_cast<int32_t>((end - next + 1) * sizeof(qv_Prim)));
+    CutPrimFromStream(p);
   }
   shape->flags |= kShapeChanged;
 }

@@ -94,13 +94,12 @@ class Orienter {
     }
   }
 
-  // Removes the removed primitives from the stream, last to first.
+  // Removes the removed primitives from the stream, last to first, whatever their type.
   int32_t removeMarked() {
     int32_t removed = 0;
     for (int32_t i = count_ - 1; i >= 0; --i) {
       if (flag(i).removed == 0) continue;
-      qv_RemovePrim(gPolyJumpTab[i].prim);
-      if (gErrorCode != 0) return removed;
+      CutPrimFromStream(gPolyJumpTab[i].prim);
       ++removed;
     }
     return removed;

@@ -72,6 +72,9 @@ void qv_CopyPrims(const qv_Prim* source, qv_Prim* destination);
 void qv_CopyPrimStream(const qv_Prim* source, qv_Prim* destination);
 void BlockMoveNoTrash(const void* source, void* destination, int32_t byteCount);
 void qv_RemovePrim(qv_Prim* prim);
+// Moves the rest of the stream, with its end mark, down over `prim`, whatever its type (qv_RemovePrim
+// takes only primitives that pass qv_CheckPrimVertexCount).
+void CutPrimFromStream(qv_Prim* prim);
 void qv_RemovePrimVertex(qv_Prim* entry);
 
 // --- Bounding boxes (x-min, x-max, z-min, z-max, y-min, y-max) ----------------------------------

@@ -95,6 +95,10 @@ void qv_RemovePrim(qv_Prim* prim) {
     qv_ErrorInt(qv_illegalPrimitiveType, prim[0]);
     return;
   }
+  CutPrimFromStream(prim);
+}
+
+void CutPrimFromStream(qv_Prim* prim) {
   qv_Prim* next = prim;
   qv_NextPrim(&next);
   qv_Prim* end = qv_FindPrimStreamEnd(next);

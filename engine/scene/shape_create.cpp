@@ -13,7 +13,8 @@ ShapeCreationGuard::ShapeCreationGuard(qv_Shape* s)
       polyPlanes(s->polyPlanes),
       smoothNormals(s->smoothNormals),
       materialRuns(s->materialRuns),
-      materialRunCount(s->materialRunCount) {}
+      materialRunCount(s->materialRunCount),
+      state(s->state) {}
 
 ShapeCreationGuard::~ShapeCreationGuard() {
   if (shape->state == kShapeCreated) return;
@@ -28,6 +29,11 @@ ShapeCreationGuard::~ShapeCreationGuard() {
   shape->smoothNormals = smoothNormals;
   shape->materialRuns = materialRuns;
   shape->materialRunCount = materialRunCount;
+}
+
+void FinishShapeCreation(ShapeCreationGuard& guard) {
+  guard.shape->state = kShapeCreated;
+  if (!qv_ShapeChanged(guard.shape)) guard.shape->state = guard.state;
 }
 
 bool CountShapeForCreation(qv_Shape* shape, ShapeCreationCounts* counts) {

@@ -21,7 +21,13 @@ struct ShapeCreationGuard {
   qv_SmoothNormal* smoothNormals;
   qv_MaterialRun* materialRuns;
   int32_t materialRunCount;
+  uint8_t state;
 };
+
+// The last step of a back end's shape creation: state 34 and qv_ShapeChanged. When that fails the
+// shape goes back to the state it had, so that the guard frees the private copies and gives the
+// caller's arrays back.
+void FinishShapeCreation(ShapeCreationGuard& guard);
 
 // The sizes a back end's shape creation starts from.
 struct ShapeCreationCounts {

@@ -54,6 +54,5 @@ void qv_Soft_NewShape_LL(qv_Shape* shape) {
     shape->smoothNormals = CopySmoothNormals(guard.smoothNormals, dotCount, capacity);
     if (!shape->smoothNormals) return;
   }
-  shape->state = kShapeCreated;
-  qv_ShapeChanged(shape);
+  FinishShapeCreation(guard);
 }

@@ -83,6 +83,10 @@ struct Plot16 {
   }
 };
 
+// Lets plot16() name the plot by its colour function alone (compilers without aggregate deduction).
+template <class Pixel>
+Plot16(Pixel) -> Plot16<Pixel>;
+
 // Steps one segment of `count` pixels from (x, y) through the plot. kTruncateTail: the tail's end
 // coordinates truncate the exact product instead of rounding the float one (two lit loops).
 template <bool kTruncateEnds, bool kTruncateTail = false, class Plot>

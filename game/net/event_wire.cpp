@@ -89,6 +89,7 @@ void sendToHost(const uint8_t* message, size_t length) {
   std::memcpy(p.message, message, length);
   p.length = static_cast<uint8_t>(length);
   p.number = d.nextNumber++;
+  if (d.nextNumber == kUnnumberedEvent) d.nextNumber = 0;
   writeLe16(p.message + 8, p.number);
   p.inUse = 1;
   if (appendToHost(p.message, p.length)) {
@@ -214,6 +215,13 @@ void HandleEventToHost(const uint8_t* message, const SessionAddress&) {
   const uint8_t sender = message[kFrameSender];
   if (sender >= kRacerSessionSlots) return;
   const uint16_t number = readLe16(message + 8);
+  if (number == kUnnumberedEvent) {
+    if (GameEventNode* node = receivedEvent(message)) {
+      confirmToClient(sender, number);
+      hostReceiveGameEvent(node);
+    }
+    return;
+  }
   FromClientWindow& window = gFromClientWindows[sender];
   const FromClientWindow before = window;
   if (!takeClientNumber(sender, number)) {

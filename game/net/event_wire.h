@@ -14,7 +14,8 @@
 // sequence field of its to-host messages (the host numbers events itself and ignores that field),
 // queues an unconfirmed event again every 0.5 s (a little more than a slow round trip), and the host
 // answers every event message it takes with a type 12 carrying that number back to the client,
-// performing a number only once per client.
+// performing a number only once per client. The running numbers skip 0xFFFF: that sequence marks a
+// client that does not number its events, and the host performs every such event it receives.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,7 @@
 inline constexpr size_t kEventAckMessageSize = 12;
 inline constexpr int32_t kPendingToHostEvents = 64;
 inline constexpr float kToHostResendInterval = 0.5f;
+inline constexpr uint16_t kUnnumberedEvent = 0xFFFF;  // the sequence of a client's unnumbered event
 
 // Client: the events sent to the host and not yet confirmed, oldest first (a ring of consecutive
 // numbers).

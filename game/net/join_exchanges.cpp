@@ -59,21 +59,20 @@ void takeProfile(SessionPlayer& p, const uint8_t* m) {
   p.networkSpeed = m[105];
 }
 
-// The colour, country and team bytes of a request, held to the tables they select from.
+// The colour, country and team bytes of a request; the colours held to the colour table.
 struct JoinColours {
   uint8_t team;     // byte 106 after the team game's swap: the team index and colour
-  uint8_t other;    // byte 107
+  uint8_t other;    // byte 107: the country without teams, the team colour in a team game
 };
 
 JoinColours colours(const uint8_t* m, SessionPlayer& p) {
-  const uint8_t b106 = heldColour(m[106]);
-  const uint8_t b107 = heldColour(m[107]);
   if (gSessionRaceParams.teamMode == 0) {
     p.countryIndex = m[107];
-    return JoinColours{b106, b107};
+    return JoinColours{heldColour(m[106]), m[107]};
   }
   p.countryIndex = m[106];
-  return JoinColours{b107, b107};
+  const uint8_t teamColour = heldColour(m[107]);
+  return JoinColours{teamColour, teamColour};
 }
 
 // The connected player joins the team of its colour byte; its member takes the sled.

@@ -168,7 +168,13 @@ bool readOnlineReplyLine(std::string_view received, std::string* line) {
     *line = kOnlineErrorUnreadableReply;
     return true;
   }
-  *line = "OK: " + std::string(scrambled.data(), static_cast<size_t>(length)) + "&a=b";
+  const std::string_view fields(scrambled.data(), static_cast<size_t>(length));
+  // The fields become one text line: a line feed or a NUL in them makes the reply unreadable.
+  if (fields.find('\n') != std::string_view::npos || fields.find('\0') != std::string_view::npos) {
+    *line = kOnlineErrorUnreadableReply;
+    return true;
+  }
+  *line = "OK: " + std::string(fields) + "&a=b";
   return true;
 }
 

@@ -56,7 +56,8 @@ const char* postOnlineRequest(const char* request);
 
 // The reply line in what a service sent: from "NOT OK: " (or else "OK: ") to the next line feed, with
 // the scrambled text between "data=" and "&a=b" of an OK line read back to plain text (an unreadable
-// one gives kOnlineErrorUnreadableReply). False when neither marker is there.
+// one, or one whose plain text holds a line feed or a NUL, gives kOnlineErrorUnreadableReply). False
+// when neither marker is there.
 bool readOnlineReplyLine(std::string_view received, std::string* line);
 
 // Digits and ASCII letters stay; every other byte becomes "%XX" (upper-case hexadecimal).

@@ -11,6 +11,7 @@
 #include "game/race/game_event_wire.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
+#include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
@@ -195,7 +196,7 @@ void postGameEvent(GameEventNode* node) {
     freeGameEvent(node);
     return;
   }
-  if ((e->kind == 6 || e->kind == 8) && (gRace.raceOver != 0 || (gCurrentRaceParams.raceStyle == 1 && contestLimitReached()))) {
+  if ((e->kind == 6 || e->kind == 8) && (gRace.raceOver != 0 || (gRaceStyle == 1 && contestLimitReached()))) {
     freeGameEvent(node);
     return;
   }

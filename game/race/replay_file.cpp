@@ -348,7 +348,9 @@ bool readReplayBytes(const uint8_t* data, size_t size, int32_t* code) {
   const uint8_t* h = r.take(kReplayHeaderSize);
   if (h == nullptr) return fail(code, kReplayReadFailed) == kReplayOk;
   const HeaderCounts counts = readCounts(h);
-  if (counts.version < 0 || counts.version > kReplayFileVersion || !countsWithinLimits(counts)) {
+  if (counts.version < 0 || counts.version > kReplayFileVersion) return fail(code, kReplayVersionNotSupported) == kReplayOk;
+  if (!countsWithinLimits(counts)) {
+    gReplayState = 0;  // a file beyond the limits ends any replay
     return fail(code, kReplayVersionNotSupported) == kReplayOk;
   }
   RaceParams race;

@@ -9,7 +9,8 @@
 //     the five streams as stored, the performed game events oldest first (44 bytes each), and the
 //     local racer's slot (int32).
 // Files are written to a temporary file renamed over the old one, so a failed write keeps the older
-// file. A read checks the version, every count and the venue before it changes anything.
+// file. A read checks the version, every count and the venue before it changes anything else (a count
+// past its limit ends any replay: gReplayState 0).
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,7 @@ const char* replayResultText(int32_t code);
 bool writeReplayFile(const char* name, int32_t* code);
 // Fills the store, the race parameters and the player table from the file and sets gReplayState 1;
 // false with codes 1 (unknown venue, no slot with samples), 2, 3 (short, or a slot starting with a
-// delta record; gReplayState 0), 5 (version above 1, a count past its limit) or 6.
+// delta record; gReplayState 0), 5 (version above 1; a count past its limit, gReplayState 0) or 6.
 bool readReplayFile(const char* name, int32_t* code);
 // The same from bytes in memory (the fuzz entry point).
 bool readReplayBytes(const uint8_t* data, size_t size, int32_t* code);

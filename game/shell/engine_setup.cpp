@@ -106,9 +106,19 @@ void InitGameLight() {
   qv_AttachLightSourceToWorld(&gGameWorld, &gGameLight);
 }
 
+namespace {
+
+// Degrees to the engine's 65536 steps a turn; whole turns are taken off first, so that the steps fit.
+void setLightAngle(uint16_t* angle, float degrees) {
+  if (!std::isfinite(degrees)) return;
+  *angle = static_cast<uint16_t>(static_cast<int32_t>(std::fmod(degrees, 360.0f) * 65536.0f / 360.0f));
+}
+
+}  // namespace
+
 void SetLightAngles(float a, float b) {
-  gGameLight.pos.angles[0] = static_cast<uint16_t>(static_cast<int32_t>(a * 65536.0f / 360.0f));
-  gGameLight.pos.angles[1] = static_cast<uint16_t>(static_cast<int32_t>(b * 65536.0f / 360.0f));
+  setLightAngle(&gGameLight.pos.angles[0], a);
+  setLightAngle(&gGameLight.pos.angles[1], b);
 }
 
 FogDistances raceStartFog(int32_t weather, float farClip) {

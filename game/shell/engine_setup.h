@@ -33,7 +33,8 @@ void InitGameViewPort();
 // Directional light at 225 and 315 degrees, colours 0, (240, 240, 240), (255, 255, 255), attached to
 // the game world.
 void InitGameLight();
-// The light's direction angles in degrees.
+// The light's direction angles in degrees, any number of turns (an angle that is not finite leaves
+// that angle as it was).
 void SetLightAngles(float a, float b);
 
 // Fog distances for a weather value (its low two bits) and a far clip. `startSet` and `endSet` are

@@ -1,5 +1,6 @@
 #include "game/shell/host_console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -236,13 +237,12 @@ HostConsoleCommand parseHostConsoleLine(std::string_view line) {
       c.text = std::string(rest);
     } else if (verb == "select") {
       const std::string_view number = nextWord(rest);
-      int32_t index = 0;
-      bool ok = !number.empty() && number.size() <= 4 && rest.empty();
-      for (char ch : number) {
-        ok = ok && ch >= '0' && ch <= '9';
-        index = index * 10 + (ch - '0');
+      const bool digits = std::all_of(number.begin(), number.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      if (number.empty() || number.size() > 4 || !digits || !rest.empty()) {
+        return error("select wants an item number from 0");
       }
-      if (!ok) return error("select wants an item number from 0");
+      int32_t index = 0;
+      for (char ch : number) index = index * 10 + (ch - '0');
       c.kind = HostConsoleCommand::Kind::Select;
       c.index = index;
     } else {

@@ -157,6 +157,7 @@ class FSMRider : public FSM {
   uint8_t recorderPausedByCrash = 0;
   float crashTime = 0.0f;
   RiderRespawn respawn;
+  uint8_t respawnScheduled = 0;  // respawn.time is the absolute time of a respawn taken (else the delay)
   Track lastSample;
   TrackMove* path = nullptr;
   Vector3 riderPosition;

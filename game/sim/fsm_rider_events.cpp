@@ -78,6 +78,7 @@ void FSMRider::initiate() {
     for (int16_t& n : row) n = 0;
   }
   recorderPausedByCrash = 0;
+  respawnScheduled = 0;
   lean = 0.0f;
   tippedSince = -1.0f;
   for (int16_t t = 0; t <= 4; ++t) KillTimer(t);
@@ -178,8 +179,9 @@ void FSMRider::HandleEvent(int16_t event, float time, FSMPayload payload) {
       if (live || recorderPausedByCrash != 0) {
         KillTimer(2);
         const RiderRespawn* r = reinterpret_cast<const RiderRespawn*>(payload);
-        if (r != nullptr && r->time != respawn.time) {
+        if (r != nullptr && (respawnScheduled == 0 || r->time != respawn.time)) {
           respawn = *r;
+          respawnScheduled = 1;
           SetTimerAt(r->time - 2.0f, 0, 0);
           SetTimerAt(r->time, 0, 1);
         }
@@ -303,6 +305,7 @@ void FSMRider::chooseCrashRespawn() {
   respawn.heading = sample.heading;
   respawn.time = 4.0f;
   respawn.kind = 0;
+  respawnScheduled = 0;
 }
 
 void FSMRider::throwRider() {
@@ -337,6 +340,7 @@ void FSMRider::crash(int16_t event, float time) {
     respawn.heading = heading;
     respawn.time = 4.0f;
     respawn.kind = 0;
+    respawnScheduled = 0;
     recorderPausedByCrash = 1;
   }
   throwRider();

@@ -91,75 +91,45 @@ void AbstractCollisionObjectList::forEachUnvisited(int32_t) {
 }
 
 // ---- Segment against triangle -------------------------------------------------------------------------
-
-namespace {
-
-constexpr float kParallelLimit = 1e-7f;
-
-enum class Sides { One, Two };
-enum class Inside { Test, Skip };
-
-// The shared test. frontSide (when given) receives whether the determinant is above 0.
-bool segmentTest(const Vector3 triangle[3], const Vector3& start, const Vector3& end, Sides sides, Inside inside,
-                 float* tOut, bool* frontSide) {
-  const Vector3 d = Vector3::subtract(end, start);
-  const Vector3 e1 = Vector3::subtract(triangle[1], triangle[0]);
-  const Vector3 e2 = Vector3::subtract(triangle[2], triangle[0]);
-  const Vector3 p = Vector3::cross(d, e2);
-  const float det = Vector3::dot(e1, p);
-  if (sides == Sides::One) {
-    if (det < kParallelLimit) return false;
-  } else {
-    if (det > -kParallelLimit && det < kParallelLimit) return false;
-    if (frontSide != nullptr) *frontSide = det > 0.0f;
-  }
-  const float inv = 1.0f / det;
-  const Vector3 tv = Vector3::subtract(start, triangle[0]);
-  const Vector3 q = Vector3::cross(tv, e1);
-  if (inside == Inside::Test) {
-    const float u = Vector3::dot(tv, p) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    const float v = Vector3::dot(d, q) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-  }
-  const float t = Vector3::dot(e2, q) * inv;
-  if (tOut != nullptr) *tOut = t;
-  return t >= 0.0f && t <= 1.0f;
-}
-
-}  // namespace
+// The engine's tests (engine/base/vector3.h), and the two-sided plane form that only this class has.
 
 bool AbstractCollisionObject::segmentCrossesTriangle(const Vector3 triangle[3], const Vector3& start,
                                                      const Vector3& end) {
-  return segmentTest(triangle, start, end, Sides::One, Inside::Test, nullptr, nullptr);
+  return ::segmentCrossesTriangle(triangle, start, end);
 }
 
 bool AbstractCollisionObject::segmentHitsTriangle(const Vector3 triangle[3], const Vector3& start, const Vector3& end,
                                                   float* t) {
-  return segmentTest(triangle, start, end, Sides::One, Inside::Test, t, nullptr);
+  return ::segmentHitsTriangle(triangle, start, end, t);
 }
 
 bool AbstractCollisionObject::segmentHitsTriangleTwoSided(const Vector3 triangle[3], const Vector3& start,
                                                           const Vector3& end, float* t, bool* frontSide) {
-  return segmentTest(triangle, start, end, Sides::Two, Inside::Test, t, frontSide);
+  return ::segmentHitsTriangleTwoSided(triangle, start, end, t, frontSide);
 }
 
 bool AbstractCollisionObject::segmentHitsTriangleWithNormal(const Vector3 triangle[3], const Vector3& start,
                                                             const Vector3& end, float* t, Vector3* normal) {
-  if (!segmentTest(triangle, start, end, Sides::One, Inside::Test, t, nullptr)) return false;
-  if (normal != nullptr) triangleUnitNormal(triangle, normal);
-  return true;
+  return ::segmentHitsTriangleWithNormal(triangle, start, end, t, normal);
 }
 
 bool AbstractCollisionObject::segmentHitsTriangleTwoSidedWithNormal(const Vector3 triangle[3], const Vector3& start,
                                                                     const Vector3& end, float* t, bool* frontSide,
                                                                     Vector3* normal) {
-  if (!segmentTest(triangle, start, end, Sides::Two, Inside::Test, t, frontSide)) return false;
-  if (normal != nullptr) triangleUnitNormal(triangle, normal);
-  return true;
+  return ::segmentHitsTriangleTwoSidedWithNormal(triangle, start, end, t, frontSide, normal);
 }
 
 bool AbstractCollisionObject::segmentHitsTrianglePlaneTwoSided(const Vector3 triangle[3], const Vector3& start,
                                                                const Vector3& end, float* t, bool* frontSide) {
-  return segmentTest(triangle, start, end, Sides::Two, Inside::Skip, t, frontSide);
+  constexpr float kParallelLimit = 1e-7f;
+  const Vector3 d = Vector3::subtract(end, start);
+  const Vector3 e1 = Vector3::subtract(triangle[1], triangle[0]);
+  const Vector3 e2 = Vector3::subtract(triangle[2], triangle[0]);
+  const float det = Vector3::dot(e1, Vector3::cross(d, e2));
+  if (det > -kParallelLimit && det < kParallelLimit) return false;
+  if (frontSide != nullptr) *frontSide = det > 0.0f;
+  const Vector3 q = Vector3::cross(Vector3::subtract(start, triangle[0]), e1);
+  const float hit = Vector3::dot(e2, q) * (1.0f / det);
+  if (t != nullptr) *t = hit;
+  return hit >= 0.0f && hit <= 1.0f;
 }

@@ -299,7 +299,7 @@ void ExchangeShapeTexture(qv_Shape* shape, int16_t oldTexture, int16_t newTextur
       if (firstComposite == -1) firstComposite = qv_InsertCompositeMaterial(material & 0x00FFFFFF, newTexture);
       qv_SetPrimMaterial(p, firstComposite);
     }
-    if (!qv_NextPrim(&p)) break;
+    qv_NextPrim(&p);
   }
   shape->flags |= kShapeChanged;
 }

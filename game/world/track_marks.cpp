@@ -47,7 +47,7 @@ void setMaterial(qv_Instance* mark, int32_t material, int32_t transparency) {
   const int32_t word = (material & kPrimMaterialMask) | static_cast<int32_t>(static_cast<uint32_t>(transparency & 0xFF) << 24);
   for (int n = 0; n < 2 && *p != kPrimStreamEnd; ++n) {
     p[2] = word;
-    if (!qv_NextPrim(&p)) break;
+    qv_NextPrim(&p);
   }
 }
 
@@ -75,7 +75,7 @@ void writeMarkPolygons(qv_Shape* shape) {
     if (p[0] == qv_TexPoly) {
       for (int k = 0; k < 3; ++k) p[9 + k] = kCorners[n][k];
     }
-    if (!qv_NextPrim(&p)) break;
+    qv_NextPrim(&p);
   }
 }
 
@@ -394,7 +394,7 @@ void markBeltCorners(const qv_Shape* shape, int32_t view, int16_t beltTexture) {
         if (list[k] >= 0 && list[k] < kBeltCorners) gBeltCorners[view][list[k]] = true;
       }
     }
-    if (!qv_NextPrim(&p)) break;
+    qv_NextPrim(&p);
   }
   qv_ClearError();
 }

@@ -134,3 +134,37 @@ TEST(SegmentTriangleTest, DegenerateTriangleIsNeverHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SegmentTriangleTest, AVerticalSegmentThroughACellsDiagonalHitsTheTriangleThatOwnsIt) {
+  // The terrain's lower triangle of a cell, (x1, y0), (x1, y1), (x0, y0): its diagonal edge runs from
+  // the second corner to the third, and a point on it belongs to this triangle. In these cells the
+  // inside test's sum of the edge coordinates comes out a little above 1.
+  const float cell = 250.0f;
+  const struct {
+    int32_t c, r;
+    float along;              // the point's distance from (x0, y0) along both axes
+    float h10, h11, h00;      // corner heights
+  } cases[] = {
+      {103, 110, 222.629272f, 957.671387f, 305.901794f, 700.998413f},
+      {70, 105, 228.322006f, 1951.30737f, 2565.5708f, 1765.10205f},
+      {132, 62, 240.363266f, 692.65332f, 7.52267933f, 2722.93384f},
+      {62, 102, 11.099596f, 1511.27209f, 2269.84814f, 1122.14014f},
+      {274, 169, 16.2796688f, 1173.93408f, 2261.42456f, 707.45459f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cell " << c.c << ", " << c.r);
+    const float x0 = static_cast<float>(c.c) * cell, x1 = static_cast<float>(c.c + 1) * cell;
+    const float y0 = static_cast<float>(c.r) * cell, y1 = static_cast<float>(c.r + 1) * cell;
+    const Vector3 triangle[3] = {{x1, y0, c.h10}, {x1, y1, c.h11}, {x0, y0, c.h00}};
+    const Vector3 top{x0 + c.along, y0 + c.along, 5000.0f}, bottom{x0 + c.along, y0 + c.along, -5000.0f};
+    float t = -1.0f;
+    EXPECT_TRUE(segmentHitsTriangle(triangle, top, bottom, &t));
+    EXPECT_TRUE(segmentCrossesTriangle(triangle, top, bottom));
+    EXPECT_GT(t, 0.0f);
+    EXPECT_LT(t, 1.0f);
+  }
+}
+
+}  // namespace

@@ -59,6 +59,15 @@ TEST(AnimDatabase, TablesAnswerOnlyIndicesBelowTheirCounts) {
   anim_DatabaseFree(db);  // frees the skeleton left
 }
 
+TEST(AnimDatabase, ASkeletonOfNoBonesStillFreesItsArray) {
+  // The leak checker of the test run reports the one-entry array if freeing the skeleton keeps it.
+  SkeletonPtr s = skeletonOf(0);
+  EXPECT_EQ(s->boneCount, 0);
+  ASSERT_NE(s->bones, nullptr);
+  EXPECT_EQ(s->bones[0].word, -1);
+  s.reset();
+}
+
 TEST(AnimDatabase, BonesAreDefinedParentsFirst) {
   SkeletonPtr s = skeletonOf(5);
   EXPECT_FALSE(anim_SkeletonAllocBones(s.get(), 3, true));  // the first array stays

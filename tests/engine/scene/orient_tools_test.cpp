@@ -45,33 +45,48 @@ std::vector<qv_Dot> cubeDots() {
       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}});
 }
 
+// A face of the cube as a textured or a flat polygon.
+std::vector<qv_Prim> facePrim(int32_t type, const std::vector<int32_t>& v) {
+  if (type == qv_FlatPoly) return {qv_FlatPoly, 4, 2, v[0], v[1], v[2], v[3], kPrimListEnd};
+  return {qv_TexPoly, 4, 2, 0, 0, 0, 0, 0, 0, v[0], v[1], v[2], v[0], v[1], v[2], v[3], kPrimListEnd};
+}
+
 TEST_F(OrientToolsTest, ACubeWithMixedWindingsComesOutWoundOutward) {
-  for (uint32_t reversedSet : {0u, 0b000001u, 0b101010u, 0b111111u, 0b010110u}) {
-    StreamBuilder b;
-    for (size_t f = 0; f < kOutwardFaces.size(); ++f) {
-      std::vector<int32_t> v = kOutwardFaces[f];
-      if ((reversedSet >> f) & 1u) std::reverse(v.begin(), v.end());
-      b.raw({qv_TexPoly, 4, 2, 0, 0, 0, 0, 0, 0, v[0], v[1], v[2], v[0], v[1], v[2], v[3], kPrimListEnd});
+  for (int32_t type : {qv_TexPoly, qv_FlatPoly}) {
+    for (uint32_t reversedSet : {0u, 0b000001u, 0b101010u, 0b111111u, 0b010110u}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " reversed " << reversedSet);
+      std::vector<qv_Prim> prims;
+      auto add = [&](const std::vector<int32_t>& v) {
+        const std::vector<qv_Prim> face = facePrim(type, v);
+        prims.insert(prims.end(), face.begin(), face.end());
+      };
+      for (size_t f = 0; f < kOutwardFaces.size(); ++f) {
+        std::vector<int32_t> v = kOutwardFaces[f];
+        if ((reversedSet >> f) & 1u) std::reverse(v.begin(), v.end());
+        add(v);
+      }
+      // The first face again, starting elsewhere: a duplicate.
+      add({2, 1, 0, 3});
+      prims.push_back(kPrimStreamEnd);
+      std::vector<qv_Dot> dots = cubeDots();
+      qv_Shape shape;
+      ASSERT_TRUE(arrayShape(&shape, dots, prims, 7));
+      qv_OrientShapePolys(&shape);
+      ASSERT_EQ(gErrorCode, 0) << reversedSet;
+      EXPECT_NE(shape.flags & kShapeChanged, 0);
+      const auto faces = shape_test::primsOf(shape.prims);
+      ASSERT_EQ(faces.size(), 6u) << reversedSet;
+      EXPECT_EQ(shape.primCount, 6);
+      for (const auto& face : faces) {
+        qv_Plane plane;
+        const size_t list = static_cast<size_t>(primHeaderLength(face[0]));
+        qv_PlaneFromPoints(&plane, &shape.dots[face[list]].x, &shape.dots[face[list + 1]].x,
+                           &shape.dots[face[list + 2]].x);
+        const float centreSide = plane.nx * 5 + plane.ny * 5 + plane.nz * 5 + plane.d;
+        EXPECT_LT(centreSide, 0.0f) << reversedSet;
+      }
+      qv_ReleaseShape(&shape);
     }
-    // The first face again, starting elsewhere: a duplicate.
-    b.raw({qv_TexPoly, 4, 2, 0, 0, 0, 0, 0, 0, 2, 1, 0, 2, 1, 0, 3, kPrimListEnd});
-    std::vector<qv_Prim> prims = b.build();
-    std::vector<qv_Dot> dots = cubeDots();
-    qv_Shape shape;
-    ASSERT_TRUE(arrayShape(&shape, dots, prims, 7));
-    qv_OrientShapePolys(&shape);
-    ASSERT_EQ(gErrorCode, 0) << reversedSet;
-    EXPECT_NE(shape.flags & kShapeChanged, 0);
-    const auto faces = shape_test::primsOf(shape.prims);
-    ASSERT_EQ(faces.size(), 6u) << reversedSet;
-    EXPECT_EQ(shape.primCount, 6);
-    for (const auto& face : faces) {
-      qv_Plane plane;
-      qv_PlaneFromPoints(&plane, &shape.dots[face[12]].x, &shape.dots[face[13]].x, &shape.dots[face[14]].x);
-      const float centreSide = plane.nx * 5 + plane.ny * 5 + plane.nz * 5 + plane.d;
-      EXPECT_LT(centreSide, 0.0f) << reversedSet;
-    }
-    qv_ReleaseShape(&shape);
   }
 }
 

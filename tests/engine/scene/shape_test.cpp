@@ -222,6 +222,7 @@ TEST_P(ShapeKindTest, CreationRefusesBadInputAndLeavesTheShapeInitialised) {
     std::vector<qv_Prim> prims;
     uint8_t flags;
     int16_t code;
+    uint8_t heavyCheck = 0;  // the strict shape check that ends the creation
   };
   const auto tri = shape_test::makeDots({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   const Case cases[] = {
@@ -237,13 +238,18 @@ TEST_P(ShapeKindTest, CreationRefusesBadInputAndLeavesTheShapeInitialised) {
        qv_illegalTexVertex},
       {"sprite among triangles", tri, StreamBuilder().texTri(1, {0, 1, 2}).sprite(3, 0, 1, 1).build(), 0,
        qv_illegalSpriteShape},
+      // Refused by the strict shape check at the end, after the private copies were made.
+      {"flat polygon", tri, StreamBuilder().raw({qv_FlatPoly, 3, 1, 0, 1, 2, kPrimListEnd}).build(), 0,
+       qv_illegalPrimitiveType, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<qv_Dot> dots = c.dots;
     std::vector<qv_Prim> prims = c.prims;
     qv_ClearError();
+    qv_HeavyCheck = c.heavyCheck;
     EXPECT_FALSE(shape_test::createShape(&shape_, dots, prims, c.flags));
+    qv_HeavyCheck = 0;
     EXPECT_EQ(gErrorCode, c.code);
     EXPECT_EQ(shape_.state, kShapeInitialised);
     EXPECT_EQ(shape_.dots, dots.data()) << "the caller's arrays are given back";

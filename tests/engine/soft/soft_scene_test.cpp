@@ -17,7 +17,6 @@ using soft_testing::SoftSceneTest;
 
 constexpr uint16_t kRed = 0xF800;
 constexpr uint16_t kGreen = 0x07E0;
-constexpr uint16_t kBlue = 0x001F;
 
 class SoftSceneFrames : public SoftSceneTest {
  protected:

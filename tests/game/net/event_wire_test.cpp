@@ -47,6 +47,17 @@ Bytes wireEvent(const GameEvent& e, bool toHost, uint8_t sender) {
   return m;
 }
 
+// Slot 1's event of kind 3 for the host with its running number, told apart by its reason.
+Bytes clientEvent(uint16_t number, uint8_t reason, uint8_t frameSequence) {
+  GameEvent e = event(3);
+  e.reason = reason;
+  e.target = 1;
+  Bytes m = wireEvent(e, true, 1);
+  writeLe16(m.data() + 8, number);
+  m[kFrameSequence] = frameSequence;
+  return m;
+}
+
 class EventWire : public SessionTest {
  protected:
   void SetUp() override {
@@ -185,14 +196,8 @@ TEST_F(EventWire, AClientGetsTheCarriedFieldsWithItsOwnStamp) {
 TEST_F(EventWire, TheHostTakesEachClientNumberOnceAndConfirmsEveryCopy) {
   hostWith(2, kStateRacing);
   SessionPeer& client = *peers_[0];
-  auto toHost = [&](uint16_t number, uint8_t reason) {
-    GameEvent e = event(3);
-    e.reason = reason;
-    e.target = 1;
-    Bytes m = wireEvent(e, true, 1);
-    writeLe16(m.data() + 8, number);
-    m[kFrameSequence] = static_cast<uint8_t>(number);
-    return m;
+  auto toHost = [](uint16_t number, uint8_t reason) {
+    return clientEvent(number, reason, static_cast<uint8_t>(number));
   };
   auto confirmations = [&] {
     std::vector<uint16_t> out;
@@ -214,7 +219,7 @@ TEST_F(EventWire, TheHostTakesEachClientNumberOnceAndConfirmsEveryCopy) {
   // Numbers wrap; one too far behind the newest is refused.
   client.send(toHost(200, 1));
   client.send(toHost(100, 2));
-  client.send(toHost(65535, 3));
+  client.send(toHost(65000, 3));
   pump();
   EXPECT_EQ(gGameEventQueue.nextSequence, 4);
   (void)confirmations();
@@ -229,6 +234,34 @@ TEST_F(EventWire, TheHostTakesEachClientNumberOnceAndConfirmsEveryCopy) {
   pump();
   EXPECT_EQ(gGameEventQueue.resend[1].count, 3);
   EXPECT_EQ(gGameEventQueue.resend[2].count, 4);
+}
+
+TEST_F(EventWire, UnnumberedClientEventsArePerformedEveryTimeAndNumbersSkipTheirMark) {
+  hostWith(2, kStateRacing);
+  SessionPeer& client = *peers_[0];
+  auto toHost = [](uint16_t number, uint8_t reason) { return clientEvent(number, reason, reason); };
+  // A client that sends every event with sequence 0xFFFF has each one performed, numbered ones
+  // around them still once.
+  for (uint8_t reason : {10, 20, 30}) client.send(toHost(kUnnumberedEvent, reason));
+  client.send(toHost(1, 40));
+  client.send(toHost(1, 40));
+  client.send(toHost(kUnnumberedEvent, 50));
+  pump();
+  std::vector<uint8_t> reasons;
+  for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr; n = n->next) reasons.insert(reasons.begin(), n->event->reason);
+  EXPECT_EQ(reasons, (std::vector<uint8_t>{10, 20, 30, 40, 50}));
+  int32_t confirmed = 0;
+  for (const Bytes& d : client.received()) confirmed += d[kFrameType] == kMsgGameEventAck ? 1 : 0;
+  EXPECT_EQ(confirmed, 6);
+
+  // A numbering client never uses the mark: after 0xFFFE comes 0.
+  gToHostDelivery.nextNumber = 0xFFFE;
+  ClearOutgoingQueues();
+  QueueGameEventToHost(event(3));
+  QueueGameEventToHost(event(3));
+  ASSERT_EQ(gOutgoingQueues.clientSmallCount, 2);
+  EXPECT_EQ(readLe16(gOutgoingQueues.clientSmall[0] + 8), 0xFFFE);
+  EXPECT_EQ(readLe16(gOutgoingQueues.clientSmall[1] + 8), 0);
 }
 
 TEST_F(EventWire, AClientResendsItsEventsUntilTheHostConfirmsThem) {

@@ -88,6 +88,42 @@ TEST_F(JoinTest, ARepeatedJoinKeepsItsSlotAndRefreshesWhenItWasHeard) {
   EXPECT_EQ(gSessionRaceParams.playerCount, 2);
 }
 
+TEST_F(JoinTest, TheColourAndCountryBytesByTeamMode) {
+  // Without teams byte 107 is the player's country, whatever its value; in a team game it is the team
+  // colour (held to the colour table) and byte 106 the country.
+  const struct {
+    uint8_t teamMode;
+    uint8_t byte106;
+    uint8_t byte107;
+    uint8_t country;
+    uint8_t colourOrCountry;
+    uint8_t colour;
+  } cases[] = {
+      {0, 3, 202, 202, 202, 3},
+      {0, 9, 5, 5, 5, 0},
+      {1, 202, 4, 202, 4, 4},
+      {1, 1, 9, 1, 0, 0},
+  };
+  host();
+  uint8_t lastByte = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "team mode " << int(c.teamMode) << " bytes " << int(c.byte106) << ", "
+                                    << int(c.byte107));
+    gSessionRaceParams.teamMode = c.teamMode;
+    JoinRequestFields f;
+    f.name = "Rider" + std::to_string(lastByte);
+    f.colour = c.byte106;
+    f.other = c.byte107;
+    const auto answers = join(stranger(lastByte++), f);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers[0][9], kJoinOk);
+    const SessionPlayer& p = gSessionPlayers[answers[0][8]];
+    EXPECT_EQ(p.countryIndex, c.country);
+    EXPECT_EQ(p.colourOrCountry, c.colourOrCountry);
+    EXPECT_EQ(p.colour, c.colour);
+  }
+}
+
 TEST_F(JoinTest, AJoinDuringARaceIsReservedWithTheSecondsLeftAndPromotedInTheChatRoom) {
   host();
   toRace();

@@ -124,6 +124,27 @@ TEST_F(OnlineRequestTest, RepliesOfEveryKind) {
   EXPECT_GT(std::strlen(reply), 80000u);
 }
 
+TEST(OnlineReplyLine, PlainTextThatWouldBreakTheLineIsUnreadable) {
+  // What the scrambled fields read back to must stay one line: a line feed or a NUL in them would end
+  // the line or cut its fields short.
+  const struct {
+    std::string fields;
+    std::string expected;
+  } cases[] = {
+      {"a=1&b=2", "OK: a=1&b=2&a=b"},
+      {"a=1\nb=2", kOnlineErrorUnreadableReply},
+      {std::string("a=1\0b=2", 7), kOnlineErrorUnreadableReply},
+      {"a=1\n", kOnlineErrorUnreadableReply},
+  };
+  for (const auto& c : cases) {
+    const std::string sent = FakeOnlineService::ok(c.fields).bytes;
+    std::string line;
+    ASSERT_TRUE(readOnlineReplyLine(sent, &line)) << sent;
+    EXPECT_EQ(line, c.expected) << sent;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+  }
+}
+
 TEST_F(OnlineRequestTest, SilentOrLateServiceGivesNoReplyAfterFiveSeconds) {
   FakeAnswer silent;
   silent.silent = true;

@@ -9,9 +9,12 @@
 #include "game/race/game_event_queue.h"
 #include "game/race/game_event_wire.h"
 #include "game/race/race_hooks.h"
+#include "game/race/race_limits.h"
+#include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/racer/game_object.h"
+#include "game/racer/race_params.h"
 #include "game/shell/frame_clock.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
@@ -274,6 +277,36 @@ TEST_F(EventQueue, PostsThatDoNothing) {
   EXPECT_EQ(gPerformed.size(), 1u);
   for (GameEventNode* n : taken) freeGameEvent(n);
   EXPECT_EQ(freeGameEventCount(), kGameEventPoolSize - 1);
+}
+
+TEST_F(EventQueue, AStuntContestAtItsLimitFreesGatesAndScoresByTheRacesOwnStyle) {
+  // The race's style is what set-up left in gRaceStyle; the parameters' copy may say otherwise.
+  const struct {
+    int16_t raceStyle;
+    int16_t paramsStyle;
+    bool limitReached;
+    bool performed;
+  } cases[] = {
+      {1, 1, true, false}, {1, 0, true, false}, {0, 1, true, true},
+      {1, 1, false, true}, {0, 0, true, true},
+  };
+  gNetworkGame = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.raceStyle << " parameters' style " << c.paramsStyle
+                                    << (c.limitReached ? " at the limit" : ""));
+    resetRaceLimitState();
+    gRaceLimits.scoreLimitReached = c.limitReached ? 1 : 0;
+    gRaceStyle = c.raceStyle;
+    gCurrentRaceParams.raceStyle = c.paramsStyle;
+    for (uint8_t kind : {6, 8}) {
+      gPerformed.clear();
+      postGameEvent(kind, 0, 0, 1, nullptr, 0.0f);
+      EXPECT_EQ(gPerformed.size(), c.performed ? 1u : 0u) << "kind " << int(kind);
+    }
+  }
+  resetRaceLimitState();
+  gRaceStyle = 0;
+  gCurrentRaceParams = RaceParams{};
 }
 
 TEST_F(EventQueue, RacerTimeOuts) {

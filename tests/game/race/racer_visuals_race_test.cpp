@@ -4,6 +4,7 @@
 // back from OpenGL (kept as a PNG), and the followed sled's engine is heard on the loopback device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -35,6 +36,7 @@
 #include "tests/game/support/race_autopilot.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
+#include "tests/game/support/shape_prims.h"
 
 namespace {
 
@@ -56,13 +58,8 @@ bool showsOnlyView(const SledBodyModel* model, int32_t view) {
 }
 
 bool shapeShowsTexture(qv_Shape* shape, int16_t texture) {
-  for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd;) {
-    qv_MaterialInfo info{};
-    qv_GetMaterialInfo(qv_GetPrimMaterial(p), &info);
-    if (info.texture == texture) return true;
-    if (!qv_NextPrim(&p)) break;
-  }
-  return false;
+  const std::vector<int16_t> textures = shape_prims::primTextures(shape);
+  return std::find(textures.begin(), textures.end(), texture) != textures.end();
 }
 
 float distanceToCamera(const GameObject* r) {

@@ -292,22 +292,23 @@ TEST_F(ReplayFiles, WhatIsWrittenReadsBackAsItWas) {
   EXPECT_EQ(again, bytes);
 }
 
-TEST_F(ReplayFiles, HeadersItCannotTrustAreRefusedBeforeAnythingChanges) {
+TEST_F(ReplayFiles, HeadersItCannotTrustAreRefusedBeforeTheStoreOrRaceChanges) {
   const std::vector<uint8_t> good = fileBytes();
   struct Case {
     const char* what;
     size_t at;
     int32_t value;
     int32_t code;
+    int32_t state;  // gReplayState after the refusal: kept for the version, 0 past a count's limit
   } cases[] = {
-      {"version 2", 0, 2, kReplayVersionNotSupported},
-      {"negative version", 0, -1, kReplayVersionNotSupported},
-      {"21601 samples", 68 + 4 * 3, 21601, kReplayVersionNotSupported},
-      {"negative samples", 68 + 4 * 5, -1, kReplayVersionNotSupported},
-      {"72001 flag events", 100, 72001, kReplayVersionNotSupported},
-      {"12001 game events", 108, 12001, kReplayVersionNotSupported},
-      {"401 chat lines", 116, 401, kReplayVersionNotSupported},
-      {"108001 rider events", 60, 108001, kReplayVersionNotSupported},
+      {"version 2", 0, 2, kReplayVersionNotSupported, 2},
+      {"negative version", 0, -1, kReplayVersionNotSupported, 2},
+      {"21601 samples", 68 + 4 * 3, 21601, kReplayVersionNotSupported, 0},
+      {"negative samples", 68 + 4 * 5, -1, kReplayVersionNotSupported, 0},
+      {"72001 flag events", 100, 72001, kReplayVersionNotSupported, 0},
+      {"12001 game events", 108, 12001, kReplayVersionNotSupported, 0},
+      {"401 chat lines", 116, 401, kReplayVersionNotSupported, 0},
+      {"108001 rider events", 60, 108001, kReplayVersionNotSupported, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
@@ -318,7 +319,7 @@ TEST_F(ReplayFiles, HeadersItCannotTrustAreRefusedBeforeAnythingChanges) {
     int32_t code = -1;
     EXPECT_FALSE(readReplayBytes(bytes.data(), bytes.size(), &code)) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
-    EXPECT_EQ(gReplayState, 2) << c.what;
+    EXPECT_EQ(gReplayState, c.state) << c.what;
     EXPECT_STREQ(gCurrentRaceParams.venue, "kept") << c.what;
     EXPECT_EQ(gReplayStore.memory, nullptr) << c.what;
   }

@@ -62,6 +62,7 @@ TEST(HostConsoleParser, LinesBecomeCommands) {
     EXPECT_EQ(got.on, c.on);
   }
   for (const char* wrong : {"fly", "set nothing x", "set", "select venue", "select venue -1", "select venue 2 3",
+                            "select maxplayers 10000", "select maxplayers 99999999999", "select venue 1x",
                             "check usepassword maybe", "mapcycle", "playerlist new", "press 99999"}) {
     EXPECT_EQ(parseHostConsoleLine(wrong).kind, Kind::Error) << wrong;
   }

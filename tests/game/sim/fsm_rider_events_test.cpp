@@ -149,24 +149,29 @@ TEST_F(RiderMachine, ThrownRiderTakesTheSledsMotion) {
 }
 
 TEST_F(RiderMachine, LyingRiderRequestsARespawnThatTheTimersCarryOut) {
-  // With the seam empty the request is performed at once: timer 0 at +2 s, timer 1 at +4 s.
-  reach(7);
-  gGameClock = 1.0f;
-  send(10);
-  EXPECT_EQ(m().GetState(), 8);
-  EXPECT_TRUE(m().IsTimerActive(0));
-  EXPECT_NEAR(m().GetTimerFireTime(1), 5.0f, 1e-4f);
-  EXPECT_FALSE(m().IsTimerActive(2)) << "the event came back";
-  gRecorded.clear();
-  gGameClock = 3.1f;
-  m().Update();
-  EXPECT_EQ(m().GetState(), 9);
-  gGameClock = 5.1f;
-  m().Update();
-  EXPECT_EQ(m().GetState(), 1);
-  EXPECT_TRUE(m().IsTimerActive(5));
-  EXPECT_NEAR(m().GetTimerFireTime(5), 6.6f, 1e-4f);
-  EXPECT_EQ(codes(), (std::vector<int32_t>{12, 13}));
+  // With the seam empty the request is performed at once: timer 0 at +2 s, timer 1 at +4 s. A rider
+  // lying at clock 0 gets the respawn time 4, the same number as the delay it asked with.
+  for (float lying : {1.0f, 0.0f}) {
+    SCOPED_TRACE(testing::Message() << "lying at " << lying);
+    m().SendEvent(-1, 0);
+    reach(7);
+    gGameClock = lying;
+    send(10);
+    EXPECT_EQ(m().GetState(), 8);
+    EXPECT_TRUE(m().IsTimerActive(0));
+    EXPECT_NEAR(m().GetTimerFireTime(1), lying + 4.0f, 1e-4f);
+    EXPECT_FALSE(m().IsTimerActive(2)) << "the event came back";
+    gRecorded.clear();
+    gGameClock = lying + 2.1f;
+    m().Update();
+    EXPECT_EQ(m().GetState(), 9);
+    gGameClock = lying + 4.1f;
+    m().Update();
+    EXPECT_EQ(m().GetState(), 1);
+    EXPECT_TRUE(m().IsTimerActive(5));
+    EXPECT_NEAR(m().GetTimerFireTime(5), lying + 5.6f, 1e-4f);
+    EXPECT_EQ(codes(), (std::vector<int32_t>{12, 13}));
+  }
 }
 
 TEST_F(RiderMachine, RepeatedRespawnRequestUsesTheRidersOwnRecord) {

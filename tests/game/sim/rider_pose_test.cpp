@@ -3,6 +3,7 @@
 // animated instance, the field of view, the thrown rider's flight and the parts' placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,7 @@
 #include "game/world/shape_table.h"
 #include "game/world/sled_models.h"
 #include "tests/game/support/world_fixture.h"
+#include "tests/game/support/shape_prims.h"
 
 namespace {
 
@@ -261,14 +263,8 @@ TEST_F(RiderPose, RacerSkinFormsReachTheModels) {
   EXPECT_EQ(applySledSkin(&racer_, 1, 0, 255), 4) << "choice 1 of the 440 is set 4";
   qv_Shape* hull = rider().sledModel->partInstance(1, 0, 0)->shape;
   const int16_t painted = qv_GetTextureIDFromName("x06M440Ny1HuvSida");
-  bool found = false;
-  for (qv_Prim* p = hull->prims; *p != kPrimStreamEnd;) {
-    qv_MaterialInfo info{};
-    qv_GetMaterialInfo(qv_GetPrimMaterial(p), &info);
-    found = found || info.texture == painted;
-    if (!qv_NextPrim(&p)) break;
-  }
-  EXPECT_TRUE(found);
+  const std::vector<int16_t> textures = shape_prims::primTextures(hull);
+  EXPECT_NE(std::find(textures.begin(), textures.end(), painted), textures.end());
   EXPECT_EQ(applySledSkin(&racer_, 9, 4, 255), 4) << "nothing applied";
   EXPECT_EQ(applySledSkin(static_cast<GameObject*>(nullptr), 1, 2, 255), 2);
   applyRiderSkin(&racer_, "Nobody", 0, 255);  // no skin sets: nothing happens

@@ -54,7 +54,7 @@ class RiderMachine : public sled_testing::FreeSled {
   // A state reached through the events that lead there from riding.
   void reach(int16_t state) {
     ride();
-    gGameClock = 0.25f;  // events after the start (a crash at clock 0 would hold a respawn time of 4.0)
+    gGameClock = 0.25f;  // events after the start
     if (state == 2 || state == 3 || state == 4 || state == 5) send(1);
     if (state == 3 || state == 4) send(2, 6);
     if (state == 4) send(3);

@@ -3,6 +3,7 @@
 // lines ignored for indices out of range.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,32 @@ TEST_F(LevelInfo, CameraBoundsLightAndColours) {
   EXPECT_FALSE(parse("19 500\n"));
   EXPECT_EQ(gCameraBounds[0], 600.0f);
   EXPECT_EQ(gCameraBounds[1], 9800.0f);
+}
+
+TEST_F(LevelInfo, LightAnglesTakeAnyNumberOfTurns) {
+  // Whole turns come off before the degrees become the engine's 65536 steps a turn.
+  const struct {
+    const char* text;
+    int32_t first, second;  // -1: any angle
+  } cases[] = {
+      {"15 90 -30\n", 16384, 60075},
+      {"15 450 -390\n", 16384, 60075},
+      {"15 -135 20000000\n", 40960, 36408},  // 20000000 degrees: 55555 turns and 200 degrees
+      {"15 0 300000000000000000000000000000000000000\n", 0, -1},
+  };
+  for (const auto& c : cases) {
+    setLevelInfoDefaults();
+    EXPECT_TRUE(parse(c.text)) << c.text;
+    EXPECT_EQ(gGameLight.pos.angles[0], c.first) << c.text;
+    if (c.second >= 0) {
+      EXPECT_EQ(gGameLight.pos.angles[1], c.second) << c.text;
+    }
+  }
+  // An angle that is no number leaves the light as it was.
+  SetLightAngles(90.0f, -30.0f);
+  SetLightAngles(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(gGameLight.pos.angles[0], 16384);
+  EXPECT_EQ(gGameLight.pos.angles[1], 60075);
 }
 
 TEST_F(LevelInfo, EmittersAndGlowQuadsReachTheirTables) {

@@ -29,6 +29,7 @@
 #include "game/world/track_marks.h"
 #include "game/world/world_hooks.h"
 #include "tests/game/support/world_fixture.h"
+#include "tests/game/support/shape_prims.h"
 
 namespace {
 
@@ -342,8 +343,14 @@ class Marks : public WorldSystems {
     for (int m = 0; m < kTrackMarksPerSource; ++m) n += shown(gTrackSystem->sources[source].marks[m]) ? 1 : 0;
     return n;
   }
+  // The transparency byte of the mark's polygons; -1 when they disagree.
   static int transparency(int source, int mark) {
-    return static_cast<int>(static_cast<uint32_t>(gTrackSystem->sources[source].marks[mark].shape->prims[2]) >> 24);
+    const std::vector<int32_t> words = shape_prims::primMaterials(gTrackSystem->sources[source].marks[mark].shape);
+    if (words.empty()) return -1;
+    for (int32_t w : words) {
+      if ((w ^ words[0]) & ~kPrimMaterialMask) return -1;
+    }
+    return static_cast<int>(static_cast<uint32_t>(words[0]) >> 24);
   }
 };
 
@@ -361,6 +368,16 @@ TEST_F(Marks, ChainsLaySegmentsAndAJumpLeavesAGap) {
   EXPECT_GE(laid, 4);
   EXPECT_LE(laid, 7);
   EXPECT_EQ(shownMarks(0), laid + 1);
+  // Every mark is the two polygons (0, 1, 3) and (1, 2, 3) over its corners.
+  for (int m = 0; m <= laid; ++m) {
+    const std::vector<qv_Prim*> polygons = shape_prims::primsOf(belt.marks[m].shape);
+    ASSERT_EQ(polygons.size(), 2u) << m;
+    const int32_t corners[2][3] = {{0, 1, 3}, {1, 2, 3}};
+    for (int n = 0; n < 2; ++n) {
+      const qv_Prim* list = polygons[static_cast<size_t>(n)] + primHeaderLength(polygons[static_cast<size_t>(n)][0]);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(list[k], corners[n][k]) << m << " " << n << " " << k;
+    }
+  }
   // Every segment starts where the one before it ended.
   for (int m = 1; m <= laid; ++m) {
     const qv_Instance& prev = belt.marks[m - 1];
@@ -419,8 +436,9 @@ TEST_F(Marks, DeepSnowLeavesNoSkiMarksAndWidensTheBelt) {
     EXPECT_GT(shownMarks(0), 0);
     EXPECT_EQ(shownMarks(1) > 0, c.skis) << c.snowClass;
     EXPECT_EQ(shownMarks(2) > 0, c.skis) << c.snowClass;
-    const int32_t material = gTrackSystem->sources[0].marks[0].shape->prims[2] & kPrimMaterialMask;
-    EXPECT_EQ(qv_GetMaterialTexture(material), gTrackSystem->textures[c.snowClass]);
+    for (int32_t word : shape_prims::primMaterials(gTrackSystem->sources[0].marks[0].shape)) {
+      EXPECT_EQ(qv_GetMaterialTexture(word & kPrimMaterialMask), gTrackSystem->textures[c.snowClass]) << c.snowClass;
+    }
   }
 }
 

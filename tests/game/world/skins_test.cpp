@@ -25,6 +25,7 @@
 #include "game/world/texture_loader.h"
 #include "game/world/world_hooks.h"
 #include "tests/game/support/world_fixture.h"
+#include "tests/game/support/shape_prims.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ int32_t materialTexture(int32_t material) {
   return info.texture;
 }
 
-// The primitives' material words, with the transparency byte above the material.
-std::vector<int32_t> primMaterials(qv_Shape* shape) {
-  std::vector<int32_t> out;
-  for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd;) {
-    out.push_back(p[2]);
-    if (!qv_NextPrim(&p)) break;
-  }
-  return out;
-}
+using shape_prims::primMaterials;
 
 class SkinsTest : public WorldFixture {
  protected:
@@ -185,7 +178,8 @@ TEST_F(SkinsTest, ExchangeShapeTextureChangesOnlyTheOldTexture) {
   ExchangeShapeTexture(shape, oldTexture, newTexture, 255);
   qvu_SetTraceLevel(0);
   bool traced = false;
-  for (int32_t back = 0; back < 64 && qv_TraceEntryBack(back) != nullptr; ++back) {
+  // Every primitive's material calls are traced after it: look through the whole ring.
+  for (int32_t back = 0; back < qv_kTraceRingSize && qv_TraceEntryBack(back) != nullptr; ++back) {
     traced = traced || std::strcmp(qv_TraceEntryBack(back)->name, "ExchangeShapeTexture") == 0;
   }
   EXPECT_TRUE(traced);

@@ -20,32 +20,14 @@
 #include "game/world/shape_table.h"
 #include "game/world/sled_models.h"
 #include "tests/game/support/world_fixture.h"
+#include "tests/game/support/shape_prims.h"
 
 namespace {
 
 using world_testing::WorldFixture;
 
-// The textures of a shape's primitives, in stream order.
-std::vector<int16_t> primTextures(qv_Shape* shape) {
-  std::vector<int16_t> out;
-  for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd;) {
-    qv_MaterialInfo info{};
-    qv_GetMaterialInfo(qv_GetPrimMaterial(p) & 0x00FFFFFF, &info);
-    out.push_back(info.texture);
-    if (!qv_NextPrim(&p)) break;
-  }
-  return out;
-}
-
-// The primitives' material words, with the transparency byte above the material.
-std::vector<int32_t> primMaterials(qv_Shape* shape) {
-  std::vector<int32_t> out;
-  for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd;) {
-    out.push_back(p[2]);
-    if (!qv_NextPrim(&p)) break;
-  }
-  return out;
-}
+using shape_prims::primMaterials;
+using shape_prims::primTextures;
 
 bool shown(const qv_Instance* instance) { return (instance->flags & kInstanceActive) != 0; }
 
