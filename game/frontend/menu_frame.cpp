@@ -430,6 +430,8 @@ void resetFrontEndState() {
   resetJoinPage();
   resetHostPage();
   resetLobbyLogin();
+  gLastTabPageRow = -1;
+  gCarriedTabRow = -1;
   gCurrentDialog = nullptr;
   for (int16_t& row : gDialogRows) row = -1;
 }

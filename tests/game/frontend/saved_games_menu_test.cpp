@@ -49,6 +49,9 @@ class SavedGamesMenu : public front_end_test::FrontEndFixture {
     resetKeyboardChars();
     createMenuWidgets();
     ASSERT_NE(gSavedGamesList, nullptr);
+    // The menu as the program starts it, whatever page an earlier test left it on.
+    gSavedGamesSubPage = 2;
+    for (int16_t& row : gSavedGamesRows) row = -1;
     gGameScreen = 4;
     gMenuActive = 1;
     gRaceRunning = 0;
