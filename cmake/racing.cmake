@@ -43,12 +43,17 @@ function(racing_test_runner target)
     CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/lsan-tracer-retry.sh)
 endfunction()
 
-# racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>... [LOCKED <gtest filter> LOCK <resource>])
-# One GoogleTest program per test folder; every case is registered with CTest. Cases that match the
-# LOCKED filter (cases that bind fixed ports, say, or start several programs whose timing matters) hold
-# the CTest resource lock LOCK while they run.
+# racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>... [SHARDS <n>] [ALONE <gtest filter>]
+#                   [LOCKED <gtest filter> LOCK <resource>])
+# One GoogleTest program per test folder. Its cases run together in one process, or split by GoogleTest's
+# sharding over SHARDS processes (CTest entries <name>.shard<i>, so that a big program's cases spread
+# over the cores); the cases are independent of each other and of their order. Cases that match ALONE
+# (each runs a whole race or starts a whole program) are registered one by one, each in a process of its
+# own, and start first. Cases that match LOCKED (cases that bind fixed ports, say, or start several
+# programs whose timing matters) are also registered one by one and hold the CTest resource lock LOCK
+# while they run. A failing entry's output names the failing cases (GoogleTest's summary).
 function(racing_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR;LOCKED;LOCK" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS;ALONE;LOCKED;LOCK" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -56,22 +61,50 @@ function(racing_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest)
   racing_test_runner(${name})
+  set(environment "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")
+
+  # What runs apart, as a GoogleTest negative filter for the shared processes.
+  set(apart)
+  if(ARG_ALONE)
+    list(APPEND apart ${ARG_ALONE})
+  endif()
+  if(ARG_LOCKED)
+    list(APPEND apart ${ARG_LOCKED})
+  endif()
+  string(REPLACE ";" ":" apart "${apart}")
+  if(ARG_ALONE)
+    set(alone_filter "${ARG_ALONE}")
+    if(ARG_LOCKED)
+      set(alone_filter "${ARG_ALONE}-${ARG_LOCKED}")
+    endif()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${alone_filter}"
+      PROPERTIES ENVIRONMENT "${environment}" COST 1000)
+  endif()
   if(ARG_LOCKED)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-${ARG_LOCKED}"
-      PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")
-    gtest_discover_tests(${name}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_LOCKED}"
-      PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}" RESOURCE_LOCK ${ARG_LOCK})
+      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 1000)
+  endif()
+
+  set(shared_args)
+  if(apart)
+    set(shared_args "--gtest_filter=-${apart}")
+  endif()
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} ${shared_args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" COST 100)
   else()
-    gtest_discover_tests(${name}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name} ${shared_args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.shard${shard} PROPERTIES COST 100 ENVIRONMENT
+        "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
   endif()
 endfunction()
 
@@ -83,19 +116,23 @@ if(RACING_LIBFUZZER)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# racing_fuzz_target(<name> SOURCES <files>... LIBS <targets>... SEEDS <files or folders>... [CASES <n>])
+# racing_fuzz_target(<name> SOURCES <files>... LIBS <targets>... SEEDS <files or folders>... [CASES <n>] [SECONDS <t>])
 # A parser's fuzz entry point (LLVMFuzzerTestOneInput). In the normal build it is linked with our small
-# mutation driver and run by CTest over its seeds for a bounded number of cases; with RACING_LIBFUZZER
-# (clang) it is also built as a libFuzzer program for long runs.
+# mutation driver and run by CTest over its seeds for a bounded number of cases (CASES, 2000 unless
+# given) and a bounded time (SECONDS, 20 unless given: the mutated cases stop there on a slow machine);
+# with RACING_LIBFUZZER (clang) it is also built as a libFuzzer program for long runs.
 function(racing_fuzz_target name)
-  cmake_parse_arguments(ARG "" "CASES" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CASES;SECONDS" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT ARG_CASES)
     set(ARG_CASES 2000)
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS} fuzz_mutation_driver)
   racing_test_runner(fuzz_${name})
-  add_test(NAME fuzz.${name} COMMAND fuzz_${name} --cases ${ARG_CASES} ${ARG_SEEDS})
+  add_test(NAME fuzz.${name} COMMAND fuzz_${name} --cases ${ARG_CASES} --seconds ${ARG_SECONDS} ${ARG_SEEDS})
   if(RACING_LIBFUZZER)
     add_executable(libfuzzer_${name} ${ARG_SOURCES})
     target_compile_options(libfuzzer_${name} PRIVATE -fsanitize=fuzzer)

@@ -439,6 +439,8 @@ void resetFrontEndState() {
   resetJoinPage();
   resetHostPage();
   resetLobbyLogin();
+  gLastTabPageRow = -1;
+  gCarriedTabRow = -1;
   gCurrentDialog = nullptr;
   for (int16_t& row : gDialogRows) row = -1;
 }

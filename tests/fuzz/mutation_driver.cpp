@@ -1,16 +1,20 @@
 // A small, deterministic mutation driver for libFuzzer-style entry points, so that every parser's
 // fuzz target runs in the ordinary test run (under the sanitizers) without clang's libFuzzer.
 //
-//   fuzz_<name> [--cases N] [--seed S] <seed file or folder>...
+//   fuzz_<name> [--cases N] [--seconds T] [--seed S] <seed file or folder>...
 //
-// Each seed input runs as it is, then N mutated inputs run: bit flips, byte changes, truncations,
+// Each seed input runs as it is, then up to N mutated inputs run: bit flips, byte changes, truncations,
 // duplicated and removed ranges, boundary values written over 1, 2 or 4 bytes, and splices of two
-// seeds. A crash or a sanitizer report fails the run; the last input is saved as "crash-input"
-// in the working folder first, so it can be replayed.
+// seeds. With --seconds the mutated inputs stop once T seconds have passed since the start (the seeds
+// always run in full); the inputs are the same sequence either way, only cut shorter on a slow machine.
+// A crash or a sanitizer report fails the run; the last input is saved first as
+// "<program>.crash-input" in the working folder (the fuzz programs share one when CTest runs them side
+// by side), so it can be replayed.
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -130,8 +134,10 @@ Bytes mutate(const Bytes& input, const std::vector<Bytes>& seeds, Rng& rng) {
   return out;
 }
 
+std::string crashInputName;  // "<program>.crash-input"
+
 void saveLastInput(const Bytes& input) {
-  if (FILE* f = std::fopen("crash-input", "wb")) {
+  if (FILE* f = std::fopen(crashInputName.c_str(), "wb")) {
     if (!input.empty()) std::fwrite(input.data(), 1, input.size(), f);
     std::fclose(f);
   }
@@ -140,13 +146,19 @@ void saveLastInput(const Bytes& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::string program = argv[0];
+  crashInputName = program.substr(program.find_last_of('/') + 1) + ".crash-input";
   long cases = 2000;
+  double seconds = 0;  // no time bound
   uint64_t seed = 0x5EED5EEDull;
   std::vector<Bytes> seeds;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--cases" && i + 1 < argc) {
       cases = std::strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--seconds" && i + 1 < argc) {
+      seconds = std::strtod(argv[++i], nullptr);
     } else if (arg == "--seed" && i + 1 < argc) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     } else {
@@ -161,13 +173,18 @@ int main(int argc, char** argv) {
     saveLastInput(input);
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
+  const auto outOfTime = [&] {
+    return seconds > 0 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds;
+  };
   Rng rng{seed | 1};
-  for (long n = 0; n < cases; ++n) {
+  long ran = 0;
+  for (; ran < cases && !outOfTime(); ++ran) {
     Bytes input = mutate(seeds[rng.below(seeds.size())], seeds, rng);
     saveLastInput(input);
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
-  std::remove("crash-input");
-  std::printf("fuzz: %zu seeds and %ld mutated inputs ran clean\n", seeds.size(), cases);
+  std::remove(crashInputName.c_str());
+  std::printf("fuzz: %zu seeds and %ld of %ld mutated inputs ran clean\n", seeds.size(), ran, cases);
   return 0;
 }

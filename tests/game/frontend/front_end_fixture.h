@@ -1,6 +1,6 @@
 // A started engine (test back end) with the front-end overlay port, a few front-end sprites with
-// textures (the tab plates 200 and 201 among them), the controls' shared times forgotten, the menu
-// pointer and mouse reading cleared, and the front-end sounds recorded.
+// textures (the tab plates 200 and 201 among them), the controls' shared times and the carried tab row
+// forgotten, the menu pointer and mouse reading cleared, and the front-end sounds recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/soft/soft_color_port.h"
 #include "game/frontend/controls.h"
 #include "game/frontend/menu_state.h"
+#include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/display_modes.h"
@@ -74,6 +75,8 @@ class FrontEndFixture : public world_testing::WorldFixture {
     }
     resetControlTimers();
     resetOverlaySpriteIds();
+    gLastTabPageRow = -1;  // no tab row carried over from an earlier page
+    gCarriedTabRow = -1;
     gMenuPointer = {0, 0};
     gMenuMouseState = MouseState{};
     gMenuKeyboardMode = 0;

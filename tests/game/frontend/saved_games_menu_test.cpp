@@ -49,6 +49,10 @@ class SavedGamesMenu : public front_end_test::FrontEndFixture {
     resetKeyboardChars();
     createMenuWidgets();
     ASSERT_NE(gSavedGamesList, nullptr);
+    // The menu as the program starts it, whatever page an earlier test left it on.
+    gSavedGamesSubPage = 2;
+    for (int16_t& row : gSavedGamesRows) row = -1;
+    gGameRow = 0;  // no entry row handed over (leaving the menu sets one)
     gGameScreen = 4;
     gMenuActive = 1;
     gRaceRunning = 0;

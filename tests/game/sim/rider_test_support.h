@@ -24,6 +24,7 @@ class RiderMachine : public sled_testing::FreeSled {
  protected:
   RiderData rider_;
   FSMRider* machine_ = nullptr;
+  SimHooks savedHooks_ = gSimHooks;
 
   void SetUp() override {
     FreeSled::SetUp();
@@ -42,6 +43,7 @@ class RiderMachine : public sled_testing::FreeSled {
     racer_.rider = nullptr;
     delete machine_;
     gGameClock = 0.0f;
+    gSimHooks = savedHooks_;
     FreeSled::TearDown();
   }
   FSMRider& m() { return *machine_; }

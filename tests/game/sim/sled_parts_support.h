@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "engine/base/errors.h"
 #include "game/racer/game_object.h"
 #include "game/settings/config_file.h"
 #include "game/settings/game_settings.h"
@@ -55,6 +56,7 @@ class FreeSled : public ::testing::Test {
   void TearDown() override {
     racer_.body = nullptr;
     body_.reset();
+    qv_ClearError();  // what the sled's checks raised stays with this test
     clearRaceFlags();
     resetPhysicsTunables();
     PropagateContactConstants();

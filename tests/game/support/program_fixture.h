@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include "game/app/fatal_exit.h"
 #include "game/app/init_game.h"
 #include "game/app/winmain.h"
@@ -47,6 +48,7 @@ class ProgramFixture : public ::testing::Test {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
     oldRoot_ = platform::gameRoot();
+    savedPrefs_ = qv_AppPrefs;
     ASSERT_EQ(chdir(root_.c_str()), 0);
     platform::setGameRoot(root_);
     platform::setManualClock(true);
@@ -68,6 +70,9 @@ class ProgramFixture : public ::testing::Test {
     gErrorProc = nullptr;
     gInErrorProc = 0;
     qv_ClearError();
+    // The run set the engine's preferences from its configuration (the renderer and its present
+    // procedure among them); a later run or test starts from what was there before.
+    qv_AppPrefs = savedPrefs_;
     setStartupStepObserver(nullptr);
     setFatalExitObserver(nullptr);
     platform::setReplaceProcessForTesting(nullptr);
@@ -103,6 +108,7 @@ class ProgramFixture : public ::testing::Test {
   std::string root_;
   std::string oldCwd_;
   std::string oldRoot_;
+  qv_AppPrefsRecord savedPrefs_{};
   std::vector<Box> boxes_;
   std::vector<Exec> execs_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/base/errors.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/memory.h"
@@ -169,7 +171,9 @@ class MathTables {
     startedMem_ = !qv_IsMemStarted();
     qv_ResetAppPrefs();
     qv_EnsureMem();
+    qv_ClearError();  // a code an earlier test left would fail the start
     started_ = qv_InitMath();
+    if (!started_) ADD_FAILURE() << "the math tables did not start (engine error " << gErrorCode << ")";
   }
   ~MathTables() {
     if (started_) qv_ExitMath();

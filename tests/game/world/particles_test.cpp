@@ -30,6 +30,7 @@ class Particles : public world_testing::WorldFixture {
     ASSERT_TRUE(qv_NewMaterial(14));  // the particles' material (no picture: the tests draw nothing)
     gDelta = 0.1f;
     gInputHooks.raceFrameDelta = [] { return gDelta; };
+    releaseParticleEmitters();  // none left by an earlier test's venue load
     ASSERT_TRUE(InitParticleSystem()) << gErrorCode;
     ASSERT_EQ(gErrorCode, 0);
   }

@@ -16,6 +16,7 @@
 #include "game/race/camera/producer_scenes.h"
 #include "game/race/hud/hud_draw.h"
 #include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_state.h"
@@ -53,6 +54,7 @@ class TextPortHud : public world_testing::WorldFixture {
     gViewSize = ViewSize{640, 480, 0};
     gGameViewPort.width = 640;
     gGameViewPort.height = 480;
+    gRacerList.init();  // no standings from an earlier race: the waiting list reads them
     InitTextPortHud();
     ASSERT_EQ(gErrorCode, 0);
   }
@@ -65,6 +67,7 @@ class TextPortHud : public world_testing::WorldFixture {
     gPlayerList = nullptr;
     gLocalPlayer = nullptr;
     gRaceOrder = nullptr;
+    gRacerList.init();
     gRaceHooks = RaceHooks{};
     gNetworkGame = 0;
     gRace = RaceContext{};
