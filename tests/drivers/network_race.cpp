@@ -130,7 +130,7 @@ constexpr double kPass = 1.0 / 30.0;
 constexpr const char* kVenue = "Bear Junction";
 constexpr int kRestartKey = 19;  // the restart action's default key (R)
 constexpr float kRespawnWait = 3.0f;  // seconds from the restart key until the racer may move again
-constexpr float kSetOffStep = 1.5f;   // race clock seconds between the set-offs of slots 0, 1, 2 and 3
+constexpr float kSetOffStep = 3.0f;   // race clock seconds between the set-offs of slots 0, 1, 2 and 3
 
 enum class Phase { Open, Browsing, Listing, Joining, ChatRoom, Starting, Racing, After, Leaving };
 
