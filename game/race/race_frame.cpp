@@ -390,7 +390,9 @@ void runGameFrame() {
         while (r->runRecorder != nullptr && r->runRecorder->readMark()) postRecordedGatePassage(r);
         continue;
       }
-      if (gRaceStyle == 0 && !riderInStates6to9(r) && gCheckPointList->isCrossed(r, r->nextGate)) {
+      // Once the race is over no gate counts: its event would not be posted, so no other machine
+      // would learn of it.
+      if (gRaceStyle == 0 && gRace.raceOver == 0 && !riderInStates6to9(r) && gCheckPointList->isCrossed(r, r->nextGate)) {
         GameEvent* event = gCheckPointList->PassedCheckPoint();
         if (r == gLocalPlayer) performLocalGate(event);
       }

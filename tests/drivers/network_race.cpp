@@ -15,7 +15,9 @@
 // It prints (seconds since the program's clock started, then):
 //   timer <seconds>              the monotonic time at which the race set-up started the game's timer
 //   offset <s> trip <s>          a client's clock offset and average round trip after its handshake
-//   start <seconds>              the race start (race clock 0) as a monotonic time
+//   start <seconds> trip <s>     the race start (race clock 0) as a monotonic time, again whenever a
+//                                client's clock synchronisation moves it, with the average round
+//                                trip that synchronisation measured (0 on the host)
 //   own <ms> x y z yaw pitch roll      the host's own racer when it sent a rider state of that stamp
 //   history <ms> x y z yaw pitch roll  a client's newest history entry of the host's racer, when it changed
 //   event <kind> <source> <target> <value1> <value2>   every performed game event, in order
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +95,6 @@
 #include "game/net/session_socket.h"
 #include "game/net/rider_state_wire.h"
 #include "game/net/session_state.h"
-#include "game/net/time_stamp.h"
 #include "game/net/traffic_stats.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_hooks.h"
@@ -127,6 +129,8 @@ namespace {
 constexpr double kPass = 1.0 / 30.0;
 constexpr const char* kVenue = "Bear Junction";
 constexpr int kRestartKey = 19;  // the restart action's default key (R)
+constexpr float kRespawnWait = 3.0f;  // seconds from the restart key until the racer may move again
+constexpr float kSetOffStep = 3.0f;   // race clock seconds between the set-offs of slots 0, 1, 2 and 3
 
 enum class Phase { Open, Browsing, Listing, Joining, ChatRoom, Starting, Racing, After, Leaving };
 
@@ -168,6 +172,7 @@ struct Driver {
   // The autopilot's way out of a dead end.
   float stuckX = 0.0f, stuckY = 0.0f, stuckSince = 0.0f;
   bool restartHeld = false;
+  float respawnUntil = 0.0f;  // race clock: the last restart's racer is back and may move
   int64_t ownStampSent = -1;
   // The race's traffic while its clock runs.
   bool counting = false;
@@ -262,10 +267,10 @@ void printStates() {
   const RiderStateHistory& h = hostRacer->net.history;
   if (h.stamps[3] == d.lastHistoryStamp) return;
   d.lastHistoryStamp = h.stamps[3];
-  uint8_t stamp[4];
-  PackTimeStamp(h.stamps[3], stamp);
-  say("history %u %.3f %.3f %.3f %.5f %.5f %.5f", readLe32(stamp), h.positions[3].x, h.positions[3].y,
-      h.positions[3].z, h.angles[3].x, h.angles[3].y, h.angles[3].z);
+  // The stamp came as whole milliseconds: the nearest one gives it back (the float seconds it was read
+  // into can lie just below it, and packing them again would cut it a millisecond short).
+  say("history %lld %.3f %.3f %.3f %.5f %.5f %.5f", std::llround(static_cast<double>(h.stamps[3]) * 1000.0),
+      h.positions[3].x, h.positions[3].y, h.positions[3].z, h.angles[3].x, h.angles[3].y, h.angles[3].z);
 }
 
 void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {
@@ -550,7 +555,9 @@ void hostLobbyStep() {
 }
 
 // The autopilot knows no way back from a sled stuck against an obstacle: after 2 s of the race clock
-// within 60 units it taps the restart key, as a player would.
+// within 60 units it taps the restart key, as a player would. The restart puts the racer back 2 s
+// later (a rider event), and a racer held at the start does not move either: those waits are not
+// counted as being stuck.
 void unstick(const GameObject* me) {
   Driver& d = gDriver;
   if (d.restartHeld) {
@@ -560,6 +567,12 @@ void unstick(const GameObject* me) {
   }
   const auto* body = static_cast<const PhysicalObject*>(me->body);
   if (body == nullptr || gGameClock < 0.0f) return;
+  if (me->heldAtStart != 0 || me->sim.onScriptedPath != 0 || gGameClock < d.respawnUntil) {
+    d.stuckX = body->position.x;
+    d.stuckY = body->position.y;
+    d.stuckSince = gGameClock;
+    return;
+  }
   const float dx = body->position.x - d.stuckX, dy = body->position.y - d.stuckY;
   if (dx * dx + dy * dy > 60.0f * 60.0f || gGameClock < d.stuckSince) {
     d.stuckX = body->position.x;
@@ -571,6 +584,7 @@ void unstick(const GameObject* me) {
     platform::input_testing::pushKey(kRestartKey, true);
     d.restartHeld = true;
     d.stuckSince = gGameClock;
+    d.respawnUntil = gGameClock + kRespawnWait;
   }
 }
 
@@ -591,7 +605,8 @@ void raceStep() {
   static float lastStart = -1.0f;
   if (gRace.preStart == 0 && gRace.raceStartTime != lastStart) {
     lastStart = gRace.raceStartTime;
-    say("start %.6f", steadyNow() - static_cast<double>(elapsedSeconds()) + gRace.raceStartTime);
+    say("start %.6f trip %.6f", steadyNow() - static_cast<double>(elapsedSeconds()) + gRace.raceStartTime,
+        gIsSessionHost != 0 ? 0.0 : static_cast<double>(gAverageRoundTrip));
   }
   noteFinishOrder();
   countWhileRacing();
@@ -611,7 +626,13 @@ void raceStep() {
   }
   if (me == nullptr || me->finished != 0 || gRace.preStart != 0) {
     d.autopilot->release();
+  } else if (gGameClock < kSetOffStep * static_cast<float>(me->slot % 4)) {
+    d.autopilot->release();  // racers set off one after the other
   } else {
+    // The programs' racers, all driven alike, keep apart: they set off one after the other, each in a
+    // lane of its own by slot.
+    static constexpr float kLanes[4] = {150.0f, -150.0f, 250.0f, -250.0f};
+    d.autopilot->setLane(kLanes[me->slot % 4]);
     if (!d.restartHeld) d.autopilot->step(me);
     unstick(me);
   }
@@ -846,8 +867,14 @@ int runNetworkRace(const NetworkRaceOptions& options) {
   }
   if (chdir(root.c_str()) != 0) return 2;
   platform::setGameRoot(root);
-  // Slower than the autopilot's usual cruise: the passes of a loaded machine come unevenly.
-  race_testing::RaceAutopilot autopilot(race_testing::AutopilotSettings{0.05f, 900.0f, 550.0f});
+  // Slower than the autopilot's usual cruise, and slower still in sharp turns: the passes of a loaded
+  // machine come unevenly, and a sled that misses a gate comes at it anew from before it.
+  race_testing::AutopilotSettings pilot;
+  pilot.cruiseSpeed = 550.0f;
+  pilot.approach = 800.0f;
+  pilot.sharpTurn = 0.6f;
+  pilot.turnSpeed = 300.0f;
+  race_testing::RaceAutopilot autopilot(pilot);
   gDriver.autopilot = &autopilot;
   setMainLoopPassHook([](uint32_t pass) {
     if (pass == 1) {

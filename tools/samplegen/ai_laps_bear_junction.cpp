@@ -2,12 +2,13 @@
 // folder, in the game's own AI lap format, packed with the game's record encoder.
 //
 // Each lap is a closed racing line through the eight gates' centres (a Catmull-Rom loop through them
-// and a point on the west side between the finish and the first gate, where every lap starts and
-// ends), shifted sideways by its own amount (within 150 of the centre line, so inside the gates),
-// driven at its own steady speed 40 above the ground: a sample every 0.125 s and one at the lap's end,
-// a mark where it passes each gate, no rider events. Speeds from 640 to 970 units a second give
-// twelve different durations; the files are named "ai_recorded_data(<duration>).dat" as the game
-// names the laps it records.
+// and a point ahead of the start grid's pole, short of the first gate, where every lap starts and ends:
+// the computer riders set off from their slots to there, in front of the sleds on the grid), shifted
+// to the left by its own amount (50 to 150 off the centre line: inside the gates, and west of the pole,
+// where the local racer starts, when it comes round again), driven at its own steady speed 40 above
+// the ground: a sample every 0.125 s and one at the lap's end, a mark where it passes each gate, no
+// rider events. Speeds from 640 to 970 units a second give twelve different durations; the files are
+// named "ai_recorded_data(<duration>).dat" as the game names the laps it records.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -24,7 +25,7 @@ using samplegen::bear_junction::kLoopGates;
 
 constexpr int kLaps = 12;
 constexpr int kGates = 8;
-constexpr float kLapStartX = 6900.0f, kLapStartY = 5300.0f;  // between the finish and the first gate
+constexpr float kLapStartX = 7050.0f, kLapStartY = 5750.0f;  // ahead of the start grid's pole (7050, 5450)
 constexpr float kStartTime = 3.5f;  // the race clock at the first sample, as a recording would have it
 constexpr float kRideHeight = 40.0f;
 constexpr int kStepsPerLeg = 200;
@@ -114,7 +115,7 @@ RunSample sampleAt(const Line& line, float d, float side, float time) {
 // Lap `k`: its speed and its side shift.
 std::vector<uint8_t> lapFile(const Line& line, int k, float* duration) {
   const float speed = 640.0f + 30.0f * static_cast<float>(k);
-  const float side = 150.0f * std::sin(static_cast<float>(k) * 1.7f);
+  const float side = -100.0f - 50.0f * std::sin(static_cast<float>(k) * 1.7f);
   const float length = line.distance.back();
   const float lapTime = length / speed;
   std::vector<uint8_t> samples, marks;

@@ -4,7 +4,7 @@
 //
 // Bear Junction: a 16384-unit square valley with a lodge, a pine in three levels of detail, a
 // billboard, two rocks and a ring of mountains as its backdrop; eight checkpoint gates around a loop
-// south of the snow ramp, the last the finish, and the start paths of the eight start slots; scenery
+// south of the snow ramp, the last the finish, and the start grid's eight start paths; scenery
 // of firs (four levels of detail and a trunk the sleds hit), bushes drawn as sprites and fences that
 // sleds pass through; the HUD's digit textures. Its "terrain" folder is written by the
 // terrain content (terrain_bear_junction.cpp). Venue id 7, version 52. Its venue info record carries
@@ -54,8 +54,8 @@ float groundHeight(float x, float y) {
   return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
 }
 
-// The racers' start line (the race session puts them across it, facing north).
-constexpr float kStartLineY = 5000.0f;
+// The start grid: its row, the pole's place in it and the step from one slot to the next.
+constexpr float kGridY = 5450.0f, kPoleX = 7050.0f, kSlotStep = 200.0f;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -113,7 +113,7 @@ Mesh lodge(WriterEngine& engine) {
 Mesh pine(WriterEngine& engine, int sides) {
   Mesh m;
   solidObject(m);
-  const float x = 7000, y = 8200, z = groundHeight(x, y);
+  const float x = 6150, y = 8300, z = groundHeight(x, y);
   m.box(engine.textured(kRock, "Planks"), {x - 40, y - 40, z}, {x + 40, y + 40, z + 200});
   m.cone(engine.textured(kSnow, "PineNeedles"), x, y, z + 200, z + 1100, 320, sides);
   m.subObject("pine");
@@ -286,17 +286,22 @@ std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp
 
 // ---- Texts ------------------------------------------------------------------------------------------
 
-// The start paths of the eight start slots (record 1): path p leads its slot (6, 4, 2, 0, 1, 3, 5, 7
-// for p = 0 .. 7) north on the ground to its place on the start line, 200 units apart across x 8192
-// at y 5000, slot 0 on the left, where the start run stops it; 40 above the ground, where a sled's
-// body rests.
+// The start grid on the race loop's west side, between the finish (y 4300) and the first gate (y 5800),
+// facing north along the course: one row at y 5450, slots 200 apart, the pole slot 0 at x 7050 and
+// the next slots alternately left and right of it (1 at 6850, 2 at 7250, 3 at 6650, ... 7 at 6250).
+// The first gate lies straight ahead of slots 0 to 3, and from the pole the second gate lies on the
+// same line; no slot stands behind another. The start paths (record 1): path p leads its slot (6, 4,
+// 2, 0, 1, 3, 5, 7 for p = 0 .. 7) 200 units north on the ground to its place on the grid, where the
+// start run stops it; 40 above the ground, where a sled's body rests.
 std::string startPaths() {
   static const int kSlotOfPath[8] = {6, 4, 2, 0, 1, 3, 5, 7};
   std::string text;
   char line[160];
   for (int path = 0; path < 8; ++path) {
-    const float x = 8192.0f + 200.0f * (static_cast<float>(kSlotOfPath[path]) - 3.5f);
-    for (float y : {4500.0f, 4800.0f, kStartLineY}) {
+    const int slot = kSlotOfPath[path];
+    const float side = slot % 2 == 0 ? 1.0f : -1.0f;  // even slots right of the pole, odd ones left
+    const float x = kPoleX + side * kSlotStep * static_cast<float>((slot + 1) / 2);
+    for (float y : {kGridY - 200.0f, kGridY - 80.0f, kGridY}) {
       std::snprintf(line, sizeof line, "1 %d %.1f %.1f %.1f\r\n", path, x, y, groundHeight(x, y) + 40.0f);
       text += line;
     }
@@ -304,7 +309,7 @@ std::string startPaths() {
   return text;
 }
 
-// The intro fly-over (record 12): from the south end of the valley over the start line toward the
+// The intro fly-over (record 12): from the south end of the valley past the start grid toward the
 // lodge, the intro target, high over the snow. The producer's intro loops over all but the last leg,
 // so the last point only closes the curve.
 std::string introPath() {
@@ -349,11 +354,11 @@ std::string levelInfo() {
 
 // The race loop: eight gates, driven clockwise seen from above (right turns), on a course of about
 // 15000 units over the open snow south of the snow ramp (about 17 s a lap at 750 units a second):
-// straights along x 6800 (north, past the start line), y 7500 (east), x 10500 (south) and y 2500
+// straights along x 6800 (north, past the start grid), y 7500 (east), x 10500 (south) and y 2500
 // (west), joined by bends of radius 1400 around (8200, 6100), (9100, 6100), (9100, 3900) and
-// (8200, 3900), passing the ramp's west side at 300. Gate 0 stands a little east of the course so that
-// a sled starting from the start line's left end, which cannot turn onto the course sooner, passes
-// it too. The finish, the last gate, is on the west side short of the start line. Each gate's posts
+// (8200, 3900). Gate 0 stands a little east of the course, ahead of the grid's pole; the snow ramp lies
+// well north of the first bend, beyond gate 1. The finish, the last gate, is on the west side behind the
+// start grid. Each gate's posts
 // are 800 apart across the way. Written without a comment line and without a break after the last
 // line, so that the last gate is the finish gate. The gates are kLoopGates (bear_junction_terrain.h).
 using samplegen::bear_junction::GateLine;

@@ -1,5 +1,7 @@
-// A snow ramp on Bear Junction's course, for jumps: a wedge across the course 1000 units past the start
-// line, rising 150 units over 600 along +y and falling away vertically at its far end. It is a level
+// A snow ramp on Bear Junction, for jumps: a wedge well north of the race loop's north-west bend (a
+// sled that goes wide there does not reach it), straight ahead of the start grid's pole past the
+// second gate (a sled that runs on where the course turns right jumps it, west of the lodge), rising
+// 150 units over 600 along +y and falling away vertically at its far end. It is a level
 // object of triangles only in the racers' collision layer, so the sleds' springs stand on it and their
 // hulls collide with it.
 #include <cmath>
@@ -13,8 +15,8 @@ using samplegen::mesh::Mesh;
 using samplegen::mesh::WriterEngine;
 
 constexpr int32_t kSnow = 1;  // the common snow material
-constexpr float kLeft = 7300.0f, kRight = 9100.0f;
-constexpr float kNear = 6000.0f, kFar = 6600.0f;
+constexpr float kLeft = 6850.0f, kRight = 7350.0f;
+constexpr float kNear = 8600.0f, kFar = 9200.0f;
 constexpr float kRise = 150.0f;
 
 // The valley floor as the venue's terrain describes it.

@@ -31,23 +31,29 @@ std::vector<std::string> linesWith(const std::string& out, const std::string& pi
   return found;
 }
 
-// The numbers after `piece` on its last line; empty when there is none.
-std::vector<double> lastNumbers(const std::string& out, const std::string& piece) {
-  const std::vector<std::string> lines = linesWith(out, piece + " ");
-  std::vector<double> values;
-  if (lines.empty()) return values;
-  std::istringstream in(lines.back().substr(piece.size()));
-  for (std::string word; in >> word;) {
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end != word.c_str()) values.push_back(v);
+// The numbers after `piece` on each of its lines, in order.
+std::vector<std::vector<double>> numbersOfEach(const std::string& out, const std::string& piece) {
+  std::vector<std::vector<double>> all;
+  for (const std::string& line : linesWith(out, piece + " ")) {
+    std::vector<double>& values = all.emplace_back();
+    std::istringstream in(line.substr(piece.size()));
+    for (std::string word; in >> word;) {
+      char* end = nullptr;
+      const double v = std::strtod(word.c_str(), &end);
+      if (end != word.c_str()) values.push_back(v);
+    }
   }
-  return values;
+  return all;
 }
 
-// Not in the normal run: two whole programs race in real time beside a third, about 80 s on a loaded
-// machine, more than one test may take there. Run with --gtest_also_run_disabled_tests.
-TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
+// The numbers after `piece` on its last line; empty when there is none.
+std::vector<double> lastNumbers(const std::string& out, const std::string& piece) {
+  const std::vector<std::vector<double>> all = numbersOfEach(out, piece);
+  return all.empty() ? std::vector<double>{} : all.back();
+}
+
+// Two whole programs race in real time beside a third: about 90 s on a loaded machine.
+TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
@@ -74,12 +80,19 @@ TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheSt
   EXPECT_GT(trueOffset, 3.0);  // the client's timer started later
   EXPECT_NEAR(offset[0], trueOffset, offset[1] / 2 + 0.001);
 
-  // Both start the race clock within a frame of each other.
-  const std::vector<double> hostStart = lastNumbers(h, "start");
-  const std::vector<double> clientStart = lastNumbers(c, "start");
-  ASSERT_EQ(hostStart.size(), 1u);
-  ASSERT_EQ(clientStart.size(), 1u);
-  EXPECT_NEAR(hostStart[0], clientStart[0], 1.0 / 30.0);
+  // Both start the race clock within a frame of each other. The client's later clock synchronisations
+  // move its start by their own error, which lies within half the round trip they measured.
+  const std::vector<std::vector<double>> hostStarts = numbersOfEach(h, "start");
+  const std::vector<std::vector<double>> clientStarts = numbersOfEach(c, "start");
+  ASSERT_EQ(hostStarts.size(), 1u);
+  ASSERT_FALSE(clientStarts.empty());
+  ASSERT_EQ(hostStarts[0].size(), 2u);
+  const double hostStart = hostStarts[0][0];
+  for (size_t i = 0; i < clientStarts.size(); ++i) {
+    ASSERT_EQ(clientStarts[i].size(), 2u);
+    const double allowed = i == 0 ? 1.0 / 30.0 : clientStarts[i][1] / 2 + 1.0 / 30.0;
+    EXPECT_NEAR(clientStarts[i][0], hostStart, allowed) << "start line " << i;
+  }
 
   // The client's newest history entry of the host's racer is the host's own state at its stamp,
   // within the encoding's steps.
@@ -103,7 +116,8 @@ TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheSt
     EXPECT_LE(std::fabs(diff), steps[i]) << "field " << i;
   }
 
-  // The same events in the same order, and the same finishing order with both racers in it.
+  // The same events in the same order, and the same finishing order (the race is over at the first
+  // finish: a racer that crosses the line after it has not finished on any machine).
   // Events are compared by kind, source and target; their values travel in the wire forms' steps.
   const std::vector<std::string> hostEvents = linesWith(h, "event ");
   const std::vector<std::string> clientEvents = linesWith(c, "event ");
@@ -131,10 +145,9 @@ TEST(NamespaceRace, DISABLED_TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheSt
   EXPECT_EQ(lateCode, 0);
 }
 
-// Not in the normal run (four whole programs race for about a minute per speed): the traffic of a
-// four-program race at network speeds 0 and 2, per program and second, with the bundles and as one
-// datagram per message. Run with --gtest_also_run_disabled_tests for the figures.
-TEST(NamespaceRace, DISABLED_TrafficOfAFourProgramRaceAtNetworkSpeedsZeroAndTwo) {
+// Four whole programs race for about a minute and a half per speed: the traffic of a four-program race
+// at network speeds 0 and 2, per program and second, with the bundles and as one datagram per message.
+TEST(NamespaceRace, TrafficOfAFourProgramRaceAtNetworkSpeedsZeroAndTwo) {
   for (int speed : {0, 2}) {
     NetnsLan lan;
     const std::string why = lan.create(4);

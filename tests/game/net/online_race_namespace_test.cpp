@@ -23,14 +23,13 @@ bool anyHolds(const std::vector<std::string>& lines, const std::string& piece) {
   return false;
 }
 
-// Not in the normal run: two whole programs start, load the venue and race on the real clock, about 70 s
-// on a loaded machine (most of it the programs' start and the venue's load), more than one test may take
-// there. Run with --gtest_also_run_disabled_tests.
-TEST(NamespaceOnlineRace, DISABLED_TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHostsRankTexts) {
+// Two whole programs start, load the venue and race on the real clock: about 75 s on a loaded machine
+// (most of it the programs' start and the venue's load).
+TEST(NamespaceOnlineRace, TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHostsRankTexts) {
   NetnsLan lan;
   const std::string why = lan.create(2);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  const std::string race = " --internet 1 --time-limit 4 --seconds 75";
+  const std::string race = " --internet 1 --time-limit 4 --seconds 110";
   auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --linger 9" + race);
   auto client = lan.start(1, kRaceDriver + " race-join --linger 14 --address " + lan.address(0) + race);
   int hostCode = -1, clientCode = -1;

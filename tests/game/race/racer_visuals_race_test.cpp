@@ -110,7 +110,7 @@ TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
       platform::renderAudio(out.data(), 4410);
       for (float s : out) engineLevel = std::fmax(engineLevel, std::fabs(s));
     }
-    if (gGameClock < 6.0f || checked) return;
+    if (gGameClock < 8.0f || checked) return;
     checked = true;
     // The local sled and rider: the parts of the view chosen for the camera's distance, in the skin
     // set the racer's team member put on (the one applySledSkin answered).
@@ -126,7 +126,7 @@ TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
     EXPECT_TRUE(shapeShowsTexture(sled->partInstance(gSledModelNumber, sled->currentView, 0)->shape,
                                   qv_GetTextureIDFromName(gSledSkinTextureNames[2][set])))
         << "set " << set;
-    // A racer left behind at the start shows a farther view.
+    // A racer left behind shows a farther view.
     GameObject* far = nullptr;
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
       if (r != me && r->rider != nullptr && (far == nullptr || distanceToCamera(r) > distanceToCamera(far))) far = r;

@@ -90,8 +90,9 @@ class RiderRace : public race_testing::RaceProgram {
           if (gGameClock >= 0.0f && gGameClock < 0.05f) {
             EXPECT_EQ(rider->GetState(), 1) << "rides from clock 0";
           }
-          if (gGameClock > 1.3f && me->sim.trackContact != 0) {
-            // Drive the sled into the ground: the next frame stops it far beyond the limit.
+          if (gGameClock > 1.3f && me->sim.trackContact != 0 && bodyOf(me)->position.y > 8700.0f) {
+            // On the snow ramp (y 8600 to 9200, straight ahead of the pole), drive the sled into it:
+            // the next frame stops it far beyond the limit.
             bodyOf(me)->velocity.z = -15000.0f;
             tap(kAccelerateKey, throttle = false);
             me->controls.throttle = 0.0f;

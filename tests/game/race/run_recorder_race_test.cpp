@@ -130,7 +130,7 @@ TEST_F(RecordedRuns, AGhostRaceReplaysTheBestRaceFromItsSlotAndTheAiLapSwitchWri
     if (r.kind == kRacerComputer) {
       EXPECT_EQ(r.name, "Ghost Rider");
       EXPECT_FALSE(r.braked);
-      EXPECT_NEAR(r.startX, 8192.0f + 200.0f * (5 - 3.5f), 50.0f);  // start slot 5's place on the line
+      EXPECT_NEAR(r.startX, 7050.0f - 600.0f, 50.0f);  // start slot 5's place: third left of the pole
     }
   }
   // Each completed lap after the recording began at the finish line is an AI lap the reader takes.

@@ -2,8 +2,8 @@
 // start a fixed script of keys goes through the input layer in 1/30-s passes, and every frame's sled
 // state is written to a trace file under the build folder. A force-feedback device that records its
 // calls stands in for a joystick from the start on. The runs repeat byte for byte in one process and
-// in another; the traces show the throttle, a jump over the snow ramp, the steering and the world edge
-// as the sled body makes them.
+// in another; the traces show the throttle, the first gates passed straight from the grid, a jump over
+// the snow ramp, the steering and the world edge as the sled body makes them.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -50,9 +50,9 @@ struct Script {
   const char* name;
   float leftFrom, leftTo, end;
 };
-// Straight up the course over the snow ramp (1000 units past the start line), stopping short of the
-// lodge (it reaches y 9050 at about 2.5 s).
-constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 2.4f};
+// The throttle alone for 8 s from the pole: up the course's west side through the first two gates,
+// then straight on over the snow ramp north of the course's bend (its far end at y 9200) and on north.
+constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 8.0f};
 // A left turn from the start, then straight on to the venue's west edge.
 constexpr Script kLeftThenWest{"left_then_west", 0.0f, 2.4f, 8.0f};
 
@@ -66,13 +66,15 @@ struct Sample {
   int trackContact;
   float airTimer, landingTimer;
   int health;
+  float impactLevel;  // 1 at a hull's contact with an object or the ground, decaying to -1
+  int slot, nextGate, laps;
 };
 
 std::string traceLine(const Sample& s) {
   char text[400];
-  std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %.9g %.9g %d\n", s.clock, s.x,
-                s.y, s.z, s.yaw, s.pitch, s.roll, s.forward, s.belt, s.yawRate, s.trackContact, s.airTimer,
-                s.landingTimer, s.health);
+  std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %.9g %.9g %d %.9g %d %d\n",
+                s.clock, s.x, s.y, s.z, s.yaw, s.pitch, s.roll, s.forward, s.belt, s.yawRate, s.trackContact, s.airTimer,
+                s.landingTimer, s.health, s.impactLevel, s.nextGate, s.laps);
   return text;
 }
 
@@ -163,6 +165,10 @@ ScriptedRun scriptedRun(const Script& script, const std::function<int()>& runPro
     s.airTimer = me->sim.airTimer;
     s.landingTimer = me->sim.landingTimer;
     s.health = me->sim.health;
+    s.impactLevel = me->sim.impactLevel;
+    s.slot = me->slot;
+    s.nextGate = me->nextGate;
+    s.laps = me->laps;
     run.samples.push_back(s);
     run.trace += traceLine(s);
     run.takeOffCalls.push_back(feedback->springUpdates(feedbackAt(1000.0f)));
@@ -234,21 +240,45 @@ TEST_F(SledRun, FullThrottleUpTheTrackAndOverTheRamp) {
   if (HasFatalFailure()) return;
   const std::vector<Sample>& s = traced.samples;
   auto at = [&](float t) { return s[static_cast<size_t>(t * 30.0f)]; };
+  // From slot 0, facing the first gate: the throttle alone takes the sled through the first gate and
+  // the second, in order, without touching anything on the way.
+  EXPECT_EQ(s[0].slot, 0);
+  EXPECT_NEAR(s[0].x, 7050.0f, 50.0f);
+  EXPECT_NEAR(s[0].y, 5450.0f, 50.0f);
+  size_t second = 0;  // the first frame with both gates counted
+  while (second < s.size() && s[second].nextGate < 2) ++second;
+  ASSERT_LT(second, s.size()) << "the second gate was not passed; last frame at (" << s.back().x << ", " << s.back().y
+                              << "), next gate " << s.back().nextGate;
+  EXPECT_LT(s[second].clock, 5.0f);
+  for (size_t i = 0; i <= second; ++i) {
+    EXPECT_LE(s[i].impactLevel, 0.0f) << "a collision at frame " << i << " (" << s[i].x << ", " << s[i].y << ")";
+    EXPECT_EQ(s[i].health, s[0].health) << "frame " << i;
+    EXPECT_EQ(s[i].laps, 0);
+    if (i > 0) {
+      EXPECT_GE(s[i].nextGate, s[i - 1].nextGate) << "frame " << i;
+      EXPECT_LE(s[i].nextGate, s[i - 1].nextGate + 1) << "frame " << i;
+    }
+  }
   // The belt and the sled gather speed.
   EXPECT_GT(at(1.0f).belt, at(0.5f).belt + 5.0f);
   EXPECT_GT(at(2.0f).belt, at(1.0f).belt + 5.0f);
   EXPECT_GT(at(0.5f).forward, at(0.1f).forward + 300.0f);
   EXPECT_GT(at(1.0f).forward, at(0.5f).forward + 300.0f);
-  // Off the ramp's far end (y 6600) at speed: the one take-off of the run.
-  const std::vector<size_t> off = takeOffs(s);
+  // Off the ramp's far end (y 9200) at speed: the one take-off of the run until the sled is 4300 past
+  // it (further on, on the rougher snow toward the venue's end, the fast sled leaves the ground again).
+  size_t window = 0;
+  while (window < s.size() && s[window].y < 13500.0f) ++window;
+  ASSERT_LT(window, s.size());
+  const std::vector<size_t> off = takeOffs(std::vector<Sample>(s.begin(), s.begin() + static_cast<long>(window)));
   ASSERT_EQ(off.size(), 1u);
   const size_t t0 = off[0];
-  EXPECT_GT(s[t0].y, 6400.0f);
-  EXPECT_LT(s[t0].y, 6900.0f);
+  EXPECT_GT(t0, second);
+  EXPECT_GT(s[t0].y, 9000.0f);
+  EXPECT_LT(s[t0].y, 9500.0f);
   EXPECT_GT(s[t0].forward, 1100.0f);
   EXPECT_NEAR(s[t0].airTimer, 1.0f, static_cast<float>(kPass));
   const std::vector<int>& offCalls = traced.takeOffCalls;
-  EXPECT_EQ(offCalls.back() - offCalls.front(), 1) << "one take-off call in the run";
+  EXPECT_EQ(offCalls[window - 1] - offCalls.front(), 1) << "one take-off call so far";
   EXPECT_EQ(offCalls[t0] - offCalls[t0 - 1], 1) << "at the take-off";
   // In the air for several frames, the timer running down; then down on the springs.
   size_t t1 = t0;
@@ -265,7 +295,7 @@ TEST_F(SledRun, FullThrottleUpTheTrackAndOverTheRamp) {
   EXPECT_EQ(s[t1].airTimer, -1.0f);
   EXPECT_EQ(traced.landingCalls[t1] - traced.landingCalls[t1 - 1], 1) << "the touch-down's call";
   // And rides on.
-  ASSERT_GT(s.size(), t1 + 10);
+  ASSERT_GT(window, t1 + 10);
   for (size_t i = t1; i < t1 + 10; ++i) EXPECT_EQ(s[i].trackContact, 1) << "frame " << i;
   EXPECT_GT(s[t1 + 10].forward, 1000.0f);
   EXPECT_GT(s[t1 + 10].y, s[t1].y + 300.0f);

@@ -5,10 +5,16 @@
 // same keys.
 //
 // It follows the course as the polyline through the gates' centres in their order (closed after the
-// last gate): it finds the point of the leg from the previous gate to the next gate nearest to the
-// sled and aims `lookAhead` units further along the polyline (at the next gate's centre itself once
-// the sled is past it without having counted it). An arrow key turns the sled while the heading error
-// is beyond `deadBand`; the throttle is held while the sled is slower than `cruiseSpeed`.
+// last gate), shifted `lane` units to the right of each leg: it finds the point of the leg from the
+// previous gate to the next gate nearest to the sled and aims `lookAhead` units further along the
+// polyline. Once the sled is past the next gate's line without having counted it, it aims at the
+// gate's centre itself, or, with `approach` set, at the point that far before the gate's line until the
+// sled is half that far before it again, so that it comes at the gate anew instead of circling it. An
+// arrow key turns the sled while the heading error is beyond `deadBand`; the throttle is held while
+// the sled is slower than `cruiseSpeed`, or than `turnSpeed` while the heading error is beyond
+// `sharpTurn` (a slower sled turns on a smaller circle). Every decision is made from the sled's pose
+// and its next gate alone, so a long pass between two decisions puts the sled off its line but not
+// off its way.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +32,10 @@ struct AutopilotSettings {
   float deadBand = 0.05f;       // radians
   float lookAhead = 900.0f;     // world units
   float cruiseSpeed = 750.0f;   // world units per second
+  float lane = 0.0f;            // world units to the right of the gates' centres (within a gate's half width)
+  float approach = 0.0f;        // world units before a missed gate; 0: aim at its centre
+  float sharpTurn = 0.0f;       // radians; 0: no slower speed in turns
+  float turnSpeed = 0.0f;       // world units per second
 };
 
 class RaceAutopilot {
@@ -40,6 +50,8 @@ class RaceAutopilot {
   void step(const GameObject* racer = nullptr);
   // Every held key up.
   void release();
+  // The lane from now on (see AutopilotSettings).
+  void setLane(float lane) { settings_.lane = lane; }
 
   // The last decision: heading error (radians, positive to the left), aim point and keys.
   float headingError() const { return error_; }
@@ -52,6 +64,7 @@ class RaceAutopilot {
   void setKeys(bool throttle, int steering);
 
   AutopilotSettings settings_;
+  int32_t missedGate_ = -1;  // the gate come at again from its approach point (-1 none)
   bool throttle_ = false;
   int steering_ = 0;
   float error_ = 0.0f;

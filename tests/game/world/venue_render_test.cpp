@@ -104,8 +104,8 @@ TEST_F(VenueRender, LevelObjectsAndBackdropThroughOpenGL) {
   for (int x : {20, 160, 480, 620}) EXPECT_FALSE(same(at(image, x, 215), clear)) << x;
   // The lodge at (8192, 9500), 5500 ahead: columns 285 to 355, rows 201 to 271.
   EXPECT_GT(drawnIn(image, clear, 300, 235, 340, 260), 900);
-  // The pine at (7000, 8200), 4200 ahead: column 320 - 1192 x 320 / 4200 = 229.
-  const Rgb pine = at(image, 229, 225);
+  // The pine at (6150, 8300), 4300 ahead: column 320 - 2042 x 320 / 4300 = 168.
+  const Rgb pine = at(image, 168, 225);
   EXPECT_GT(pine.g, pine.r) << pine.r << "," << pine.g << "," << pine.b;
   // The billboard at (9400, 8000): column 320 + 1208 x 320 / 4000 = 417, its board rows 209 to 240.
   EXPECT_GT(drawnIn(image, clear, 405, 215, 430, 235), 300);
@@ -126,13 +126,13 @@ TEST_F(VenueRender, LevelOfDetailSwitchesAsTheCameraMovesAway) {
   renderFrame();
   renderFrame();
   EXPECT_EQ(drawnLevels(), (std::vector<int>{0}));
-  // 20000 away from the pine (7000, 8200): level 1; 40000: level 2.
-  gGameViewPort.camera.y = 8200.0f - 20000.0f;
-  gGameViewPort.camera.x = 7000.0f;
+  // 20000 away from the pine (6150, 8300): level 1; 40000: level 2.
+  gGameViewPort.camera.y = 8300.0f - 20000.0f;
+  gGameViewPort.camera.x = 6150.0f;
   renderFrame();
   renderFrame();
   EXPECT_EQ(drawnLevels(), (std::vector<int>{1}));
-  gGameViewPort.camera.y = 8200.0f - 40000.0f;
+  gGameViewPort.camera.y = 8300.0f - 40000.0f;
   renderFrame();
   renderFrame();
   EXPECT_EQ(drawnLevels(), (std::vector<int>{2}));
