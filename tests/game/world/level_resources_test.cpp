@@ -42,7 +42,7 @@ TEST_F(LevelResources, HudTexturesGridSceneryAndSnowTable) {
     EXPECT_GE(gHudLargeDigitTextures[i], 0) << i;
     EXPECT_GE(gHudGlyphTextures[38 + i], 0) << i;
   }
-  EXPECT_NE(gHudGlyphTextures['0'], gHudLargeDigitTextures[0]);
+  EXPECT_NE(gHudGlyphTextures[int{'0'}], gHudLargeDigitTextures[0]);
   ASSERT_NE(gCollisionGrid, nullptr);
   EXPECT_EQ(gCollisionGrid->cellsX(), 100);
   EXPECT_EQ(gCollisionGrid->depth(), 10);
@@ -71,7 +71,7 @@ TEST_F(LevelResources, MissingHudTexturesReadMinusOne) {
   useScratchRoot();
   ASSERT_TRUE(setUpLevelResources());
   EXPECT_EQ(gErrorCode, 0);
-  EXPECT_EQ(gHudGlyphTextures['5'], -1);
+  EXPECT_EQ(gHudGlyphTextures[int{'5'}], -1);
   EXPECT_EQ(gHudLargeDigitTextures[9], -1);
 }
 
