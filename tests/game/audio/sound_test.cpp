@@ -165,7 +165,8 @@ TEST_F(SoundTest, ATwoSecondFadeIsAtHalfAfterOneSecondAndStoppedAfterTwo) {
   EXPECT_LT(render().left, 1e-6);
 
   // The main loop's frame time rules when a hook gives it.
-  static float frameTime = 0;
+  static float frameTime;
+  frameTime = 0.0f;
   gSoundHooks.frameTime = [] { return frameTime; };
   playSound(63, true, 1.0f, 0);
   startSoundFade(63, 4.0f, 0.2f, 1.0f);
@@ -198,8 +199,10 @@ TEST_F(SoundTest, TheQueuePlaysOneAfterAnotherAndHoldsTwenty) {
 
 TEST_F(SoundTest, ReplayPlaybackHoldsSoundsUntilItsResumeTime) {
   loadSlots({5, 6});
-  static bool replay = true;
-  static float now = 10;
+  static bool replay;
+  static float now;
+  replay = true;
+  now = 10;
   gSoundHooks.replayPlaying = [] { return replay; };
   gSoundHooks.frameTime = [] { return now; };
   gSoundHooks.replaySoundResumeTime = [] { return 12.0f; };

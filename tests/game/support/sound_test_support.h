@@ -88,6 +88,7 @@ class SoundFixture : public ::testing::Test {
     ASSERT_EQ(platform::openAudioLoopback(kRate, 0, &why), platform::AudioStatus::Ok) << why;
     ASSERT_TRUE(initA3dSound(&why)) << why;
     platform::setManualClock(true);
+    platform::resetClock();  // from 0, whatever time earlier cases left: fades are timed in float
   }
   void TearDown() override {
     releaseAllSounds();

@@ -195,6 +195,7 @@ TEST_F(Snow, FlakesWrapAtTheTopAndMirrorWhenLeftBehind) {
 
 TEST_F(Snow, ACameraJumpCarriesTheCloudWithoutFalling) {
   tableOf(10);
+  put(0, 0, 0.0f, 0.0f, 0.0f);  // one flake at the camera, wherever the random cloud put the others
   std::vector<qv_Pos> before;
   for (int i = 0; i < gSnowFall->flakeCount; ++i) before.push_back(flake(i).pos);
   gGameViewPort.camera.x = 10001.0f;
