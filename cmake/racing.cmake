@@ -51,7 +51,8 @@ endfunction()
 # (each runs a whole race or starts a whole program) are registered one by one, each in a process of its
 # own, and start first. Cases that match LOCKED (cases that bind fixed ports, say, or start several
 # programs whose timing matters) are also registered one by one and hold the CTest resource lock LOCK
-# while they run. A failing entry's output names the failing cases (GoogleTest's summary).
+# while they run; they start before everything else, since one after another they are the run's
+# longest chain. A failing entry's output names the failing cases (GoogleTest's summary).
 function(racing_test_suite name)
   cmake_parse_arguments(ARG "" "DIR;SHARDS;ALONE;LOCKED;LOCK" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
@@ -88,7 +89,7 @@ function(racing_test_suite name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_LOCKED}"
-      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 1000)
+      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 2000)
   endif()
 
   set(shared_args)
