@@ -16,17 +16,17 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kStreamRate = 44100;
 
-platform::PcmSound tone(int frames, int channels) {
+platform::PcmSound stereoTone(int frames, int channels) {
   platform::PcmSound s;
-  s.sampleRate = kRate;
+  s.sampleRate = kStreamRate;
   s.channels = channels;
   s.samples.resize(static_cast<size_t>(frames) * channels);
   for (int i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
       s.samples[static_cast<size_t>(i) * channels + c] =
-          static_cast<int16_t>(10000 * std::sin(2 * M_PI * (440 + 110 * c) * i / kRate));
+          static_cast<int16_t>(10000 * std::sin(2 * M_PI * (440 + 110 * c) * i / kStreamRate));
     }
   }
   return s;
@@ -44,14 +44,14 @@ class AudioStreamTest : public ::testing::Test {
   }
   // Encodes `frames` frames of tone into "<name>.mp3" in the scratch folder (a game path).
   std::string mp3(const std::string& name, int frames, int channels = 1) {
-    auto wav = platform::writeWav(tone(frames, channels));
+    auto wav = platform::writeWav(stereoTone(frames, channels));
     EXPECT_TRUE(platform::writeWholeFile(name + ".wav", wav.data(), wav.size()));
     EXPECT_TRUE(testing_support::encodeMp3(platform::resolvePath(name + ".wav"), platform::resolvePath(name + ".mp3")));
     return name + ".mp3";
   }
   void openLoopback() {
     std::string why;
-    ASSERT_EQ(platform::openAudioLoopback(kRate, 0, &why), platform::AudioStatus::Ok) << why;
+    ASSERT_EQ(platform::openAudioLoopback(kStreamRate, 0, &why), platform::AudioStatus::Ok) << why;
   }
   platform::AudioStreamId open(const std::string& path, bool loop, bool thread = false) {
     platform::AudioStreamId id = platform::openAudioStream(path, {loop, thread});
@@ -80,7 +80,7 @@ TEST_F(AudioStreamTest, LameFilesDecodeToTheirExactLength) {
     platform::PcmSound decoded;
     std::string why;
     ASSERT_TRUE(platform::decodeMp3File(path, decoded, &why)) << why;
-    EXPECT_EQ(decoded.sampleRate, kRate);
+    EXPECT_EQ(decoded.sampleRate, kStreamRate);
     EXPECT_EQ(decoded.channels, channels);
     EXPECT_EQ(decoded.frames(), 22050u);
     platform::PcmSound tooLong;
@@ -157,16 +157,16 @@ TEST_F(AudioStreamTest, ItsThreadKeepsTheQueueFilledWithoutTheCaller) {
 // A stream fed by the caller plays what it was given, waits (silent) while nothing comes, holds while
 // paused, and ends with the last of it once the feeding has finished.
 TEST_F(AudioStreamTest, FedStreamPlaysWhatItIsGivenAndEndsAfterTheFinish) {
-  EXPECT_EQ(platform::openPcmAudioStream(kRate, 1), 0u);  // no device, no stream
+  EXPECT_EQ(platform::openPcmAudioStream(kStreamRate, 1), 0u);  // no device, no stream
   openLoopback();
-  EXPECT_EQ(platform::openPcmAudioStream(kRate, 3), 0u);
+  EXPECT_EQ(platform::openPcmAudioStream(kStreamRate, 3), 0u);
   EXPECT_EQ(platform::openPcmAudioStream(0, 1), 0u);
-  auto id = platform::openPcmAudioStream(kRate, 2, {false, false});
+  auto id = platform::openPcmAudioStream(kStreamRate, 2, {false, false});
   ASSERT_NE(id, 0u);
   streams_.push_back(id);
   EXPECT_FALSE(platform::feedAudioStreamPcm(open(mp3("other", 1152), false), nullptr, 0));  // not a fed stream
 
-  const platform::PcmSound sound = tone(11025, 2);
+  const platform::PcmSound sound = stereoTone(11025, 2);
   platform::playAudioStream(id);
   ASSERT_TRUE(platform::feedAudioStreamPcm(id, sound.samples.data(), 11025));
   EXPECT_GT(play(id, 4096), 0.05);

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001u;
+constexpr uint32_t kUdpLoopback = 0x7F000001u;
 
 // A non-blocking socket bound to the given loopback address and a port the system picks.
-platform::UdpSocket boundSocket(uint32_t ip = kLoopback) {
+platform::UdpSocket boundSocket(uint32_t ip = kUdpLoopback) {
   platform::UdpSocket s;
   EXPECT_TRUE(platform::udpCreate(&s));
   EXPECT_TRUE(platform::udpBind(&s, {ip, 0}));
@@ -23,7 +23,7 @@ TEST(UdpTest, DatagramArrivesWithItsSourceAndAnEmptySocketWouldBlock) {
   platform::UdpSocket b = boundSocket(0x7F000002u);  // another loopback address as the source
   const platform::UdpEndpoint at = platform::udpLocalEndpoint(&a);
   ASSERT_NE(at.port, 0);
-  EXPECT_EQ(at.ip, kLoopback);
+  EXPECT_EQ(at.ip, kUdpLoopback);
 
   const char text[] = "hello";
   EXPECT_EQ(platform::udpSendTo(&b, text, sizeof text, at), static_cast<int32_t>(sizeof text));
@@ -69,10 +69,10 @@ TEST(UdpTest, BindingAHeldPortFailsAndLeavesTheSocketForAnotherTry) {
   const uint16_t port = platform::udpLocalEndpoint(&held).port;
   platform::UdpSocket s;
   ASSERT_TRUE(platform::udpCreate(&s));
-  EXPECT_FALSE(platform::udpBind(&s, {kLoopback, port}));
+  EXPECT_FALSE(platform::udpBind(&s, {kUdpLoopback, port}));
   EXPECT_EQ(platform::udpLastError(&s), platform::kUdpOtherError);
   EXPECT_NE(s.lastErrno, 0);
-  EXPECT_TRUE(platform::udpBind(&s, {kLoopback, 0}));
+  EXPECT_TRUE(platform::udpBind(&s, {kUdpLoopback, 0}));
   EXPECT_TRUE(platform::udpEnableBroadcast(&s));
   platform::udpClose(&s);
   platform::udpClose(&held);

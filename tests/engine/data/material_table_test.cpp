@@ -13,18 +13,18 @@ namespace {
 using texture_testing::EngineFixture;
 using texture_testing::Picture8;
 
-const uint8_t kWhite[4] = {255, 255, 255, 255};
-const uint8_t kBlack[4] = {0, 0, 0, 0};
+const uint8_t kWhiteColour[4] = {255, 255, 255, 255};
+const uint8_t kBlackColour[4] = {0, 0, 0, 0};
 const uint8_t kGrey[4] = {128, 128, 128, 255};
 
-std::vector<int> rgba(const uint8_t* c) { return {c[0], c[1], c[2], c[3]}; }
+std::vector<int> channels(const uint8_t* c) { return {c[0], c[1], c[2], c[3]}; }
 
 class MaterialTableTest : public EngineFixture {
  protected:
   // A claimed, textured material.
-  void textured(int32_t id, int16_t texture, const uint8_t* emission = kWhite) {
+  void textured(int32_t id, int16_t texture, const uint8_t* emission = kWhiteColour) {
     ASSERT_TRUE(qv_NewMaterial(id));
-    ASSERT_TRUE(qv_DefineMaterial(id, texture, emission, kGrey, kGrey, kBlack, "mat"));
+    ASSERT_TRUE(qv_DefineMaterial(id, texture, emission, kGrey, kGrey, kBlackColour, "mat"));
   }
 };
 
@@ -37,7 +37,7 @@ TEST_F(MaterialTableTest, ResetSlots) {
   EXPECT_EQ(m.texture, -1);
   EXPECT_EQ(m.envMapTexture, -1);
   EXPECT_EQ(m.envMapMode, qv_EnvMapNone);
-  EXPECT_EQ(rgba(m.emission), (std::vector<int>{255, 255, 255, 255}));
+  EXPECT_EQ(channels(m.emission), (std::vector<int>{255, 255, 255, 255}));
   EXPECT_EQ(m.emissionAlpha, 256);
   EXPECT_EQ(m.unlit, 1);
   EXPECT_EQ(m.alpha, 0);
@@ -72,7 +72,7 @@ TEST_F(MaterialTableTest, ClaimingAndReleasing) {
 TEST_F(MaterialTableTest, DerivedFlags) {
   ASSERT_TRUE(qv_NewMaterial(1));
   const uint8_t halfAlpha[4] = {255, 255, 255, 128};
-  ASSERT_TRUE(qv_DefineColorMaterial(1, halfAlpha, kBlack, kBlack, kBlack, "ghost.mat"));
+  ASSERT_TRUE(qv_DefineColorMaterial(1, halfAlpha, kBlackColour, kBlackColour, kBlackColour, "ghost.mat"));
   const qv_Material& m = gMaterialTab[1];
   EXPECT_EQ(m.emissionAlpha, 128);
   EXPECT_EQ(m.alpha, 1);
@@ -82,7 +82,7 @@ TEST_F(MaterialTableTest, DerivedFlags) {
 
   const uint8_t ambientOnly[4] = {0, 0, 1, 0};
   const uint8_t alphaOnly[4] = {0, 0, 0, 255};
-  ASSERT_TRUE(qv_DefineColorMaterial(1, kWhite, ambientOnly, alphaOnly, kBlack, "lit"));
+  ASSERT_TRUE(qv_DefineColorMaterial(1, kWhiteColour, ambientOnly, alphaOnly, kBlackColour, "lit"));
   EXPECT_EQ(m.hasAmbient, 1);
   EXPECT_EQ(m.hasDiffuse, 0);  // alpha does not count
   EXPECT_EQ(m.hasSpecular, 0);
@@ -112,20 +112,20 @@ TEST_F(MaterialTableTest, DerivedFlags) {
 }
 
 TEST_F(MaterialTableTest, DefineRefusals) {
-  EXPECT_FALSE(qv_DefineColorMaterial(3, kWhite, kBlack, kBlack, kBlack, "x"));
+  EXPECT_FALSE(qv_DefineColorMaterial(3, kWhiteColour, kBlackColour, kBlackColour, kBlackColour, "x"));
   EXPECT_EQ(gErrorCode, qv_MaterialNotActive);
   qv_ClearError();
   ASSERT_TRUE(qv_NewMaterial(3));
-  EXPECT_FALSE(qv_DefineColorMaterial(3, kWhite, nullptr, kBlack, kBlack, "x"));
+  EXPECT_FALSE(qv_DefineColorMaterial(3, kWhiteColour, nullptr, kBlackColour, kBlackColour, "x"));
   EXPECT_EQ(gErrorCode, qv_NILPointerInParameter);
   qv_ClearError();
-  EXPECT_FALSE(qv_DefineMaterial(3, 16, kWhite, kBlack, kBlack, kBlack, "x"));
+  EXPECT_FALSE(qv_DefineMaterial(3, 16, kWhiteColour, kBlackColour, kBlackColour, kBlackColour, "x"));
   EXPECT_EQ(gErrorCode, qv_TextureOverflow);
   qv_ClearError();
-  EXPECT_FALSE(qv_DefineMaterial(3, -1, kWhite, kBlack, kBlack, kBlack, std::string(32, 'm').c_str()));
+  EXPECT_FALSE(qv_DefineMaterial(3, -1, kWhiteColour, kBlackColour, kBlackColour, kBlackColour, std::string(32, 'm').c_str()));
   EXPECT_EQ(gErrorCode, qv_TextureOrMaterialNameOverflow);
   qv_ClearError();
-  ASSERT_TRUE(qv_DefineMaterial(3, -1, kWhite, kBlack, kBlack, kBlack, nullptr));
+  ASSERT_TRUE(qv_DefineMaterial(3, -1, kWhiteColour, kBlackColour, kBlackColour, kBlackColour, nullptr));
   EXPECT_EQ(gMaterialTab[3].textured, 1);
   EXPECT_EQ(gMaterialTab[3].nameLength, 0);
 }
@@ -170,7 +170,7 @@ TEST_F(MaterialTableTest, CompositesAreShared) {
   ASSERT_TRUE(qv_NewTexture(t12));
   ASSERT_TRUE(qv_NewTexture(t13));
   ASSERT_TRUE(qv_NewMaterial(7));
-  ASSERT_TRUE(qv_DefineColorMaterial(7, kWhite, kGrey, kGrey, kBlack, "terrain"));
+  ASSERT_TRUE(qv_DefineColorMaterial(7, kWhiteColour, kGrey, kGrey, kBlackColour, "terrain"));
   const int32_t first = qv_InsertCompositeMaterial(7, t12);
   ASSERT_GE(first, 0);
   EXPECT_NE(first, 7);
@@ -183,14 +183,14 @@ TEST_F(MaterialTableTest, CompositesAreShared) {
   EXPECT_EQ(composite.texture, t12);
   EXPECT_EQ(composite.baseMaterial, 7);
   EXPECT_STREQ(composite.name, "terrain");
-  EXPECT_EQ(rgba(composite.ambient), rgba(kGrey));
+  EXPECT_EQ(channels(composite.ambient), channels(kGrey));
   EXPECT_EQ(gErrorCode, 0);
 }
 
 TEST_F(MaterialTableTest, CompositeOfAnEnvironmentModeWithoutTexture) {
   ASSERT_TRUE(qv_NewTexture(2));
   ASSERT_TRUE(qv_NewMaterial(1));
-  ASSERT_TRUE(qv_DefineColorMaterial(1, kWhite, kGrey, kGrey, kBlack, "shiny"));
+  ASSERT_TRUE(qv_DefineColorMaterial(1, kWhiteColour, kGrey, kGrey, kBlackColour, "shiny"));
   gMaterialTab[1].envMapMode = qv_EnvMapReflection;
   gMaterialTab[1].envMapTexture = -2;
   const int32_t composite = qv_InsertCompositeMaterial(1, 2);
@@ -226,10 +226,10 @@ TEST_F(MaterialTableTest, ColoursFromPercentages) {
   const uint8_t colour[4] = {200, 100, 50, 7};
   ASSERT_TRUE(qv_SetMaterialColors(2, colour, 0, 80, 150, 20));
   const qv_Material& m = gMaterialTab[2];
-  EXPECT_EQ(rgba(m.emission), (std::vector<int>{0, 0, 0, 255}));
-  EXPECT_EQ(rgba(m.ambient), (std::vector<int>{160, 80, 40, 255}));
-  EXPECT_EQ(rgba(m.diffuse), (std::vector<int>{255, 150, 75, 255}));
-  EXPECT_EQ(rgba(m.specular), (std::vector<int>{40, 20, 10, 255}));
+  EXPECT_EQ(channels(m.emission), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(channels(m.ambient), (std::vector<int>{160, 80, 40, 255}));
+  EXPECT_EQ(channels(m.diffuse), (std::vector<int>{255, 150, 75, 255}));
+  EXPECT_EQ(channels(m.specular), (std::vector<int>{40, 20, 10, 255}));
   EXPECT_EQ(m.unlit, 1);  // not recomputed
   EXPECT_FALSE(qv_SetMaterialColors(9, colour, 0, 0, 0, 0));
   EXPECT_EQ(gErrorCode, qv_MaterialNotActive);

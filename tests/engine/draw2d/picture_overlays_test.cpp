@@ -13,18 +13,18 @@ namespace {
 
 using two_d_test::reports;
 
-struct Blit {
+struct PictureBlit {
   int16_t texture;
   float topLeft[2];
 };
 
-std::vector<Blit>& blits() {
-  static std::vector<Blit> list;
+std::vector<PictureBlit>& pictureBlits() {
+  static std::vector<PictureBlit> list;
   return list;
 }
 
-bool recordBlit(int16_t texture, const int32_t*, uint32_t, const float corners[4][2]) {
-  blits().push_back({texture, {corners[0][0], corners[0][1]}});
+bool recordPictureBlit(int16_t texture, const int32_t*, uint32_t, const float corners[4][2]) {
+  pictureBlits().push_back({texture, {corners[0][0], corners[0][1]}});
   return true;
 }
 
@@ -43,8 +43,8 @@ class PictOverlayTest : public two_d_test::TwoDTest {
     viewPort_.height = 240;
     viewPort_.rowBytes = 640;
     viewPort_.backColor[3] = 255;
-    blits().clear();
-    qv_SetOverlayBlitProc(recordBlit);
+    pictureBlits().clear();
+    qv_SetOverlayBlitProc(recordPictureBlit);
   }
   void TearDown() override {
     qv_SetOverlayBlitProc(nullptr);
@@ -97,16 +97,16 @@ TEST_F(PictOverlayTest, QueuedPicturesDrawInQueueOrderAndVanishAfterTheFlush) {
   EXPECT_FLOAT_EQ(gPictOverlayPort.overlays[3].depth, -10300.0f);
   EXPECT_FLOAT_EQ(gPictOverlayPort.overlays[3].width, 48.0f) << "the texture's own size";
   ASSERT_TRUE(qvu_FlushPictOverlays(&viewPort_));
-  ASSERT_EQ(blits().size(), 3u);
+  ASSERT_EQ(pictureBlits().size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(blits()[i].texture, pictures_[i]) << "the third is drawn last, on top";
-    EXPECT_FLOAT_EQ(blits()[i].topLeft[0], 40.0f) << "the position is the top-left pixel";
-    EXPECT_FLOAT_EQ(blits()[i].topLeft[1], 30.0f);
+    EXPECT_EQ(pictureBlits()[i].texture, pictures_[i]) << "the third is drawn last, on top";
+    EXPECT_FLOAT_EQ(pictureBlits()[i].topLeft[0], 40.0f) << "the position is the top-left pixel";
+    EXPECT_FLOAT_EQ(pictureBlits()[i].topLeft[1], 30.0f);
   }
   EXPECT_EQ(pictOverlayNext, 1);
-  blits().clear();
+  pictureBlits().clear();
   ASSERT_TRUE(qvu_FlushPictOverlays(&viewPort_));
-  EXPECT_TRUE(blits().empty()) << "nothing stays queued for the next frame";
+  EXPECT_TRUE(pictureBlits().empty()) << "nothing stays queued for the next frame";
   EXPECT_TRUE(reports().empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(PictOverlayTest, AFullQueueRefusesQuietly) {
   EXPECT_TRUE(reports().empty());
   EXPECT_EQ(gErrorCode, 0);
   ASSERT_TRUE(qvu_FlushPictOverlays(&viewPort_));
-  EXPECT_EQ(blits().size(), 2u);
+  EXPECT_EQ(pictureBlits().size(), 2u);
   EXPECT_TRUE(qvu_QueuePictOverlay(&pictures_[2], 0, 0)) << "the next frame has room again";
 }
 

@@ -183,8 +183,6 @@ TEST_F(SoftLumFogTest, PortTableOfAHandMadePalettePort) {
   port_.depth = 16;
 }
 
-}  // namespace
-
 TEST_F(SoftLumFogTest, CacheResetEmptiesEveryRowOnlyForA16BitRealTimePort) {
   port_.realTimeLumNFog = 1;
   createPort();
@@ -226,3 +224,5 @@ TEST_F(SoftLumFogTest, CacheResetEmptiesEveryRowOnlyForA16BitRealTimePort) {
   ResetLumNFogCache(nullptr);
   EXPECT_EQ(gErrorCode, 106);
 }
+
+}  // namespace

@@ -18,23 +18,23 @@
 
 namespace {
 
-constexpr int32_t kWidth = 96;
-constexpr int32_t kHeight = 8;
+constexpr int32_t kSpanWidth = 96;
+constexpr int32_t kSpanHeight = 8;
 
-// A destination of kWidth x kHeight 16-bit pixels (or bytes), filled with a marker.
+// A destination of kSpanWidth x kSpanHeight 16-bit pixels (or bytes), filled with a marker.
 class SpanLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_.assign(static_cast<size_t>(kWidth) * kHeight, kMarker);
+    image_.assign(static_cast<size_t>(kSpanWidth) * kSpanHeight, kMarker);
     gSpanDestBase = reinterpret_cast<uint8_t*>(image_.data());
-    gSpanDestRowBytes = kWidth * 2;
+    gSpanDestRowBytes = kSpanWidth * 2;
     gPackedColorMask = 0x07E0F81Fu;
   }
   void TearDown() override {
     gSpanDestBase = nullptr;
     gZBuffZTexel = nullptr;
   }
-  uint16_t at(int32_t x, int32_t y = 0) const { return image_[static_cast<size_t>(y) * kWidth + x]; }
+  uint16_t at(int32_t x, int32_t y = 0) const { return image_[static_cast<size_t>(y) * kSpanWidth + x]; }
   static constexpr uint16_t kMarker = 0xBEEF;
   std::vector<uint16_t> image_;
 };
@@ -91,14 +91,14 @@ TEST_F(SpanLoopTest, EveryStartAndLengthWritesExactlyItsPixels) {
     const TexSegment list[] = {{2, c.x, c.n}, {-1, 0, 0}};
     PlotTextureLoop8to16(list, texels.data(), palette.data(), 4, 4, &g);
     const Reference r = reference(g, 4, 2, c.x, c.n, false);
-    for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t x = 0; x < kSpanWidth; ++x) {
       if (x < c.x || x >= c.x + c.n) {
         EXPECT_EQ(at(x, 2), kMarker) << x;
       } else {
         EXPECT_EQ(at(x, 2), texelIndex(r.U[x - c.x], r.V[x - c.x], 4, 4)) << x;
       }
     }
-    EXPECT_EQ(std::count(image_.begin(), image_.end(), kMarker), kWidth * kHeight - c.n);
+    EXPECT_EQ(std::count(image_.begin(), image_.end(), kMarker), kSpanWidth * kSpanHeight - c.n);
   }
 }
 
@@ -120,7 +120,7 @@ TEST_F(SpanLoopTest, ListEnds) {
   const TexGradient g = perspective();
   const TexSegment empty[] = {{-1, 3, 4}};
   PlotTextureLoop8to16(empty, texels.data(), palette.data(), 4, 4, &g);
-  EXPECT_EQ(std::count(image_.begin(), image_.end(), kMarker), kWidth * kHeight);
+  EXPECT_EQ(std::count(image_.begin(), image_.end(), kMarker), kSpanWidth * kSpanHeight);
   // Pair lists: a pair with x1 <= x0 draws nothing and the next pair still draws.
   struct Record {
     std::vector<std::pair<int32_t, int32_t>> pixels;
@@ -155,18 +155,18 @@ TEST_F(SpanLoopTest, LightScalingOf16BitTexels) {
 
 TEST_F(SpanLoopTest, ByteDestinationAndZTexels) {
   // 8-bit destination through a translation table; the start truncates.
-  std::vector<uint8_t> bytes(static_cast<size_t>(kWidth) * kHeight, 0xEE);
+  std::vector<uint8_t> bytes(static_cast<size_t>(kSpanWidth) * kSpanHeight, 0xEE);
   gSpanDestBase = bytes.data();
-  gSpanDestRowBytes = kWidth;
+  gSpanDestRowBytes = kSpanWidth;
   std::vector<uint8_t> table(256);
   for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
   const std::vector<uint8_t> texels = identityTexels(256);
   const TexGradient g{0, 0, 1.0f, 0, 0, 0, 1.0f, 0.75f, 0.0f, 0, 0};  // u = x + 0.75: truncated to x
   const TexSegment list[] = {{1, 3, 14}, {-1, 0, 0}};
   PlotTextureLoop8to8(list, texels.data(), table.data(), 8, 0, &g);
-  for (int32_t x = 3; x < 17; ++x) EXPECT_EQ(bytes[static_cast<size_t>(kWidth + x)], 255 - x) << x;
-  EXPECT_EQ(bytes[static_cast<size_t>(kWidth + 2)], 0xEE);
-  EXPECT_EQ(bytes[static_cast<size_t>(kWidth + 17)], 0xEE);
+  for (int32_t x = 3; x < 17; ++x) EXPECT_EQ(bytes[static_cast<size_t>(kSpanWidth + x)], 255 - x) << x;
+  EXPECT_EQ(bytes[static_cast<size_t>(kSpanWidth + 2)], 0xEE);
+  EXPECT_EQ(bytes[static_cast<size_t>(kSpanWidth + 17)], 0xEE);
   // Z-texels go to the 1/z buffer with its own row length.
   std::vector<float> zbuffer(40 * 4, -1.0f);
   gZBuffZTexel = zbuffer.data();
@@ -201,9 +201,9 @@ TEST_F(SpanLoopTest, LoopsEqualThePlainSteppingOnRandomInput) {
                         2.0f * unit(random),       2.0f * unit(random),       z0,
                         20.0f * unit(random),      20.0f * unit(random),      40.0f * unit(random),
                         4.0f * unit(random)};
-    const int16_t y = static_cast<int16_t>(random() % kHeight);
-    const int16_t x = static_cast<int16_t>(random() % (kWidth - 1));
-    const int16_t n = static_cast<int16_t>(1 + random() % (kWidth - x));
+    const int16_t y = static_cast<int16_t>(random() % kSpanHeight);
+    const int16_t x = static_cast<int16_t>(random() % (kSpanWidth - 1));
+    const int16_t n = static_cast<int16_t>(1 + random() % (kSpanWidth - x));
     const TexSegment list[] = {{y, x, n}, {-1, 0, 0}};
     const int32_t level = static_cast<int32_t>(random() % 64);
     const Reference r = reference(g, W, y, x, n, false);
@@ -216,15 +216,15 @@ TEST_F(SpanLoopTest, LoopsEqualThePlainSteppingOnRandomInput) {
     for (int32_t i = 0; i < n; ++i) ASSERT_EQ(at(x + i, y), t16[texelIndex(r.U[i], r.V[i], W, H)]) << i;
     PlotTextureLoop16to16Lum(list, level, t16.data(), W, H, &g);
     for (int32_t i = 0; i < n; ++i) ASSERT_EQ(at(x + i, y), qv_LightS(t16[texelIndex(r.U[i], r.V[i], W, H)], level));
-    std::vector<uint8_t> bytes(static_cast<size_t>(kWidth) * kHeight);
+    std::vector<uint8_t> bytes(static_cast<size_t>(kSpanWidth) * kSpanHeight);
     gSpanDestBase = bytes.data();
-    gSpanDestRowBytes = kWidth;
+    gSpanDestRowBytes = kSpanWidth;
     PlotTextureLoop8to8(list, t8.data(), table.data(), W, H, &g);
     for (int32_t i = 0; i < n; ++i) {
-      ASSERT_EQ(bytes[static_cast<size_t>(y) * kWidth + x + i], table[t8[texelIndex(rt.U[i], rt.V[i], W, H)]]);
+      ASSERT_EQ(bytes[static_cast<size_t>(y) * kSpanWidth + x + i], table[t8[texelIndex(rt.U[i], rt.V[i], W, H)]]);
     }
     gSpanDestBase = reinterpret_cast<uint8_t*>(image_.data());
-    gSpanDestRowBytes = kWidth * 2;
+    gSpanDestRowBytes = kSpanWidth * 2;
   }
 }
 
@@ -241,9 +241,9 @@ TEST_F(SpanLoopTest, CloseToAPerPixelDivide) {
     const float dz = z0 * 0.012f * unit(random);  // at most 9.6 % over 8 pixels
     const TexGradient g{dz, 0.0f, 0.3f * unit(random), 0.0f, 0.3f * unit(random), 0.0f, z0, 3.0f * unit(random),
                         3.0f * unit(random), 0.0f, 0.0f};
-    const TexSegment list[] = {{0, 0, kWidth}, {-1, 0, 0}};
+    const TexSegment list[] = {{0, 0, kSpanWidth}, {-1, 0, 0}};
     PlotTextureLoop8to16(list, texels.data(), palette.data(), 4, 4, &g);
-    for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t x = 0; x < kSpanWidth; ++x) {
       const double z = g.zAtOrigin + static_cast<double>(g.dZdx) * x;
       const double zBlock = std::min(g.zAtOrigin + static_cast<double>(g.dZdx) * (x & ~7),
                                      g.zAtOrigin + static_cast<double>(g.dZdx) * ((x & ~7) + 8));

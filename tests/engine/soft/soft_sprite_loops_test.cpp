@@ -16,21 +16,21 @@
 
 namespace {
 
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 4;
+constexpr int32_t kSpriteWidth = 64;
+constexpr int32_t kSpriteHeight = 4;
 constexpr uint16_t kMarker = 0xBEEF;
 
 class SpriteLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_.assign(static_cast<size_t>(kWidth) * kHeight, kMarker);
+    image_.assign(static_cast<size_t>(kSpriteWidth) * kSpriteHeight, kMarker);
     gSpanDestBase = reinterpret_cast<uint8_t*>(image_.data());
-    gSpanDestRowBytes = kWidth * 2;
+    gSpanDestRowBytes = kSpriteWidth * 2;
     gPackedColorMask = 0x07E0F81Fu;
   }
   void TearDown() override { gSpanDestBase = nullptr; }
   std::vector<uint16_t> row(int32_t x, int32_t n, int32_t y = 0) const {
-    const auto at = image_.begin() + y * kWidth + x;
+    const auto at = image_.begin() + y * kSpriteWidth + x;
     return std::vector<uint16_t>(at, at + n);
   }
   std::vector<uint16_t> image_;
@@ -73,7 +73,7 @@ TEST_F(SpriteLoopTest, SpriteEndsClampAndSpreadEvenly) {
   const SpriteMapping one{0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
   const TexSegment pairs[] = {{1, 5, 0}, {1, 5, 0}, {2, 7, 0}, {2, 3, 0}, {3, 1, 0}, {3, 3, 0}, {-1, 0, 0}, {-1, 0, 0}};
   PlotSpriteLoop8to16AlphaDarken(pairs, darken, &one);
-  EXPECT_EQ(std::count(image_.begin(), image_.end(), kMarker), kWidth * kHeight - 2);
+  EXPECT_EQ(std::count(image_.begin(), image_.end(), kMarker), kSpriteWidth * kSpriteHeight - 2);
   EXPECT_EQ(row(1, 2, 3), std::vector<uint16_t>(2, qv_BlendDarken(kMarker, 16)));
 }
 
@@ -153,8 +153,8 @@ TEST_F(SpriteLoopTest, SpriteLoopsEqualThePerPixelMapping) {
     }
     const SpriteMapping m{20.0f * unit(random), 2.0f * unit(random), 30.0f * unit(random), 15.0f * unit(random),
                           2.0f * unit(random),  unit(random),         unit(random),         unit(random), w, h};
-    const int16_t y = int16_t(random() % kHeight), x = int16_t(random() % (kWidth - 1));
-    const int16_t n = int16_t(1 + random() % (kWidth - x));
+    const int16_t y = int16_t(random() % kSpriteHeight), x = int16_t(random() % (kSpriteWidth - 1));
+    const int16_t n = int16_t(1 + random() % (kSpriteWidth - x));
     const TexSegment run[] = {{y, x, n}, {-1, 0, 0}};
     const TexSegment pair[] = {{y, x, 0}, {y, int16_t(x + n), 0}, {-1, 0, 0}, {-1, 0, 0}};
     PlotSpriteLoop16to16(run, t16.data(), &m);
@@ -164,13 +164,13 @@ TEST_F(SpriteLoopTest, SpriteLoopsEqualThePerPixelMapping) {
     const std::vector<uint16_t> before = image_;
     PlotSpriteLoop8to16AddColor(pair, t8.data(), add.data(), &m);
     for (int32_t i = 0; i < n; ++i) {
-      const size_t p = size_t(y) * kWidth + size_t(x + i);
+      const size_t p = size_t(y) * kSpriteWidth + size_t(x + i);
       ASSERT_EQ(image_[p], qv_BlendAdd(before[p], add[t8[spriteIndex(m, y, x, n, i, true)]])) << i;
     }
     const std::vector<uint16_t> before2 = image_;
     PlotSpriteLoop8to16AlphaDarken(pair, t8.data(), &m);
     for (int32_t i = 0; i < n; ++i) {
-      const size_t p = size_t(y) * kWidth + size_t(x + i);
+      const size_t p = size_t(y) * kSpriteWidth + size_t(x + i);
       ASSERT_EQ(image_[p], qv_BlendDarken(before2[p], t8[spriteIndex(m, y, x, n, i, false)])) << i;
     }
   }

@@ -48,7 +48,7 @@ constexpr int16_t kThreeLapsChoice = 1;    // 1, 3, 5, 9 laps
 constexpr int16_t kTwoRidersChoice = 2;    // none, 1 rider, 2 riders ...
 constexpr int16_t kLaps = 3;
 
-AbstractControl* mainButton(uint16_t key) {
+AbstractControl* mainMenuButton(uint16_t key) {
   return gMainMenu != nullptr ? gMainMenu->findPage(0)->findControl(key) : nullptr;
 }
 AbstractControl* singlePlayControl(uint16_t key) {
@@ -84,14 +84,14 @@ TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceM
   s.wait(3).check([] {
     ASSERT_EQ(gGameScreen, 1);
     for (uint16_t k = 0; k < 9; ++k) {
-      const auto* b = dynamic_cast<OverlayButton*>(mainButton(k));
+      const auto* b = dynamic_cast<OverlayButton*>(mainMenuButton(k));
       ASSERT_NE(b, nullptr) << k;
       EXPECT_TRUE(menu_testing::overlayShown(gMenuOverlayPort, b->overlayIndex)) << k;
     }
     EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "end_to_end_main_menu"));
   });
   // Single race; three laps and two computer riders.
-  clickOn(s, [] { return mainButton(1); });
+  clickOn(s, [] { return mainMenuButton(1); });
   s.wait(2).check([] {
     ASSERT_EQ(gGameScreen, 28);
     ASSERT_NE(singlePlayTerminal(), nullptr);
@@ -178,7 +178,7 @@ TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceM
   s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
 
   // A second race, left through the in-race menu.
-  clickOn(s, [] { return mainButton(1); });
+  clickOn(s, [] { return mainMenuButton(1); });
   s.wait(2).check([] { ASSERT_EQ(gGameScreen, 28); });
   clickOn(s, [] { return singlePlayControl(kSinglePlayStart); });
   s.until([] { return gRaceRunning != 0 && gMenuActive == 0; }, 30).seconds(3.5).press(scan::kEscape).wait(1);

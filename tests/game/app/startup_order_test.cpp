@@ -92,7 +92,7 @@ class StartupOrderTest : public ProgramFixture {
   }
 };
 
-std::string readFile(const std::string& path) {
+std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -122,11 +122,11 @@ TEST_F(StartupOrderTest, StartedTwiceTheConfigurationStaysTheSame) {
   int exitCode = -1;
   recordRun({"/reload"}, &exitCode);
   ASSERT_EQ(exitCode, 0);
-  const std::string first = readFile(root_ + "/config.cfg");
+  const std::string first = readWholeFile(root_ + "/config.cfg");
   ASSERT_FALSE(first.empty());
   recordRun({"/reload"}, &exitCode);
   ASSERT_EQ(exitCode, 0);
-  EXPECT_EQ(readFile(root_ + "/config.cfg"), first);
+  EXPECT_EQ(readWholeFile(root_ + "/config.cfg"), first);
 }
 
 TEST_F(StartupOrderTest, EnterPressedAtTheSplashGoesOn) {
@@ -221,7 +221,7 @@ TEST_F(StartupOrderTest, AScreenshotOfTheRunningProgram) {
   ASSERT_EQ(run({"/reload"}), 0);
   const std::string shot = root_ + "/ScreenShot0.bmp";
   ASSERT_TRUE(std::filesystem::exists(shot));
-  const std::string bytes = readFile(shot);
+  const std::string bytes = readWholeFile(shot);
   ASSERT_GT(bytes.size(), 54u);
   EXPECT_EQ(bytes.substr(0, 2), "BM");
   const std::filesystem::path folder = std::filesystem::path(testing_support::sampleRoot()).parent_path() / "screenshots";

@@ -12,9 +12,9 @@
 
 namespace {
 
-const std::string kDriver = RACING_SESSION_DRIVER;
+const std::string kMasterDriver = RACING_SESSION_DRIVER;
 
-int countLines(const std::string& out, const std::string& piece) {
+int countMasterLines(const std::string& out, const std::string& piece) {
   int n = 0;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) n += line.find(piece) != std::string::npos ? 1 : 0;
@@ -26,13 +26,13 @@ TEST(NamespaceMaster, AHostRegistersAndAClientFindsPingsAndJoinsItFromTheList) {
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
   const std::string master = lan.address(2);
-  auto server = lan.start(2, kDriver + " master --seconds 30");
+  auto server = lan.start(2, kMasterDriver + " master --seconds 30");
   const std::string up = NetnsLan::readLine(server);
   ASSERT_NE(up.find("master up"), std::string::npos) << up;
-  auto host = lan.start(0, kDriver + " host --name Snowfield --seconds 8 --master " + master);
+  auto host = lan.start(0, kMasterDriver + " host --name Snowfield --seconds 8 --master " + master);
   const std::string hosting = NetnsLan::readLine(host);
   ASSERT_NE(hosting.find("hosting"), std::string::npos) << hosting;
-  auto client = lan.start(1, kDriver + " join --seconds 7 --wait 0.5 --master " + master);
+  auto client = lan.start(1, kMasterDriver + " join --seconds 7 --wait 0.5 --master " + master);
   int clientCode = -1, hostCode = -1, masterCode = -1;
   const std::string c = NetnsLan::finish(client, &clientCode);
   const std::string h = hosting + NetnsLan::finish(host, &hostCode);
@@ -40,20 +40,20 @@ TEST(NamespaceMaster, AHostRegistersAndAClientFindsPingsAndJoinsItFromTheList) {
   SCOPED_TRACE("master:\n" + m + "\nhost:\n" + h + "\nclient:\n" + c);
 
   // The host registered from its client port and was acknowledged; it unregistered at its end.
-  EXPECT_EQ(countLines(m, "master saw 13 71 from " + lan.address(0) + ":12402"), 1);
-  EXPECT_EQ(countLines(h, "registered at the master server"), 1);
-  EXPECT_EQ(countLines(m, "master saw 5 5 from " + lan.address(0) + ":12402"), 1);
-  EXPECT_EQ(countLines(h, "unregistered"), 1);
-  EXPECT_EQ(countLines(m, "registrations 0"), 1);
+  EXPECT_EQ(countMasterLines(m, "master saw 13 71 from " + lan.address(0) + ":12402"), 1);
+  EXPECT_EQ(countMasterLines(h, "registered at the master server"), 1);
+  EXPECT_EQ(countMasterLines(m, "master saw 5 5 from " + lan.address(0) + ":12402"), 1);
+  EXPECT_EQ(countMasterLines(h, "unregistered"), 1);
+  EXPECT_EQ(countMasterLines(m, "registrations 0"), 1);
   // The client asked once, pinged the host through its session socket and joined it.
-  EXPECT_EQ(countLines(m, "master saw 15 6 from " + lan.address(1) + ":12402"), 1);
+  EXPECT_EQ(countMasterLines(m, "master saw 15 6 from " + lan.address(1) + ":12402"), 1);
   std::smatch listed;
   ASSERT_TRUE(std::regex_search(c, listed, std::regex("listed Snowfield ping ([0-9]+) players 1/8")));
   EXPECT_GE(std::stoi(listed[1]), 1);
-  EXPECT_GE(countLines(c, "sent Ping 12 to " + lan.address(0) + ":12400"), 1);
-  EXPECT_GE(countLines(c, "saw PingAnswer 18 from " + lan.address(0) + ":12400"), 1);
-  EXPECT_EQ(countLines(c, "saw JoinAnswer 28 from " + lan.address(0) + ":12400 result 0"), 1);
-  EXPECT_EQ(countLines(c, "joined in slot"), 1);
+  EXPECT_GE(countMasterLines(c, "sent Ping 12 to " + lan.address(0) + ":12400"), 1);
+  EXPECT_GE(countMasterLines(c, "saw PingAnswer 18 from " + lan.address(0) + ":12400"), 1);
+  EXPECT_EQ(countMasterLines(c, "saw JoinAnswer 28 from " + lan.address(0) + ":12400 result 0"), 1);
+  EXPECT_EQ(countMasterLines(c, "joined in slot"), 1);
   EXPECT_EQ(clientCode, 0);
   EXPECT_EQ(hostCode, 0);
   EXPECT_EQ(masterCode, 0);

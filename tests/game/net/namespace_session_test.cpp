@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kDriver = RACING_SESSION_DRIVER;
+const std::string kSessionDriver = RACING_SESSION_DRIVER;
 
 int countLines(const std::string& out, const std::string& piece) {
   int n = 0;
@@ -34,11 +34,11 @@ TEST(NamespaceSession, AClientFindsJoinsReportsAndLeavesWhileAnotherSeesTheHostG
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kDriver + " host --name Snowfield --seconds 14 --abandon-after 10");
+  auto host = lan.start(0, kSessionDriver + " host --name Snowfield --seconds 14 --abandon-after 10");
   const std::string hosting = NetnsLan::readLine(host);  // the clients start once the host is up
   ASSERT_NE(hosting.find("hosting"), std::string::npos) << hosting;
-  auto leaving = lan.start(1, kDriver + " join --seconds 12 --leave-after 7 --wait 0.5");
-  auto staying = lan.start(2, kDriver + " join --seconds 12 --wait 0.5");
+  auto leaving = lan.start(1, kSessionDriver + " join --seconds 12 --leave-after 7 --wait 0.5");
+  auto staying = lan.start(2, kSessionDriver + " join --seconds 12 --wait 0.5");
   int leavingCode = -1, stayingCode = -1, hostCode = -1;
   const std::string a = NetnsLan::finish(leaving, &leavingCode);
   const std::string b = NetnsLan::finish(staying, &stayingCode);
@@ -78,11 +78,11 @@ TEST(NamespaceSession, ASecondClientOfAFullSessionIsRefused) {
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kDriver + " host --max 2 --seconds 8");
+  auto host = lan.start(0, kSessionDriver + " host --max 2 --seconds 8");
   const std::string hosting = NetnsLan::readLine(host);
   ASSERT_NE(hosting.find("hosting"), std::string::npos) << hosting;
-  auto first = lan.start(1, kDriver + " join --seconds 8 --wait 0.5");
-  auto second = lan.start(2, kDriver + " join --seconds 8 --wait 3");
+  auto first = lan.start(1, kSessionDriver + " join --seconds 8 --wait 0.5");
+  auto second = lan.start(2, kSessionDriver + " join --seconds 8 --wait 3");
   int secondCode = -1;
   const std::string b = NetnsLan::finish(second, &secondCode);
   const std::string a = NetnsLan::finish(first);

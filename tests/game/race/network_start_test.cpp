@@ -172,13 +172,13 @@ TEST_F(NetworkStart, ClientGivesUpAfterItsWaitUnlessTheStartArrives) {
   EXPECT_TRUE(gSession.joinFailures.empty());
 }
 
-std::vector<std::string> gHostLines;
+std::vector<std::string> gStartHostLines;
 
 TEST_F(NetworkStart, HostWindowListsRacersInRaceOrderAndLeavesWhenEmpty) {
-  gHostLines.clear();
-  gRaceHooks.clearHostList = [](int32_t control) { gHostLines.push_back("clear " + std::to_string(control)); };
+  gStartHostLines.clear();
+  gRaceHooks.clearHostList = [](int32_t control) { gStartHostLines.push_back("clear " + std::to_string(control)); };
   gRaceHooks.addHostListLine = [](int32_t control, const char* text) {
-    gHostLines.push_back(std::to_string(control) + " " + text);
+    gStartHostLines.push_back(std::to_string(control) + " " + text);
   };
   static int leaves = 0;
   leaves = 0;
@@ -187,13 +187,13 @@ TEST_F(NetworkStart, HostWindowListsRacersInRaceOrderAndLeavesWhenEmpty) {
   for (int i = 0; i < 4; ++i) std::strcpy(racers[i].name, names[i]);
   buildRaceOrderList();
   updateHostPlayerList();
-  EXPECT_EQ(gHostLines, (std::vector<std::string>{"clear 120", "120 Ann", "120 Bo", "120 Cy", "120 Di"}));
+  EXPECT_EQ(gStartHostLines, (std::vector<std::string>{"clear 120", "120 Ann", "120 Bo", "120 Cy", "120 Di"}));
   EXPECT_EQ(leaves, 0);
-  gHostLines.clear();
+  gStartHostLines.clear();
   gPlayerList = nullptr;
   gRaceOrder = nullptr;
   updateHostPlayerList();
-  EXPECT_EQ(gHostLines, (std::vector<std::string>{"clear 120", "122 No Players - Returning to chatroom"}));
+  EXPECT_EQ(gStartHostLines, (std::vector<std::string>{"clear 120", "122 No Players - Returning to chatroom"}));
   EXPECT_EQ(leaves, 1);
   EXPECT_EQ(gRace.hostReturningToChat, 1);
 }

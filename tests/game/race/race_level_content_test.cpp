@@ -27,6 +27,7 @@
 #include "game/world/level_resources.h"
 #include "game/world/scenery.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
 
@@ -38,7 +39,7 @@ using race_testing::kPass;
 using race_testing::startTrainingRace;
 using RaceContent = race_testing::RaceProgram;
 
-constexpr int kAccelerateKey = 45;  // the default binding of "accelerate"
+using race_testing::kAccelerateKey;
 
 // Puts the racer's sled on the ground at (x, y) facing `yaw` (radians) through the sled set-up, as a
 // racer put into the race: SetupPlayerPhysics, then PlaceSledOnGround dropping it above the ground.

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/main_window.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
 
@@ -33,7 +34,7 @@ using race_testing::startTrainingRace;
 using race_testing::tap;
 using SoftwareRace = race_testing::RaceProgram;
 
-constexpr int kAccelerateKey = 45;  // the default binding of "accelerate"
+using race_testing::kAccelerateKey;
 
 // The view port's 16-bit pixels, row after row.
 std::vector<uint16_t> viewPixels() {

@@ -15,6 +15,7 @@
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using race_testing::kPass;
 using race_testing::startTrainingRace;
 using race_testing::tap;
 
-constexpr int kAccelerateKey = 45;  // the default bindings of "accelerate" and "restart"
+using race_testing::kAccelerateKey;  // the default bindings of "accelerate" and "restart"
 constexpr int kRestartKey = 19;
 
 struct RiderEvent {
@@ -38,7 +39,7 @@ std::vector<RiderEvent> gEvents;
 FSMRider* machineOf(GameObject* r) { return r->rider->stateMachine; }
 
 // What one run saw.
-struct RaceSeen {
+struct RiderRaceSeen {
   std::vector<std::pair<float, int16_t>> states;  // clock and state of the local rider, every pass
   std::vector<RiderEvent> events;
   Vector3 crashAt, placedAt;
@@ -59,8 +60,8 @@ class RiderRace : public race_testing::RaceProgram {
     RaceProgram::TearDown();
   }
 
-  RaceSeen race() {
-    RaceSeen seen;
+  RiderRaceSeen race() {
+    RiderRaceSeen seen;
     gEvents.clear();
     uint32_t loadPass = 0;
     bool throttle = false;
@@ -153,7 +154,7 @@ class RiderRace : public race_testing::RaceProgram {
 };
 
 TEST_F(RiderRace, CrashRespawnAndRestartRepeatTheSame) {
-  RaceSeen first = race();
+  RiderRaceSeen first = race();
   ASSERT_GT(first.crashClock, 1.3f) << "thrown";
   ASSERT_GT(first.placedClock, 0.0f) << "put back";
   // Timer 0 two seconds before the respawn time (4 s after the request made on lying down), timer 1
@@ -182,7 +183,7 @@ TEST_F(RiderRace, CrashRespawnAndRestartRepeatTheSame) {
   for (const RiderEvent& e : first.events) codes.push_back(e.code);
   EXPECT_EQ(codes, (std::vector<int32_t>{11, 2, 3, 12, 13, 12, 13}));
 
-  RaceSeen second = race();
+  RiderRaceSeen second = race();
   EXPECT_EQ(first.states, second.states);
   EXPECT_EQ(first.events, second.events);
   EXPECT_EQ(std::memcmp(&first.placedAt, &second.placedAt, sizeof(Vector3)), 0);

@@ -28,6 +28,7 @@
 #include "platform/haptic_recorder.h"
 #include "platform/input.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
 #include "tests/support/test_paths.h"
 
 extern char** environ;
@@ -39,7 +40,7 @@ using race_testing::kPass;
 using race_testing::startTrainingRace;
 using race_testing::tap;
 
-constexpr int kAccelerateKey = 45;  // the default bindings of "accelerate" and "turn_left"
+using race_testing::kAccelerateKey;  // the default bindings of "accelerate" and "turn_left"
 constexpr int kTurnLeftKey = platform::scan::kLeft;
 constexpr float kKmh = 3.6f / 100.0f;  // world units per second to km/h
 constexpr float kPi = 3.14159265f;

@@ -43,7 +43,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrames = 600;
 constexpr const char* kTraceVariable = "RACING_SIM_TRACE_OUT";
-float gClock = 0.0f;
+float gVenueClock = 0.0f;
 
 class SettleOnVenue : public world_testing::WorldFixture {
  protected:
@@ -55,7 +55,7 @@ class SettleOnVenue : public world_testing::WorldFixture {
     coAllocContactBuffers();
     coBuildRecursiveBoundingBoxes();
     installSimWorldHooks();
-    gSimHooks.frameTime = [] { return gClock; };
+    gSimHooks.frameTime = [] { return gVenueClock; };
   }
   void TearDown() override {
     collision_testing::resetCollisionWorld();
@@ -72,7 +72,7 @@ class SettleOnVenue : public world_testing::WorldFixture {
     gPlayerList = &r.racer;
     gFrameStep = kFrame;
     gGameClock = 0.0f;
-    gClock = 100.0f;
+    gVenueClock = 100.0f;
     RacerSimBlock& sim = r.racer.sim;
     r.giveBoxHull(40.0f, 80.0f, 20.0f, 4);
     sim.contactHoldTime = 0.1f;
@@ -98,7 +98,7 @@ class SettleOnVenue : public world_testing::WorldFixture {
     std::vector<uint32_t> trace;
     *finite = true;
     for (int frame = 0; frame < kFrames; ++frame) {
-      gClock += kFrame;
+      gVenueClock += kFrame;
       gGameClock += kFrame;
       b.step(kFrame);
       const OrientedObject& o = b.orientation();

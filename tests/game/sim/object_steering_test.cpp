@@ -20,7 +20,7 @@
 
 namespace {
 
-void someCallback(GameObject*) {}
+void steeringCallback(GameObject*) {}
 void nextCallback(GameObject*) {}
 
 TEST(ObjectSteering, AimAtAPoint) {
@@ -81,7 +81,7 @@ TEST(ObjectSteering, SteerTowardsTheMapCentre) {
     o.instance.pos = qv_Pos{c.x, c.y, 50.0f, {c.yaw, 0, c.roll}};
     o.controls.pitch = 3;
     o.controls.brake = 1;
-    o.updateCallback = someCallback;
+    o.updateCallback = steeringCallback;
     steerTowardsMapCentre(&o);
     EXPECT_EQ(o.controls.steer, c.steer) << c.x << " " << c.yaw << " " << c.roll;
     EXPECT_EQ(o.controls.pitch, 127);
@@ -97,7 +97,7 @@ TEST(ObjectSteering, ControlResetsAndCallbacks) {
     o.controls.pitch = o.controls.roll = o.controls.steer = 9;
     o.controls.throttle = 0.5f;
     o.controls.brake = o.controls.fire = 1;
-    o.updateCallback = someCallback;
+    o.updateCallback = steeringCallback;
     return o;
   };
   const struct {
@@ -105,8 +105,8 @@ TEST(ObjectSteering, ControlResetsAndCallbacks) {
     float throttle;
     GameObjectCallback callback;
   } cases[] = {
-      {0, 0.0f, someCallback}, {1, 0.0f, racerFrameHookNoop}, {2, 0.0f, someCallback},
-      {3, 1.0f, nullptr},      {4, 1.0f, someCallback},       {5, 0.5f, nullptr},
+      {0, 0.0f, steeringCallback}, {1, 0.0f, racerFrameHookNoop}, {2, 0.0f, steeringCallback},
+      {3, 1.0f, nullptr},      {4, 1.0f, steeringCallback},       {5, 0.5f, nullptr},
   };
   for (const auto& c : cases) {
     GameObject o = dirty();

@@ -34,7 +34,7 @@
 namespace {
 
 constexpr float kTick = 1.0f / 30.0f;
-float gDelta = kTick;
+float gSystemsDelta = kTick;
 
 // Each test racer's three followed parts (belt, first ski, second ski).
 struct Parts {
@@ -63,8 +63,8 @@ class WorldSystems : public world_testing::WorldFixture {
     LoadCommonShapes();
     createGameWorld();
     InitAlphaSteps();
-    gDelta = kTick;
-    gInputHooks.raceFrameDelta = [] { return gDelta; };
+    gSystemsDelta = kTick;
+    gInputHooks.raceFrameDelta = [] { return gSystemsDelta; };
     gWorldHooks.racerPartSlot = partSlot;
     gWorldHooks.racerBeltSpeed = [](GameObject*) { return gBeltSpeed; };
     gWorldHooks.racerSledView = [](GameObject*) { return gSledView; };

@@ -36,8 +36,8 @@ namespace {
 using world_testing::drawnIn;
 using world_testing::Rgb;
 
-constexpr int kWidth = world_testing::kRenderWidth;
-constexpr int kHeight = world_testing::kRenderHeight;
+constexpr int kVenueWidth = world_testing::kRenderWidth;
+constexpr int kVenueHeight = world_testing::kRenderHeight;
 
 Rgb at(const std::vector<uint8_t>& image, int x, int y) { return world_testing::pixelAt(image, x, y); }
 bool same(Rgb a, Rgb b) { return world_testing::sameColour(a, b); }
@@ -58,9 +58,9 @@ class VenueRender : public world_testing::RenderFixture {
     gGameWorld.ambientPercent = 100;
     gGameWorld.mapType = kWorldMap2D;
     gGameWorld.mapBlockSize = 2048;
-    gGameViewPort.width = kWidth;
-    gGameViewPort.height = kHeight;
-    gGameViewPort.rowBytes = kWidth * 2;
+    gGameViewPort.width = kVenueWidth;
+    gGameViewPort.height = kVenueHeight;
+    gGameViewPort.rowBytes = kVenueWidth * 2;
     gGameViewPort.camera.x = x;
     gGameViewPort.camera.y = y;
     gGameViewPort.camera.z = z;
@@ -98,7 +98,7 @@ TEST_F(VenueRender, LevelObjectsAndBackdropThroughOpenGL) {
   // The venue's level info sets the clear colour.
   const Rgb clear{120, 150, 200};
   // The top rows hold nothing but the clear colour: the mountains stay below them.
-  EXPECT_EQ(drawnIn(image, clear, 0, 0, kWidth - 1, 100), 0);
+  EXPECT_EQ(drawnIn(image, clear, 0, 0, kVenueWidth - 1, 100), 0);
   // The backdrop's mountains: a band across the whole width just above the horizon (foot at the
   // camera height + 500 at 30000: row 235; peaks 2500 to 4000 higher: rows 150 to 190).
   for (int x : {20, 160, 480, 620}) EXPECT_FALSE(same(at(image, x, 215), clear)) << x;

@@ -40,16 +40,16 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kSoftWidth = 640, kSoftHeight = 480;
 
 // The main view port over the loaded venue, 640 x 480 from the course's start looking along it, drawing
 // into `image` (null: the OpenGL window), with the backdrop and the visible-instance collector.
 void setUpMainView(uint16_t* image) {
   gGameWorld.ambientPercent = 100;
   if (gGameViewPort.state == kViewPortCreated) qv_ReleaseViewPort(&gGameViewPort);
-  gGameViewPort.width = kWidth;
-  gGameViewPort.height = kHeight;
-  gGameViewPort.rowBytes = kWidth * 2;
+  gGameViewPort.width = kSoftWidth;
+  gGameViewPort.height = kSoftHeight;
+  gGameViewPort.rowBytes = kSoftWidth * 2;
   gGameViewPort.imageBuffer = image;
   gGameViewPort.camera.x = 8192.0f;
   gGameViewPort.camera.y = 4000.0f;
@@ -97,7 +97,7 @@ class VenueSoftRender : public world_testing::WorldFixture {
     WorldFixture::TearDown();
   }
   qv_ColorPort colorPort_{};
-  std::vector<uint16_t> image_ = std::vector<uint16_t>(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::vector<uint16_t> image_ = std::vector<uint16_t>(static_cast<size_t>(kSoftWidth) * kSoftHeight, 0);
 };
 
 TEST_F(VenueSoftRender, CommonAssetsAndTheVenueLoadAndDraw) {
@@ -118,20 +118,20 @@ TEST_F(VenueSoftRender, CommonAssetsAndTheVenueLoadAndDraw) {
   // The lower half (the snow in front of the camera) is drawn and not one flat colour.
   std::vector<uint8_t> rgba(image_.size() * 4);
   int32_t distinct = 0;
-  uint16_t previous = image_[static_cast<size_t>(400) * kWidth];
+  uint16_t previous = image_[static_cast<size_t>(400) * kSoftWidth];
   for (size_t i = 0; i < image_.size(); ++i) {
     const uint16_t p = image_[i];
     rgba[4 * i] = static_cast<uint8_t>((p >> 11) << 3);
     rgba[4 * i + 1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
     rgba[4 * i + 2] = static_cast<uint8_t>((p & 31) << 3);
     rgba[4 * i + 3] = 255;
-    if (i >= static_cast<size_t>(300) * kWidth && p != previous) ++distinct;
+    if (i >= static_cast<size_t>(300) * kSoftWidth && p != previous) ++distinct;
     previous = p;
   }
   EXPECT_GT(distinct, 100);
   const std::filesystem::path folder = std::filesystem::path(world_testing::sampleRoot()).parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
-  EXPECT_TRUE(test_support::writeRgbaPng((folder / "venue_bear_junction_soft.png").string(), rgba, kWidth, kHeight));
+  EXPECT_TRUE(test_support::writeRgbaPng((folder / "venue_bear_junction_soft.png").string(), rgba, kSoftWidth, kSoftHeight));
 }
 
 // Every sprite of the sample data (the common sprites, the pictures and the venue's) blits under
@@ -141,7 +141,7 @@ TEST_F(VenueSoftRender, EverySampleSpriteBlitsUnderKindOne) {
   if (HasFatalFailure()) return;
   LoadCommonPictures(false);
   ASSERT_EQ(gErrorCode, 0);
-  qv_SoftBlitTarget target{image_.data(), kWidth * 2, kWidth, kHeight, {0, 0, kWidth, kHeight}};
+  qv_SoftBlitTarget target{image_.data(), kSoftWidth * 2, kSoftWidth, kSoftHeight, {0, 0, kSoftWidth, kSoftHeight}};
   int32_t sprites = 0;
   for (int32_t id = 0; id < qv_GetTextureCount(); ++id) {
     const qv_TextureSlot& slot = gTextureTab[id];
@@ -185,7 +185,7 @@ class VenueParity : public world_testing::RenderFixture {
 
   struct Frame {
     std::vector<uint16_t> pixels;  // 5:6:5
-    uint16_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kWidth + x]; }
+    uint16_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kSoftWidth + x]; }
   };
 
   // The frame as is and the coverage map, under the fixture's current kind.
@@ -220,7 +220,7 @@ class VenueParity : public world_testing::RenderFixture {
         f.pixels = image_;
       } else {
         const std::vector<uint8_t> rgba = world_testing::readWindow();
-        f.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+        f.pixels.resize(static_cast<size_t>(kSoftWidth) * kSoftHeight);
         for (size_t i = 0; i < f.pixels.size(); ++i) {
           const uint8_t* p = &rgba[4 * i];
           f.pixels[i] = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
@@ -232,7 +232,7 @@ class VenueParity : public world_testing::RenderFixture {
   std::pair<int64_t, int64_t> compareWithOpenGL();
 
   int16_t kind_ = qv_kRendererOpenGL;
-  std::vector<uint16_t> image_ = std::vector<uint16_t>(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::vector<uint16_t> image_ = std::vector<uint16_t>(static_cast<size_t>(kSoftWidth) * kSoftHeight, 0);
 };
 
 void keepFrame(const std::string& name, const std::vector<uint16_t>& pixels) {
@@ -246,7 +246,7 @@ void keepFrame(const std::string& name, const std::vector<uint16_t>& pixels) {
   }
   const std::filesystem::path folder = std::filesystem::path(world_testing::sampleRoot()).parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
-  test_support::writeRgbaPng((folder / name).string(), rgba, kWidth, kHeight);
+  test_support::writeRgbaPng((folder / name).string(), rgba, kSoftWidth, kSoftHeight);
 }
 
 // Both frames and maps, kept as screenshots/venue_parity_*.png; the coverage maps differ only in the
@@ -275,7 +275,7 @@ std::pair<int64_t, int64_t> VenueParity::compareWithOpenGL() {
     for (int dy = -reach; dy <= reach; ++dy) {
       for (int dx = -reach; dx <= reach; ++dx) {
         const int nx = x + dx, ny = y + dy;
-        if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight && m.at(nx, ny) != m.at(x, y)) return true;
+        if (nx >= 0 && ny >= 0 && nx < kSoftWidth && ny < kSoftHeight && m.at(nx, ny) != m.at(x, y)) return true;
       }
     }
     return false;
@@ -283,8 +283,8 @@ std::pair<int64_t, int64_t> VenueParity::compareWithOpenGL() {
   const auto boundary = [&near](const Frame& m, int x, int y) { return near(m, x, y, 1); };
   int64_t differing = 0, offBoundary = 0;
   std::string where;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < kSoftHeight; ++y) {
+    for (int x = 0; x < kSoftWidth; ++x) {
       if (softMap.at(x, y) == glMap.at(x, y)) continue;
       ++differing;
       if (near(glMap, x, y, 2) || near(softMap, x, y, 2)) continue;
@@ -296,8 +296,8 @@ std::pair<int64_t, int64_t> VenueParity::compareWithOpenGL() {
   // means of each channel within 2 levels in at least 90 % of them.
   const auto channel = [](uint16_t p, int c) { return c == 0 ? p >> 11 : (c == 1 ? (p >> 5) & 63 : p & 31); };
   int64_t blocks = 0, within = 0;
-  for (int by = 1; by + 4 < kHeight; by += 4) {
-    for (int bx = 1; bx + 4 < kWidth; bx += 4) {
+  for (int by = 1; by + 4 < kSoftHeight; by += 4) {
+    for (int bx = 1; bx + 4 < kSoftWidth; bx += 4) {
       bool interior = true;
       int sum[2][3] = {};
       for (int y = by; y < by + 4 && interior; ++y) {
