@@ -24,6 +24,7 @@
 #include "game/world/collision_mesh.h"
 #include "game/world/collision_tree.h"
 #include "game/world/frustum.h"
+#include "game/world/glow_quads.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/level_load.h"
@@ -128,6 +129,7 @@ void WorldFixture::restartAfterFatalExit() {
 void WorldFixture::TearDown() {
   gWorldHooks.advanceProgressBar = nullptr;
   qv_ClearError();
+  FreeGlowQuads();  // the venue's level info made them in the world released below, as a race's end does
   gErrorProc = nullptr;
   FreeTerrainGenerator();
   FreeLevelObjects();
