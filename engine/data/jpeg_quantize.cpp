@@ -5,6 +5,7 @@
 #include <new>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/base/errors.h"
@@ -112,6 +113,15 @@ int nearest(const qvu_PaletteEntry* palette, int count, int r, int g, int b) {
   return best;
 }
 
+// A table of `count` entries whose every byte is `fill` (0x00 gives zeros, 0xFF gives -1), set in one
+// go: the tables are large beside most pictures.
+template <typename T>
+std::unique_ptr<T[]> filledTable(size_t count, uint8_t fill) {
+  std::unique_ptr<T[]> table(new T[count]);
+  std::memset(table.get(), fill, count * sizeof(T));
+  return table;
+}
+
 // The two passes over a checked 16-bit picture; the palette and the result are allocated here and
 // left to the caller also on failure.
 bool reduce(const uint8_t* in, size_t inRowBytes, uint32_t width, uint32_t height, uint8_t dither,
@@ -126,17 +136,20 @@ bool reduce(const uint8_t* in, size_t inRowBytes, uint32_t width, uint32_t heigh
     return static_cast<uint8_t>(((pixel >> gMaskShifts.lowBit[c]) & ((1u << bits) - 1)) << (8 - bits));
   };
 
-  // Pass one: the histogram of pixel values.
-  std::vector<uint32_t> histogram(65536, 0);
+  // Pass one: the histogram of pixel values, and the values that occur in ascending order (a small
+  // picture has few of them: listing them beats a walk over all 65536).
+  const std::unique_ptr<uint32_t[]> histogram = filledTable<uint32_t>(65536, 0x00);
+  std::vector<uint16_t> keys;
   for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) histogram[pixelAt(x, y) & keyMask]++;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint16_t key = pixelAt(x, y) & keyMask;
+      if (histogram[key]++ == 0) keys.push_back(key);
+    }
   }
+  std::sort(keys.begin(), keys.end());
   std::vector<Colour> colours;
-  for (uint32_t key = 0; key < 65536; ++key) {
-    if (!histogram[key]) continue;
-    const uint16_t k = static_cast<uint16_t>(key);
-    colours.push_back({{channel(k, 0), channel(k, 1), channel(k, 2)}, histogram[key], k});
-  }
+  colours.reserve(keys.size());
+  for (const uint16_t k : keys) colours.push_back({{channel(k, 0), channel(k, 1), channel(k, 2)}, histogram[k], k});
 
   qvu_PaletteEntry* newPalette = *paletteOut = qvu_NewPalette();
   if (!newPalette) return false;
@@ -145,7 +158,7 @@ bool reduce(const uint8_t* in, size_t inRowBytes, uint32_t width, uint32_t heigh
   if (!result) return false;
 
   // The colour map: the exact colours when they fit, else the population-weighted means of the boxes.
-  std::vector<int16_t> indexOfKey(65536, -1);
+  const std::unique_ptr<int16_t[]> indexOfKey = filledTable<int16_t>(65536, 0xFF);  // -1: no colour
   int count = 0;
   const bool exact = colours.size() <= static_cast<size_t>(qvu_kPaletteEntries);
   if (exact) {
@@ -183,7 +196,7 @@ bool reduce(const uint8_t* in, size_t inRowBytes, uint32_t width, uint32_t heigh
   }
   // Floyd-Steinberg on a serpentine scan; colours off the pixel grid are looked up in a cache of the
   // nearest entry per 5-6-5 cell.
-  std::vector<int16_t> cellCache(32 * 64 * 32, -1);
+  const std::unique_ptr<int16_t[]> cellCache = filledTable<int16_t>(32 * 64 * 32, 0xFF);  // -1: not looked up yet
   auto lookup = [&](int r, int g, int b) {
     const size_t cell = (size_t(r >> 3) << 11) | (size_t(g >> 2) << 5) | size_t(b >> 3);
     if (cellCache[cell] < 0) {

@@ -35,6 +35,7 @@
 #include "game/world/picture_loader_common.h"
 #include "game/world/shape_table.h"
 #include "game/world/sprite_loader.h"
+#include "game/world/terrain_internal.h"
 #include "game/world/texture_loader.h"
 #include "platform/paths.h"
 #include "tests/support/test_paths.h"
@@ -91,6 +92,7 @@ void WorldFixture::SetUp() {
   gLoadingBarUnits = 0;
   gWorldHooks.advanceProgressBar = [](int32_t units) { gLoadingBarUnits += units; };
   releaseCollisionObjects();
+  releaseTerrainField();  // flat ground until the test loads a venue
   clearObjectRegistry();
   resetAdvertSlotTextures();
   gViewFrustum = Frustum{};

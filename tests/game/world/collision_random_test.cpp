@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -117,6 +118,42 @@ bool cross(const Vector3& p0, const Vector3& p1, const Tri& t, Vector3* normal, 
                                   fraction, &near);
 }
 
+// An axis-aligned box of points, for the loops over triangles to pass over objects that a segment
+// cannot reach: a crossing lies on the segment and in the triangle, so in both boxes. The margin
+// keeps a crossing that rounding puts a hair outside a flat or degenerate triangle.
+struct Box {
+  Vector3 lo{1e30f, 1e30f, 1e30f};
+  Vector3 hi{-1e30f, -1e30f, -1e30f};
+  void add(const Vector3& p) {
+    lo = Vector3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = Vector3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  bool overlaps(const Box& o) const {
+    constexpr float kMargin = 1.0f;
+    return lo.x <= o.hi.x + kMargin && o.lo.x <= hi.x + kMargin && lo.y <= o.hi.y + kMargin &&
+           o.lo.y <= hi.y + kMargin && lo.z <= o.hi.z + kMargin && o.lo.z <= hi.z + kMargin;
+  }
+};
+
+Box segmentBox(const Vector3& p0, const Vector3& p1) {
+  Box box;
+  box.add(p0);
+  box.add(p1);
+  return box;
+}
+
+// Each object's box of its triangles' corners (in its own frame: a sled's is not used).
+std::map<const CollisionObject*, Box> objectBoxes() {
+  std::map<const CollisionObject*, Box> boxes;
+  for (CollisionObject* o = gCollisionObjects; o != nullptr; o = o->next) {
+    Box& box = boxes[o];
+    for (int32_t k = 0; k < o->triangleCount; ++k) {
+      for (int corner = 0; corner < 3; ++corner) box.add(triangleCorner(o->triangles[k], corner));
+    }
+  }
+  return boxes;
+}
+
 class CollisionRandom : public ::testing::TestWithParam<uint32_t> {
  protected:
   MathTables math_;
@@ -144,6 +181,7 @@ TEST_P(CollisionRandom, TreeQueriesEqualBruteForce) {
     makeObject(scene.mesh({0, 0, 0}, 40, 50), CO_RACER)->owner = r.get();
   }
   coBuildRecursiveBoundingBoxes();
+  const std::map<const CollisionObject*, Box> boxes = objectBoxes();
 
   // Segments against objects and sleds, both layers.
   int segmentHits = 0, sledHits = 0, hullHits = 0, hullSledHits = 0;
@@ -167,6 +205,7 @@ TEST_P(CollisionRandom, TreeQueriesEqualBruteForce) {
       const uint32_t f = o->classFlags;
       if (f & CO_DISABLED) continue;
       if (coInLayer(f, mask) && (f & (CO_PORTAL_TO_A | CO_PORTAL_TO_B | CO_SOFT)) == 0) {
+        if (!boxes.at(o).overlaps(segmentBox(p0, p1))) continue;
         for (int32_t k = 0; k < o->triangleCount; ++k) {
           Vector3 n;
           float fr;
@@ -224,9 +263,15 @@ TEST_P(CollisionRandom, TreeQueriesEqualBruteForce) {
     const bool hit = CollideRacerHull(a.get(), &normal, &point, &near, &fromSelf, &fraction, &other, &kind, objectsOnly);
 
     Nearest expected;
+    Box sweptPoints;
+    for (int32_t i = 0; i < a->sim.hullPointCount; ++i) {
+      sweptPoints.add(a.points[i].previous);
+      sweptPoints.add(a.points[i].current);
+    }
     for (CollisionObject* o = gCollisionObjects; o != nullptr; o = o->next) {
       const uint32_t f = o->classFlags;
       if ((f & (CO_DISABLED | CO_SOFT | CO_RACER)) != 0 || !coInLayer(f, a->collisionMask)) continue;
+      if (!boxes.at(o).overlaps(sweptPoints)) continue;
       for (int32_t i = 0; i < a->sim.hullPointCount; ++i) {
         for (int32_t k = 0; k < o->triangleCount; ++k) {
           Vector3 n;

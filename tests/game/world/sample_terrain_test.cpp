@@ -43,6 +43,7 @@ struct SampleTerrain : ::testing::Test {
     ASSERT_GT(qvu_SetCurrentExtFolder("terrain"), 0);
   }
   void TearDown() override {
+    releaseTerrainField();  // a built field would give the next test's sleds this venue's ground
     qvu_ReleaseExtFileStream(stream_);
     if (startedHere_) qvu_ExitExtFiles();
     qv_ClearError();
