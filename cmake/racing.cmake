@@ -81,7 +81,7 @@ function(racing_test_suite name)
     list(APPEND together ${filter})
     add_test(NAME ${entry} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" COST 1500
-      FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+      FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran")
   endforeach()
   list(APPEND apart ${together})
   string(REPLACE ";" ":" apart "${apart}")

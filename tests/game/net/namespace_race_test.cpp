@@ -52,14 +52,15 @@ std::vector<double> lastNumbers(const std::string& out, const std::string& piece
   return all.empty() ? std::vector<double>{} : all.back();
 }
 
-// Two whole programs race in real time beside a third: about 90 s on a loaded machine.
+// Two whole programs race in real time beside a third: about 90 s on a loaded machine. The programs'
+// --seconds are only their latest end, with room for a machine loaded more than that.
 TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 110");
-  auto client = lan.start(1, kRaceDriver + " race-join --seconds 110 --start-delay 3.7");
-  auto late = lan.start(2, kDriver + " join --wait 30 --seconds 110 --address " + lan.address(0));
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 150");
+  auto client = lan.start(1, kRaceDriver + " race-join --seconds 150 --start-delay 3.7");
+  auto late = lan.start(2, kDriver + " join --wait 30 --seconds 150 --address " + lan.address(0));
   std::string h;
   int hostCode = -1, clientCode = -1, lateCode = -1;
   const std::string c = NetnsLan::finish(client, &clientCode);
@@ -151,7 +152,7 @@ void raceTrafficAtSpeed(int speed) {
   NetnsLan lan;
   const std::string why = lan.create(4);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  const std::string args = " --seconds 100 --speed " + std::to_string(speed);
+  const std::string args = " --seconds 150 --speed " + std::to_string(speed);
   std::vector<NetnsLan::Run> runs;
   runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
   for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
