@@ -44,17 +44,19 @@ function(racing_test_runner target)
 endfunction()
 
 # racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>... [SHARDS <n>] [ALONE <gtest filter>]
-#                   [LOCKED <gtest filter> LOCK <resource>])
+#                   [TOGETHER <entry>=<gtest filter>...] [LOCKED <gtest filter> LOCK <resource>])
 # One GoogleTest program per test folder. Its cases run together in one process, or split by GoogleTest's
 # sharding over SHARDS processes (CTest entries <name>.shard<i>, so that a big program's cases spread
 # over the cores); the cases are independent of each other and of their order. Cases that match ALONE
 # (each runs a whole race or starts a whole program) are registered one by one, each in a process of its
-# own, and start first. Cases that match LOCKED (cases that bind fixed ports, say, or start several
-# programs whose timing matters) are also registered one by one and hold the CTest resource lock LOCK
-# while they run; they start before everything else, since one after another they are the run's
-# longest chain. A failing entry's output names the failing cases (GoogleTest's summary).
+# own, and start first. Each TOGETHER item is one CTest entry <entry> whose process runs the cases its
+# filter matches (whole-race cases that read one race the process runs once, say): they leave the ALONE
+# and shared processes, start first like ALONE, and the entry fails when its filter matches no case.
+# Cases that match LOCKED (cases that bind fixed ports, say) are also registered one by one and hold the
+# CTest resource lock LOCK while they run; they start before everything else, since one after another
+# they may be a long chain. A failing entry's output names the failing cases (GoogleTest's summary).
 function(racing_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR;SHARDS;ALONE;LOCKED;LOCK" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS;ALONE;LOCKED;LOCK" "LIBS;TOGETHER" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -78,11 +80,23 @@ function(racing_test_suite name)
   if(ARG_LOCKED)
     list(APPEND apart ${ARG_LOCKED})
   endif()
+  set(together)
+  foreach(item ${ARG_TOGETHER})
+    string(REGEX REPLACE "=.*" "" entry "${item}")
+    string(REGEX REPLACE "^[^=]*=" "" filter "${item}")
+    list(APPEND together ${filter})
+    add_test(NAME ${entry} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" COST 1500
+      FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran")
+  endforeach()
+  list(APPEND apart ${together})
   string(REPLACE ";" ":" apart "${apart}")
   if(ARG_ALONE)
+    set(not_alone ${ARG_LOCKED} ${together})
+    string(REPLACE ";" ":" not_alone "${not_alone}")
     set(alone_filter "${ARG_ALONE}")
-    if(ARG_LOCKED)
-      set(alone_filter "${ARG_ALONE}-${ARG_LOCKED}")
+    if(not_alone)
+      set(alone_filter "${ARG_ALONE}-${not_alone}")
     endif()
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -1,7 +1,7 @@
 // A headless session program for the namespace tests: it hosts or joins by its arguments, on the real
 // clock, and prints a transcript of what it sent and what it handled (type, length, peer; join
 // answers with their result and slot), never a password or a key. Every run ends within its
-// --seconds (at most 120).
+// --seconds (at most 180).
 //
 //   session_driver host [--name N] [--max M] [--seconds S] [--abandon-after S]
 //   session_driver join [--seconds S] [--leave-after S] [--wait S] [--address A]   (A: join that host
@@ -58,6 +58,9 @@
 #include "tests/game/support/fake_online_service.h"
 
 namespace {
+
+// The latest end of any run, whatever its --seconds: a test on a loaded machine waits no longer.
+constexpr double kMostSeconds = 180.0;
 
 struct Options {
   bool host = false;
@@ -131,7 +134,7 @@ bool parse(int argc, char** argv, Options* o) {
       return false;
     }
   }
-  if (o->seconds > 120.0) o->seconds = 120.0;
+  if (o->seconds > kMostSeconds) o->seconds = kMostSeconds;
   if (o->max < 1 || o->max > 8) o->max = 8;
   return true;
 }
@@ -384,7 +387,7 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       return false;
     }
   }
-  if (o->seconds > 120.0) o->seconds = 120.0;
+  if (o->seconds > kMostSeconds) o->seconds = kMostSeconds;
   return o->clients >= 1 && o->clients <= 7 && o->laps >= 1 && o->speed >= 0 && o->speed <= 2 && o->timeLimit >= 0;
 }
 

@@ -52,14 +52,15 @@ std::vector<double> lastNumbers(const std::string& out, const std::string& piece
   return all.empty() ? std::vector<double>{} : all.back();
 }
 
-// Two whole programs race in real time beside a third: about 90 s on a loaded machine.
+// Two whole programs race in real time beside a third: about 90 s on a loaded machine. The programs'
+// --seconds are only their latest end, with room for a machine loaded more than that.
 TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 110");
-  auto client = lan.start(1, kRaceDriver + " race-join --seconds 110 --start-delay 3.7");
-  auto late = lan.start(2, kDriver + " join --wait 30 --seconds 110 --address " + lan.address(0));
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 150");
+  auto client = lan.start(1, kRaceDriver + " race-join --seconds 150 --start-delay 3.7");
+  auto late = lan.start(2, kDriver + " join --wait 30 --seconds 150 --address " + lan.address(0));
   std::string h;
   int hostCode = -1, clientCode = -1, lateCode = -1;
   const std::string c = NetnsLan::finish(client, &clientCode);
@@ -145,31 +146,33 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   EXPECT_EQ(lateCode, 0);
 }
 
-// Four whole programs race for about a minute and a half per speed: the traffic of a four-program race
-// at network speeds 0 and 2, per program and second, with the bundles and as one datagram per message.
-TEST(NamespaceRace, TrafficOfAFourProgramRaceAtNetworkSpeedsZeroAndTwo) {
-  for (int speed : {0, 2}) {
-    NetnsLan lan;
-    const std::string why = lan.create(4);
-    if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-    const std::string args = " --seconds 100 --speed " + std::to_string(speed);
-    std::vector<NetnsLan::Run> runs;
-    runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
-    for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
-    for (size_t n = 0; n < runs.size(); ++n) {
-      int code = -1;
-      const std::string out = NetnsLan::finish(runs[n], &code);
-      const std::vector<double> t = lastNumbers(out, "traffic");
-      if (t.size() != 7 || t[0] <= 0.0) {
-        ADD_FAILURE() << "speed " << speed << " program " << n << ":\n" << out;
-        continue;
-      }
-      std::printf("speed %d %s: %.1f s of racing; per second sent %.0f B in %.1f datagrams, received %.0f B; "
-                  "one datagram per message: sent %.0f B in %.1f datagrams, received %.0f B\n",
-                  speed, n == 0 ? "host  " : "client", t[0], t[1] / t[0], t[2] / t[0], t[3] / t[0], t[4] / t[0],
-                  t[5] / t[0], t[6] / t[0]);
+// Four whole programs race for about a minute and a half: the traffic of a four-program race at a
+// network speed, per program and second, with the bundles and as one datagram per message.
+void raceTrafficAtSpeed(int speed) {
+  NetnsLan lan;
+  const std::string why = lan.create(4);
+  if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
+  const std::string args = " --seconds 150 --speed " + std::to_string(speed);
+  std::vector<NetnsLan::Run> runs;
+  runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
+  for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
+  for (size_t n = 0; n < runs.size(); ++n) {
+    int code = -1;
+    const std::string out = NetnsLan::finish(runs[n], &code);
+    const std::vector<double> t = lastNumbers(out, "traffic");
+    if (t.size() != 7 || t[0] <= 0.0) {
+      ADD_FAILURE() << "speed " << speed << " program " << n << ":\n" << out;
+      continue;
     }
+    std::printf("speed %d %s: %.1f s of racing; per second sent %.0f B in %.1f datagrams, received %.0f B; "
+                "one datagram per message: sent %.0f B in %.1f datagrams, received %.0f B\n",
+                speed, n == 0 ? "host  " : "client", t[0], t[1] / t[0], t[2] / t[0], t[3] / t[0], t[4] / t[0],
+                t[5] / t[0], t[6] / t[0]);
   }
 }
+
+// Each speed is a test of its own, so that the two races can run side by side.
+TEST(NamespaceRace, TrafficOfAFourProgramRaceAtNetworkSpeedZero) { raceTrafficAtSpeed(0); }
+TEST(NamespaceRace, TrafficOfAFourProgramRaceAtNetworkSpeedTwo) { raceTrafficAtSpeed(2); }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(NamespaceOnlineRace, TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHo
   NetnsLan lan;
   const std::string why = lan.create(2);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  const std::string race = " --internet 1 --time-limit 4 --seconds 110";
+  const std::string race = " --internet 1 --time-limit 4 --seconds 150";
   auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --linger 9" + race);
   auto client = lan.start(1, kRaceDriver + " race-join --linger 14 --address " + lan.address(0) + race);
   int hostCode = -1, clientCode = -1;
