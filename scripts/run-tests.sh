@@ -27,12 +27,7 @@ fi
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
-# Mesa's rasteriser threads shorten a race on a machine with cores to spare; where every core already
-# runs a test of its own they only add their hand-offs (about 15% more CPU in a race), so few cores draw
-# on the calling thread.
-if [ -z "${LP_NUM_THREADS:-}" ]; then
-  if [ "$(nproc)" -le 4 ]; then export LP_NUM_THREADS=0; else export LP_NUM_THREADS=2; fi
-fi
+export LP_NUM_THREADS=2
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
