@@ -74,6 +74,7 @@ void resetMasterClient() {
   gMasterServer.lastRedrawTick = 0.0f;
   gMasterServer.sortMode = 2;
   gMasterServer.resetListRequestTime();
+  gJoinSortOrder = 0;  // the join page's order as the program starts: a sort chosen by a test is forgotten
 }
 
 std::string line(const ScrollTextTerminal* list, int16_t n) {
