@@ -24,6 +24,7 @@
 #include "game/world/collision_mesh.h"
 #include "game/world/collision_tree.h"
 #include "game/world/frustum.h"
+#include "game/world/glow_quads.h"
 #include "game/world/level_archive.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/level_load.h"
@@ -131,6 +132,7 @@ void WorldFixture::TearDown() {
   gErrorProc = nullptr;
   FreeTerrainGenerator();
   FreeLevelObjects();
+  resetGlowQuads();  // while the engine that made their shapes still runs, as the race teardown does
   releaseCollisionObjects();
   UnloadShapeSlots(0, kMaxExtShapes - 1);
   resetTextureLoaderState();
