@@ -125,6 +125,7 @@ void SessionTest::TearDown() {
   peers_.clear();
   ResetSessionPlayerTable();
   ClearReliableTable();
+  ClearClientSessionFlags();  // a leave sent and confirmed here would end a later case's leaving screen at once
   gSessionState = kStateIdle;
   gIsSessionHost = 0;
   gOwnSessionSlot = -1;
