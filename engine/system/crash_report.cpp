@@ -155,6 +155,8 @@ uint32_t qvu_ExceptionCodeForSignal(int signal, int signalCode) {
 
 bool qvu_CrashReportWritten() { return gCrashReportDone != 0; }
 
+void qvu_ResetCrashReport() { gCrashReportDone = 0; }
+
 int32_t qvu_HandleException(const qvu_ExceptionInfo* info, const char* caller) {
   if (!qvu_IsLogOpen() || info == nullptr || gCrashReportDone != 0) return 0;
   gCrashReportDone = 1;

@@ -45,6 +45,9 @@ uint32_t qvu_ExceptionCodeForSignal(int signal, int signalCode);
 int32_t qvu_HandleException(const qvu_ExceptionInfo* info, const char* caller);
 // True once a report was written this run.
 bool qvu_CrashReportWritten();
+// Forgets the report written this run, so that the next fault is reported again (the engine's tests
+// walk the whole sequence more than once in one process).
+void qvu_ResetCrashReport();
 
 // The full path of the first loaded module whose path contains `name` (ignoring case), copied into
 // `out` (cut to outSize - 1 characters); an empty text when none matches. 106 for a null argument.

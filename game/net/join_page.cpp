@@ -428,4 +428,5 @@ void resetJoinPage() {
   gSwitchRows[0] = gSwitchRows[1] = -1;
   gLanListShown = 0;
   gAddressCleared = 0;
+  gMasterServer.resetListRequestTime();
 }

@@ -54,5 +54,7 @@ void rebuildLanList(LanServerNode* head);
 // The LAN list's line of a node.
 void formatLanServerLine(const LanServerNode& node, char* out, size_t size);
 
-// Every value above back to program start.
+// Every value above back to program start, and the Internet list query's throttle with them: it is
+// timed by the frame clock, which starts over with a new run in the same process, so a time kept from
+// the last run would hold the new run's first query back.
 void resetJoinPage();

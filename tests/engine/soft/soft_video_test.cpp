@@ -13,6 +13,7 @@
 #include "engine/base/video_mode.h"
 #include "engine/base/vram.h"
 #include "engine/soft/soft_video.h"
+#include "engine/system/video_driver.h"
 #include "platform/display_modes.h"
 #include "platform/main_window.h"
 #include "tests/doubles/game_doubles.h"
@@ -32,6 +33,10 @@ void recordingProc(qv_ErrorRecord* record) {
 class SoftVideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The OpenGL video another test of the program left running lives on the main window these
+    // tests replace and close: stop it, so that its next user starts it again on a window of its own.
+    qvu_ExitVRAM();
+    qv_ClearError();
     game_doubles::resetGameDoubles();
     qvu_ResetVRAMRecord();
     platform::setDesktopDisplayModeForTesting(platform::DisplayMode{kScreenWidth, kScreenHeight, 32});

@@ -46,6 +46,7 @@ TEST(CrashReportTest, ExceptionTextsAndSignals) {
 // The report is written once per run, so one test walks the whole sequence.
 TEST(CrashReportTest, WritesOnceAndOnlyWithTheLogOpen) {
   game_doubles::resetGameDoubles();
+  qvu_ResetCrashReport();  // a report another run of this test wrote in this process
   const std::string path = testing_support::freshScratchFolder() + "/engine.log";
   uint8_t code[16];
   for (int i = 0; i < 16; ++i) code[i] = static_cast<uint8_t>(0xA0 + i);

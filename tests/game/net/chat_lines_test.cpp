@@ -124,6 +124,7 @@ class ChatLines : public front_end_test::FrontEndFixture {
     gLobbyChatEntry = nullptr;
     delete terminal_;
     delete entry_;
+    gLobbyTimers = LobbyTimers{};  // the flood guard set here would hold a later case's first line back
     gGameSettings = GameSettings{};
     gReceivedChat = ReceivedChat{};
     for (SessionPlayer& p : gSessionPlayers) p = SessionPlayer{};

@@ -11,6 +11,7 @@
 #include "engine/base/quit.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/dialogs.h"
+#include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
@@ -74,6 +75,7 @@ void resetMasterClient() {
   gMasterServer.lastRedrawTick = 0.0f;
   gMasterServer.sortMode = 2;
   gMasterServer.resetListRequestTime();
+  gJoinSortOrder = 0;  // the join page's order as the program starts: a sort chosen by a test is forgotten
 }
 
 std::string line(const ScrollTextTerminal* list, int16_t n) {
@@ -159,6 +161,20 @@ TEST_F(JoinAndHostPages, SortingByNameReordersAtTheNextRedrawAndKeepsTheSelectio
   EXPECT_EQ(line(gInternetServerList, 1).substr(0, 4), "Beta");
   EXPECT_EQ(line(gInternetServerList, 2).substr(0, 5), "gamma");
   EXPECT_EQ(gInternetServerList->selected, 0) << "alpha stays selected";
+}
+
+// A new run in the same process starts its frame clock over: the last run's late query must not hold
+// the new run's first one back (the page asks once, so a held-back query never went out).
+TEST_F(JoinAndHostPages, ANewRunsFirstListQueryIsNotHeldBackByTheLastRunsQuery) {
+  gFrameTime = 40.0f;
+  gMasterServer.requestList();
+  ASSERT_EQ(gMasterServer.listRequestedAt, 40.0f);
+  resetFrontEndState();  // what a new run does first
+  gFrameTime = 2.0f;
+  gMasterListRequestPending = 1;
+  frame(JoinGameScreen);
+  EXPECT_EQ(gMasterServer.listRequestedAt, 2.0f);
+  EXPECT_EQ(gMasterListRequestPending, 0);
 }
 
 TEST_F(JoinAndHostPages, APasswordServerGoesThroughScreen37AndTheActionRunsOnTheSecondFrame) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "game/frontend/dialogs.h"
 #include "game/net/reliable_delivery.h"
 #include "game/net/session_bundles.h"
 #include "game/net/session_dispatch.h"
@@ -125,6 +126,8 @@ void SessionTest::TearDown() {
   peers_.clear();
   ResetSessionPlayerTable();
   ClearReliableTable();
+  ClearClientSessionFlags();  // a leave sent and confirmed here would end a later case's leaving screen at once
+  closeCurrentDialog();       // a join failure a case raised (its dialog is the session's to free)
   gSessionState = kStateIdle;
   gIsSessionHost = 0;
   gOwnSessionSlot = -1;

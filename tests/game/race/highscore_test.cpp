@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,12 @@ class Highscores : public ::testing::Test {
  protected:
   void SetUp() override {
     oldRoot_ = platform::gameRoot();
-    platform::setGameRoot(testing_support::freshScratchFolder());
+    // A root of its own for each run of a case in this process: a damaged file is logged once per
+    // path and program run, and a second run of a case must not find its path already logged.
+    static int runs = 0;
+    const std::string root = testing_support::freshScratchFolder() + "/run" + std::to_string(++runs);
+    std::filesystem::create_directories(root);
+    platform::setGameRoot(root);
     std::memcpy(oldLevels_, gLevelNames, sizeof oldLevels_);
     std::strcpy(gLevelNames[0], kVenue);
     std::strcpy(gLevelNames[1], "Frost Hollow");

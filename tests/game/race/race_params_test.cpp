@@ -84,6 +84,7 @@ TEST(RaceParams, RoundTripCarriesUnusedBytesAndCutsUnterminatedNames) {
 class RaceSetup : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_ = Race{};
     resetLevelCatalogue();
     std::strcpy(gLevelNames[0], "Bear Junction");
     gNetworkGame = 0;
@@ -95,7 +96,43 @@ class RaceSetup : public ::testing::Test {
     gNetworkGame = 0;
     gReplayToPlay = 0;
     gRaceHooks = RaceHooks{};
+    saved_.restore();
   }
+
+ private:
+  // What setting a race up changes, as it was before the case (a stunt contest left behind would
+  // rank the standings of the cases after it by score).
+  struct Race {
+    RaceParams params = gCurrentRaceParams;
+    float timeLimit = gRaceTimeLimit;
+    int16_t style = gRaceStyle;
+    int16_t laps = gRaceLapCount;
+    uint8_t weather = gRaceWeather;
+    int32_t scoreLimit = gScoreLimit;
+    uint8_t scoreLimitOn = gScoreLimitOn;
+    uint8_t scoreLimitReached = gScoreLimitReached;
+    float finishTimeout = gFinishTimeout;
+    std::array<char, kLevelFolderPathSize> folder = levelFolder();
+
+    static std::array<char, kLevelFolderPathSize> levelFolder() {
+      std::array<char, kLevelFolderPathSize> folder{};
+      std::memcpy(folder.data(), gLevelFolderPath, folder.size());
+      return folder;
+    }
+    void restore() const {
+      gCurrentRaceParams = params;
+      gRaceTimeLimit = timeLimit;
+      gRaceStyle = style;
+      gRaceLapCount = laps;
+      gRaceWeather = weather;
+      gScoreLimit = scoreLimit;
+      gScoreLimitOn = scoreLimitOn;
+      gScoreLimitReached = scoreLimitReached;
+      gFinishTimeout = finishTimeout;
+      std::memcpy(gLevelFolderPath, folder.data(), folder.size());
+    }
+  };
+  Race saved_;
 };
 
 TEST_F(RaceSetup, LimitsAndStyleFollowTheRaceKind) {

@@ -155,6 +155,13 @@ class ReplayFiles : public ::testing::Test {
     for (GameObject*& r : gRacersBySlot) r = nullptr;
     freeReplayMemory();
     resetGameEvents();
+    // The header and flags a written or read replay left: its present racers would otherwise be the
+    // ones the next case's cameras and name tags see.
+    gReplayStore.header = ReplayHeader{};
+    std::memset(gReplayStore.venue, 0, sizeof gReplayStore.venue);
+    std::memset(gReplayPresence, 0, sizeof gReplayPresence);
+    gReplaySaved = gDemoReplay = gReplayFinished = 0;
+    gReplayLocalSlot = 0;
     gReplayState = 0;
     gReplayToPlay = 0;
     gGameClock = 0.0f;

@@ -17,6 +17,7 @@
 #include "game/app/fatal_exit.h"
 #include "game/app/init_game.h"
 #include "game/app/winmain.h"
+#include "game/settings/game_settings.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -49,6 +50,7 @@ class ProgramFixture : public ::testing::Test {
     oldCwd_ = cwd;
     oldRoot_ = platform::gameRoot();
     savedPrefs_ = qv_AppPrefs;
+    savedSettings_ = gGameSettings;
     ASSERT_EQ(chdir(root_.c_str()), 0);
     platform::setGameRoot(root_);
     platform::setManualClock(true);
@@ -73,6 +75,9 @@ class ProgramFixture : public ::testing::Test {
     // The run set the engine's preferences from its configuration (the renderer and its present
     // procedure among them); a later run or test starts from what was there before.
     qv_AppPrefs = savedPrefs_;
+    // The run read its configuration into the game's settings (a host venue among them), which the
+    // cases after it would otherwise take for their own.
+    gGameSettings = savedSettings_;
     setStartupStepObserver(nullptr);
     setFatalExitObserver(nullptr);
     platform::setReplaceProcessForTesting(nullptr);
@@ -109,6 +114,7 @@ class ProgramFixture : public ::testing::Test {
   std::string oldCwd_;
   std::string oldRoot_;
   qv_AppPrefsRecord savedPrefs_{};
+  GameSettings savedSettings_{};
   std::vector<Box> boxes_;
   std::vector<Exec> execs_;
 };

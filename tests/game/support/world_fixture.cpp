@@ -131,10 +131,10 @@ void WorldFixture::restartAfterFatalExit() {
 void WorldFixture::TearDown() {
   gWorldHooks.advanceProgressBar = nullptr;
   qv_ClearError();
-  FreeGlowQuads();  // the venue's level info made them in the world released below, as a race's end does
   gErrorProc = nullptr;
   FreeTerrainGenerator();
   FreeLevelObjects();
+  resetGlowQuads();  // while the engine that made their shapes still runs, as the race teardown does
   releaseCollisionObjects();
   UnloadShapeSlots(0, kMaxExtShapes - 1);
   resetTextureLoaderState();

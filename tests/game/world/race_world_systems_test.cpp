@@ -64,6 +64,8 @@ class WorldSystems : public world_testing::WorldFixture {
     createGameWorld();
     InitAlphaSteps();
     gSystemsDelta = kTick;
+    gBeltSpeed = 0.0f;  // the belt cases' speed and a sled view stay with their own case
+    gSledView = -1;
     gInputHooks.raceFrameDelta = [] { return gSystemsDelta; };
     gWorldHooks.racerPartSlot = partSlot;
     gWorldHooks.racerBeltSpeed = [](GameObject*) { return gBeltSpeed; };

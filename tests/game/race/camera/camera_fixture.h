@@ -75,6 +75,8 @@ class CameraFixture : public ::testing::Test {
     gRaceHooks = RaceHooks{};
     gRace = RaceContext{};
     gCameraState = 0;
+    gNetworkGame = 0;
+    gReplayPlaying = 0;
   }
 
   // n racers (at most 8) in the list in slot order, 2000 apart along x at y 8000, facing +y; a fresh

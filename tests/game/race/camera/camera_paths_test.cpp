@@ -19,11 +19,13 @@
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/level_info.h"
+#include "tests/game/world/collision_test_support.h"
 
 namespace {
 
 class StartPaths : public ::testing::Test {
  protected:
+  collision_testing::MathTables math_;  // the end of a run sets the chase cameras up, which rotate
   GameObject racer;
   void SetUp() override {
     for (CameraPath& p : gStartPaths) p = CameraPath{};

@@ -81,6 +81,7 @@ class CameraView : public ::testing::Test {
     gChaseIndex = 0;
     gSessionView = gSessionChaseIndex = -1;
     gForcedViewSwitch = 0;
+    gCameraKeyTime = 0.0f;  // as the race's camera start leaves it: the spectator key is free
     resetCameraSelection();
     showScene(nullptr);
     gRefreshDefaultViewRow = [] { ++current->refreshes; };
@@ -94,6 +95,9 @@ class CameraView : public ::testing::Test {
     gReplayPlaying = 0;
     gCameraState = 0;
     gCameraProc = nullptr;
+    gChaseIndex = 0;
+    gSessionView = gSessionChaseIndex = -1;  // a view key pressed here stays out of the next case's start
+    gForcedViewSwitch = 0;
     gGameSettings = GameSettings{};
     for (ChaseCamera& c : gChaseCameras) c = ChaseCamera{};
   }

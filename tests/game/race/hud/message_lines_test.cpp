@@ -56,6 +56,11 @@ class MessageLinesTest : public ::testing::Test {
     std::strcpy(gGameSettings.talkMessage[3], "Good race!");
   }
   void TearDown() override {
+    // A chat line left open would swallow the keys of the cases after this one.
+    gChatInput = ChatInput{};
+    gReceivedChat = ReceivedChat{};
+    gMessageLines = MessageLines{};
+    resetKeyboardChars();
     gRaceHooks = RaceHooks{};
     gInputHooks = InputHooks{};
     gLocalPlayer = nullptr;
