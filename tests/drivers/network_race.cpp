@@ -732,7 +732,8 @@ void sayOnlineRace() {
 }
 
 // Back in the chat room: its frames send (host) and take in (client) the results; the driver ends after
-// its linger, an Internet client once its scoreboard changed, a leaving client once it has left.
+// its linger (or once its --end-on file exists), an Internet client once its scoreboard changed, a
+// leaving client once it has left.
 void afterRaceStep() {
   Driver& d = gDriver;
   if (!d.roomSaid && gGameScreen == 20) {
@@ -749,7 +750,11 @@ void afterRaceStep() {
   const bool shown = gIsSessionHost == 0 && gGameScreen == 20 && showResults();
   const bool scoreboard = d.o.internet && gIsSessionHost == 0 && gScoreboardLinesChanged != 0;
   const bool done = d.o.leave ? shown && (!d.o.internet || scoreboard) : scoreboard;
-  if (now() <= d.phaseTime + d.o.linger && !done) return;
+  if (!d.o.endOn.empty()) {
+    if (access(d.o.endOn.c_str(), F_OK) != 0) return;
+  } else if (now() <= d.phaseTime + d.o.linger && !done) {
+    return;
+  }
   sayOnlineRace();
   if (d.o.leave && gIsSessionHost == 0) {
     setPhase(Phase::Leaving);

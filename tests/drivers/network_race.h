@@ -13,6 +13,7 @@ struct NetworkRaceOptions {
   double seconds = 55.0;    // the driver's end at the latest (clock seconds)
   double startDelay = 0.0;  // a client sets the race up this long after the host's set-up arrived
   double linger = 3.0;      // seconds the program stays after the race's end
+  std::string endOn;        // when set: the program stays after the race until this file exists instead
   int timeLimit = 0;        // above 0: a stunt contest of this many seconds instead of the lap race
   // An Internet race: each program logs in at a fake online service of its own, the host counts as
   // registered at the master server, the client counts its server as one of the Internet list. Both

@@ -3,10 +3,9 @@
 // format; the presented frame is kept as screenshots/join_page.png beside the sample root.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "game/frontend/main_menu.h"
 #include "game/frontend/menu_widgets.h"
@@ -32,35 +31,44 @@ class JoinPageProgram : public MenuProgram {
     gMasterClientBindAddress = platform::kUdpAnyAddress;
     MenuProgram::TearDown();
   }
+
+  // The master names one host; the game root's endpoints aim at it, and the session and the master
+  // client bind on loopback.
+  void serveOneHost(FakeMasterServer& master) {
+    FakeMasterEntry host;
+    host.ip = kLoopback + 1;
+    host.port = 40000;
+    host.name = "Snow Host";
+    host.players = 2;
+    host.maxPlayers = 6;
+    host.venue = "Bear Junction";
+    master.addListEntry(host);
+    {
+      std::ofstream endpoints("endpoints.cfg");
+      endpoints << "master_host 127.0.0.1\nmaster_port " << master.endpoint().port << "\n";
+    }
+    gSessionBindAddress = kLoopback;
+    gSessionPort = freeLoopbackPort();
+    gMasterClientBindAddress = kLoopback;
+  }
+
+  // The main menu's join entry, then the wait for the list's line.
+  static void openTheListAndWaitForItsLine(MenuScript& s) {
+    s.wait(3).then([] { enterJoinGame(); }, 2).check([] {
+      EXPECT_EQ(gGameScreen, 18);
+      EXPECT_EQ(joinSubPage, 2);
+    });
+    s.waitFor("the Internet list's line of the host that the master names",
+              [] { return gInternetServerList != nullptr && gInternetServerList->lineCount == 1; });
+  }
 };
 
 TEST_F(JoinPageProgram, TheInternetListShowsTheHostTheMasterNames) {
   FakeMasterServer master(kLoopback);
   ASSERT_TRUE(master.ok());
-  FakeMasterEntry host;
-  host.ip = kLoopback + 1;
-  host.port = 40000;
-  host.name = "Snow Host";
-  host.players = 2;
-  host.maxPlayers = 6;
-  host.venue = "Bear Junction";
-  master.addListEntry(host);
-  {
-    std::ofstream endpoints("endpoints.cfg");
-    endpoints << "master_host 127.0.0.1\nmaster_port " << master.endpoint().port << "\n";
-  }
-  gSessionBindAddress = kLoopback;
-  gSessionPort = freeLoopbackPort();
-  gMasterClientBindAddress = kLoopback;
-
+  serveOneHost(master);
   MenuScript s;
-  s.wait(3).then([] { enterJoinGame(); }, 2).check([] {
-    EXPECT_EQ(gGameScreen, 18);
-    EXPECT_EQ(joinSubPage, 2);
-  });
-  s.until(
-      [] { return gInternetServerList != nullptr && gInternetServerList->lineCount == 1; }, 300,
-      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  openTheListAndWaitForItsLine(s);
   s.wait(2).check([] {
     ASSERT_NE(gInternetServerList->GetLine(0), nullptr);
     const std::string line = gInternetServerList->GetLine(0)->text();
@@ -72,7 +80,26 @@ TEST_F(JoinPageProgram, TheInternetListShowsTheHostTheMasterNames) {
     EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "join_page"));
   });
   EXPECT_EQ(runMenus(s), 0);
-  EXPECT_FALSE(master.receivedOfType(kMasterListQuery).empty());
+  EXPECT_FALSE(master.receivedOfType(kMasterListQuery).empty()) << "the master got no list query";
+}
+
+// The master client's own port taken on this machine (another copy of the game, a dedicated host, a
+// neighbouring test): the list query still goes out, from a port the system picks, and the list fills.
+TEST_F(JoinPageProgram, TheInternetListIsAskedForWhenTheMasterClientsPortIsTaken) {
+  FakeMasterServer master(kLoopback);
+  ASSERT_TRUE(master.ok());
+  serveOneHost(master);
+  platform::UdpSocket taken;
+  ASSERT_TRUE(platform::udpCreate(&taken));
+  // Held here, or already held by another program: taken either way.
+  platform::udpBind(&taken, platform::UdpEndpoint{kLoopback, kMasterClientPort});
+  MenuScript s;
+  openTheListAndWaitForItsLine(s);
+  EXPECT_EQ(runMenus(s), 0);
+  platform::udpClose(&taken);
+  const std::vector<FakeMasterDatagram> queries = master.receivedOfType(kMasterListQuery);
+  ASSERT_EQ(queries.size(), 1u) << "the master got no list query";
+  EXPECT_NE(queries[0].from.port, kMasterClientPort);
 }
 
 }  // namespace
