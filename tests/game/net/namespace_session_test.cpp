@@ -52,8 +52,10 @@ TEST(NamespaceSession, AClientFindsJoinsReportsAndLeavesWhileAnotherSeesTheHostG
   auto leaving = lan.start(1, kSessionDriver + " join --seconds 120 --wait 0.5 --leave-on " + leave);
   auto staying = lan.start(2, kSessionDriver + " join --seconds 120 --wait 0.5");
   // Both clients in; then two of the leaving client's reports answered; then it leaves; once it has
-  // gone, the host abandons. Each wait ends at the latest when that program's --seconds are over.
-  std::string a, waitedFor;
+  // gone and the host has answered the staying client (a host tells its going only to the players it
+  // has heard from), the host abandons. Each wait ends at the latest when that program's --seconds
+  // are over.
+  std::string a, b, waitedFor;
   if (!hosting) {
     waitedFor = "the host's \"hosting\"";
   } else if (!NetnsLan::readUntil(host, "players 3", &h)) {
@@ -64,8 +66,11 @@ TEST(NamespaceSession, AClientFindsJoinsReportsAndLeavesWhileAnotherSeesTheHostG
   makeSignal(leave);
   int leavingCode = -1, stayingCode = -1, hostCode = -1;
   a += NetnsLan::finish(leaving, &leavingCode);
+  if (waitedFor.empty() && !NetnsLan::readUntil(staying, "saw StatusAnswer", &b)) {
+    waitedFor = "a StatusAnswer to the staying client";
+  }
   makeSignal(abandon);
-  const std::string b = NetnsLan::finish(staying, &stayingCode);
+  b += NetnsLan::finish(staying, &stayingCode);
   h += NetnsLan::finish(host, &hostCode);
   SCOPED_TRACE("host:\n" + h + "\nleaving client:\n" + a + "\nstaying client:\n" + b);
   ASSERT_EQ(waitedFor, "") << "waited in vain for " << waitedFor;
@@ -104,7 +109,7 @@ TEST(NamespaceSession, ASecondClientOfAFullSessionIsRefused) {
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
   // The second client starts once the first has joined; the host abandons (and so the first client
-  // ends) once the second has been refused.
+  // ends) once the second has been refused and the host has answered the first one's report.
   const std::string abandon = signalFile("abandon");
   auto host = lan.start(0, kSessionDriver + " host --max 2 --seconds 120 --abandon-on " + abandon);
   std::string h, a;
@@ -114,12 +119,16 @@ TEST(NamespaceSession, ASecondClientOfAFullSessionIsRefused) {
   auto second = lan.start(2, kSessionDriver + " join --seconds 120");
   int secondCode = -1;
   const std::string b = NetnsLan::finish(second, &secondCode);
+  const bool answered = joined && NetnsLan::readUntil(first, "saw StatusAnswer", &a);
   makeSignal(abandon);
-  a += NetnsLan::finish(first);
+  int firstCode = -1;
+  a += NetnsLan::finish(first, &firstCode);
   h += NetnsLan::finish(host);
   SCOPED_TRACE("host:\n" + h + "\nfirst:\n" + a + "\nsecond:\n" + b);
   ASSERT_TRUE(hosting) << "waited in vain for the host's \"hosting\"";
   ASSERT_TRUE(joined) << "waited in vain for the first client's \"joined in slot\"";
+  ASSERT_TRUE(answered) << "waited in vain for a StatusAnswer to the first client";
+  EXPECT_EQ(firstCode, 5) << "the first client stays in until the host goes";
   EXPECT_EQ(countLines(a, "result 0"), 1);
   EXPECT_EQ(countLines(b, "result 2 slot 255"), 1);
   EXPECT_EQ(countLines(b, "refused with reason 3"), 1);
