@@ -183,7 +183,7 @@ TEST_F(AdPicturesTest, ReplyNamingOnlySlotNineLeavesEverySlotEmpty) {
 TEST_F(AdPicturesTest, InstallDuringADownloadWaitsForThatPictureAndSkipsTheRest) {
   pictures_.setScript([this](const std::string& request) {
     AdvertAnswer answer = servePictures({{"red.jpg", red_}, {"green.jpg", green_}, {"blue.jpg", blue_}})(request);
-    if (request == "GET red.jpg") answer.delayMs = 400;
+    if (request == "GET red.jpg") answer.delayMs = 2000;  // install() surely comes while it is under way
     return answer;
   });
   AdPictures store(kAdPictureFolder, false);

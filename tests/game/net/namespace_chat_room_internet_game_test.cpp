@@ -142,7 +142,7 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   // Each program's --seconds (and the host's timeout) is only its latest end: on a loaded machine the
   // client's stepped clock falls far behind the real one, and the game takes that much longer.
   Output services(lan.start(0, kDriver + " services --seconds 175"));
-  ASSERT_TRUE(services.waitFor("master up", 30)) << services.text();
+  ASSERT_TRUE(services.waitFor("master up", 120)) << services.text();
   const double servicePort = lastNumber(services.text(), "online port ");
   ASSERT_GT(servicePort, 0.0) << services.text();
   writeFile(root / "endpoints.cfg", "service_host 127.0.0.1\nservice_port " + std::to_string(static_cast<int>(servicePort)) +
@@ -155,7 +155,7 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   ASSERT_TRUE(console.open());
   Output client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
                                  " --even-passes 1 --leave 1 --linger 25 --seconds 170 --screenshot " + shot.string()));
-  ASSERT_TRUE(host.waitFor("dedicated host console", 60)) << host.text();
+  ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
   console.type("host\n");
 
   const int clientCode = client.finish();

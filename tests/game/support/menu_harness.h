@@ -110,7 +110,7 @@ class MenuScript {
   // sends): checked once a pass, the passes 50 ms of the real clock apart, until `done` answers true;
   // after `seconds` of the real clock (only a guard against a hang) a failure that names `what` (the
   // script then goes on).
-  MenuScript& waitFor(std::string what, std::function<bool()> done, double seconds = 60.0) {
+  MenuScript& waitFor(std::string what, std::function<bool()> done, double seconds = 120.0) {
     return add(RealWait{this, std::move(what), std::move(done), seconds, {}}, 0);
   }
 
