@@ -21,6 +21,7 @@
 #include "game/app/window_utilities.h"
 #include "game/audio/music_player.h"
 #include "game/frontend/menu_frame.h"
+#include "game/input/keyboard_chars.h"
 #include "game/net/country_table.h"
 #include "game/net/online_endpoints.h"
 #include "game/settings/startup_flags.h"
@@ -100,6 +101,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   resetFatalExitState();
   resetFrontEndState();
   resetHostRequests();
+  // The menu and dialog key readers remember the last key they delivered (so a held key is delivered
+  // once): a run starts with nothing remembered, or a key the previous run in this process delivered
+  // last (Enter on its splash) would never be delivered again while it is held.
+  resetKeyboardChars();
   applyCommandLine(parseCommandLine(options));
   gQuitAfterPasses = quitAfterFromEnvironment();
   loadKeyScriptFromEnvironment();
