@@ -113,7 +113,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   std::snprintf(gWindowClassName, sizeof gWindowClassName, "%s", kProgramName);
   platform::MainWindowSpec spec;
   if (isHostWithoutView()) {
-    std::snprintf(gWindowTitle, sizeof gWindowTitle, "HVL Dedicated Host, Version 1.4   Config: %s",
+    std::snprintf(gWindowTitle, sizeof gWindowTitle, "%s Dedicated Host, Version 1.4   Config: %s", kProgramName,
                   gConfigName.c_str());
     gFullScreen = 0;
     spec.fullScreen = false;
