@@ -185,12 +185,29 @@ bool checkSelectedLevel() {
   if (findLevelName(venue) < 0) return true;
   setLevelFolderPath(venue);
   int32_t id = -1;
-  if (!validateLevelArchive(venue, 0, &id, false)) return true;
-  if (readVenueVersion(nullptr) != s.venueId) return true;
+  if (!validateListedLevelArchive(venue, &id, false)) return true;
+  int16_t version = 0;
+  {
+    const HeldEngineErrors held;
+    version = readVenueVersion(nullptr);
+  }
+  if (gErrorCode != 0) {
+    qv_ClearError();
+    return true;
+  }
+  if (version != s.venueId) return true;
   if (IsInternetGame() && !isHostWithoutView()) {
     if (id < 0 || id >= kMaxExtLevels || gVenueTable[id].enabled == 0) return true;
   }
   return false;
+}
+
+bool checkSessionVenueForRace() {
+  if (checkSelectedLevel()) return true;
+  const RaceParams& s = gSessionRaceParams;
+  char venue[sizeof s.venue];
+  std::snprintf(venue, sizeof venue, "%s", s.venue);
+  return !validateListedLevelArchive(venue, nullptr, true);
 }
 
 void drawNetworkPageText() {

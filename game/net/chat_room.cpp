@@ -63,6 +63,11 @@ namespace {
 uint8_t gSlotMapCopy[kRacerSessionSlots] = {};
 
 // The session venue, terminated within its field.
+// The venue and time of the last "cannot be opened" line (tellStartRefused); entering the chat room
+// forgets them.
+std::string gStartRefusedVenue;
+float gStartRefusedAt = 0.0f;
+
 void sessionVenue(char (&out)[sizeof RaceParams::venue]) {
   std::snprintf(out, sizeof out, "%s", gSessionRaceParams.venue);
 }
@@ -201,6 +206,7 @@ void LayoutChatRoomTabs() {
 }
 
 void EnterChatRoom() {
+  gStartRefusedVenue.clear();
   WorldRecordTicker& ticker = gWorldRecordTicker;
   ticker.phase = 0;
   ticker.shownText = 0;
@@ -281,6 +287,28 @@ void HostChatRoomTick() {
   }
 }
 
+void tellStartRefused() {
+  char venue[sizeof RaceParams::venue];
+  sessionVenue(venue);
+  ReplaceUnprintableChars(venue);
+  // The dedicated host's automatic start asks again every frame: one line per venue and half minute.
+  std::string& toldVenue = gStartRefusedVenue;
+  float& toldAt = gStartRefusedAt;
+  if (toldVenue == venue && gFrameTime >= toldAt && gFrameTime < toldAt + 30.0f) return;
+  toldVenue = venue;
+  toldAt = gFrameTime;
+  char line[160];
+  std::snprintf(line, sizeof line, "The venue \"%s\" cannot be opened: the race does not start.", venue);
+  if (gDedicatedHost) insertHostListBoxLine(kHostListLog, line);
+  char* starts[kJoinLinePieces] = {};
+  WrapChatText(kJoinLinePieces, kJoinLineWidth, line, starts);
+  for (int i = 0; i < kJoinLinePieces && starts[i] != nullptr; ++i) {
+    const char* end = i + 1 < kJoinLinePieces && starts[i + 1] != nullptr ? starts[i + 1] : starts[i] + std::strlen(starts[i]);
+    const std::string piece(starts[i], static_cast<size_t>(end - starts[i]));
+    if (gLobbyChatList != nullptr) gLobbyChatList->AddString(piece.c_str());
+  }
+}
+
 bool validateSessionVenueForStart() {
   char venue[sizeof RaceParams::venue];
   sessionVenue(venue);
@@ -288,7 +316,7 @@ bool validateSessionVenueForStart() {
   if (!knownVenue(venue)) return false;
   setLevelFolderPath(venue);
   int32_t id = -1;
-  if (!validateLevelArchive(venue, 0, &id, true)) return false;
+  if (!validateListedLevelArchive(venue, &id, true)) return false;
   gChatRoomVenueCheck = static_cast<int16_t>(id);
   return true;
 }
@@ -335,11 +363,12 @@ void ChatRoomFrame() {
       InitNewGame();
       return;
     }
+    tellStartRefused();
   } else if (!gIsSessionHost && gRaceSetupReceived) {
     prepareNetworkRace(false);
     if (!InitNewGame()) {
       gRaceSetupReceived = 0;
-      ShowJoinFailure(checkSelectedLevel() ? 6 : 1);
+      ShowJoinFailure(checkSessionVenueForRace() ? 6 : 1);
       if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
     }
     return;
