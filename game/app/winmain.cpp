@@ -135,6 +135,9 @@ int runProgram(const std::vector<std::string>& arguments) {
     qvu_RecordDesktopSize();
   } else {
     qvu_AddTrayIcon();
+    // The window shows its face at once (its controls follow once the start-up is done) instead of
+    // staying black through the start-up's waits.
+    startHostWindowView();
   }
   // The online services' addresses (and scrambling constants) of this installation, when it names any.
   resetOnlineEndpoints();
