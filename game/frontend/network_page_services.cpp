@@ -204,9 +204,9 @@ bool checkSelectedLevel() {
 
 bool checkSessionVenueForRace() {
   if (checkSelectedLevel()) return true;
-  const RaceParams& s = gSessionRaceParams;
-  char venue[sizeof s.venue];
-  std::snprintf(venue, sizeof venue, "%s", s.venue);
+  // The venue field may fill all its bytes: checkSelectedLevel then refused it as no listed level.
+  char venue[sizeof gSessionRaceParams.venue + 1] = {};
+  std::memcpy(venue, gSessionRaceParams.venue, sizeof gSessionRaceParams.venue);
   return !validateListedLevelArchive(venue, nullptr, true);
 }
 
