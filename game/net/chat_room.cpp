@@ -63,11 +63,6 @@ namespace {
 uint8_t gSlotMapCopy[kRacerSessionSlots] = {};
 
 // The session venue, terminated within its field.
-// The venue and time of the last "cannot be opened" line (tellStartRefused); entering the chat room
-// forgets them.
-std::string gStartRefusedVenue;
-float gStartRefusedAt = 0.0f;
-
 void sessionVenue(char (&out)[sizeof RaceParams::venue]) {
   std::snprintf(out, sizeof out, "%s", gSessionRaceParams.venue);
 }
@@ -206,7 +201,7 @@ void LayoutChatRoomTabs() {
 }
 
 void EnterChatRoom() {
-  gStartRefusedVenue.clear();
+  gStartRefusal = StartRefusal{};
   WorldRecordTicker& ticker = gWorldRecordTicker;
   ticker.phase = 0;
   ticker.shownText = 0;
@@ -292,11 +287,12 @@ void tellStartRefused() {
   sessionVenue(venue);
   ReplaceUnprintableChars(venue);
   // The dedicated host's automatic start asks again every frame: one line per venue and half minute.
-  std::string& toldVenue = gStartRefusedVenue;
-  float& toldAt = gStartRefusedAt;
-  if (toldVenue == venue && gFrameTime >= toldAt && gFrameTime < toldAt + 30.0f) return;
-  toldVenue = venue;
-  toldAt = gFrameTime;
+  StartRefusal& told = gStartRefusal;
+  if (told.told && std::strcmp(told.venue, venue) == 0 && gFrameTime >= told.at && gFrameTime < told.at + 30.0f) return;
+  told.told = true;
+  static_assert(sizeof told.venue == sizeof venue);
+  std::memcpy(told.venue, venue, sizeof told.venue);
+  told.at = gFrameTime;
   char line[160];
   std::snprintf(line, sizeof line, "The venue \"%s\" cannot be opened: the race does not start.", venue);
   if (gDedicatedHost) insertHostListBoxLine(kHostListLog, line);
