@@ -299,7 +299,8 @@ void tellStartRefused() {
   char* starts[kJoinLinePieces] = {};
   WrapChatText(kJoinLinePieces, kJoinLineWidth, line, starts);
   for (int i = 0; i < kJoinLinePieces && starts[i] != nullptr; ++i) {
-    const char* end = i + 1 < kJoinLinePieces && starts[i + 1] != nullptr ? starts[i + 1] : starts[i] + std::strlen(starts[i]);
+    const bool last = i + 1 == kJoinLinePieces || starts[i + 1] == nullptr;
+    const char* end = last ? starts[i] + std::strlen(starts[i]) : starts[i + 1];
     const std::string piece(starts[i], static_cast<size_t>(end - starts[i]));
     if (gLobbyChatList != nullptr) gLobbyChatList->AddString(piece.c_str());
   }

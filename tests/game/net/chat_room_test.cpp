@@ -379,7 +379,9 @@ TEST_F(ChatRoom, AVenueArchiveDamagedSinceTheStartEndsNeitherTheHostNorTheClient
       if (host) {
         EXPECT_EQ(gGameScreen, 20);
         bool told = false;
-        for (const std::string& line : lines(gLobbyChatList)) told = told || line.find("cannot be opened") != std::string::npos;
+        for (const std::string& line : lines(gLobbyChatList)) {
+          told = told || line.find("cannot be opened") != std::string::npos;
+        }
         EXPECT_TRUE(told);
       } else {
         EXPECT_EQ(gSessionPlayers[1].status, kPlayerVenueMissing);
