@@ -118,7 +118,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   std::snprintf(gWindowClassName, sizeof gWindowClassName, "%s", kProgramName);
   platform::MainWindowSpec spec;
   if (isHostWithoutView()) {
-    std::snprintf(gWindowTitle, sizeof gWindowTitle, "HVL Dedicated Host, Version 1.4   Config: %s",
+    std::snprintf(gWindowTitle, sizeof gWindowTitle, "%s Dedicated Host, Version 1.4   Config: %s", kProgramName,
                   gConfigName.c_str());
     gFullScreen = 0;
     spec.fullScreen = false;
@@ -140,6 +140,9 @@ int runProgram(const std::vector<std::string>& arguments) {
     qvu_RecordDesktopSize();
   } else {
     qvu_AddTrayIcon();
+    // The window shows its face at once (its controls follow once the start-up is done) instead of
+    // staying black through the start-up's waits.
+    startHostWindowView();
   }
   // The online services' addresses (and scrambling constants) of this installation, when it names any.
   resetOnlineEndpoints();

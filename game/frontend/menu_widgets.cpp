@@ -270,7 +270,10 @@ void buildTerminals(int32_t W) {
   optionRow(t, 1, "TrainingSetupVenue", {}, -1);
   optionRow(t, 2, "TrainingSetupStyle", styles, 0);
   optionRow(t, 3, "TrainingSetupDuration", laps, 0);
-  optionRow(t, 4, "HostTimeOut", timeOuts, 0, false);
+  // Disabled here: it shows the time-out that hosting takes from the settings.
+  const int16_t setTimeOut = gGameSettings.host_timeout;
+  const int16_t timeOut = setTimeOut >= 0 && setTimeOut <= 5 ? setTimeOut : int16_t{0};
+  optionRow(t, 4, "HostTimeOut", timeOuts, timeOut, false);
   optionRow(t, 5, "HostStuntMode", stuntModes, 0, false);
   optionRow(t, 6, "HostLimit", timeLimits, 0, false);
   optionRow(t, 7, "HostLimit", scoreLimits, 0, false);

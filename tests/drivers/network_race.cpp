@@ -32,6 +32,8 @@
 //                                start once that many players are in and its clients ready
 //   chat room <pane>             back in the chat room after the race, on that pane
 //   lag <seconds>                even passes: how far the stepped clock fell behind the real one at most
+//                                (the hold-back not counted)
+//   held back <seconds>          a held-back client's clock is that far behind (see NetworkRaceOptions)
 //   results <line>               a client's results pane once the host's results arrived (trailing blanks off)
 //   screenshot <path>            the chat room's frame was kept there
 //   left                         a client left the session through the chat room's leave question
@@ -158,6 +160,7 @@ struct Driver {
   bool stepping = false;
   double stepBehind = 0.0;   // how far the stepped clock fell behind the real one at most
   double stepOrigin = 0.0, stepRealOrigin = 0.0;
+  double heldBack = 0.0;     // seconds the stepped clock was held back after the own finish
   // After the race.
   bool roomSaid = false;
   bool resultsSaid = false;
@@ -779,6 +782,17 @@ void stepClock() {
     say("lag %.3f", d.stepBehind);
   }
   if (!d.stepping) return;
+  if (d.o.holdBack > 0.0 && d.finishSaid && d.heldBack < d.o.holdBack) {
+    // Held back: an eighth of a step a pass, each pass still taking 1/30 s of the real clock; what the
+    // stepped clock lost is not made up afterwards.
+    const double step = kPass / 8.0;
+    d.heldBack += kPass - step;
+    d.stepRealOrigin += kPass - step;
+    if (d.heldBack >= d.o.holdBack) say("held back %.1f", d.heldBack);
+    platform::advanceClock(step);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kPass));
+    return;
+  }
   platform::advanceClock(kPass);
   // The program's own waits (a music fade, say) move the stepped clock at once: the real clock is
   // waited for whenever the stepped one is ahead; when it is behind, the passes follow without a wait.

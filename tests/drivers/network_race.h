@@ -30,6 +30,10 @@ struct NetworkRaceOptions {
   // question (the driver ends on the join page).
   bool leave = false;
   std::string screenshot;   // a client keeps the chat room's frame with the results there (a BMP file)
+  // A client with even passes, held back: once its racer finished, its stepped clock runs at an eighth
+  // of the real one until it has fallen this many seconds further behind, so that its race ends at
+  // least that much later than the host's (a slow client).
+  double holdBack = 0.0;
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving

@@ -4,9 +4,11 @@
 // venue), told to host through its console on standard input. The client in the other namespace is the
 // whole program in process (the session driver's race-join) in even 1/30-s passes with the test
 // autopilot: it finds the host on the master's list, joins, presses Ready and drives the lap. The host
-// starts by itself, both finish and return to the chat room, the client's results pane shows the
-// results (its frame is kept as screenshots/chat_room_results.bmp beside the sample root), the client
-// leaves, the host is told to exit, and everything ends with 0. Skipped where namespaces cannot be made.
+// starts by itself, both finish and return to the chat room; the client is held back after its finish
+// (its clock 20 s further behind the host's, as on a slow machine), so the host's results reach it
+// while its race still runs: its results pane shows them once it is back in the chat room (its frame
+// is kept as screenshots/chat_room_results.bmp beside the sample root), the client leaves, the host is
+// told to exit, and everything ends with 0. Skipped where namespaces cannot be made.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,7 +156,8 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
                                (root / "console").string()));
   ASSERT_TRUE(console.open());
   Output client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
-                                 " --even-passes 1 --leave 1 --linger 60 --seconds 300 --screenshot " + shot.string()));
+                                 " --even-passes 1 --hold-back 20 --leave 1 --linger 60 --seconds 300 --screenshot " +
+                                 shot.string()));
   ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
   console.type("host\n");
 
@@ -182,8 +185,8 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   }
 
   // The client: listed, joined, ready, its lap, back in the chat room with the results, left.
-  for (const char* step : {"listed Night Host", "joined in slot", "ready", "timer ", "finished at race clock", "race over",
-                           "chat room ", "screenshot ", "left", "quit"}) {
+  for (const char* step : {"listed Night Host", "joined in slot", "ready", "timer ", "finished at race clock", "held back ",
+                           "race over", "chat room ", "screenshot ", "left", "quit"}) {
     EXPECT_EQ(driverLinesAfter(c, step).size(), 1u) << step;
   }
   const std::vector<std::string> results = driverLinesAfter(c, "results ");

@@ -66,7 +66,10 @@ TEST_F(ConfigTest, MissingFileGivesTheDefaultsAndAFileOfExactlyTheWrittenKeys) {
   EXPECT_FLOAT_EQ(gGameSettings.cfm2.inertia, 0.0f);
   EXPECT_STREQ(gGameSettings.player_name, "Rookie Rider");
   EXPECT_STREQ(gGameSettings.team_name, "Rookie Rider");
-  EXPECT_STREQ(gGameSettings.host_name, "Sample Snow Server");
+  // The default host name fits the host name boxes of the host page and the dedicated host (16
+  // characters), which would cut a longer one.
+  EXPECT_STREQ(gGameSettings.host_name, "Sample Snow Host");
+  EXPECT_LE(std::strlen(gGameSettings.host_name), 16u);
   EXPECT_STREQ(gGameSettings.talkMessage[9], "See you on the snow");
   EXPECT_STREQ(gGameSettings.training_venue, "Bear Junction");
   EXPECT_EQ(gTuningPresetCount, 3);
