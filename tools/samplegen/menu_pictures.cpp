@@ -46,7 +46,9 @@ Image pointerPicture() {
   });
 }
 
-// The backdrop: a night sky over snowy hills, 512 x 512, cut into quadrants.
+// The backdrop: a night sky over snowy hills, 512 x 512, cut into quadrants. The snow lies in the
+// night's blue shadow: the pages print white text over it (the lower rows of the key list, the join
+// page's status line at 640 x 480), which light snow would swallow.
 Image backdrop() {
   return drawImage(512, 512, [](int x, int y) {
     const double u = x / 511.0, v = y / 511.0;
@@ -55,8 +57,8 @@ Image backdrop() {
       const double star = valueNoise(x, y, 3, 43) > 0.975 ? 1.0 : 0.0;
       return mix(mix(rgb(4, 8, 30), rgb(30, 50, 110), v / hill), rgb(255, 255, 230), star);
     }
-    const double shade = 0.7 + 0.3 * valueNoise(x, y, 30, 44);
-    return rgb(200 * shade, 210 * shade, 235 * shade);
+    const double shade = 0.8 + 0.2 * valueNoise(x, y, 30, 44);
+    return rgb(60 * shade, 72 * shade, 112 * shade);
   });
 }
 

@@ -6,10 +6,13 @@
 // join page's decoration pictures leave the option rows beside them uncovered, every tab caption's
 // glyph pixels show on the screen (no title plate over them), the championship captions leave the
 // lists' first lines and scroll arrows uncovered, the host page shows the host's name and no two rows
-// alike, and the credits picture leaves the scrolling credits uncovered. Over every display size the
+// alike, the credits picture leaves the scrolling credits uncovered, and white text reads over what
+// lies behind the key list and the join page's status line. Over every display size the
 // system page offers, the title plates' opaque pixels miss the tab captions' glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +270,27 @@ std::vector<std::pair<int, int>> offeredSizes() {
   return sizes;
 }
 
+// White text over the pixels of a box is readable: the contrast of white against the box's mean
+// background (every pixel that is not near-white) is at least 4.5 to 1.
+void expectReadableUnderWhite(const Frame& frame, int x0, int y0, int w, int h, const std::string& what) {
+  auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  double sum = 0.0;
+  int count = 0;
+  for (int y = std::max(y0, 0); y < std::min(y0 + h, frame.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x0 + w, frame.width); ++x) {
+      const auto p = frame.at(x, y);
+      if (p.r > 200 && p.g > 200 && p.b > 200) continue;
+      sum += 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+      ++count;
+    }
+  }
+  ASSERT_GT(count, 0) << what;
+  EXPECT_GE(1.05 / (sum / count + 0.05), 4.5) << what << ": white over a mean luminance of " << sum / count;
+}
+
 // Two screen boxes share a pixel.
 bool boxesMeet(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
   return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
@@ -311,6 +335,13 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
       const Frame frame = menu_testing::presentedFrame();
       keep(frame, name, width, height);
       expectTabCaptionsShown(frame, gSetupMenu, name);
+      if (std::string(name) == "setup_keys") {
+        // The key list's rows, down to its last.
+        const ConfigTerminal* keys = setupTerminal(kSetupControlsTab, kBindingsTerminal);
+        ASSERT_NE(keys, nullptr);
+        expectReadableUnderWhite(frame, keys->port.screenX, keys->port.screenY, keys->port.pixelWidth,
+                                 16 * keys->visibleCount, "the key list");
+      }
     });
   }
   s.then([] {
@@ -426,6 +457,9 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     EXPECT_GT(decorationFramePixels(frame, width / 2 - 238, 148, picture.width, picture.height), 40);
     EXPECT_GT(decorationFramePixels(frame, width / 2 + 18, 148, picture.width, picture.height), 40);
     EXPECT_EQ(decorationFramePixels(frame, rows.screenX, rows.screenY, rows.width, rows.height), 0);
+    ASSERT_NE(gJoinStatusLine, nullptr);
+    expectReadableUnderWhite(frame, gJoinStatusLine->port.screenX, gJoinStatusLine->port.screenY,
+                             gJoinStatusLine->port.pixelWidth, 8, "the join page's status line");
   });
   // The quit page, the credits scrolled a few lines in: the credits picture's opaque part lies below
   // the rows the credits scroll through (the scroller's port, 30 rows of 8 from y 125).
