@@ -411,7 +411,8 @@ void buildJoinAndHostPages(int32_t W, int32_t H) {
   TextButton* refresh = textButton("JoinRefresh", W / 2 + 130, 172, 150);
   TextButton* stop = textButton("JoinStop", W / 2 + 130, 190, 150);
   TextButton* send = textButton("JoinSend", W / 2 + 130, 124, 150);
-  TextButton* host = textButton("HostStart", W / 2 + 130, H - 82, 150);
+  // Host: a plate at the bottom right, as the single-play page's start, where a player looks for it.
+  ImageButton* host = button(kHostButtonPicture, kHostButtonHighlightPicture, W / 2 + 80, H - 42, 150, 39, 0);
   TextButton* settings = textButton("HostSettingsTab", W / 2 - 296, 124, 150);
   gLanServerList = textList(W / 2 - 296, 226, 592, 136, 1);
   gInternetServerList = textList(W / 2 - 296, 226, 592, 136, 1);
