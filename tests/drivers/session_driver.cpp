@@ -15,17 +15,10 @@
 //                        printing every datagram it receives; it ends early once the hosts that
 //                        registered have all unregistered
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
-<<<<<<< HEAD
 //                                      [--start-delay S] [--linger S] [--end-on F] [--time-limit S]
 //                                      [--internet 0|1] [--address A | --master M] [--even-passes 0|1]
-//                                      [--leave 0|1] [--screenshot F]
-//                                      (network_race.cpp; the last three for a client)
-=======
-//                                      [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1]
-//                                      [--address A | --master M] [--even-passes 0|1] [--leave 0|1]
-//                                      [--screenshot F] [--hold-back S]
+//                                      [--leave 0|1] [--screenshot F] [--hold-back S]
 //                                      (network_race.cpp; the last four for a client)
->>>>>>> s8-netfix
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
 //                        service on loopback answering as an Internet race's does ("online port <n>"
 //                        once it listens); it ends as "master" does and prints the service's requests
@@ -416,13 +409,8 @@ int main(int argc, char** argv) {
     NetworkRaceOptions race;
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
-<<<<<<< HEAD
                            "[--seconds S] [--start-delay S] [--linger S] [--end-on F] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
-                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F]\n");
-=======
-                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
                            "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S]\n");
->>>>>>> s8-netfix
       return 1;
     }
     return runNetworkRace(race);
