@@ -13,6 +13,7 @@
 #include "game/shell/host_window_view.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/main_window.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -76,6 +77,8 @@ platform::MessageBoxAnswer showCutMessageBox(const char* title, const char* text
 }  // namespace
 
 bool qvu_OSTick() {
+  // A key tapped between two reads has been shown to this frame's readers.
+  platform::settleKeyTaps();
   // A quit signal counts as a window close.
   if (platform::takeQuitSignal()) requestQuit();
   pollHostConsole();
