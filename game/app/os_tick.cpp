@@ -15,6 +15,7 @@
 #include "game/shell/host_window_view.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/main_window.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -78,6 +79,8 @@ platform::MessageBoxAnswer showCutMessageBox(const char* title, const char* text
 }  // namespace
 
 bool qvu_OSTick() {
+  // A key tapped between two reads has been shown to this frame's readers.
+  platform::settleKeyTaps();
   // A quit signal counts as a window close.
   if (platform::takeQuitSignal()) {
     // The dedicated host's operator reads in its log why it goes.

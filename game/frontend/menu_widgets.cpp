@@ -193,7 +193,10 @@ void buildDialogControls(int32_t W, int32_t H) {
   gLoginNameEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 32), s16(H / 2 - 64), 144, 16, 1));
   gLoginPasswordEntry = own(new (std::nothrow) PasswordControl(s16(W / 2 - 32), s16(H / 2 - 32), 144, 16, 1));
   gServerPasswordEntry = own(new (std::nothrow) PasswordControl(s16(W / 2 - 32), s16(H / 2 - 32), 144, 16, 1));
-  gDialogTextList = textList(W / 2 - 188, H / 2 - 24, 424, 96);
+  // The dialogs' text: no frame and no scroll arrows (the longest text fits), so that nothing of it
+  // reaches past the dialog's right edge, which its width (to W / 2 + 236) would.
+  gDialogTextList =
+      own(new (std::nothrow) ScrollTextTerminal(s16(W / 2 - 188), s16(H / 2 - 24), 424, 96, 0, 0, 0, 0, 0, 0));
   // The entry fields take keys only while their row is highlighted.
   gLoginNameEntry->editFocus = gLoginPasswordEntry->editFocus = gServerPasswordEntry->editFocus = 0;
 }
@@ -407,6 +410,9 @@ void buildJoinAndHostPages(int32_t W, int32_t H) {
   TextButton* internetTabHere = textButton("JoinTabInternet", W / 2 - 220, 124, 70);
   lanTabHere->clickable = internetTabHere->clickable = 0;
   TextButton* addressTab = textButton("JoinTabAddress", W / 2 - 296, 148, 70);
+  // The caption of the list on show is lit; the others are buttons.
+  lanTabHere->caption = internetTabHere->caption = TextButton::kShownCaption;
+  lanTab->caption = internetTab->caption = addressTab->caption = TextButton::kOtherCaption;
   TextButton* join = textButton("JoinJoin", W / 2 + 130, 124, 150);
   TextButton* refresh = textButton("JoinRefresh", W / 2 + 130, 172, 150);
   TextButton* stop = textButton("JoinStop", W / 2 + 130, 190, 150);

@@ -11,6 +11,7 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/text_controls.h"
 #include "game/net/join_page.h"
+#include "game/net/lan_discovery.h"
 #include "game/net/master_server.h"
 #include "game/net/session_socket.h"
 #include "game/settings/startup_flags.h"
@@ -29,6 +30,7 @@ class JoinPageProgram : public MenuProgram {
     gSessionBindAddress = platform::kUdpAnyAddress;
     gSessionPort = kSessionPort;
     gMasterClientBindAddress = platform::kUdpAnyAddress;
+    gLanBroadcastAddress = platform::kUdpBroadcastAddress;
     MenuProgram::TearDown();
   }
 
@@ -100,6 +102,50 @@ TEST_F(JoinPageProgram, TheInternetListIsAskedForWhenTheMasterClientsPortIsTaken
   const std::vector<FakeMasterDatagram> queries = master.receivedOfType(kMasterListQuery);
   ASSERT_EQ(queries.size(), 1u) << "the master got no list query";
   EXPECT_NE(queries[0].from.port, kMasterClientPort);
+}
+
+// The two list captions show which list is open: its caption on a lit (gold) plate, which takes no
+// click, and the other's on a blue button plate; a click on the other caption opens that list and the
+// marks change places. Both lists are kept as pictures.
+TEST_F(JoinPageProgram, TheOpenListsCaptionIsLit) {
+  gSessionBindAddress = kLoopback;
+  gSessionPort = freeLoopbackPort();
+  gMasterClientBindAddress = kLoopback;
+  gLanBroadcastAddress = kLoopback;
+  std::ofstream("endpoints.cfg") << "master_host 127.0.0.1\nmaster_port 9\nlan_broadcast_address 127.0.0.1\n";
+  // The page's tabs: control 0 switches to the other list, control 1 is the caption of the open one.
+  struct Plate {
+    int r, g, b;
+  };
+  // The plate's colour inside the caption's box, where no glyph is (the corner cells).
+  auto plate = [](const AbstractControl* c) {
+    const menu_testing::Frame frame = menu_testing::presentedFrame();
+    const auto p = frame.at(c->x + 2, c->y + 2);
+    return Plate{p.r, p.g, p.b};
+  };
+  auto lit = [](const Plate& p) { return p.r > 150 && p.g > 100 && p.b < 80; };
+  auto button = [](const Plate& p) { return p.b > 140 && p.r < 80; };
+  auto expectMarks = [plate, lit, button](AbstractControl* const* controls, const char* list) {
+    const Plate open = plate(controls[1]), other = plate(controls[0]);
+    EXPECT_TRUE(lit(open)) << list << ": " << open.r << "," << open.g << "," << open.b;
+    EXPECT_TRUE(button(other)) << list << ": " << other.r << "," << other.g << "," << other.b;
+    EXPECT_FALSE(lit(other)) << list;
+  };
+  MenuScript s;
+  s.wait(3).then([] { enterJoinGame(); }, 3).check([expectMarks] {
+    ASSERT_EQ(joinSubPage, 2);
+    expectMarks(gInternetPageControls, "Internet");
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "join_page_internet_open"));
+  });
+  // Over the open list's caption: no hover frame, and a click there changes nothing.
+  s.moveOver(gInternetPageControls[1]).check([] { EXPECT_EQ(gInternetPageControls[1]->highlight, 0); });
+  s.click().wait(1).check([] { EXPECT_EQ(joinSubPage, 2); });
+  s.moveOver(gInternetPageControls[0]).click().wait(2).check([expectMarks] {
+    ASSERT_EQ(joinSubPage, 1);
+    expectMarks(gLanPageControls, "LAN");
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "join_page_lan_open"));
+  });
+  EXPECT_EQ(runMenus(s), 0);
 }
 
 }  // namespace
