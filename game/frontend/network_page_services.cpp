@@ -16,6 +16,7 @@
 #include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_scene.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/option_rows.h"
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
 #include "game/net/chat_room_state.h"
@@ -117,7 +118,7 @@ bool takeSessionVenue() {
   const RaceParams& s = gSessionRaceParams;
   if (strncasecmp(shown, s.venue, sizeof s.venue) == 0) return false;
   char venue[sizeof s.venue];
-  std::snprintf(venue, sizeof venue, "%s", s.venue);
+  copyCut(venue, sizeof venue, s.venue);
   showRowText(row, venueKeyFromName(venue, false));
   // The selection builds the level path, and only for a listed level; a client checks the host's
   // venue version.
@@ -181,7 +182,7 @@ bool readProxySettings(char*, size_t, uint32_t*) { return false; }
 bool checkSelectedLevel() {
   const RaceParams& s = gSessionRaceParams;
   char venue[sizeof s.venue];
-  std::snprintf(venue, sizeof venue, "%s", s.venue);
+  copyCut(venue, sizeof venue, s.venue);
   if (findLevelName(venue) < 0) return true;
   setLevelFolderPath(venue);
   int32_t id = -1;

@@ -253,7 +253,7 @@ void SetupOptionsHandler::buildPage(Menu* menu) {
   if (auto* chat = new (std::nothrow) ConfigTerminal(static_cast<int16_t>(W / 2 - 200), 424, 440, 16, 0, 0, 0)) {
     chat->active = 1;
     if (ConfigOption* row = appendOptionRow(chat, 0, "SetupOptionsFastChatMessage")) {
-      char number[8];
+      char number[12];  // any int
       for (int n = 1; n <= kTalkMessageCount; ++n) {
         std::snprintf(number, sizeof number, "%d", n);
         appendChoice(row, number);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/option_rows.h"
 #include "game/frontend/results_table.h"
 #include "game/frontend/text_controls.h"
 #include "game/net/chat_wire.h"
@@ -47,7 +48,7 @@ int32_t chatNameLength(const char* name) {
 void SendTypedChatLine() {
   if (gLobbyChatEntry == nullptr) return;
   char text[kTypedChatMax + 1];
-  std::snprintf(text, sizeof text, "%s", gLobbyChatEntry->Text());
+  copyCut(text, sizeof text, gLobbyChatEntry->Text());
   char* begin = text;
   while (*begin == ' ') ++begin;
   size_t length = std::strlen(begin);

@@ -52,7 +52,7 @@ int32_t onlineResultsSelfTest() {
     char key[kOnlineUserKeySize] = {};
   } accounts[kTestAccounts];
   for (int i = 0; i < kTestAccounts; ++i) {
-    char name[4];
+    char name[16];  // "t" and any int
     std::snprintf(name, sizeof name, "t%d", i + 1);
     int32_t rank = 0, experience = 0;
     char title[kOnlineTitleSize] = {};

@@ -65,9 +65,13 @@ void statusMessages(int32_t status, char messages[kScoreboardLineCount][kMessage
   }
 }
 
+// A results row is formatted whole, then cut to the line's width: only numbers wider than their
+// columns (a score of seven digits, say) push the title past the line's end.
+constexpr int kResultsRowRoom = 128;
+
 void formatTakingPartRow(char* line, int rank, const RaceResultEntry& row, const RaceResultEntry& first,
                          const char* title) {
-  const int size = kScoreboardLineWidth + 1;
+  char whole[kResultsRowRoom];
   const char* sled = sledModelText(heldSledModel(row.sledModel));
   const float comboTime = row.bestComboTime;
   const int comboSeconds = static_cast<int>(comboTime) % 60;
@@ -78,39 +82,42 @@ void formatTakingPartRow(char* line, int rank, const RaceResultEntry& row, const
       const bool onLeadersLap =
           row.lapsCompleted == first.lapsCompleted && row.nextCheckpoint == 0 && first.nextCheckpoint == 0;
       const std::string race = onLeadersLap ? timeOrDash(row.raceTime) : "-";
-      std::snprintf(line, size, " %d %-16.16s %-7.7s %8.8s %8.8s %2d %2d %6d %-14.14s", rank, row.name, sled,
-                    lap.c_str(), race.c_str(), row.lapsCompleted, row.nextCheckpoint, row.stuntScore, title);
+      std::snprintf(whole, sizeof whole, " %d %-16.16s %-7.7s %8.8s %8.8s %2d %2d %6d %-14.14s", rank, row.name,
+                    sled, lap.c_str(), race.c_str(), row.lapsCompleted, row.nextCheckpoint, row.stuntScore, title);
       break;
     }
     case 1: {
       const std::string limit = timeLimitText(row.limitTime);
       const std::string score = std::to_string(row.stuntScore);
-      std::snprintf(line, size, " %d %-16.16s %-7.7s   %-6.6s %8.8s %6d %2d\"%02d %-14.14s", rank, row.name, sled,
-                    limit.c_str(), score.c_str(), row.bestComboScore, comboSeconds, comboHundredths, title);
+      std::snprintf(whole, sizeof whole, " %d %-16.16s %-7.7s   %-6.6s %8.8s %6d %2d\"%02d %-14.14s", rank,
+                    row.name, sled, limit.c_str(), score.c_str(), row.bestComboScore, comboSeconds, comboHundredths,
+                    title);
       break;
     }
     default: {
       const std::string time = timeOrDash(row.limitTime);
-      std::snprintf(line, size, " %d %-16.16s %-7.7s %7.7s  %8.8s %6d %2d\"%02d %-14.14s", rank, row.name, sled,
-                    scoreLimitChoiceText(row.stuntScore), time.c_str(), row.bestComboScore, comboSeconds,
-                    comboHundredths, title);
+      std::snprintf(whole, sizeof whole, " %d %-16.16s %-7.7s %7.7s  %8.8s %6d %2d\"%02d %-14.14s", rank,
+                    row.name, sled, scoreLimitChoiceText(row.stuntScore), time.c_str(), row.bestComboScore,
+                    comboSeconds, comboHundredths, title);
       break;
     }
   }
+  copyCut(line, kScoreboardLineWidth + 1, whole);
 }
 
 void formatLeftRow(char* line, int rank, const RaceResultEntry& row, const char* title) {
-  const int size = kScoreboardLineWidth + 1;
+  char whole[kResultsRowRoom];
   if (gRaceResults.raceStyle == 0) {
-    std::snprintf(line, size, " %d %-16.16s %-7.7s %8.8s %8.8s  -  -      - %-14.14s", rank, row.name, "-", "-", "-",
-                  title);
+    std::snprintf(whole, sizeof whole, " %d %-16.16s %-7.7s %8.8s %8.8s  -  -      - %-14.14s", rank, row.name,
+                  "-", "-", "-", title);
   } else if (row.stuntScore != 0) {
-    std::snprintf(line, size, " %d %-16.16s %-7.7s       -  %8.8s %6s %5s %-14.14s", rank, row.name, "-", "-", "-",
-                  "-", title);
+    std::snprintf(whole, sizeof whole, " %d %-16.16s %-7.7s       -  %8.8s %6s %5s %-14.14s", rank, row.name, "-",
+                  "-", "-", "-", title);
   } else {
-    std::snprintf(line, size, " %d %-16.16s %-7.7s   %5.5s  %8.8s %6s %5s %-14.14s", rank, row.name, "-", "-", "-",
-                  "-", "-", title);
+    std::snprintf(whole, sizeof whole, " %d %-16.16s %-7.7s   %5.5s  %8.8s %6s %5s %-14.14s", rank, row.name, "-",
+                  "-", "-", "-", "-", title);
   }
+  copyCut(line, kScoreboardLineWidth + 1, whole);
 }
 
 void takeTeamMode() {

@@ -102,9 +102,8 @@ int32_t readSceneryPlacements(const char* text, size_t length, void (*fn)(void*,
   return count;
 }
 
-MDSSystem::MDSSystem(int32_t lodCount, int32_t maxOrgShapes, int32_t maxObjects)
-    : lodCount_(lodCount),
-      maxOrg_(maxOrgShapes < 0 ? 0 : maxOrgShapes),
+MDSSystem::MDSSystem(int32_t, int32_t maxOrgShapes, int32_t maxObjects)
+    : maxOrg_(maxOrgShapes < 0 ? 0 : maxOrgShapes),
       maxObjects_(maxObjects < 0 ? 0 : maxObjects),
       orgs_(new SceneryOrgShape[static_cast<size_t>(maxOrg_)]()),
       objects_(new SceneryObject[static_cast<size_t>(maxObjects_)]()),

@@ -65,7 +65,8 @@ int32_t readSceneryPlacements(const char* text, size_t length, void (*fn)(void* 
 
 class MDSSystem {
  public:
-  // Arrays for that many ORG shapes and objects (and 1000 sprites); loaded flags cleared.
+  // Arrays for that many ORG shapes and objects (and 1000 sprites); loaded flags cleared. The LOD
+  // count is not kept: nothing reads it.
   MDSSystem(int32_t lodCount, int32_t maxOrgShapes, int32_t maxObjects);
   ~MDSSystem();
   MDSSystem(const MDSSystem&) = delete;
@@ -103,7 +104,6 @@ class MDSSystem {
   void placeObject(int32_t org, const SceneryPlacement& p);
   void updateObject(SceneryObject& object, float cx, float cy, float cz, uint16_t cameraAngle, float far2);
 
-  int32_t lodCount_;
   int32_t maxOrg_;
   int32_t maxObjects_;
   std::unique_ptr<SceneryOrgShape[]> orgs_;

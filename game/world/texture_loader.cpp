@@ -177,7 +177,7 @@ void LoadLevelTextures() {
   qvu_DefineTextures("sky");
   fatalOnEngineError("qvu_DefineTextures error");
   for (int n = 1; n <= 64; ++n) {
-    char skyName[16];
+    char skyName[20];  // room for any int
     std::snprintf(skyName, sizeof skyName, "sky%02d.bmp", n);
     const int16_t id = qv_GetTextureIDFromName(skyName);
     if (id > gHighestLevelTextureId) {

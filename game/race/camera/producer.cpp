@@ -219,7 +219,7 @@ void buildProducerLabel(ProducerObject* producer) {
 }
 
 void InitProducerViewLabels() {
-  char key[8];
+  char key[16];  // "PLR" and any int
   for (int i = 0; i < 8; ++i) {
     std::snprintf(key, sizeof key, "PLR%d", i + 1);
     copyLabel(gViewLabels[i], getMenuString(key));
