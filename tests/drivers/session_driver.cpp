@@ -1,7 +1,7 @@
 // A headless session program for the namespace tests: it hosts or joins by its arguments, on the real
 // clock, and prints a transcript of what it sent and what it handled (type, length, peer; join
 // answers with their result and slot), never a password or a key. Every run ends within its
-// --seconds (at most 300).
+// --seconds (at most 540, inside the suite's 600-s limit per test).
 //
 //   session_driver host [--name N] [--max M] [--seconds S] [--abandon-on F]
 //   session_driver join [--seconds S] [--leave-on F] [--wait S] [--address A]   (A: join that host
@@ -64,7 +64,7 @@
 namespace {
 
 // The latest end of any run, whatever its --seconds: a test on a loaded machine waits no longer.
-constexpr double kMostSeconds = 300.0;
+constexpr double kMostSeconds = 540.0;
 
 struct Options {
   bool host = false;

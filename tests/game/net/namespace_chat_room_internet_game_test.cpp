@@ -143,7 +143,7 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
 
   // Each program's --seconds (and the host's timeout) is only its latest end: on a loaded machine the
   // client's stepped clock falls far behind the real one, and the game takes that much longer.
-  Output services(lan.start(0, kDriver + " services --seconds 300"));
+  Output services(lan.start(0, kDriver + " services --seconds 540"));
   ASSERT_TRUE(services.waitFor("master up", 120)) << services.text();
   const double servicePort = lastNumber(services.text(), "online port ");
   ASSERT_GT(servicePort, 0.0) << services.text();
@@ -151,12 +151,12 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
                                         "\nmaster_host " + lan.address(0) + "\nmaster_port 12401\n");
 
   Console console((root / "console").string());
-  Output host(lan.start(0, "timeout 360 env -u DISPLAY -u WAYLAND_DISPLAY -C " + root.string() +
+  Output host(lan.start(0, "timeout 570 env -u DISPLAY -u WAYLAND_DISPLAY -C " + root.string() +
                                " ASAN_OPTIONS=detect_leaks=0 " + program.string() + " /dedicatedserver race1.cfg < " +
                                (root / "console").string()));
   ASSERT_TRUE(console.open());
   Output client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
-                                 " --even-passes 1 --hold-back 20 --leave 1 --linger 60 --seconds 300 --screenshot " +
+                                 " --even-passes 1 --hold-back 20 --leave 1 --linger 60 --seconds 540 --screenshot " +
                                  shot.string()));
   ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
   console.type("host\n");

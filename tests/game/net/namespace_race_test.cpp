@@ -58,12 +58,12 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 300");
-  auto client = lan.start(1, kRaceDriver + " race-join --seconds 300 --start-delay 3.7");
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540");
+  auto client = lan.start(1, kRaceDriver + " race-join --seconds 540 --start-delay 3.7");
   // The third program asks to join once the host's race has started (its "start" line).
   std::string h;
   const bool started = NetnsLan::readUntil(host, " start ", &h);
-  auto late = lan.start(2, kDriver + " join --seconds 300 --address " + lan.address(0));
+  auto late = lan.start(2, kDriver + " join --seconds 540 --address " + lan.address(0));
   std::vector<int> codes;
   const std::vector<std::string> outs = NetnsLan::finishAll({&host, &client, &late}, &codes);
   h += outs[0];
@@ -157,7 +157,7 @@ void raceTrafficAtSpeed(int speed) {
   NetnsLan lan;
   const std::string why = lan.create(4);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  const std::string args = " --seconds 300 --speed " + std::to_string(speed);
+  const std::string args = " --seconds 540 --speed " + std::to_string(speed);
   std::vector<NetnsLan::Run> runs;
   runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
   for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));

@@ -37,7 +37,7 @@ TEST(NamespaceOnlineRace, TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHo
   // client ends once its scoreboard changed. Each one's --seconds and the client's --linger only guard
   // against a hang.
   const std::string end = (std::filesystem::absolute(testing_support::freshScratchFolder()) / "end").string();
-  const std::string race = " --internet 1 --time-limit 4 --seconds 300";
+  const std::string race = " --internet 1 --time-limit 4 --seconds 540";
   auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --end-on " + end + race);
   auto client = lan.start(1, kRaceDriver + " race-join --linger 60 --address " + lan.address(0) + race);
   int hostCode = -1, clientCode = -1;
