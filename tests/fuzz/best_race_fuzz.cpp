@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) __builtin_trap();
     int32_t kind, argument;
     while (r.readEvent(&kind, &argument) >= 0) {
-      if (kind < 0 || kind > 15 || argument < 0 || argument > 15) __builtin_trap();
+      if (kind < 0 || kind > 15 || argument < -1 || argument > 14) __builtin_trap();  // 15 reads back as -1
     }
     while (r.readMark()) {
     }
