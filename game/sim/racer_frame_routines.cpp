@@ -11,6 +11,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
+#include "game/world/terrain.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ void beginRacerDeath(GameObject* racer, float time) {
 
 void updateStartCountdown() { playStartCountdown(gGameClock); }
 
+namespace {
+constexpr float kRiderEyeClearance = 40.0f;  // the least height of the rider's own eye above the ground
+}  // namespace
+
 void placeRiderViewCamera() {
   GameObject* racer = gLocalPlayer;
   if (racer == nullptr) return;
@@ -67,5 +72,10 @@ void placeRiderViewCamera() {
   qv_Pos camera = *rider->riderAnchor;
   qv_MovePosRelative(&camera, rider->headPoint.x + rider->cameraOffset.x, rider->headPoint.y + rider->cameraOffset.y,
                      rider->headPoint.z + rider->cameraOffset.z);
+  // A crashed rider tumbles, and his head can end up at or under the snow: an eye on the surface sees
+  // one magnified texel of snow over the lower half of the view, an eye under it sees only sky (the
+  // ground shows no back faces). The eye stays a little above the ground.
+  const float floor = terrainHeightUnder(Vector3{camera.x, camera.y, camera.z}) + kRiderEyeClearance;
+  if (camera.z < floor) camera.z = floor;
   gGameViewPort.camera = camera;
 }

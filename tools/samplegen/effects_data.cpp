@@ -117,9 +117,10 @@ Image lightRing(int size, Rgb tint) {
 // A soft puff of `tint` for the particles: its opacity falls from the middle to nothing well inside
 // the picture's edge, mottled a little, so that it has no rim at any size (a keyed disc keeps a hard
 // one, and magnified near the camera its texels show as hard-edged squares). An 8-bit picture whose
-// entry i is the tint at i / 255 of its strength; the ".l" preparation takes each entry's grey level
-// as its opacity (the tint fades out with it), the ".white" one makes every entry white with that
-// opacity (for the white puffs).
+// entry i is the tint at i / 255 of its strength; the ".white" preparation makes every entry white
+// and takes its grey level as its opacity. (The ".l" preparation would keep the tint, but where a
+// particle is opaque the software renderer draws the colours as they are, and the faded ones, dark,
+// show as dark squares.)
 std::vector<uint8_t> softPuff(int size, Rgb tint, uint32_t seed) {
   pictures::IndexedImage image;
   image.width = image.height = size;
@@ -161,7 +162,7 @@ SAMPLE_CONTENT(effectsData, 26) {
               {"lens1", lightSpot(16, rgb(255, 255, 255), 3.0)}};
   for (const auto& l : lens) archive.addFile("commontextures", std::string(l.name) + ".jpg", pictures::writeJpeg(l.image, 90));
 
-  // The particle pictures: soft puffs, white ones prepared as ".white", tinted ones as ".l".
+  // The particle pictures: soft puffs prepared as ".white" (a darker tint gives a fainter puff).
   const struct {
     int number;
     Rgb tint;
@@ -169,16 +170,14 @@ SAMPLE_CONTENT(effectsData, 26) {
                  {70, rgb(200, 60, 30)},   {71, rgb(90, 90, 95)},   {72, rgb(160, 160, 165)}, {73, rgb(255, 255, 255)},
                  {76, rgb(255, 255, 255)}};
   for (const auto& s : sprites) {
-    const bool white = s.tint == rgb(255, 255, 255);
-    archive.addFile("commonsprites",
-                    std::to_string(s.number) + ".Puff" + std::to_string(s.number) + (white ? ".white.bmp" : ".l.bmp"),
+    archive.addFile("commonsprites", std::to_string(s.number) + ".Puff" + std::to_string(s.number) + ".white.bmp",
                     softPuff(32, s.tint, static_cast<uint32_t>(s.number)));
   }
   // The smoke of a crashed sled, one grey per skin (sprite 96 + skin).
   for (int skin = 0; skin < 8; ++skin) {
     const int number = 96 + skin;
     const double grey = 120 + 12 * skin;
-    archive.addFile("commonsprites", std::to_string(number) + ".Smoke" + std::to_string(number) + ".l.bmp",
+    archive.addFile("commonsprites", std::to_string(number) + ".Smoke" + std::to_string(number) + ".white.bmp",
                     softPuff(32, rgb(grey, grey, grey + 6), static_cast<uint32_t>(number)));
   }
 

@@ -12,6 +12,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
+#include "tests/game/support/terrain_test_support.h"
 #include "tests/game/world/collision_test_support.h"
 
 namespace {
@@ -139,6 +140,30 @@ TEST_F(RacerFrameRoutines, DeathStartHandsTheLocalCameraToTheRiderUnlessTheProdu
     EXPECT_EQ(gCameraState, c.stateAfter) << c.local << " " << c.state;
     EXPECT_EQ(gCameraProc, c.riderCamera ? &placeRiderViewCamera : &otherCamera) << c.local << " " << c.state;
   }
+}
+
+// After a crash the rider lies tumbled on the snow, his head at or under the surface: the eye stays
+// 40 above the ground (on it, the view's lower half was one flat texel of snow; under it, all sky).
+TEST_F(RacerFrameRoutines, RiderViewCameraStaysAboveTheGroundAfterACrash) {
+  terrain_test::buildField(terrain_test::makeGrid(17, 5, 1024.0f), [](int32_t, int32_t) { return 500.0f; });
+  rider_.cameraOffset = Vector3{};
+  const struct {
+    float anchorZ, headZ, expectedZ;
+  } cases[] = {
+      {450.0f, 150.0f, 600.0f},   // riding: the head well above the snow, left where it is
+      {480.0f, 70.0f, 550.0f},    // just above the clearance: left too
+      {480.0f, 20.0f, 540.0f},    // on the surface: raised
+      {480.0f, -150.0f, 540.0f},  // upside down, the head in the snow: raised
+  };
+  for (const auto& c : cases) {
+    anchor_ = qv_Pos{512.0f, 512.0f, c.anchorZ, {0, 0, 0}};
+    rider_.headPoint = Vector3{0.0f, 0.0f, c.headZ};
+    placeRiderViewCamera();
+    EXPECT_NEAR(gGameViewPort.camera.x, 512.0f, 0.01f) << c.headZ;
+    EXPECT_NEAR(gGameViewPort.camera.z, c.expectedZ, 0.01f) << c.headZ;
+  }
+  rider_.headPoint = Vector3{};
+  releaseTerrainField();
 }
 
 TEST_F(RacerFrameRoutines, RiderViewCameraAtTheRiderMovedAlongItsOwnAxes) {

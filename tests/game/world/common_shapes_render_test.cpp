@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,48 @@ TEST_F(CommonTreeSoftRender, TheTreeSpriteDrawsUnderTheSoftwareRenderer) {
   EXPECT_TRUE(test_support::writeRgbaPng(screenshotFolder() + "/common_shape_Tree_soft.png", rgba, kWidth, kHeight));
   EXPECT_GT(green, 500) << "the tree's greens";
   EXPECT_EQ(skyBlue, 0) << "the solid half's ground shows";
+// The body shadow (slot 12, an ellipse 96 x 300 on the ground) over a light ground: one soft dark
+// patch, darkest in the middle and fading out toward the rim along its length, with no black in it. A
+// fan whose every triangle took the whole darkening picture showed black wedges instead.
+TEST_F(CommonShapesRender, TheBodyShadowIsOneSoftPatchDarkestInTheMiddle) {
+  constexpr Rgb kGround{200, 200, 200};
+  for (int i = 0; i < 3; ++i) gGameViewPort.backColor[i] = 200;
+  ASSERT_TRUE(gExtShapeSlots[12].inUse);
+  placeShape(12);
+  if (HasFatalFailure()) return;
+  const std::vector<uint8_t> image = renderFrom(400.0f, 150.0f);
+  ASSERT_EQ(gErrorCode, 0);
+  EXPECT_TRUE(writePng(screenshotFolder() + "/common_shape_body_shadow.png", image));
+  int black = 0, shaded = 0;
+  for (int y = 0; y < kRenderHeight; ++y) {
+    for (int x = 0; x < kRenderWidth; ++x) {
+      const Rgb p = pixelAt(image, x, y);
+      black += p.r < 24 && p.g < 24 && p.b < 24 ? 1 : 0;
+      shaded += sameColour(p, kGround) ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(black, 0) << "black pixels in the shadow";
+  EXPECT_GT(shaded, 1000) << "the shadow";
+  // Down the middle column: the rows the shadow covers, their darkest point near the middle of the run
+  // and lighter ground toward both ends.
+  const int x = kRenderWidth / 2;
+  int first = -1, last = -1, darkest = -1, darkestValue = 256;
+  for (int y = 0; y < kRenderHeight; ++y) {
+    const Rgb p = pixelAt(image, x, y);
+    if (sameColour(p, kGround)) continue;
+    if (first < 0) first = y;
+    last = y;
+    if (p.g < darkestValue) {
+      darkestValue = p.g;
+      darkest = y;
+    }
+  }
+  ASSERT_GT(last - first, 20) << "the shadow's length on the screen";
+  EXPECT_LT(darkestValue, 150) << "the shadow darkens";
+  const int middle = (first + last) / 2, run = last - first;
+  EXPECT_LT(std::abs(darkest - middle), run / 4) << "darkest at row " << darkest << " of " << first << " to " << last;
+  EXPECT_GT(pixelAt(image, x, first + run / 10).g, darkestValue + 30) << "the far end fades out";
+  EXPECT_GT(pixelAt(image, x, last - run / 10).g, darkestValue + 30) << "the near end fades out";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and the start prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -131,6 +132,25 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
       const Frame hud = drawView(true);
       ASSERT_EQ(gErrorCode, 0);
       keep(hud, "hud_lap_race.png");
+      // The lap, best lap and race times read "MM:SS.hh": a colon and a point light up in the gaps the
+      // digits leave between their pairs (pairs at W - 84 and W - 74, W - 61 and W - 51, W - 38 and
+      // W - 28; the colon's dots at W - 66, the point at W - 43).
+      auto brightest = [&](int x, int y) {
+        int best = 0;
+        for (int dy = 0; dy < 2; ++dy) {
+          for (int dx = 0; dx < 2; ++dx) {
+            const uint8_t* p = &hud.rgba[(static_cast<size_t>(y + dy) * hud.width + x + dx) * 4];
+            best = std::max(best, p[0] + p[1] + p[2]);
+          }
+        }
+        return best;
+      };
+      for (const int top : {145, 167, 189}) {
+        EXPECT_GT(brightest(W - 66, top + 3), 3 * 150) << "upper dot of the colon, row " << top;
+        EXPECT_GT(brightest(W - 66, top + 9), 3 * 150) << "lower dot of the colon, row " << top;
+        EXPECT_GT(brightest(W - 43, top + 12), 3 * 150) << "the point, row " << top;
+        EXPECT_LT(brightest(W - 66, top + 6), 3 * 80) << "between the colon's dots, row " << top;
+      }
       // Without the name tags over the other racers and the pop-ups, the middle of the view stays clear.
       gGameSettings.nametags = 0;
       for (HudPopup* p = gHudPopups.activeList; p != nullptr; p = p->next) p->duration = 0.0f;  // run out
