@@ -101,6 +101,11 @@ struct InputState {
   bool hapticStarted = false;
   bool mousePresent = true;
   uint8_t keys[kKeyStateCount] = {};
+  // Per key: a read has shown it down since it last went down; it went down and up again before any
+  // read showed it (a tap, shown down until settleKeyTaps after a read); a read showed that tap.
+  uint8_t keyDownSeen[kKeyStateCount] = {};
+  uint8_t keyTapped[kKeyStateCount] = {};
+  uint8_t keyTapSeen[kKeyStateCount] = {};
   int32_t mouseDx = 0, mouseDy = 0, mouseDz = 0;
   uint8_t mouseButtons[kMouseButtons] = {};
   uint8_t mousePresses[kMouseButtons] = {};  // since the last read
@@ -120,7 +125,17 @@ int SDLCALL watchInputEvent(void*, SDL_Event* event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       int code = scanCodeFromSdl(event->key.keysym.scancode);
-      if (code != 0) s.keys[code] = event->type == SDL_KEYDOWN ? kKeyDown : 0;
+      if (code == 0) break;
+      if (event->type == SDL_KEYDOWN) {
+        if (s.keys[code] == 0) s.keyDownSeen[code] = 0;
+        s.keys[code] = kKeyDown;
+      } else {
+        if (s.keys[code] != 0 && !s.keyDownSeen[code]) {
+          s.keyTapped[code] = 1;
+          s.keyTapSeen[code] = 0;
+        }
+        s.keys[code] = 0;
+      }
       break;
     }
     case SDL_MOUSEMOTION:
@@ -162,6 +177,9 @@ JoystickKind kindFromSdl(SDL_JoystickType type) {
 
 void clearDeviceStates(InputState& s) {
   std::memset(s.keys, 0, sizeof s.keys);
+  std::memset(s.keyDownSeen, 0, sizeof s.keyDownSeen);
+  std::memset(s.keyTapped, 0, sizeof s.keyTapped);
+  std::memset(s.keyTapSeen, 0, sizeof s.keyTapSeen);
   s.mouseDx = s.mouseDy = s.mouseDz = 0;
   std::memset(s.mouseButtons, 0, sizeof s.mouseButtons);
   std::memset(s.mousePresses, 0, sizeof s.mousePresses);
@@ -230,14 +248,29 @@ bool readKeyboardState(uint8_t keys[kKeyStateCount]) {
   }
   pumpInputEvents();
   std::lock_guard<std::mutex> guard(s.lock);
-  std::memcpy(keys, s.keys, kKeyStateCount);
+  for (int code = 0; code < kKeyStateCount; ++code) {
+    if (s.keys[code] != 0) s.keyDownSeen[code] = 1;
+    if (s.keyTapped[code]) s.keyTapSeen[code] = 1;
+    keys[code] = (s.keys[code] != 0 || s.keyTapped[code]) ? kKeyDown : 0;
+  }
   return true;
+}
+
+void settleKeyTaps() {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (int code = 0; code < kKeyStateCount; ++code) {
+    if (s.keyTapSeen[code]) s.keyTapped[code] = s.keyTapSeen[code] = 0;
+  }
 }
 
 void clearKeyboardState() {
   InputState& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
   std::memset(s.keys, 0, sizeof s.keys);
+  std::memset(s.keyDownSeen, 0, sizeof s.keyDownSeen);
+  std::memset(s.keyTapped, 0, sizeof s.keyTapped);
+  std::memset(s.keyTapSeen, 0, sizeof s.keyTapSeen);
 }
 
 uint32_t keyCharacter(int scanCode) {

@@ -62,8 +62,12 @@ int scanCodeFromSdl(int sdlScancode);
 int sdlScancodeFromScanCode(int scanCode);
 
 // Copies the 256 key states (kKeyDown when down, else 0). False, with all states 0, when input is not
-// started.
+// started. A key that went down and up again before any read showed it down (a quick tap) reads as
+// down until settleKeyTaps is called after a read has shown it, so that no tap between two reads is
+// lost.
 bool readKeyboardState(uint8_t keys[kKeyStateCount]);
+// Ends the taps that a read has shown (the game calls it once a frame, from its event pump).
+void settleKeyTaps();
 // Forgets every key held (after focus changes SDL sends the releases itself; this is for resets).
 void clearKeyboardState();
 

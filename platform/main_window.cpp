@@ -435,10 +435,20 @@ bool presentMainGLFrame() {
     s.keptMemoryFrame = false;
     s.presentedWidth = frameWidth;
     s.presentedHeight = frameHeight;
-    if (frameWidth != drawableWidth || frameHeight != drawableHeight) {
-      drawScaledFrame(drawableWidth, drawableHeight, frameWidth, frameHeight);
-    }
+    const bool scaled = frameWidth != drawableWidth || frameHeight != drawableHeight;
+    if (scaled) drawScaledFrame(drawableWidth, drawableHeight, frameWidth, frameHeight);
     endPresentDraw(s, saved);
+    SDL_GL_SwapWindow(s.window);
+    // The game draws its next frame over what the back buffer holds, and some screens (the loading
+    // bar) add to the last frame without clearing it. After a scaled present the back buffer holds the
+    // enlarged copy, which the next present would enlarge again: put the game's own frame back at its
+    // own size first.
+    if (scaled) {
+      const SavedTextureBinding again = beginPresentDraw(s);
+      drawScaledFrame(frameWidth, frameHeight, frameWidth, frameHeight);
+      endPresentDraw(s, again);
+    }
+    return true;
   }
   SDL_GL_SwapWindow(s.window);
   return true;

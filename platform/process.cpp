@@ -12,7 +12,10 @@ namespace {
 
 std::atomic<int> gQuitSignal{0};
 
-extern "C" void onQuitSignal(int) { gQuitSignal.store(1); }
+extern "C" void onQuitSignal(int number) { gQuitSignal.store(number > 0 ? number : 1); }
+
+// The signal that the last takeQuitSignal took (0: none yet, or one raised by a test).
+int gTakenSignal = 0;
 
 std::function<std::string(const std::string&, const std::vector<std::string>&)>& replacement() {
   static std::function<std::string(const std::string&, const std::vector<std::string>&)> r;
@@ -30,7 +33,20 @@ void installQuitSignalHandlers() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool takeQuitSignal() { return gQuitSignal.exchange(0) != 0; }
+bool takeQuitSignal() {
+  const int number = gQuitSignal.exchange(0);
+  if (number == 0) return false;
+  gTakenSignal = number;
+  return true;
+}
+
+const char* takenQuitSignalName() {
+  switch (gTakenSignal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    default: return "a quit signal";
+  }
+}
 
 void raiseQuitSignalForTesting() { gQuitSignal.store(1); }
 

@@ -12,6 +12,9 @@ namespace platform {
 void installQuitSignalHandlers();
 // True once after a quit signal arrived (the flag is cleared by reading it).
 bool takeQuitSignal();
+// The name of the signal that takeQuitSignal took last: "SIGTERM", "SIGINT", or "a quit signal" when
+// it was raised otherwise.
+const char* takenQuitSignalName();
 // Raises the flag as a signal would (tests).
 void raiseQuitSignalForTesting();
 

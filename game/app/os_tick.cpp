@@ -9,10 +9,13 @@
 #include "game/app/main_loop.h"
 #include "game/app/window_utilities.h"
 #include "game/shell/host_console.h"
+#include "game/shell/host_controls.h"
 #include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "game/shell/host_window_view.h"
 #include "game/settings/startup_flags.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/main_window.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -76,8 +79,17 @@ platform::MessageBoxAnswer showCutMessageBox(const char* title, const char* text
 }  // namespace
 
 bool qvu_OSTick() {
+  // A key tapped between two reads has been shown to this frame's readers.
+  platform::settleKeyTaps();
   // A quit signal counts as a window close.
-  if (platform::takeQuitSignal()) requestQuit();
+  if (platform::takeQuitSignal()) {
+    // The dedicated host's operator reads in its log why it goes.
+    if (gDedicatedHost) {
+      const std::string line = std::string("Leaving: ") + platform::takenQuitSignalName() + " asked the host to stop";
+      insertHostListBoxLine(kHostListLog, line.c_str());
+    }
+    requestQuit();
+  }
   pollHostConsole();
   if (!platform::mainWindowEventPending()) return false;
   bool more = false;

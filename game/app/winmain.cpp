@@ -21,6 +21,7 @@
 #include "game/app/window_utilities.h"
 #include "game/audio/music_player.h"
 #include "game/frontend/menu_frame.h"
+#include "game/input/keyboard_chars.h"
 #include "game/net/country_table.h"
 #include "game/net/online_endpoints.h"
 #include "game/settings/startup_flags.h"
@@ -100,6 +101,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   resetFatalExitState();
   resetFrontEndState();
   resetHostRequests();
+  // The menu and dialog key readers remember the last key they delivered (so a held key is delivered
+  // once): a run starts with nothing remembered, or a key the previous run in this process delivered
+  // last (Enter on its splash) would never be delivered again while it is held.
+  resetKeyboardChars();
   applyCommandLine(parseCommandLine(options));
   gQuitAfterPasses = quitAfterFromEnvironment();
   loadKeyScriptFromEnvironment();
@@ -113,7 +118,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   std::snprintf(gWindowClassName, sizeof gWindowClassName, "%s", kProgramName);
   platform::MainWindowSpec spec;
   if (isHostWithoutView()) {
-    std::snprintf(gWindowTitle, sizeof gWindowTitle, "HVL Dedicated Host, Version 1.4   Config: %s",
+    std::snprintf(gWindowTitle, sizeof gWindowTitle, "%s Dedicated Host, Version 1.4   Config: %s", kProgramName,
                   gConfigName.c_str());
     gFullScreen = 0;
     spec.fullScreen = false;
@@ -135,6 +140,9 @@ int runProgram(const std::vector<std::string>& arguments) {
     qvu_RecordDesktopSize();
   } else {
     qvu_AddTrayIcon();
+    // The window shows its face at once (its controls follow once the start-up is done) instead of
+    // staying black through the start-up's waits.
+    startHostWindowView();
   }
   // The online services' addresses (and scrambling constants) of this installation, when it names any.
   resetOnlineEndpoints();

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The main window's class name and title ("Vizavo"; a dedicated host without the race view:
-// "HVL Dedicated Host, Version 1.4   Config: <name>").
+// "Vizavo Dedicated Host, Version 1.4   Config: <name>").
 extern char gWindowClassName[256];
 extern char gWindowTitle[256];
 // The main window (the platform's window, opaque) while it is open, else null.

@@ -9,6 +9,7 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
+#include "game/input/keyboard_chars.h"
 #include "game/net/join_page.h"
 #include "game/net/lobby_menu_state.h"
 #include "game/settings/game_settings.h"
@@ -280,10 +281,64 @@ void serverPasswordDialogFrame() {
   drawIfOpen(dialog);
 }
 
+int16_t yesNoDialogInput(AbstractDialog* dialog, int16_t* row) {
+  uint8_t key = 0;
+  const bool keyRead = dialogKeyRead(&key);
+  setMenuInputMode(keyRead);
+  const uint32_t now = menuMilliseconds();
+  const int16_t before = *row;
+  const bool answerShown = before == 0 || before == 1;
+  int16_t forced = -1;
+  bool enter = false, escape = false;
+  if (keyRead) {
+    switch (key) {
+      case kKeyCodeUp:
+      case kKeyCodeDown:
+      case kKeyCodeTab:
+      case kKeyCodeShiftTab:
+        // From no highlight, forward keys start at yes and backward keys at no.
+        forced = answerShown ? static_cast<int16_t>(1 - before)
+                             : (key == kKeyCodeUp || key == kKeyCodeShiftTab ? 1 : 0);
+        break;
+      case kKeyCodeEnter:
+        enter = true;
+        break;
+      case kKeyCodeEscape:
+        escape = true;
+        forced = 1;
+        break;
+      default:
+        break;
+    }
+  }
+  if (forced < 0 && gMenuKeyboardMode && answerShown) forced = before;
+  // A click goes to the answer under the pointer, wherever the keys left the highlight.
+  if (!keyRead && gMenuMouseState.released[0]) {
+    for (int16_t i = 0; i < 2; ++i) {
+      const AbstractControl* c = dialog->controls[i];
+      if (c != nullptr && insideBox(gMenuPointer.x, gMenuPointer.y, c->x, c->y, c->width, c->height)) forced = i;
+    }
+  }
+  handleDialogControls(gMenuPointer.x, gMenuPointer.y, now, forced, row);
+  if (*row != before && *row >= 0) playMenuSound(5);
+  if (escape) return 1;
+  if (*row != 0 && *row != 1) return -1;
+  if (enter) return *row;
+  // A click counts on the answer under the pointer only (not on one the keys highlighted).
+  AbstractControl* answer = dialog->controls[*row];
+  if (answer == nullptr || !insideBox(gMenuPointer.x, gMenuPointer.y, answer->x, answer->y, answer->width, answer->height)) {
+    return -1;
+  }
+  uint8_t changeA = 0, changeB = 0;
+  const bool click = answer->HandleMouse(gMenuMouseState, gMenuPointer.x, gMenuPointer.y, now, changeA, changeB,
+                                         gMenuKeyboardMode) != 0;
+  return click ? *row : -1;
+}
+
 void yesNoDialogFrame() {
   AbstractDialog* dialog = gCurrentDialog;
   if (dialog == nullptr) return;
-  const int16_t clicked = dialogInput(dialog, nullptr, 0);
+  const int16_t clicked = yesNoDialogInput(dialog, &gDialogRows[dialog->kind & 7]);
   if (clicked == 0) {
     dialog->fireFirstHandler();
   } else if (clicked == 1) {

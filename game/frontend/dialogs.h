@@ -166,6 +166,11 @@ void serverPasswordDialogFrame();
 // The yes/no pattern the leave-race and championship dialogs follow: row 0 the first answer, row 1
 // the second.
 void yesNoDialogFrame();
+// The input of a yes/no dialog, its highlighted row in `row`: the pointer highlights an answer and a
+// click on it answers (the text list answers nothing); Up, Down, Tab and Shift+Tab move the highlight
+// between yes (0) and no (1) and keep it until the mouse moves; Enter takes the highlighted answer and
+// Escape answers no. A change of the highlighted answer plays sound 5. The answered row, else -1.
+int16_t yesNoDialogInput(AbstractDialog* dialog, int16_t* row);
 
 // Opens the server password prompt over whatever dialog was open.
 void showServerPasswordDialog();

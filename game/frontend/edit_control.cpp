@@ -195,12 +195,24 @@ bool TextButton::HandleKey(uint8_t, int16_t, uint8_t& typing, uint32_t, uint8_t&
   return false;
 }
 
-bool TextButton::HitTest(int16_t px, int16_t py, uint8_t keyboardMode) { return hitTestRect(px, py, keyboardMode); }
+bool TextButton::HitTest(int16_t px, int16_t py, uint8_t keyboardMode) {
+  if (caption == kShownCaption) {
+    highlight = 0;
+    return false;
+  }
+  return hitTestRect(px, py, keyboardMode);
+}
 
 void TextButton::Move(int16_t, int16_t) {}
 
 void TextButton::Redraw() {
   if (!visible || !controlsDraw()) return;
+  if (caption != kPlainCaption) {
+    // The menu's colours: the gold of the tab on show, the blue of a button with its light edge.
+    constexpr ControlColor kShownPlate{180, 140, 30}, kOtherPlate{40, 80, 170}, kEdge{200, 210, 235};
+    drawControlRect(x - 1, y - 1, width + 2, height + 2, caption == kShownCaption ? kControlWhite : kEdge);
+    drawControlRect(x, y, width, height, caption == kShownCaption ? kShownPlate : kOtherPlate);
+  }
   if (highlight) {
     drawControlRect(x, y, width, 1, kControlWhite);
     drawControlRect(x, y + height - 1, width, 1, kControlWhite);

@@ -148,7 +148,13 @@ bool selectLevel(uint8_t check, uint8_t mode, const char* name) {
     return false;
   }
   setLevelFolderPath(level);
-  const uint8_t failure = openVenue(check, mode);
+  uint8_t failure = 0;
+  {
+    // An archive removed or damaged since the start is a venue that cannot be selected.
+    const HeldEngineErrors held;
+    failure = openVenue(check, mode);
+  }
+  if (failure == 0 && gErrorCode != 0) failure = kLevelSelectFailed;
   if (failure != 0) {
     qv_ClearError();
     setLevelSelectResult(failure == kLevelNotOnline ? kPreviewNotOnline : kPreviewUnavailable, failure);

@@ -98,6 +98,17 @@ const PageHandler kScreens[kScreenCount] = {
     ServerPasswordScreen,  // 37
 };
 
+// What takes the input: the screen and the open dialog.
+struct PageMark {
+  int16_t screen;
+  const AbstractDialog* dialog;
+  int16_t dialogKind;
+  bool operator==(const PageMark&) const = default;
+};
+PageMark pageOnShow() {
+  return {gGameScreen, gCurrentDialog, gCurrentDialog != nullptr ? gCurrentDialog->kind : int16_t{-1}};
+}
+
 // The dialog table: the input routine of each dialog kind 1 to 7.
 const PageHandler kDialogs[8] = {
     nullptr,        passwordDialogFrame,    oneButtonDialogFrame,  LeaveRaceDialogFrame,
@@ -244,12 +255,7 @@ void drawMenuPointer() {
 
 void runMenuFrame() {
   // 1. The mouse, at most every 30 ms; the pointer stays on the screen.
-  if (gMenuPollTime < gFrameTime) {
-    readMouseState(&gMenuMouseState);
-    gMenuPollTime = gFrameTime + 0.03f;
-    gMenuPointer.x = static_cast<int16_t>(gMenuPointer.x + gMenuMouseState.dx);
-    gMenuPointer.y = static_cast<int16_t>(gMenuPointer.y + gMenuMouseState.dy);
-  }
+  readMenuMouse();
   const int32_t maxX = gScreen.width - 8, maxY = gScreen.height - 8;
   if (gMenuPointer.x > maxX) gMenuPointer.x = static_cast<int16_t>(maxX);
   if (gMenuPointer.y > maxY) gMenuPointer.y = static_cast<int16_t>(maxY);
@@ -267,6 +273,7 @@ void runMenuFrame() {
     }
   }
   // 4. The page of the screen on show.
+  const PageMark shown = pageOnShow();
   if (gGameScreen >= 0 && gGameScreen < kScreenCount) kScreens[gGameScreen]();
   // 5 to 10: unless the page left the front end in this frame.
   if (gSkipMenuDraw) {
@@ -289,6 +296,8 @@ void runMenuFrame() {
     drawMenuPointer();
     gSkipMenuDraw = 0;
   }
+  // A click that changed the page (or opened or closed a dialog) is spent: the next page does not see it.
+  if (!(pageOnShow() == shown)) dropMenuClicks();
   qv_ClearError();
   // 11. The race step draws its HUD in its own port.
   if (gRaceRunning && draws() && gHudOverlayPort.state == 34) qv_SetCurrentOverlayPort(&gHudOverlayPort);

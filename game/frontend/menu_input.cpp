@@ -17,6 +17,9 @@ namespace {
 constexpr uint32_t kBlinkMilliseconds = 300;
 constexpr int32_t kBackBuffer = 2;
 
+// Buttons held over a change of page: ignored until their release has been read.
+uint8_t gButtonsHeldOver[platform::kMouseButtons] = {};
+
 bool gCursorShown = true;
 bool gCursorStarted = false;
 uint32_t gCursorToggleTicks = 0;
@@ -56,6 +59,37 @@ void drawBlinkingCursor(qv_TextPort* port, int32_t index, uint8_t red, uint8_t g
   qv_DrawRect(x, y + 6, 8, 2, red, green, blue, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
 }
 
+void readMenuMouse() {
+  MouseState& mouse = gMenuMouseState;
+  if (gMenuPollTime < gFrameTime) {
+    readMouseState(&mouse);
+    gMenuPollTime = gFrameTime + 0.03f;
+    gMenuPointer.x = static_cast<int16_t>(gMenuPointer.x + mouse.dx);
+    gMenuPointer.y = static_cast<int16_t>(gMenuPointer.y + mouse.dy);
+    for (int i = 0; i < platform::kMouseButtons; ++i) {
+      if (!gButtonsHeldOver[i]) continue;
+      if (mouse.released[i]) gButtonsHeldOver[i] = 0;
+      mouse.released[i] = 0;
+      mouse.down[i] = 0;
+    }
+    return;
+  }
+  // Between polls: what the last poll handed out was for its own frame.
+  mouse.dx = mouse.dy = mouse.dz = 0;
+  for (int i = 0; i < platform::kMouseButtons; ++i) {
+    mouse.released[i] = 0;
+    mouse.down[i] = (mouseButtonHeld(i) && !gButtonsHeldOver[i]) ? 1 : 0;
+  }
+}
+
+void dropMenuClicks() {
+  for (int i = 0; i < platform::kMouseButtons; ++i) {
+    if (mouseButtonHeld(i)) gButtonsHeldOver[i] = 1;
+    gMenuMouseState.down[i] = 0;
+    gMenuMouseState.released[i] = 0;
+  }
+}
+
 void setMenuInputDelay() { gMenuPollTime = gFrameTime + 0.03f; }
 
 void resetMenuInputState() {
@@ -65,6 +99,7 @@ void resetMenuInputState() {
   gMenuPollTime = 0.0f;
   gSkipMenuDraw = 0;
   gMenuQuitting = 0;
+  for (uint8_t& held : gButtonsHeldOver) held = 0;
   gCursorShown = true;
   gCursorStarted = false;
   gCursorToggleTicks = 0;

@@ -26,6 +26,15 @@ bool dialogKeyRead(uint8_t* code);
 // cell reaches past an edge of the screen.
 void drawBlinkingCursor(qv_TextPort* port, int32_t index, uint8_t red, uint8_t green, uint8_t blue);
 
+// The menu frame's mouse, once a frame: at most every 30 ms a poll reads the mouse into gMenuMouseState
+// and moves the pointer; a frame between polls sees no movement and no click again, only the buttons
+// still held. A button that was held when the page changed stays out until it is released, its release
+// included: a click acts on the page where it was pressed.
+void readMenuMouse();
+// The page or the open dialog changed in this frame: this frame's click is spent, and a button still
+// held is ignored until it is released.
+void dropMenuClicks();
+
 // The next frame does not poll the mouse (30 ms from now).
 void setMenuInputDelay();
 

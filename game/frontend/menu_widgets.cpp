@@ -193,7 +193,10 @@ void buildDialogControls(int32_t W, int32_t H) {
   gLoginNameEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 32), s16(H / 2 - 64), 144, 16, 1));
   gLoginPasswordEntry = own(new (std::nothrow) PasswordControl(s16(W / 2 - 32), s16(H / 2 - 32), 144, 16, 1));
   gServerPasswordEntry = own(new (std::nothrow) PasswordControl(s16(W / 2 - 32), s16(H / 2 - 32), 144, 16, 1));
-  gDialogTextList = textList(W / 2 - 188, H / 2 - 24, 424, 96);
+  // The dialogs' text: no frame and no scroll arrows (the longest text fits), so that nothing of it
+  // reaches past the dialog's right edge, which its width (to W / 2 + 236) would.
+  gDialogTextList =
+      own(new (std::nothrow) ScrollTextTerminal(s16(W / 2 - 188), s16(H / 2 - 24), 424, 96, 0, 0, 0, 0, 0, 0));
   // The entry fields take keys only while their row is highlighted.
   gLoginNameEntry->editFocus = gLoginPasswordEntry->editFocus = gServerPasswordEntry->editFocus = 0;
 }
@@ -270,7 +273,10 @@ void buildTerminals(int32_t W) {
   optionRow(t, 1, "TrainingSetupVenue", {}, -1);
   optionRow(t, 2, "TrainingSetupStyle", styles, 0);
   optionRow(t, 3, "TrainingSetupDuration", laps, 0);
-  optionRow(t, 4, "HostTimeOut", timeOuts, 0, false);
+  // Disabled here: it shows the time-out that hosting takes from the settings.
+  const int16_t setTimeOut = gGameSettings.host_timeout;
+  const int16_t timeOut = setTimeOut >= 0 && setTimeOut <= 5 ? setTimeOut : int16_t{0};
+  optionRow(t, 4, "HostTimeOut", timeOuts, timeOut, false);
   optionRow(t, 5, "HostStuntMode", stuntModes, 0, false);
   optionRow(t, 6, "HostLimit", timeLimits, 0, false);
   optionRow(t, 7, "HostLimit", scoreLimits, 0, false);
@@ -404,11 +410,15 @@ void buildJoinAndHostPages(int32_t W, int32_t H) {
   TextButton* internetTabHere = textButton("JoinTabInternet", W / 2 - 220, 124, 70);
   lanTabHere->clickable = internetTabHere->clickable = 0;
   TextButton* addressTab = textButton("JoinTabAddress", W / 2 - 296, 148, 70);
+  // The caption of the list on show is lit; the others are buttons.
+  lanTabHere->caption = internetTabHere->caption = TextButton::kShownCaption;
+  lanTab->caption = internetTab->caption = addressTab->caption = TextButton::kOtherCaption;
   TextButton* join = textButton("JoinJoin", W / 2 + 130, 124, 150);
   TextButton* refresh = textButton("JoinRefresh", W / 2 + 130, 172, 150);
   TextButton* stop = textButton("JoinStop", W / 2 + 130, 190, 150);
   TextButton* send = textButton("JoinSend", W / 2 + 130, 124, 150);
-  TextButton* host = textButton("HostStart", W / 2 + 130, H - 82, 150);
+  // Host: a plate at the bottom right, as the single-play page's start, where a player looks for it.
+  ImageButton* host = button(kHostButtonPicture, kHostButtonHighlightPicture, W / 2 + 80, H - 42, 150, 39, 0);
   TextButton* settings = textButton("HostSettingsTab", W / 2 - 296, 124, 150);
   gLanServerList = textList(W / 2 - 296, 226, 592, 136, 1);
   gInternetServerList = textList(W / 2 - 296, 226, 592, 136, 1);

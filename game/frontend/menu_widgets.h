@@ -131,6 +131,9 @@ inline constexpr int32_t kJoinHelpJoinPicture = 26;
 inline constexpr int32_t kJoinHelpBackPicture = 27;
 inline constexpr int32_t kJoinHelpSwitchPicture = 28;
 inline constexpr int32_t kHostPagePicture = 29;
+// The host page's Host button (normal, highlighted).
+inline constexpr int32_t kHostButtonPicture = 31;
+inline constexpr int32_t kHostButtonHighlightPicture = 32;
 
 // Builds everything above once (a second call does nothing); fills the saved-games list.
 void createMenuWidgets();

@@ -186,12 +186,29 @@ bool checkSelectedLevel() {
   if (findLevelName(venue) < 0) return true;
   setLevelFolderPath(venue);
   int32_t id = -1;
-  if (!validateLevelArchive(venue, 0, &id, false)) return true;
-  if (readVenueVersion(nullptr) != s.venueId) return true;
+  if (!validateListedLevelArchive(venue, &id, false)) return true;
+  int16_t version = 0;
+  {
+    const HeldEngineErrors held;
+    version = readVenueVersion(nullptr);
+  }
+  if (gErrorCode != 0) {
+    qv_ClearError();
+    return true;
+  }
+  if (version != s.venueId) return true;
   if (IsInternetGame() && !isHostWithoutView()) {
     if (id < 0 || id >= kMaxExtLevels || gVenueTable[id].enabled == 0) return true;
   }
   return false;
+}
+
+bool checkSessionVenueForRace() {
+  if (checkSelectedLevel()) return true;
+  // The venue field may fill all its bytes: checkSelectedLevel then refused it as no listed level.
+  char venue[sizeof gSessionRaceParams.venue + 1] = {};
+  std::memcpy(venue, gSessionRaceParams.venue, sizeof gSessionRaceParams.venue);
+  return !validateListedLevelArchive(venue, nullptr, true);
 }
 
 void drawNetworkPageText() {

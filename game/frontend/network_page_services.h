@@ -21,6 +21,10 @@ bool readProxySettings(char* host, size_t hostSize, uint32_t* port);
 // version differs from the session's, or (in an Internet game, except on a dedicated host without the
 // race view) the venue is not enabled.
 bool checkSelectedLevel();
+// checkSelectedLevel before a race on the venue, which also compares the archive's byte sum with its
+// venue record's (as the host's start does): a copy damaged since the start can pass the other checks
+// and would end the program in the venue load.
+bool checkSessionVenueForRace();
 
 // The old network sub-page's text (screen 23, which nothing enters): its rows on the network panel's
 // text port, the number-entry port cleared, the row cursor beside 5 rows.

@@ -127,6 +127,11 @@ class TextButton : public AbstractControl {
   qv_TextPort buttonPort{};
   char text[256] = {};
   uint8_t clickable = 1;
+  // The look of a tab caption: kPlainCaption draws the text alone; kShownCaption the caption of what is
+  // on show, lit on a gold plate (a label: no click, no hover frame); kOtherCaption one to switch to, on
+  // a blue button plate with a light edge.
+  enum Caption : uint8_t { kPlainCaption = 0, kShownCaption = 1, kOtherCaption = 2 };
+  uint8_t caption = kPlainCaption;
 
   static ControlTimer clickTimer;
 

@@ -134,6 +134,10 @@ bool readJoystickDeviceState(platform::JoystickDeviceState* state) {
   return platform::readJoystickDevice(state);
 }
 
+bool mouseButtonHeld(int button) {
+  return button >= 0 && button < platform::kMouseButtons && gMouseButtonsHeld[button] != 0;
+}
+
 void readMouseState(MouseState* state) {
   *state = MouseState{};
   if (inputNoRaceView()) return;

@@ -92,3 +92,5 @@ bool readJoystickDeviceState(platform::JoystickDeviceState* state);
 // gives down and released together; two of them give one now and one at the next read. Cleared on a
 // dedicated host without the race view and without a mouse.
 void readMouseState(MouseState* state);
+// Whether the last readMouseState saw the button held (a click whose release it handed out is not).
+bool mouseButtonHeld(int button);

@@ -201,6 +201,7 @@ void LayoutChatRoomTabs() {
 }
 
 void EnterChatRoom() {
+  gStartRefusal = StartRefusal{};
   WorldRecordTicker& ticker = gWorldRecordTicker;
   ticker.phase = 0;
   ticker.shownText = 0;
@@ -281,6 +282,30 @@ void HostChatRoomTick() {
   }
 }
 
+void tellStartRefused() {
+  char venue[sizeof RaceParams::venue];
+  sessionVenue(venue);
+  ReplaceUnprintableChars(venue);
+  // The dedicated host's automatic start asks again every frame: one line per venue and half minute.
+  StartRefusal& told = gStartRefusal;
+  if (told.told && std::strcmp(told.venue, venue) == 0 && gFrameTime >= told.at && gFrameTime < told.at + 30.0f) return;
+  told.told = true;
+  static_assert(sizeof told.venue == sizeof venue);
+  std::memcpy(told.venue, venue, sizeof told.venue);
+  told.at = gFrameTime;
+  char line[160];
+  std::snprintf(line, sizeof line, "The venue \"%s\" cannot be opened: the race does not start.", venue);
+  if (gDedicatedHost) insertHostListBoxLine(kHostListLog, line);
+  char* starts[kJoinLinePieces] = {};
+  WrapChatText(kJoinLinePieces, kJoinLineWidth, line, starts);
+  for (int i = 0; i < kJoinLinePieces && starts[i] != nullptr; ++i) {
+    const bool last = i + 1 == kJoinLinePieces || starts[i + 1] == nullptr;
+    const char* end = last ? starts[i] + std::strlen(starts[i]) : starts[i + 1];
+    const std::string piece(starts[i], static_cast<size_t>(end - starts[i]));
+    if (gLobbyChatList != nullptr) gLobbyChatList->AddString(piece.c_str());
+  }
+}
+
 bool validateSessionVenueForStart() {
   char venue[sizeof RaceParams::venue];
   sessionVenue(venue);
@@ -288,7 +313,7 @@ bool validateSessionVenueForStart() {
   if (!knownVenue(venue)) return false;
   setLevelFolderPath(venue);
   int32_t id = -1;
-  if (!validateLevelArchive(venue, 0, &id, true)) return false;
+  if (!validateListedLevelArchive(venue, &id, true)) return false;
   gChatRoomVenueCheck = static_cast<int16_t>(id);
   return true;
 }
@@ -335,11 +360,12 @@ void ChatRoomFrame() {
       InitNewGame();
       return;
     }
+    tellStartRefused();
   } else if (!gIsSessionHost && gRaceSetupReceived) {
     prepareNetworkRace(false);
     if (!InitNewGame()) {
       gRaceSetupReceived = 0;
-      ShowJoinFailure(checkSelectedLevel() ? 6 : 1);
+      ShowJoinFailure(checkSessionVenueForRace() ? 6 : 1);
       if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
     }
     return;

@@ -28,6 +28,10 @@ bool ShowPlayerJoinedLines();
 // (no file is opened for it).
 bool validateSessionVenueForStart();
 
+// Host: a line in the chat (and on a dedicated host in its window's log) that the session venue cannot
+// be opened and the race does not start; the same venue is told at most once in 30 s.
+void tellStartRefused();
+
 // Fills the race hooks the race end calls into the chat room: entering it, selecting its pane and the
 // ranking pane's rows for the score log.
 void installChatRoomRaceHooks();

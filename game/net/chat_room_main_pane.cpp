@@ -1,6 +1,8 @@
 // Pane 1 of the chat room.
 #include "game/net/chat_room_main_pane.h"
 
+#include "game/net/chat_room.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -354,7 +356,10 @@ bool act(uint8_t key, int16_t* selection) {
       disableTicker();
       return false;
     case kStart:
-      if (checkSelectedLevel()) return false;
+      if (checkSelectedLevel()) {
+        if (gIsSessionHost) tellStartRefused();
+        return false;
+      }
       disableTicker();
       if (IsLanGame() && gIsSessionHost) BroadcastLanInfo();
       return true;

@@ -13,6 +13,7 @@ int16_t gChatRoomVenueCheck = 0;
 uint8_t gMapCycleAdvance = 0;
 WorldRecordTicker gWorldRecordTicker;
 AutoStartState gAutoStart;
+StartRefusal gStartRefusal;
 
 void advanceWorldRecordTicker(float now) {
   WorldRecordTicker& t = gWorldRecordTicker;
@@ -40,4 +41,5 @@ void resetChatRoomState() {
   gMapCycleAdvance = 0;
   gWorldRecordTicker = WorldRecordTicker{};
   gAutoStart = AutoStartState{};
+  gStartRefusal = StartRefusal{};
 }

@@ -51,6 +51,15 @@ struct AutoStartState {
   uint8_t announced = 0;
 };
 extern AutoStartState gAutoStart;
+
+// The host's last line that the session venue cannot be opened (tellStartRefused): for which venue and
+// when. Entering the chat room forgets it.
+struct StartRefusal {
+  bool told = false;
+  char venue[18] = {};
+  float at = 0.0f;
+};
+extern StartRefusal gStartRefusal;
 inline constexpr uint32_t kAutoStartAnnounceMs = 50000;
 inline constexpr uint32_t kAutoStartMs = 60000;
 

@@ -176,6 +176,12 @@ void hostNameEntry(const OlderPageInput& in) {
   if (entry == nullptr || gHostSettingsTerminal == nullptr) return;
   const bool editing = gHostRow == 2 && gHostSettingsTerminal->selectedRow == kRowHostName;
   if (editing && !entry->visible) entry->SetText(gGameSettings.host_name);
+  // The row shows the host's name whether or not its line is being edited.
+  const char* shown = gGameSettings.host_name[0] != '\0' ? gGameSettings.host_name : " ";
+  ConfigOption* row = hostRow(kRowHostName);
+  if (row != nullptr && row->SelectedText() != nullptr && std::strcmp(row->SelectedText(), shown) != 0) {
+    row->SetSelectedText(shown);
+  }
   entry->visible = editing ? 1 : 0;
   if (!editing || !in.pressed || in.key == kKeyCodeEnter || in.key == kKeyCodeEscape) return;
   uint8_t typing = 0, change = 0;

@@ -140,31 +140,18 @@ void LeaveRaceDialogFrame() {
   AbstractDialog* dialog = gCurrentDialog;
   if (dialog == nullptr) return;
   int16_t& choice = gDialogRows[kDialogLeaveRace];
-  const int16_t remembered = choice;
-  uint8_t key = 0;
-  setMenuInputMode(dialogKeyRead(&key));
-  const uint32_t now = menuMilliseconds();
-  handleDialogControls(gMenuPointer.x, gMenuPointer.y, now, -1, &choice);
-
-  const bool decides = isHostWithoutView();
-  if (decides) {
-    choice = (gHostWindowExitRequest != 0 || gHostWindowEndHostRequest != 0) ? 0 : 1;
-  } else if (choice < 0) {
+  int16_t answer = yesNoDialogInput(dialog, &choice);
+  // A dedicated host without the race view answers by itself: yes when its window asked to abort the
+  // race or to end hosting.
+  if (isHostWithoutView()) {
+    answer = (gHostWindowExitRequest != 0 || gHostWindowEndHostRequest != 0) ? 0 : 1;
+    choice = answer;
+  }
+  if (answer < 0) {
     dialog->draw();
     return;
   }
-  bool click = false;
-  if (choice >= 0 && choice < kDialogControls && dialog->controls[choice] != nullptr) {
-    uint8_t changeA = 0, changeB = 0;
-    click = dialog->controls[choice]->HandleMouse(gMenuMouseState, gMenuPointer.x, gMenuPointer.y, now, changeA,
-                                                  changeB, gMenuKeyboardMode) != 0;
-  }
-  if (choice != remembered) playMenuSound(5);
-  if (!click && !decides) {
-    dialog->draw();
-    return;
-  }
-  if (choice == 0) {
+  if (answer == 0) {
     dialog->fireFirstHandler();
     if (gCurrentDialog == dialog && dialog->kind == kDialogLeaveRace) closeCurrentDialog();
   } else {

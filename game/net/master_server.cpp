@@ -63,13 +63,23 @@ MasterServerClient::~MasterServerClient() {
 bool MasterServerClient::openSocketTo(uint32_t masterIp) {
   masterHostOrder = masterIp;
   masterAddress = platform::UdpEndpoint{masterIp, onlineEndpoints().masterServer.port};
-  if (platform::udpCreate(&socket) && platform::udpBind(&socket, localAddress) &&
-      platform::udpSetNonBlocking(&socket)) {
-    isOpen = 1;
-    return true;
-  }
-  platform::udpClose(&socket);
-  return false;
+  const auto openAt = [this](platform::UdpEndpoint at) {
+    if (platform::udpCreate(&socket) && platform::udpBind(&socket, at) && platform::udpSetNonBlocking(&socket)) {
+      isOpen = 1;
+      return true;
+    }
+    platform::udpClose(&socket);
+    return false;
+  };
+  if (openAt(localAddress)) return true;
+  if (localAddress.port == 0) return false;
+  // The client's own port is taken (another copy of the game or a dedicated host on this machine). The
+  // master answers whichever port asked: without a socket the list query and the registration would
+  // never go out, so a port the system picks serves instead.
+  sessionLog("master-server client port %u is in use: a free port is used instead\n",
+             static_cast<unsigned>(localAddress.port));
+  localAddress.port = 0;
+  return openAt(localAddress);
 }
 
 bool MasterServerClient::open(uint16_t localPort) {

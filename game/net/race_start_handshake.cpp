@@ -22,7 +22,7 @@
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 
-bool (*gHandshakeVenueCheck)() = checkSelectedLevel;
+bool (*gHandshakeVenueCheck)() = checkSessionVenueForRace;
 uint8_t gHostNoticeReceived = 0;
 uint8_t gNetworkWaitDone = 0;
 uint8_t gReportedTable[8] = {};

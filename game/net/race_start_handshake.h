@@ -29,7 +29,7 @@ inline constexpr float kClientReportRepeat = 1.5f;
 inline constexpr float kClientWaitLimit = 40.0f;
 inline constexpr int kVenueProblemReports = 5;
 
-// The venue check of the client's handshake: checkSelectedLevel (true: the venue cannot be used);
+// The venue check of the client's handshake: checkSessionVenueForRace (true: the venue cannot be used);
 // tests put their own in its place.
 extern bool (*gHandshakeVenueCheck)();
 

@@ -1,5 +1,7 @@
 #include "game/net/session_dispatch.h"
 
+#include <vector>
+
 #include "game/net/chat_wire.h"
 #include "game/net/clock_sync.h"
 #include "game/net/event_wire.h"
@@ -141,7 +143,51 @@ void unpackBundle(uint8_t* message, uint16_t length, const SessionAddress& from)
   }
 }
 
+// The host's results that reached a client still in its race (a client whose clock runs far behind
+// the host's finishes later): acknowledged there, so the host sends them no more, and kept until the
+// client is back in the chat room, where they are taken as if they had come then. One of each type,
+// the newest.
+struct HeldResults {
+  std::vector<uint8_t> message;
+  SessionAddress from{};
+};
+HeldResults gHeldResults[2];  // 116, then 115
+
+HeldResults* heldResultsOf(uint8_t type) {
+  if (type == kMsgRaceResults) return &gHeldResults[0];
+  if (type == kMsgLongResults115) return &gHeldResults[1];
+  return nullptr;
+}
+
+void holdResultsWhileRacing(const uint8_t* message, const SessionAddress& from) {
+  if (isHost()) return;
+  HeldResults* held = heldResultsOf(message[kFrameType]);
+  if (held == nullptr) return;
+  const uint16_t length = frameLength(message);
+  held->message.assign(message, message + length);
+  held->from = from;
+}
+
+// Back in the chat room: the held results are taken; in any state but the race and the chat room they
+// are dropped (the session was left or a new race is being set up).
+void takeHeldResults() {
+  for (HeldResults& held : gHeldResults) {
+    if (held.message.empty()) continue;
+    if (gSessionState == kStateChatRoom && !isHost()) {
+      std::vector<uint8_t> message;
+      message.swap(held.message);
+      actIfListed(kStateChatRoom, message.data(), held.from);
+    } else if (gSessionState != kStateRacing) {
+      held.message.clear();
+    }
+  }
+}
+
 }  // namespace
+
+void ClearHeldRaceResults() {
+  for (HeldResults& held : gHeldResults) held.message.clear();
+}
 
 bool DispatchSessionMessage(uint8_t* message, uint16_t received, const SessionAddress& fromAddress) {
   if (!frameIsWhole(message, received)) return false;
@@ -203,6 +249,7 @@ void HandleWhileRacing(uint8_t* message, uint16_t length, const SessionAddress& 
     return;
   }
   if (onlyForRelay(message)) return;
+  holdResultsWhileRacing(message, fromAddress);
   actIfListed(kStateRacing, message, fromAddress);
 }
 
@@ -243,6 +290,7 @@ void RelayHostMessage(uint8_t* message, uint16_t length, const SessionAddress& f
 }
 
 void PumpSessionMessages() {
+  takeHeldResults();
   SessionAddress from;
   uint16_t received = 0;
   while (uint8_t* message = ReceiveSessionMessage(&from, &received)) {

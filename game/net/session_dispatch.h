@@ -30,5 +30,9 @@ void HandleWhileRacing(uint8_t* message, uint16_t length, const SessionAddress& 
 // transmissions and interval (never to slots 8-10); plain ones as they are.
 void RelayHostMessage(uint8_t* message, uint16_t length, const SessionAddress& fromAddress);
 
+// A client keeps the host's results (types 116 and 115) that arrive while its race still runs, and
+// takes them at its first pump back in the chat room; in any other state they are dropped.
+void ClearHeldRaceResults();
+
 // Reads every pending datagram, dispatches it and, on the host, relays what was accepted (not bundles).
 void PumpSessionMessages();

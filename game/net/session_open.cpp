@@ -139,6 +139,7 @@ bool JoinServerSession(const JoinTarget& server) {
   SetPeerAddress(server.ip, server.port, 0);
   gOnlineResultsStatus = kResultsNone;
   gResultsPresent = 0;
+  ClearHeldRaceResults();
   return true;
 }
 

@@ -27,6 +27,9 @@ void installReplayHooks() {
     if (heading != nullptr) *heading = o.yaw;
     return true;
   };
+  gSimHooks.holdReplayPose = [](int32_t slot) {
+    if (slot >= 0 && slot < kReplaySlots) holdReplayPose(gRacersBySlot[slot]);
+  };
   gInputHooks.replayPlaying = [] { return gReplayPlaying != 0; };
   gInputHooks.keepsThrottleAndBrake = [] {
     return gLocalPlayer != nullptr && (gLocalPlayer->kind == kRacerReplay || riderInState10(gLocalPlayer));

@@ -161,20 +161,22 @@ void playDemoMessages() {
 
 void holdPoses() {
   if (!(gReplayPoseHoldTime > gFrameTime)) return;
-  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
-    if (onStartRun(r) || r->slot >= kReplaySlots || !replaySlotPresent(r->slot)) continue;
-    PhysicalObject* body = racerBody(r);
-    const ReplayTrack& t = gReplayStore.racers[r->slot];
-    if (body == nullptr || t.samples == nullptr || t.count <= 0) continue;
-    const ReplaySample s = poseAt(t, t.readCount, gGameClock);
-    BodyState state;
-    state.position = positionOf(s);
-    setOrientation(s, &state.orientation);
-    body->setState(state);
-  }
+  for (GameObject* r = gPlayerList; r != nullptr; r = r->next) holdReplayPose(r);
 }
 
 }  // namespace
+
+void holdReplayPose(GameObject* r) {
+  if (r == nullptr || onStartRun(r) || r->slot >= kReplaySlots || !replaySlotPresent(r->slot)) return;
+  PhysicalObject* body = racerBody(r);
+  const ReplayTrack& t = gReplayStore.racers[r->slot];
+  if (body == nullptr || t.samples == nullptr || t.count <= 0) return;
+  const ReplaySample s = poseAt(t, t.readCount, gGameClock);
+  BodyState state;
+  state.position = positionOf(s);
+  setOrientation(s, &state.orientation);
+  body->setState(state);
+}
 
 ReplaySample interpolateReplaySamples(const ReplaySample& p, const ReplaySample& c, float time) {
   // Samples out of time order (a network racer's) or at one time: the later sample.

@@ -32,6 +32,9 @@ int32_t ReadReplayRiderEvent(GameObject* racer, int32_t* kind, int32_t* argument
 // The racer's replayed pose at game clock + offset (the playback cursors do not move): position in
 // world units, orientation in radians (its matrix marked out of date). False without samples.
 bool InterpolateReplaySample(GameObject* racer, float offset, Vector3* position, OrientedObject* orientation);
+// Sets the replayed racer's body, and so its drawn pose, to its replayed pose for the clock (nothing
+// for a racer on its start run or without samples).
+void holdReplayPose(GameObject* racer);
 // The pose between two samples: the later one when its time is not after the earlier one's.
 ReplaySample interpolateReplaySamples(const ReplaySample& earlier, const ReplaySample& later, float time);
 // Plays the replay again from `startClock` (never before -6 s): race progress, presence flags,

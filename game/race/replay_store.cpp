@@ -8,6 +8,7 @@
 #include "engine/base/game_clock.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
+#include "game/race/run_record_codec.h"
 #include "game/race/teams.h"
 #include "game/racer/bit_stream.h"
 #include "game/racer/game_object.h"
@@ -224,7 +225,7 @@ ReplayRiderEvent unpackReplayRiderEvent(const uint8_t* record) {
   BitStreamRead(4, &slot, &b);
   BitStreamRead(4, &kind, &b);
   BitStreamRead(4, &argument, &b);
-  return ReplayRiderEvent{time, static_cast<int32_t>(slot), static_cast<int32_t>(kind), static_cast<int32_t>(argument)};
+  return ReplayRiderEvent{time, static_cast<int32_t>(slot), static_cast<int32_t>(kind), riderEventArgument(argument)};
 }
 
 bool RecordReplayRiderEvent(GameObject* racer, int32_t kind, int32_t argument) {

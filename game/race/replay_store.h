@@ -36,7 +36,7 @@ inline constexpr size_t kReplayImpactRecordSize = 16;  // int32 slot, float time
 inline constexpr size_t kReplayHealthRecordSize = 8;   // float time, slot, health, 2 padding
 inline constexpr size_t kReplayChatRecordSize = 56;    // float time, slot, 46 characters, 5 padding
 inline constexpr size_t kReplayChatTextSize = 46;
-inline constexpr size_t kReplayRiderEventSize = 5;     // bit-packed: time 22, slot 4, kind 4, argument 4
+inline constexpr size_t kReplayRiderEventSize = 5;     // bit-packed: time 22, slot 4, kind 4, argument 4 (15: -1)
 
 inline constexpr float kReplaySampleInterval = 0.125f;
 inline constexpr float kReplayNoSampleYet = -1000.0f;

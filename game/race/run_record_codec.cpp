@@ -100,7 +100,7 @@ void decodeRunEvent(const uint8_t* in, float* time, int32_t* kind, int32_t* argu
   BitStream s = over(in, kRunEventBytes);
   const float t = static_cast<float>(read(22, s)) / 1000.0f;
   const int32_t k = static_cast<int32_t>(read(4, s));
-  const int32_t a = static_cast<int32_t>(read(4, s));
+  const int32_t a = riderEventArgument(read(4, s));
   if (time != nullptr) *time = t;
   if (kind != nullptr) *kind = k;
   if (argument != nullptr) *argument = a;

@@ -46,6 +46,13 @@ uint32_t encodeRunTime(float seconds);
 // Records at `out` / from `in` (kRunSampleBytes, kRunEventBytes, kRunMarkBytes bytes).
 void encodeRunSample(const RunSample& sample, uint8_t* out);
 RunSample decodeRunSample(const uint8_t* in);
+// A rider event's argument is stored in 4 bits: the events without one raise -1, which is stored as
+// 15 (its low 4 bits) and read back as -1; the real arguments (a stunt 0 to 14, a side 1 to 3) never
+// reach 15.
+inline constexpr uint32_t kRiderEventNoArgument = 15;
+inline int32_t riderEventArgument(uint32_t field) {
+  return field == kRiderEventNoArgument ? -1 : static_cast<int32_t>(field);
+}
 void encodeRunEvent(float time, int32_t kind, int32_t argument, uint8_t* out);
 void decodeRunEvent(const uint8_t* in, float* time, int32_t* kind, int32_t* argument);
 void encodeRunMark(float time, uint8_t* out);

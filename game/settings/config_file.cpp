@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "game/settings/tuning_presets.h"
 #include "game/settings/race_lap_count.h"
@@ -156,11 +157,13 @@ bool isNumeric(ConfigValueType type) {
   }
 }
 
-void applyBindingLine(std::string_view key, const std::string& value) {
+// True for each slot the line bound.
+void applyBindingLine(std::string_view key, const std::string& value, bool bound[kKeyBindingSlotCount]) {
   KeyBindings& bindings = gGameSettings.keyBindings;
   for (int slot = 0; slot < kKeyBindingSlotCount; ++slot) {
+    bound[slot] = false;
     if (bindings.actionNames[slot][0] != '\0' && key == bindings.actionNames[slot]) {
-      applyBindingValue(bindings, slot, value.c_str());
+      bound[slot] = applyBindingValue(bindings, slot, value.c_str());
     }
   }
 }
@@ -190,6 +193,24 @@ double memberNumber(const ConfigKey& row) {
   }
 }
 
+// The keys the writer would leave out (rows and action slots not marked written) that a line of the
+// file gave a value: a user added them by hand, and the next write keeps them with their values.
+struct HandSetKeys {
+  std::vector<bool> rows;
+  bool slots[kKeyBindingSlotCount] = {};
+};
+HandSetKeys gHandSet;
+
+void forgetHandSetKeys() { gHandSet = HandSetKeys{}; }
+
+void markHandSetRow(const ConfigKey& row) {
+  if (row.written) return;
+  if (gHandSet.rows.size() != kConfigKeyCount) gHandSet.rows.assign(kConfigKeyCount, false);
+  gHandSet.rows[static_cast<size_t>(&row - kConfigKeys)] = true;
+}
+
+bool handSetRow(size_t index) { return index < gHandSet.rows.size() && gHandSet.rows[index]; }
+
 std::string configHostPath() { return platform::resolvePath(gConfigFileName ? gConfigFileName : "config.cfg"); }
 
 }  // namespace
@@ -201,6 +222,7 @@ void applyDedicatedHostRule() {
 }
 
 void SetConfigDefaults() {
+  forgetHandSetKeys();
   InitActionNames(gGameSettings.keyBindings);
   for (size_t i = 0; i < kConfigKeyCount; ++i) {
     const ConfigKey& row = kConfigKeys[i];
@@ -244,15 +266,25 @@ void parseConfigLine(std::string_view line, ConfigParseState& state) {
 
   const ConfigKey* row = findConfigKey(key.c_str());
   if (!row) {
-    if (hasTextValue) applyBindingLine(key, value);
+    if (hasTextValue) {
+      bool bound[kKeyBindingSlotCount];
+      applyBindingLine(key, value, bound);
+      for (int slot = 0; slot < kKeyBindingSlotCount; ++slot) {
+        if (bound[slot] && !kActionSlots[slot].written) gHandSet.slots[slot] = true;
+      }
+    }
     return;
   }
   if (isNumeric(row->type)) {
     const std::string rest(line.substr(keyEnd));
     double number = 0;
-    if (scanDecimalNumber(rest.c_str(), &number)) applyNumber(*row, number);
+    if (scanDecimalNumber(rest.c_str(), &number)) {
+      applyNumber(*row, number);
+      markHandSetRow(*row);
+    }
   } else if (hasTextValue) {
     applyText(*row, value, state);
+    markHandSetRow(*row);
   }
 }
 
@@ -284,19 +316,24 @@ void parseConfigStream(FILE* stream, ConfigParseState& state) {
 
 void ParseConfigNumber(const char* key, double number) {
   const ConfigKey* row = findConfigKey(key);
-  if (row && isNumeric(row->type)) applyNumber(*row, number);
+  if (row && isNumeric(row->type)) {
+    applyNumber(*row, number);
+    markHandSetRow(*row);
+  }
 }
 
 void ParseConfigString(const char* key, const char* value) {
   if (!key || !value) return;
   const ConfigKey* row = findConfigKey(key);
   if (!row) {
-    applyBindingLine(key, value);
+    bool bound[kKeyBindingSlotCount];
+    applyBindingLine(key, value, bound);
     return;
   }
   ConfigParseState state;
   state.keyFolder = configFolderOf(gConfigFileName);
   applyText(*row, value, state);
+  markHandSetRow(*row);
 }
 
 bool ParseConfigFile(bool* plainPasswordSeen) {
@@ -334,7 +371,7 @@ std::string buildConfigText(const std::string& keyFolder) {
   bool keyTried = false;
   for (size_t i = 0; i < kConfigKeyCount; ++i) {
     const ConfigKey& row = kConfigKeys[i];
-    if (!row.written) continue;
+    if (!row.written && !handSetRow(i)) continue;
     switch (row.type) {
       case ConfigValueType::Byte:
       case ConfigValueType::Short:
@@ -385,7 +422,7 @@ std::string buildConfigText(const std::string& keyFolder) {
       case ConfigValueType::Bindings: {
         const KeyBindings& bindings = gGameSettings.keyBindings;
         for (int slot = 0; slot < kKeyBindingSlotCount; ++slot) {
-          if (!kActionSlots[slot].written) continue;
+          if (!kActionSlots[slot].written && !gHandSet.slots[slot]) continue;
           char name[kBindingNameBufferSize];
           appendValue(out, bindings.actionNames[slot]);
           out += ' ';

@@ -20,7 +20,9 @@
 //   rewritten at once with it sealed; a sealed value that cannot be opened gives an empty password
 //   and a log line (never the value).
 //
-// Writing: numbers with six decimals and '.' ("1024.000000"), texts as they stand (a line break in a
+// Writing: the keys marked written in the key table, and every other key (or action name) that
+// the file read since the last SetConfigDefaults gave a value, with its value: a line a user added
+// by hand stays in the file. Numbers with six decimals and '.' ("1024.000000"), texts as they stand (a line break in a
 // text is written as a blank, so a value can never make a line of its own). The file is written to
 // an owner-only temporary file in the same folder, every write, the flush to disk and the close are
 // checked, and only then is it renamed over the old file; on any failure the temporary file is

@@ -27,7 +27,8 @@ enum class ConfigExtra : uint8_t {
 struct ConfigKey {
   const char* key;
   ConfigValueType type;
-  bool written;                // the writer stores it; the others are only read
+  bool written;                // the writer always stores it; the others only when the file read
+                               // gave them a value (config_file.h)
   size_t offset;               // member in GameSettings (numbers and texts)
   size_t size;                 // text member size
   double number;               // default number

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "engine/base/game_hooks.h"
 #include "game/settings/config_file.h"
@@ -180,6 +181,11 @@ void createDedicatedHostControls() {
   addHostControl(control(kHostListPlayers, HostControlKind::ListBox, "", 500, 30, 150, 200));
   label(kHostLabelStatus, getMenuString("DedHostStatus"), 10, 260);
   addHostControl(control(kHostListLog, HostControlKind::ListBox, "", 10, 280, 490, 290));
+  // The box takes 16 characters: a longer host name from the settings is cut, and the log says so.
+  if (hostControlText(kHostEditHostName) != s.host_name) {
+    insertHostListBoxLine(kHostListLog, ("Host name cut to " + std::to_string(kHostEditLimit) + " characters: \"" +
+                                         hostControlText(kHostEditHostName) + "\"").c_str());
+  }
   checkBox(kHostCheckPassword, "DedHostUsePassword", 300, 70, 150, s.usepassword != 0);
   checkBox(kHostCheckPlayerList, "DedHostUsePlayerList", 300, 150, 160, s.useplayerList != 0);
   label(kHostLabelPassword, getMenuString("DedHostPassword"), 300, 90, 80);

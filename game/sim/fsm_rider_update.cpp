@@ -340,6 +340,9 @@ void FSMRider::performRecordedEvent(int32_t code, int32_t argument) {
         respawn.kind = 0;
       }
       SendEvent(-2, 0);
+      // A replayed racer stays at the recording's pose: the placement above (sled set level on the
+      // ground) would draw it off that pose for this frame.
+      if (gReplayPlaying != 0) simHoldReplayPose(owner->slot);
       break;
     }
     case kRiderEventControl: SendEvent(-3, 0); break;

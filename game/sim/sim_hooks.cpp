@@ -101,6 +101,10 @@ bool simReplaySampleAhead(int32_t slot, float ahead, Vector3* position, float* h
   return gSimHooks.replaySampleAhead != nullptr && gSimHooks.replaySampleAhead(slot, ahead, position, heading);
 }
 
+void simHoldReplayPose(int32_t slot) {
+  if (gSimHooks.holdReplayPose != nullptr) gSimHooks.holdReplayPose(slot);
+}
+
 void simStartCrashCameras(GameObject* racer) {
   if (gSimHooks.startCrashCameras != nullptr) gSimHooks.startCrashCameras(racer);
 }

@@ -64,6 +64,9 @@ struct SimHooks {
   // InterpolateReplaySample; empty: false (the outputs untouched).
   bool (*playRun)(RunRecorder* recorder, float ahead, Vector3* position, float* heading) = nullptr;
   bool (*replaySampleAhead)(int32_t slot, float ahead, Vector3* position, float* heading) = nullptr;
+  // The replayed racer's body (and so its drawn pose) set to its replayed pose for the clock; empty:
+  // nothing.
+  void (*holdReplayPose)(int32_t slot) = nullptr;
   // The local racer's crash cameras start and end; empty: nothing.
   void (*startCrashCameras)(GameObject* racer) = nullptr;
   void (*endCrashCameras)(GameObject* racer) = nullptr;
@@ -103,6 +106,7 @@ void simPauseRun(RunRecorder* recorder, Vector3* position, float* heading);
 void simResumeRun(RunRecorder* recorder);
 bool simPlayRun(RunRecorder* recorder, float ahead, Vector3* position, float* heading);
 bool simReplaySampleAhead(int32_t slot, float ahead, Vector3* position, float* heading);
+void simHoldReplayPose(int32_t slot);
 void simStartCrashCameras(GameObject* racer);
 void simEndCrashCameras(GameObject* racer);
 int32_t simStandingsPlace(GameObject* racer);

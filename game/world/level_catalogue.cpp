@@ -36,10 +36,11 @@ void quietErrorProc(qv_ErrorRecord*) {}
 // archive, no "misc" folder, an unreadable record) is refused instead of reaching the game's error
 // procedure, which would end the program; its engine error is cleared.
 bool validateQuietly(const char* levelName, int32_t* venueId) {
-  const qv_ErrorProc saved = gErrorProc;
-  gErrorProc = quietErrorProc;
-  const bool accepted = validateLevelArchive(levelName, 0, venueId, false);
-  gErrorProc = saved;
+  bool accepted = false;
+  {
+    const HeldEngineErrors held;
+    accepted = validateLevelArchive(levelName, 0, venueId, false);
+  }
   if (gErrorCode != 0) {
     levelLog("venue archive \"%s\" left out: it cannot be mounted or read (engine error %d)", levelName,
              static_cast<int>(gErrorCode));
@@ -139,6 +140,23 @@ bool validateLevelArchive(const char* levelName, uint8_t, int32_t* venueId, bool
   }
   if (venueId != nullptr) *venueId = id;
   return true;
+}
+
+HeldEngineErrors::HeldEngineErrors() : saved_(gErrorProc) { gErrorProc = quietErrorProc; }
+
+HeldEngineErrors::~HeldEngineErrors() { gErrorProc = saved_; }
+
+bool validateListedLevelArchive(const char* levelName, int32_t* venueId, bool sumCheck) {
+  bool accepted = false;
+  {
+    const HeldEngineErrors held;
+    accepted = validateLevelArchive(levelName, 0, venueId, sumCheck);
+  }
+  if (gErrorCode == 0) return accepted;
+  levelLog("venue archive \"%s\" refused: it cannot be opened or read now (engine error %d)", levelName,
+           static_cast<int>(gErrorCode));
+  qv_ClearError();
+  return false;
 }
 
 void buildLevelTable() {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "engine/base/errors.h"
 #include "game/world/venue_name.h"
 
 inline constexpr int kMaxExtLevels = 50;
@@ -44,6 +45,25 @@ void scanLevelFolder();
 // its version is below 50, or when its venue id lies outside 0 to 49 (logged). On success stores the
 // venue id in *venueId when given. `flag` is passed as 0 by every caller and not used.
 bool validateLevelArchive(const char* levelName, uint8_t flag, int32_t* venueId, bool sumCheck);
+
+// validateLevelArchive for a venue already listed, on a running program: an archive that was removed
+// or damaged since the start (it cannot be opened, mounted or read) is refused with a line in the
+// level log instead of reaching the game's error procedure, which would end the program; no engine
+// error is left pending.
+bool validateListedLevelArchive(const char* levelName, int32_t* venueId, bool sumCheck);
+
+// While one lives, engine errors only set the engine's error code (which the caller reads and clears)
+// instead of reaching the error procedure.
+class HeldEngineErrors {
+ public:
+  HeldEngineErrors();
+  ~HeldEngineErrors();
+  HeldEngineErrors(const HeldEngineErrors&) = delete;
+  HeldEngineErrors& operator=(const HeldEngineErrors&) = delete;
+
+ private:
+  qv_ErrorProc saved_;
+};
 
 // Builds the venue table from gLevelNames, dropping every archive that validateLevelArchive refuses
 // (the later names move up), each with a line in the level log. The check runs under a quiet error

@@ -5,11 +5,16 @@
 #include <cstring>
 
 #include "engine/base/errors.h"
+#include "engine/base/prefs.h"
 #include "engine/data/ext_files.h"
+#include "engine/data/material_table.h"
+#include "engine/data/sprite_texture.h"
+#include "engine/data/texture_table.h"
 #include "engine/base/game_hooks.h"
 #include "engine/base/strings.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/optimised_shape.h"
+#include "engine/scene/prim.h"
 #include "engine/scene/shape.h"
 #include "engine/scene/shape_io.h"
 #include "engine/scene/shape_ops.h"
@@ -30,6 +35,31 @@ void clearSlot(ExtShapeSlot& slot) {
   slot.lodLevel = -1;
   slot.splitRecords = nullptr;
   slot.splitCount = 0;
+}
+
+// The software renderer draws a sprite primitive only from a sprite texture (one with its rows' opaque
+// runs), while a shape's sprite may name an ordinary texture (the common tree names the solid-and-alpha
+// "Tree"), which OpenGL draws as it is. Under the software renderer such a texture becomes a sprite
+// without key: every texel is drawn, and a texture with alpha still shows only where its alpha does.
+void makeSpriteTexturesOf(qv_SplitShape* records, int32_t count) {
+  if (qv_AppPrefs.rendererKind != qv_kRendererSoftware) return;
+  for (int32_t i = 0; i < count; ++i) {
+    qv_Prim* prim = records[i].shape.prims;
+    while (prim != nullptr && *prim != kPrimStreamEnd) {
+      if (prim[0] == qv_Sprite || prim[0] == qv_SpriteOld) {
+        const int32_t material = qv_GetPrimMaterial(prim);
+        if (material >= 0 && material < qv_GetMaterialCount() && gMaterialTab[material].inUse != 0) {
+          const int16_t texture = gMaterialTab[material].texture;
+          if (texture >= 0 && texture < qv_GetTextureCount() && gTextureTab[texture].inUse != 0 &&
+              gTextureTab[texture].sprite == 0) {
+            qv_MakeSpriteTexture(texture);
+            fatalOnEngineError("qv_MakeSpriteTexture error");
+          }
+        }
+      }
+      qv_NextPrim(&prim);
+    }
+  }
 }
 
 // A loaded file into its slot: read, split, made live, radius and box. `levelShape` follows the
@@ -60,6 +90,7 @@ bool fillSlot(ExtShapeSlot& slot, uint8_t* data, int32_t length, bool levelShape
     }
   }
   NewShapeRecordArray(records, count);
+  makeSpriteTexturesOf(records, count);
   slot.splitRecords = records;
   slot.splitCount = count;
   if (!levelShape) slot.radius = qv_GetShapeRadius(&records[0].shape);

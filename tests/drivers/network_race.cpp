@@ -32,6 +32,8 @@
 //                                start once that many players are in and its clients ready
 //   chat room <pane>             back in the chat room after the race, on that pane
 //   lag <seconds>                even passes: how far the stepped clock fell behind the real one at most
+//                                (the hold-back not counted)
+//   held back <seconds>          a held-back client's clock is that far behind (see NetworkRaceOptions)
 //   results <line>               a client's results pane once the host's results arrived (trailing blanks off)
 //   screenshot <path>            the chat room's frame was kept there
 //   left                         a client left the session through the chat room's leave question
@@ -158,6 +160,7 @@ struct Driver {
   bool stepping = false;
   double stepBehind = 0.0;   // how far the stepped clock fell behind the real one at most
   double stepOrigin = 0.0, stepRealOrigin = 0.0;
+  double heldBack = 0.0;     // seconds the stepped clock was held back after the own finish
   // After the race.
   bool roomSaid = false;
   bool resultsSaid = false;
@@ -732,7 +735,8 @@ void sayOnlineRace() {
 }
 
 // Back in the chat room: its frames send (host) and take in (client) the results; the driver ends after
-// its linger, an Internet client once its scoreboard changed, a leaving client once it has left.
+// its linger (or once its --end-on file exists), an Internet client once its scoreboard changed, a
+// leaving client once it has left.
 void afterRaceStep() {
   Driver& d = gDriver;
   if (!d.roomSaid && gGameScreen == 20) {
@@ -749,7 +753,11 @@ void afterRaceStep() {
   const bool shown = gIsSessionHost == 0 && gGameScreen == 20 && showResults();
   const bool scoreboard = d.o.internet && gIsSessionHost == 0 && gScoreboardLinesChanged != 0;
   const bool done = d.o.leave ? shown && (!d.o.internet || scoreboard) : scoreboard;
-  if (now() <= d.phaseTime + d.o.linger && !done) return;
+  if (!d.o.endOn.empty()) {
+    if (access(d.o.endOn.c_str(), F_OK) != 0) return;
+  } else if (now() <= d.phaseTime + d.o.linger && !done) {
+    return;
+  }
   sayOnlineRace();
   if (d.o.leave && gIsSessionHost == 0) {
     setPhase(Phase::Leaving);
@@ -774,6 +782,17 @@ void stepClock() {
     say("lag %.3f", d.stepBehind);
   }
   if (!d.stepping) return;
+  if (d.o.holdBack > 0.0 && d.finishSaid && d.heldBack < d.o.holdBack) {
+    // Held back: an eighth of a step a pass, each pass still taking 1/30 s of the real clock; what the
+    // stepped clock lost is not made up afterwards.
+    const double step = kPass / 8.0;
+    d.heldBack += kPass - step;
+    d.stepRealOrigin += kPass - step;
+    if (d.heldBack >= d.o.holdBack) say("held back %.1f", d.heldBack);
+    platform::advanceClock(step);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kPass));
+    return;
+  }
   platform::advanceClock(kPass);
   // The program's own waits (a music fade, say) move the stepped clock at once: the real clock is
   // waited for whenever the stepped one is ahead; when it is behind, the passes follow without a wait.

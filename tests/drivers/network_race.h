@@ -13,6 +13,7 @@ struct NetworkRaceOptions {
   double seconds = 55.0;    // the driver's end at the latest (clock seconds)
   double startDelay = 0.0;  // a client sets the race up this long after the host's set-up arrived
   double linger = 3.0;      // seconds the program stays after the race's end
+  std::string endOn;        // when set: the program stays after the race until this file exists instead
   int timeLimit = 0;        // above 0: a stunt contest of this many seconds instead of the lap race
   // An Internet race: each program logs in at a fake online service of its own, the host counts as
   // registered at the master server, the client counts its server as one of the Internet list. Both
@@ -29,6 +30,10 @@ struct NetworkRaceOptions {
   // question (the driver ends on the join page).
   bool leave = false;
   std::string screenshot;   // a client keeps the chat room's frame with the results there (a BMP file)
+  // A client with even passes, held back: once its racer finished, its stepped clock runs at an eighth
+  // of the real one until it has fallen this many seconds further behind, so that its race ends at
+  // least that much later than the host's (a slow client).
+  double holdBack = 0.0;
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving

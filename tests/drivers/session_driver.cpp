@@ -1,11 +1,13 @@
 // A headless session program for the namespace tests: it hosts or joins by its arguments, on the real
 // clock, and prints a transcript of what it sent and what it handled (type, length, peer; join
 // answers with their result and slot), never a password or a key. Every run ends within its
-// --seconds (at most 180).
+// --seconds (at most 540, inside the suite's 600-s limit per test).
 //
-//   session_driver host [--name N] [--max M] [--seconds S] [--abandon-after S]
-//   session_driver join [--seconds S] [--leave-after S] [--wait S] [--address A]   (A: join that host
+//   session_driver host [--name N] [--max M] [--seconds S] [--abandon-on F]
+//   session_driver join [--seconds S] [--leave-on F] [--wait S] [--address A]   (A: join that host
 //                        directly instead of finding it by the LAN query)
+//   --abandon-on F / --leave-on F: the host abandons its session, a joined client leaves it, once the
+//                        file F exists (a test makes it when the step before has happened)
 //   session_driver host|join --master M ...   an Internet game through the master server at address M:
 //                        the host registers there; the client asks it for the list, pings the hosts
 //                        through its session socket and joins the first one that answers
@@ -13,10 +15,10 @@
 //                        printing every datagram it receives; it ends early once the hosts that
 //                        registered have all unregistered
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
-//                                      [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1]
-//                                      [--address A | --master M] [--even-passes 0|1] [--leave 0|1]
-//                                      [--screenshot F]
-//                                      (network_race.cpp; the last three for a client)
+//                                      [--start-delay S] [--linger S] [--end-on F] [--time-limit S]
+//                                      [--internet 0|1] [--address A | --master M] [--even-passes 0|1]
+//                                      [--leave 0|1] [--screenshot F] [--hold-back S]
+//                                      (network_race.cpp; the last four for a client)
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
 //                        service on loopback answering as an Internet race's does ("online port <n>"
 //                        once it listens); it ends as "master" does and prints the service's requests
@@ -26,6 +28,8 @@
 //
 // Exit codes: 0 done, 2 the socket did not open, 3 the join was refused, 4 no host was found,
 // 5 the host went away.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,15 +64,15 @@
 namespace {
 
 // The latest end of any run, whatever its --seconds: a test on a loaded machine waits no longer.
-constexpr double kMostSeconds = 180.0;
+constexpr double kMostSeconds = 540.0;
 
 struct Options {
   bool host = false;
   std::string name = "Driver Host";
   int max = 8;
   double seconds = 10.0;
-  double abandonAfter = -1.0;
-  double leaveAfter = -1.0;
+  std::string abandonOn;  // the host abandons once this file exists
+  std::string leaveOn;    // a joined client leaves once this file exists
   double wait = 0.0;
   std::string address;
   std::string master;  // an Internet game through this master server
@@ -86,6 +90,9 @@ const char* typeName(uint8_t type) {
 }
 
 double now() { return elapsedSeconds(); }
+
+// Whether a step's signal file has been made.
+bool signalled(const std::string& file) { return !file.empty() && access(file.c_str(), F_OK) == 0; }
 
 void line(const char* format, const std::string& a, const std::string& b = "") {
   std::printf("%7.3f ", now());
@@ -120,10 +127,10 @@ bool parse(int argc, char** argv, Options* o) {
       o->max = std::atoi(value);
     } else if (key == "--seconds") {
       o->seconds = std::atof(value);
-    } else if (key == "--abandon-after") {
-      o->abandonAfter = std::atof(value);
-    } else if (key == "--leave-after") {
-      o->leaveAfter = std::atof(value);
+    } else if (key == "--abandon-on") {
+      o->abandonOn = value;
+    } else if (key == "--leave-on") {
+      o->leaveOn = value;
     } else if (key == "--wait") {
       o->wait = std::atof(value);
     } else if (key == "--address") {
@@ -177,7 +184,7 @@ int runHost(const Options& o) {
       players = gSessionRaceParams.playerCount;
       line("players %s%s", std::to_string(players));
     }
-    if (o.abandonAfter >= 0.0 && now() >= o.abandonAfter) {
+    if (signalled(o.abandonOn)) {
       SendHostAbandon(kTargetOthers);
       line("%s", "abandoned the session");
       return 0;
@@ -334,7 +341,7 @@ int joinFound(const Options& o) {
       line("join failure with reason %s%s", std::to_string(gJoinFailureReason));
       return 5;
     }
-    if (o.leaveAfter >= 0.0 && now() >= o.leaveAfter) {
+    if (signalled(o.leaveOn)) {
       SetSessionState(kStateLeaving);
       double nextLeave = now();
       while (now() < o.seconds && !IsLeaveConfirmed()) {
@@ -373,6 +380,8 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       o->startDelay = value;
     } else if (key == "--linger") {
       o->linger = value;
+    } else if (key == "--end-on") {
+      o->endOn = argv[i + 1];
     } else if (key == "--time-limit") {
       o->timeLimit = static_cast<int>(value);
     } else if (key == "--internet") {
@@ -383,6 +392,8 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       o->leave = value != 0.0;
     } else if (key == "--screenshot") {
       o->screenshot = argv[i + 1];
+    } else if (key == "--hold-back") {
+      o->holdBack = value;
     } else {
       return false;
     }
@@ -398,8 +409,8 @@ int main(int argc, char** argv) {
     NetworkRaceOptions race;
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
-                           "[--seconds S] [--start-delay S] [--linger S] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
-                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F]\n");
+                           "[--seconds S] [--start-delay S] [--linger S] [--end-on F] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
+                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S]\n");
       return 1;
     }
     return runNetworkRace(race);
@@ -407,7 +418,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, &o)) {
     std::fprintf(stderr, "usage: session_driver host|join|master [--name N] [--max M] [--seconds S] "
-                         "[--abandon-after S] [--leave-after S] [--wait S] [--address A] [--master M]\n"
+                         "[--abandon-on F] [--leave-on F] [--wait S] [--address A] [--master M]\n"
                          "       session_driver services [--seconds S]\n");
     return 1;
   }

@@ -96,11 +96,17 @@ TEST_F(HostLookupTest, ALookUpNotWaitedForEndsWithItsAnswerOrItsLimit) {
   EXPECT_EQ(answer.ip, 0x0A000001u);
 
   // A hanging one: not done before its limit, timed out after it; dropped, its thread is still reaped.
+  // (The limit is long enough that the first question comes before it on a loaded machine.)
   platform::setHostResolver(hangingResolver());
-  job = platform::startHostLookup("slow.invalid", 150);
+  const auto started = std::chrono::steady_clock::now();
+  job = platform::startHostLookup("slow.invalid", 1000);
   EXPECT_FALSE(platform::hostLookupDone(job, &answer));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(platform::hostLookupDone(job, &answer));
+  const auto guard = started + std::chrono::seconds(60);
+  while (!platform::hostLookupDone(job, &answer) && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(platform::hostLookupDone(job, &answer)) << "no answer within a minute";
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000)) << "done before its limit";
   EXPECT_TRUE(answer.timedOut);
   EXPECT_FALSE(answer.found);
   job.reset();

@@ -82,6 +82,36 @@ TEST_F(InputTest, SeveralKeysAreHeldAtOnceAndReleasedOneByOne) {
   EXPECT_EQ(keys()[45], kKeyDown);
 }
 
+// A key that goes down and up between two reads (a quick tap) is not lost: it reads as down until the
+// frame that read it is settled, then up. A key a read has seen down reads up as soon as it is let go.
+TEST_F(InputTest, AKeyTappedBetweenTwoReadsReadsDownForOneFrame) {
+  const int enter = platform::scan::kEnter, escape = platform::scan::kEscape;
+  it::pushKey(enter, true);
+  it::pushKey(enter, false);
+  platform::settleKeyTaps();  // a frame that did not read the keyboard keeps the tap
+  EXPECT_EQ(keys()[enter], kKeyDown);
+  EXPECT_EQ(keys()[enter], kKeyDown) << "every read of the frame sees it";
+  platform::settleKeyTaps();
+  EXPECT_EQ(keys()[enter], 0);
+  // Seen down, then let go: up at once.
+  it::pushKey(escape, true);
+  EXPECT_EQ(keys()[escape], kKeyDown);
+  it::pushKey(escape, false);
+  EXPECT_EQ(keys()[escape], 0);
+  // Two taps of one key before a read: one frame down. Clearing the keyboard forgets a tap.
+  for (int i = 0; i < 2; ++i) {
+    it::pushKey(enter, true);
+    it::pushKey(enter, false);
+  }
+  EXPECT_EQ(keys()[enter], kKeyDown);
+  platform::settleKeyTaps();
+  EXPECT_EQ(keys()[enter], 0);
+  it::pushKey(escape, true);
+  it::pushKey(escape, false);
+  platform::clearKeyboardState();
+  EXPECT_EQ(keys()[escape], 0);
+}
+
 TEST_F(InputTest, MouseGivesMovementSinceTheLastReadAndItsFourButtons) {
   it::pushMouseMotion(40, -5);
   it::pushMouseMotion(3, 2);

@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/display_modes.h"
 #include "platform/gl_window.h"
 
@@ -59,14 +63,29 @@ TEST_F(MainWindowTest, PresentScalesTheModeToTheDesktopAndKeepsTheFrame) {
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, 0);
 
-  // Offscreen the back buffer stays readable after the swap: the scaled frame covers the desktop.
+  // Offscreen the back buffer stays readable after the swap. The game's next frame starts from it, and
+  // a screen that draws over its last frame without clearing (the loading bar) must find that frame
+  // at its own size there, not the copy scaled for the window: the scaled copy, presented again, would
+  // show every picture a second time, larger and moved.
   if (dw != 640 || dh != 480) {
+    ASSERT_GT(dw, 640);
+    ASSERT_GT(dh, 480);
     unsigned char pixel[4] = {};
     glReadBuffer(GL_BACK);
-    glReadPixels(dw - 5, dh - 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_EQ(pixel[0], 255);
-    glReadPixels(dw / 2 - 10, dh / 2 - 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_EQ(pixel[1], 255);
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255) << "the green quarter at its own place";
+    glReadPixels(330, 250, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255) << "red beyond the green quarter";
+    EXPECT_EQ(pixel[1], 0) << "red beyond the green quarter";
+    // Presenting again without drawing shows the same frame.
+    ASSERT_TRUE(platform::presentMainGLFrame());
+    int again = 0, againHeight = 0;
+    std::vector<uint8_t> rows;
+    ASSERT_TRUE(platform::readPresentedFrame(&again, &againHeight, &rows));
+    ASSERT_EQ(rows.size(), 640u * 3 * 480);
+    EXPECT_EQ(rows[(10 * 640 + 10) * 3 + 1], 255);
+    EXPECT_EQ(rows[(250 * 640 + 330) * 3 + 2], 255);
+    EXPECT_EQ(rows[(250 * 640 + 330) * 3 + 1], 0);
   }
 
   // Drawing the next frame does not change the kept one.

@@ -14,9 +14,11 @@ TEST(ProcessTest, QuitSignalsSetTheFlagOnce) {
   EXPECT_FALSE(platform::takeQuitSignal());
   std::raise(SIGTERM);
   EXPECT_TRUE(platform::takeQuitSignal());
+  EXPECT_STREQ(platform::takenQuitSignalName(), "SIGTERM");
   EXPECT_FALSE(platform::takeQuitSignal());
   std::raise(SIGINT);
   EXPECT_TRUE(platform::takeQuitSignal());
+  EXPECT_STREQ(platform::takenQuitSignalName(), "SIGINT");
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
 }

@@ -97,24 +97,30 @@ TEST(TcpTest, SendAllDeliversEveryByteOrStopsAtItsLimit) {
   std::thread reader([&] {
     std::vector<uint8_t> chunk(65536);
     while (got.size() < data.size()) {
-      if (platform::tcpWaitReadable(&client, 5000) != platform::kTcpWaitReady) break;
+      if (platform::tcpWaitReadable(&client, 60000) != platform::kTcpWaitReady) break;  // a guard
       const int32_t n = platform::tcpReceive(&client, chunk.data(), chunk.size());
       if (n <= 0) break;
       got.insert(got.end(), chunk.begin(), chunk.begin() + n);
     }
   });
-  EXPECT_EQ(platform::tcpSendAll(&server, data.data(), data.size(), 5000), static_cast<int32_t>(data.size()));
+  EXPECT_EQ(platform::tcpSendAll(&server, data.data(), data.size(), 60000), static_cast<int32_t>(data.size()));
   reader.join();
   EXPECT_TRUE(got == data);
 
-  // Without a reader the buffers fill and the send gives up after its limit with what went.
-  const auto started = std::chrono::steady_clock::now();
-  const int32_t sent = platform::tcpSendAll(&server, data.data(), data.size(), 100);
-  const auto elapsed = std::chrono::steady_clock::now() - started;
+  // Without a reader the buffers fill and the send gives up after its limit with what went. The
+  // system grows loopback buffers with the traffic (past 8 MB after a slow reader on a loaded machine):
+  // sends of the whole block go on until one of them stops short.
+  std::chrono::steady_clock::duration elapsed{};
+  int32_t sent = static_cast<int32_t>(data.size());
+  for (int round = 0; round < 64 && sent == static_cast<int32_t>(data.size()); ++round) {
+    const auto started = std::chrono::steady_clock::now();
+    sent = platform::tcpSendAll(&server, data.data(), data.size(), 100);
+    elapsed = std::chrono::steady_clock::now() - started;
+  }
   EXPECT_GT(sent, 0);
   EXPECT_LT(sent, static_cast<int32_t>(data.size()));
   EXPECT_EQ(platform::tcpLastError(&server), platform::kTcpWouldBlock);
-  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  EXPECT_LT(elapsed, std::chrono::seconds(10));  // its 100-ms limit, not a hang
 
   platform::tcpClose(&client);
   platform::tcpClose(&server);

@@ -80,15 +80,24 @@ std::vector<Race> alternating(int count, int laps, int difficulty, int qualify, 
 const Rgb kChamp = rgb(120, 60, 150), kHigh = rgb(220, 120, 20), kOff = rgb(90, 90, 90), kTab = rgb(70, 70, 90),
           kCaption = rgb(50, 60, 80), kGo = rgb(30, 130, 70);
 
-const Plate kSprites[] = {
+// The four pages' titles.
+const Plate kTitles[] = {
     {247, 256, 32, "CHAMPIONSHIP", kChamp},  {248, 256, 32, "NEXT RACE", kChamp},
     {249, 256, 32, "STANDINGS", kChamp},     {250, 256, 32, "RACE RESULT", kChamp},
+};
+
+const Plate kSprites[] = {
     {251, 150, 39, "CONTINUE", kGo},         {252, 150, 39, "CONTINUE", kHigh},
     {253, 150, 39, "CONTINUE", kOff},        {254, 150, 39, "START", kGo},
     {255, 150, 39, "START", kHigh},          {256, 150, 39, "START", kOff},
     {257, 150, 39, "RETIRE", kTab},          {258, 150, 39, "RETIRE", kHigh},
     {259, 150, 39, "RETIRE", kOff},          {260, 150, 39, "CONTINUE", kGo},
     {261, 150, 39, "CONTINUE", kHigh},       {262, 150, 39, "CONTINUE", kOff},
+};
+
+// The lists' captions: each stands 16 rows above its list (the next-race page's 32), so only a band
+// at its top is drawn.
+const Plate kCaptions[] = {
     {263, 256, 32, "SEASON", kCaption},      {264, 256, 32, "DESCRIPTION", kCaption},
     {265, 256, 32, "SAVED SEASON", kCaption}, {266, 256, 32, "STATUS", kCaption},
     {267, 256, 32, "THE RACE", kCaption},    {268, 256, 32, "NOTES", kCaption},
@@ -124,5 +133,13 @@ SAMPLE_CONTENT(championships, 47) {
 
   for (const Plate& p : kSprites) {
     data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));
+  }
+  for (const Plate& p : kTitles) {
+    data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label),
+                 samplegen::seeThroughBmp(samplegen::titlePlate(p)));
+  }
+  for (const Plate& p : kCaptions) {
+    data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label),
+                 samplegen::seeThroughBmp(samplegen::captionPlate(p)));
   }
 }

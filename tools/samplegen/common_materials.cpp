@@ -165,7 +165,12 @@ SAMPLE_CONTENT(commonMaterials, 20) {
   // Blending modes (8-bit pictures): additive as texture 41, darkening, and scale as the engine's
   // 32 x 32 bump nipple.
   archive.addFile(kFolder, "41.Glow.add.bmp", pictures::writeIndexedBmp(spot(32, 1.5), 8));
-  archive.addFile(kFolder, "Shadow.d.bmp", pictures::writeIndexedBmp(spot(32, 0.7), 8));
+  // The sled shadows' darkening: black where the picture is dark, nothing where it is white; darkest
+  // (not quite black) in the middle, white from the rim circle out.
+  archive.addFile(kFolder, "Shadow.d.bmp", pictures::writeIndexedBmp(greyImage(32, [](double u, double v) {
+                    const double d = std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)) * 2.0;
+                    return 1.0 - 0.6 * std::pow(std::max(0.0, 1.0 - d), 0.7);
+                  }), 8));
   archive.addFile(kFolder, "BumpNipple.dl.bmp", pictures::writeIndexedBmp(spot(32, 1.0), 8));
   // Palette preparations: grey level as alpha, the first pixel's colour transparent, white with alpha.
   archive.addFile(kFolder, "Haze.l.bmp", pictures::writeIndexedBmp(spot(64, 0.5), 8));

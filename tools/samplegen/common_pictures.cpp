@@ -6,7 +6,7 @@
 //    of the loading screen, 16, 17, 154 and 155 the end screen's quadrants. BMP, PICT and JPEG, 8
 //    and 24 bits.
 //  - "commontextures": numbered textures 1 to 6: 1 the text font, then a solid/alpha pair and a ".t"
-//    picture among them.
+//    picture among them; 390 the direction arrow's orange.
 //  - "commonsprites": numbered sprites 1 to 3 (ids 88 to 90, above the common textures of the sled
 //    skins, sled_parts.cpp).
 // Texture ids 40 to 42 belong to the common materials and are not used here.
@@ -162,6 +162,10 @@ SAMPLE_CONTENT(commonPictures, 15) {
                   pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(150, 190, 230), rgb(230, 240, 255), 6, 23)), 8));
   archive.addFile("commontextures", "Rime.a.bmp",
                   pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(60, 60, 60), rgb(255, 255, 255), 6, 24)), 8));
+  // The direction arrow's paint: orange with a grain. The software renderer lights a texture with a
+  // level and never with a material's hue, so the arrow's orange must be the texture's own.
+  archive.addFile("commontextures", "390.Marker.bmp",
+                  pictures::writeIndexedBmp(toIndexed(noiseTexture(32, rgb(235, 120, 20), rgb(255, 170, 60), 6, 25)), 8));
   archive.addFile("commontextures", "6.Fence.t.bmp", pictures::writeIndexedBmp(toIndexedSeeThrough(drawImage(32, 32, [](int x, int y) {
                     return (x % 8 < 2 || y % 16 < 2) ? rgb(120, 80, 40) : rgb(0, 0, 0);
                   })), 8));

@@ -4,7 +4,7 @@
 // float dots where they cannot (a flat ground patch, a one-dot sprite).
 //
 // The renderer takes no colour material on a polygon, so every polygon is drawn in the composite of a
-// common material and a common texture ("Snowdrift", "Granite", "Planks" of the folder
+// common material and a common texture ("Snowdrift", "Granite", "Planks", "Marker" of the folder
 // "commontextures"): the material gives the colour, the texture the grain. The tree sprite draws the
 // texture "Tree" of the common materials through the composite of the sprite material 13. The
 // composites are made with texture slots named like those textures, so the shape data carries the
@@ -37,10 +37,10 @@ constexpr int32_t kTreeSprite = 13;
 constexpr int32_t kFlag = 14;
 
 // The direction arrow: a flat arrow 30 units long pointing along +y, 16 wide at its head and 4
-// thick, centred on the origin.
+// thick, centred on the origin; orange under both renderers (the texture "Marker" is orange itself).
 Mesh arrow(WriterEngine& engine) {
   Mesh m;
-  const int32_t paint = engine.textured(kMarker, "Snowdrift");
+  const int32_t paint = engine.textured(kMarker, "Marker");
   m.box(paint, {-3, -15, -2}, {3, 3, 2});
   const int32_t a = m.addDot({-8, 3, 2}), b = m.addDot({8, 3, 2}), c = m.addDot({0, 15, 2});
   const int32_t d = m.addDot({-8, 3, -2}), e = m.addDot({8, 3, -2}), f = m.addDot({0, 15, -2});

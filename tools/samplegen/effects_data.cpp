@@ -6,10 +6,12 @@
 //    particles (76: the spray's emitter names that texture number itself, not a common sprite).
 //  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 73, 76;
 //    1 and 2 are the common pictures', 81 and 83 the name-tag sprites the HUD writes) and the crash
-//    smoke (96 to 103, one per skin). Their black ground is see-through: the key.
+//    smoke (96 to 103, one per skin): soft puffs whose opacity fades out toward the edge.
 // The glow quads' texture is the common materials' "Glow".
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/pictures/picture_writers.h"
@@ -55,18 +57,26 @@ Mesh snowflake(WriterEngine& engine) {
   return m;
 }
 
-// A flat outline on z = 0 around the origin, `n` corners on an ellipse of half sizes rx and ry.
+// A flat outline on z = 0 around the origin, `n` corners on an ellipse of half sizes rx and ry: a fan of
+// triangles around the centre, the darkening picture "Shadow" laid once over the whole ellipse (its
+// middle on the centre, its rim circle on the outline), so the shadow is darkest below the sled and
+// fades out toward its edge.
 Mesh shadow(WriterEngine& engine, float rx, float ry, int n) {
   Mesh m;
-  m.gridTriangles(true);
   const int32_t centre = m.addDot({0, 0, 0});
   std::vector<int32_t> rim;
+  std::vector<std::pair<int32_t, int32_t>> rimUv;
   for (int i = 0; i < n; ++i) {
     const float t = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
     rim.push_back(m.addDot({rx * std::cos(t), ry * std::sin(t), 0}));
+    rimUv.emplace_back(static_cast<int32_t>(std::lround(128.0f + 128.0f * std::cos(t))),
+                       static_cast<int32_t>(std::lround(128.0f + 128.0f * std::sin(t))));
   }
   const int32_t dark = engine.textured(kRock, "Shadow");
-  for (int i = 0; i < n; ++i) m.face(dark, {centre, rim[i], rim[(i + 1) % n]}, {0, 0, -1});
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    m.mappedTriangle(dark, {centre, rim[i], rim[j]}, {{128, 128}, rimUv[i], rimUv[j]}, {0, 0, -1});
+  }
   m.subObject("shadow", -1);
   return m;
 }
@@ -104,16 +114,26 @@ Image lightRing(int size, Rgb tint) {
   });
 }
 
-// A puff of snow or smoke for the particles: a mottled disc of `tint` on black, the sprite's key (the
-// particle's own transparency makes it translucent). The disc keeps a texel and a half of key inside
-// the picture's edge, so that the pixels it lights, filtered and magnified, stay inside the circle the
-// sprite's square encloses.
-Image puff(int size, Rgb tint, uint32_t seed) {
-  return drawImage(size, size, [=](int x, int y) {
-    const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
-    if (dx * dx + dy * dy >= 0.8 * 0.8) return rgb(0, 0, 0);
-    return mix(tint, rgb(255, 255, 255), 0.2 * valueNoise(x, y, 4, seed));
-  });
+// A soft puff of `tint` for the particles: its opacity falls from the middle to nothing well inside
+// the picture's edge, mottled a little, so that it has no rim at any size (a keyed disc keeps a hard
+// one, and magnified near the camera its texels show as hard-edged squares). An 8-bit picture whose
+// entry i is the tint at i / 255 of its strength; the ".l" preparation takes each entry's grey level
+// as its opacity (the tint fades out with it), the ".white" one makes every entry white with that
+// opacity (for the white puffs).
+std::vector<uint8_t> softPuff(int size, Rgb tint, uint32_t seed) {
+  pictures::IndexedImage image;
+  image.width = image.height = size;
+  for (int i = 0; i < 256; ++i) image.palette.push_back(mix(rgb(0, 0, 0), tint, i / 255.0));
+  image.indices.resize(static_cast<size_t>(size) * size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double dx = (x + 0.5) / size * 2.0 - 1.0, dy = (y + 0.5) / size * 2.0 - 1.0;
+      const double r = std::sqrt(dx * dx + dy * dy) / 0.9;
+      const double k = r >= 1.0 ? 0.0 : std::pow(1.0 - r, 1.5) * (0.8 + 0.2 * valueNoise(x, y, size / 4.0, seed));
+      image.indices[static_cast<size_t>(y) * size + x] = static_cast<uint8_t>(std::lround(255.0 * std::min(1.0, k)));
+    }
+  }
+  return pictures::writeIndexedBmp(image, 8);
 }
 
 // Black vanishes everywhere: a sprite's key, and nothing added by an additive texture.
@@ -141,22 +161,25 @@ SAMPLE_CONTENT(effectsData, 26) {
               {"lens1", lightSpot(16, rgb(255, 255, 255), 3.0)}};
   for (const auto& l : lens) archive.addFile("commontextures", std::string(l.name) + ".jpg", pictures::writeJpeg(l.image, 90));
 
+  // The particle pictures: soft puffs, white ones prepared as ".white", tinted ones as ".l".
   const struct {
     int number;
     Rgb tint;
-  } sprites[] = {{4, rgb(240, 245, 255)}, {5, rgb(120, 120, 125)}, {68, rgb(255, 200, 90)}, {69, rgb(255, 140, 40)},
-                 {70, rgb(200, 60, 30)},  {71, rgb(90, 90, 95)},   {72, rgb(160, 160, 165)}, {73, rgb(230, 235, 245)},
-                 {76, rgb(250, 250, 255)}};
+  } sprites[] = {{4, rgb(255, 255, 255)}, {5, rgb(120, 120, 125)}, {68, rgb(255, 200, 90)}, {69, rgb(255, 140, 40)},
+                 {70, rgb(200, 60, 30)},   {71, rgb(90, 90, 95)},   {72, rgb(160, 160, 165)}, {73, rgb(255, 255, 255)},
+                 {76, rgb(255, 255, 255)}};
   for (const auto& s : sprites) {
-    archive.addFile("commonsprites", std::to_string(s.number) + ".Puff" + std::to_string(s.number) + ".bmp",
-                    bmp8(puff(16, s.tint, static_cast<uint32_t>(s.number))));
+    const bool white = s.tint == rgb(255, 255, 255);
+    archive.addFile("commonsprites",
+                    std::to_string(s.number) + ".Puff" + std::to_string(s.number) + (white ? ".white.bmp" : ".l.bmp"),
+                    softPuff(32, s.tint, static_cast<uint32_t>(s.number)));
   }
   // The smoke of a crashed sled, one grey per skin (sprite 96 + skin).
   for (int skin = 0; skin < 8; ++skin) {
     const int number = 96 + skin;
     const double grey = 120 + 12 * skin;
-    archive.addFile("commonsprites", std::to_string(number) + ".Smoke" + std::to_string(number) + ".bmp",
-                    bmp8(puff(16, rgb(grey, grey, grey + 6), static_cast<uint32_t>(number))));
+    archive.addFile("commonsprites", std::to_string(number) + ".Smoke" + std::to_string(number) + ".l.bmp",
+                    softPuff(32, rgb(grey, grey, grey + 6), static_cast<uint32_t>(number)));
   }
 
   // The sled's light quads add their texture: the snow spray's streak (38), the brake light (60) and the

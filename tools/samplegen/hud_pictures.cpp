@@ -75,18 +75,55 @@ Image dial(const std::string& unit, Rgb ring) {
   });
 }
 
-// A status panel: a slanted plate with the row labels of the lap race or the stunt contest.
+// A status panel: a slanted plate with the row labels of the lap race or the stunt contest, and a black
+// field under each row of digits that the HUD sets over it (the digits are opaque pictures on black).
+// The time fields carry their separators in the gaps the HUD leaves between the digit pairs: minutes,
+// a colon, seconds, a point, hundredths. Positions are the HUD's, less the panel's own place (the
+// panel stands at x = W - 265; the stunt contest's 4 pixels higher).
 Image panel(bool stunt) {
+  struct Label {
+    int x, y;
+    std::string text;
+  };
+  struct Field {
+    int left, top, right, bottom;  // inclusive
+  };
+  struct Dot {
+    int left, top, size;
+  };
   const int width = 256, height = stunt ? 128 : 256;
-  const std::vector<std::pair<int, std::string>> rows =
-      stunt ? std::vector<std::pair<int, std::string>>{{10, "TIME"}, {50, "POS"}, {90, "SCORE"}}
-            : std::vector<std::pair<int, std::string>>{{8, "GATE"}, {40, "POS"},  {76, "LAP"},
-                                                       {148, "LAP"}, {170, "BEST"}, {192, "RACE"},
-                                                       {236, "STUNT"}};
+  std::vector<Label> labels;
+  std::vector<Field> fields;
+  std::vector<Dot> dots;
+  if (stunt) {
+    labels = {{48, 16, "TIME"}, {92, 50, "POS"}, {40, 76, "SCORE"}};
+    // The contest time: four large digits (16 x 32) at 105, 128, 161 and 184; the score's seven from
+    // 77 to 230.
+    fields = {{105, 4, 199, 35}, {77, 88, 230, 119}};
+    dots = {{150, 12, 4}, {150, 24, 4}};
+  } else {
+    labels = {{92, 8, "GATE"}, {92, 40, "POS"}, {92, 76, "LAP"}, {92, 148, "LAP"}, {92, 170, "BEST"},
+              {92, 192, "RACE"}, {92, 236, "STUNT"}};
+    // Three times of six small digits (8 x 16) at 181, 191, 204, 214, 227 and 237, rows from 145, 167
+    // and 189; the stunt score's seven from 177.
+    for (const int top : {145, 167, 189}) {
+      fields.push_back({181, top, 244, top + 15});
+      dots.push_back({199, top + 3, 2});
+      dots.push_back({199, top + 9, 2});
+      dots.push_back({222, top + 12, 2});
+    }
+    fields.push_back({177, 233, 244, 248});
+  }
   return drawImage(width, height, [=](int x, int y) {
     if (x < 40 - y / 8) return rgb(0, 0, 0);
-    for (const auto& [top, text] : rows) {
-      if (textPixel(text, 92, top, 1, x, y)) return rgb(255, 230, 120);
+    for (const Dot& d : dots) {
+      if (x >= d.left && x < d.left + d.size && y >= d.top && y < d.top + d.size) return rgb(255, 255, 255);
+    }
+    for (const Field& f : fields) {
+      if (x >= f.left && x <= f.right && y >= f.top && y <= f.bottom) return rgb(0, 0, 0);
+    }
+    for (const Label& l : labels) {
+      if (textPixel(l.text, l.x, l.y, 1, x, y)) return rgb(255, 230, 120);
     }
     return mix(rgb(16, 32, 70), rgb(40, 70, 130), static_cast<double>(x) / width);
   });
@@ -148,8 +185,9 @@ SAMPLE_CONTENT(hudPictures, 42) {
   archive.addFile(folder, "mapCheck.jpg", jpeg(disc(8, rgb(255, 240, 80), rgb(200, 120, 20), false)));
   archive.addFile(folder, "mapGoal.jpg", jpeg(disc(8, rgb(255, 255, 255), rgb(40, 200, 60), false)));
   archive.addFile(folder, "mapCircle.jpg", jpeg(disc(16, rgb(255, 60, 40), rgb(255, 140, 60), true)));
-  archive.addFile(folder, "s-.jpg", jpeg(drawImage(16, 16, [](int, int y) {
-                    return y >= 6 && y <= 8 ? rgb(255, 255, 255) : rgb(0, 0, 0);
+  // As wide as a small digit (8 x 16), the bar as wide as a digit's glyph.
+  archive.addFile(folder, "s-.jpg", jpeg(drawImage(8, 16, [](int x, int y) {
+                    return x <= 4 && y >= 6 && y <= 7 ? rgb(255, 255, 255) : rgb(0, 0, 0);
                   })));
   archive.addFile(folder, "redblob.bmp", bmp8(drawImage(16, 8, [](int, int y) {
                     return mix(rgb(250, 60, 40), rgb(150, 20, 10), y / 7.0);

@@ -2,8 +2,8 @@
 //  - "menusprites": the entries of the menu overlay port by number: the backdrop (four quadrants
 //    78-81 of a night scene, bands 1-4, panels 5 and 10, plates 6-9), the pointer (11), the row cursor
 //    (23), the buttons of the quit page, the in-race menu, the saved-games and results pages, the
-//    network pages' rows and tabs, the tab plates 200 (current) and 201 (other), the menu titles and
-//    the tuning page's ratings.
+//    network pages' rows and tabs, the tab plates 200 (current) and 201 (other), the menu titles, the
+//    credits picture (54) and the tuning page's ratings.
 //  - "menupictures": the pictures the pages and dialogs queue, by number: the dialog frame (7, 8) and
 //    body (9, 10), the dialog captions (18, 19), the tabs of the saved-games page (40-45), the
 //    selection mark (50), page titles, the scroll arrows (61, 63), the dialog buttons (65-68, 73-76)
@@ -46,7 +46,9 @@ Image pointerPicture() {
   });
 }
 
-// The backdrop: a night sky over snowy hills, 512 x 512, cut into quadrants.
+// The backdrop: a night sky over snowy hills, 512 x 512, cut into quadrants. The snow lies in the
+// night's blue shadow: the pages print white text over it (the lower rows of the key list, the join
+// page's status line at 640 x 480), which light snow would swallow.
 Image backdrop() {
   return drawImage(512, 512, [](int x, int y) {
     const double u = x / 511.0, v = y / 511.0;
@@ -55,18 +57,28 @@ Image backdrop() {
       const double star = valueNoise(x, y, 3, 43) > 0.975 ? 1.0 : 0.0;
       return mix(mix(rgb(4, 8, 30), rgb(30, 50, 110), v / hill), rgb(255, 255, 230), star);
     }
-    const double shade = 0.7 + 0.3 * valueNoise(x, y, 30, 44);
-    return rgb(200 * shade, 210 * shade, 235 * shade);
+    const double shade = 0.8 + 0.2 * valueNoise(x, y, 30, 44);
+    return rgb(60 * shade, 72 * shade, 112 * shade);
   });
 }
 
 const Rgb kBlue = rgb(40, 80, 170), kGreen = rgb(30, 130, 70), kRed = rgb(170, 40, 40), kGrey = rgb(70, 70, 90),
           kGold = rgb(180, 140, 30), kHigh = rgb(220, 120, 20);
 
+// The quit page's credits picture, 256 x 256: the game places it 240 rows above the screen's bottom,
+// and the credits scroll through rows 125 to 365, over the picture on a 480-row screen. So the picture
+// is see-through (black) but for a caption band at rows 140 to 171, below the credits at every size
+// and above the quit page's buttons.
+Image creditsPicture() {
+  const Image band = samplegen::titlePlate({54, 256, 32, "CREDITS", rgb(20, 40, 90)});
+  return drawImage(256, 256, [&](int x, int y) { return y >= 140 && y < 172 ? band.at(x, y - 140) : rgb(0, 0, 0); });
+}
+
 // The menu port's entries.
 const Plate kSprites[] = {
     {1, 256, 88, "MENU", kGrey},          {2, 256, 88, "RACING", kGrey},
-    {3, 256, 48, "SNOW", kGrey},          {4, 256, 48, "TRACKS", kGrey},
+    // The bottom band is plain: a word there would read as a button that leads nowhere.
+    {3, 256, 48, "", kGrey},              {4, 256, 48, "", kGrey},
     {5, 128, 128, "", rgb(10, 20, 50)},   {6, 64, 32, "FLAG", kBlue},
     {7, 128, 32, "TOP", kGrey},           {8, 128, 32, "BOTTOM", kGrey},
     {9, 64, 32, "FLAG", kBlue},           {10, 128, 128, "", rgb(10, 20, 50)},
@@ -83,7 +95,6 @@ const Plate kSprites[] = {
     {28, 150, 39, "BACK", kGrey},         {29, 150, 39, "BACK", kHigh},
     {32, 150, 39, "QUIT", kRed},          {33, 150, 39, "QUIT", kHigh},
     {36, 128, 32, "BACK", kGrey},         {37, 128, 32, "BACK", kHigh},
-    {54, 256, 256, "CREDITS", rgb(20, 40, 90)},
     // Pictures and captions of the network pages and the results.
     {46, 256, 32, "CONNECTING", kBlue},   {56, 256, 32, "PLEASE WAIT", kBlue},
     {57, 256, 32, "RESULTS", kGreen},     {58, 256, 32, "SERVER FULL", kRed},
@@ -111,8 +122,12 @@ const Plate kSprites[] = {
     {115, 256, 128, "800", kGrey},
     {117, 128, 32, "STORE", kGreen},      {118, 128, 32, "STORE", kHigh},  {119, 128, 32, "STORE", kGrey},
     {120, 128, 32, "REMOVE", kRed},       {121, 128, 32, "REMOVE", kHigh}, {122, 128, 32, "REMOVE", kGrey},
-    // Tab plates and menu titles.
+    // Tab plates.
     {200, 84, 24, "", kGold},             {201, 84, 24, "", kGrey},
+};
+
+// The menus' titles (title plates: the tab row lies under their lower part).
+const Plate kTitleSprites[] = {
     {232, 256, 32, "SET-UP", kBlue},      {233, 256, 32, "GAME SET-UP", kBlue},
     {234, 256, 32, "MAIN MENU", kBlue},   {235, 256, 32, "SINGLE PLAY", kBlue},
     {240, 256, 32, "RECORDS", kBlue},
@@ -126,15 +141,21 @@ const Plate kPictures[] = {
     {40, 84, 24, "TABS", kGrey},          {41, 84, 24, "TABS", kGold},
     {42, 84, 24, "SAVED", kGrey},         {43, 84, 24, "SAVED", kGold},
     {44, 84, 24, "LAST RACE", kGrey},     {45, 84, 24, "LAST RACE", kGold},
-    {50, 16, 16, ">", kGold},             {51, 256, 32, "IN-RACE MENU", kBlue},
-    {52, 256, 32, "TRAINING", kBlue},     {55, 256, 32, "SAVED GAMES", kBlue},
-    {57, 256, 32, "RESULTS", kGreen},     {30, 256, 32, "WAITING ROOM", kBlue},
+    {50, 16, 16, ">", kGold},
+    {57, 256, 32, "RESULTS", kGreen},
     {61, 12, 12, "v", kGrey},             {63, 12, 12, "^", kGrey},
     {65, 90, 32, "OK", kGreen},           {66, 90, 32, "OK", kHigh},
     {67, 90, 32, "CANCEL", kRed},         {68, 90, 32, "CANCEL", kHigh},
     {73, 130, 39, "YES", kGreen},         {74, 130, 39, "YES", kHigh},
     {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kHigh},
     {94, 256, 16, "POS NAME LAPS", kGrey}, {95, 256, 16, "TIME BEST SCORE", kGrey},
+};
+
+// The page titles the pages queue (title plates: the saved-games page's tabs lie under the lower part
+// of its title).
+const Plate kTitlePictures[] = {
+    {51, 256, 32, "IN-RACE MENU", kBlue}, {52, 256, 32, "TRAINING", kBlue},
+    {55, 256, 32, "SAVED GAMES", kBlue},  {30, 256, 32, "WAITING ROOM", kBlue},
 };
 
 }  // namespace
@@ -158,9 +179,14 @@ SAMPLE_CONTENT(menuPictures, 95) {
     archive.addFile("menusprites", quadrants[q], bmp(samplegen::cropImage(scene, (q % 2) * 256, (q / 2) * 256, 256, 256)));
   }
   archive.addFile("menusprites", "11.Pointer.bmp", samplegen::seeThroughBmp(pointerPicture()));
+  archive.addFile("menusprites", numberedFileName(54, "CREDITS"), samplegen::seeThroughBmp(creditsPicture()));
   for (const Plate& p : kSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
+  for (const Plate& p : kTitleSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
+  }
+  for (const Plate& p : kTitlePictures) {
+    archive.addFile("menupictures", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));
   }
 
   // The credits: lines ended by CR LF, at position 3 of the folder when three files stand before it.

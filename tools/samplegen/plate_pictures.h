@@ -32,10 +32,12 @@ inline bool labelPixel(const std::string& label, int w, int h, int scale, int x,
 }
 
 // A plate: a colour ramp with a light frame and its label in white (twice the font's size where it
-// fits).
+// fits). A tab (84 x 24 or smaller) keeps the font's own size, so a row of tabs reads alike whatever
+// the length of each label.
 inline Image plate(const Plate& p) {
   const std::string label = p.label;
-  const int scale = static_cast<int>(label.size()) * 16 + 8 <= p.width && p.height >= 20 ? 2 : 1;
+  const bool tab = p.width <= 84 && p.height <= 24;
+  const int scale = !tab && static_cast<int>(label.size()) * 16 + 8 <= p.width && p.height >= 20 ? 2 : 1;
   const Rgb dark = mix(p.colour, rgb(0, 0, 0), 0.6);
   return drawImage(p.width, p.height, [=](int x, int y) {
     if (labelPixel(label, p.width, p.height, scale, x, y)) return rgb(255, 255, 255);
@@ -44,6 +46,27 @@ inline Image plate(const Plate& p) {
     return mix(p.colour, dark, t);
   });
 }
+
+// A title or a caption: the label on a band of `band` rows at the top of a w x h picture, a light line
+// along the band's edges; the top row and everything below the band are black, the see-through key
+// (write it with seeThroughBmp). The game places a page's title plate 17 rows above its tab row and a
+// list's caption plate 16 rows above the list, each 32 rows high: the band keeps the tabs' captions
+// and the list's first line in sight.
+inline Image bandPlate(const std::string& label, int w, int h, int band, Rgb colour) {
+  const int scale = static_cast<int>(label.size()) * 16 + 8 <= w && band >= 16 ? 2 : 1;
+  const Rgb dark = mix(colour, rgb(0, 0, 0), 0.45);
+  return drawImage(w, h, [=](int x, int y) {
+    if (y == 0 || y > band) return rgb(0, 0, 0);
+    if (labelPixel(label, w, band, scale, x, y - 1)) return rgb(255, 255, 255);
+    if (y == 1 || y == band || x == 0 || x == w - 1) return rgb(220, 230, 250);
+    return mix(colour, dark, static_cast<double>(y - 1) / band);
+  });
+}
+
+// A page's title: a 16-row band at the top of 256 x 32.
+inline Image titlePlate(const Plate& p) { return bandPlate(p.label, p.width, p.height, 16, p.colour); }
+// A list's caption: a 14-row band at the top of 256 x 32.
+inline Image captionPlate(const Plate& p) { return bandPlate(p.label, p.width, p.height, 14, p.colour); }
 
 // The 8-bit BMP form of a picture.
 inline std::vector<uint8_t> bmp(const Image& image) { return tools::pictures::writeIndexedBmp(toIndexed(image), 8); }

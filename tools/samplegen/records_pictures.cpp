@@ -26,18 +26,6 @@ struct Caption {
 const Caption kCaptions[] = {{241, "RIDER        SLED"}, {242, "DATE     BEST LAP"}, {245, "RIDER        SLED"},
                              {246, "DATE    RACE TIME"}, {243, "YOUR BEST"},         {244, "ON THIS MACHINE"}};
 
-// A caption: a 14-pixel band with its label over the button's 256 x 32; the rest takes the see-through
-// key (entry 0, as the corner pixel does), so the list or line below the band shows.
-samplegen::Image caption(const char* label) {
-  const std::string text = label;
-  constexpr int kBand = 14;
-  return samplegen::drawImage(256, 32, [=](int x, int y) {
-    if (y == 0 || y > kBand) return rgb(0, 0, 0);
-    if (samplegen::labelPixel(text, 256, kBand, 1, x, y - 1)) return rgb(255, 255, 255);
-    return y == 1 || y == kBand ? rgb(220, 230, 250) : kCaption;
-  });
-}
-
 }  // namespace
 
 SAMPLE_CONTENT(recordsPictures, 97) {
@@ -47,6 +35,6 @@ SAMPLE_CONTENT(recordsPictures, 97) {
   }
   for (const Caption& c : kCaptions) {
     archive.addFile("menusprites", samplegen::numberedFileName(c.number, c.label),
-                    samplegen::seeThroughBmp(caption(c.label)));
+                    samplegen::seeThroughBmp(samplegen::captionPlate({c.number, 256, 32, c.label, kCaption})));
   }
 }

@@ -71,6 +71,22 @@ void Mesh::face(int32_t material, std::vector<int32_t> v, Vec away, int32_t grou
   groups_.push_back(group);
 }
 
+void Mesh::mappedTriangle(int32_t material, std::vector<int32_t> v, std::vector<std::pair<int32_t, int32_t>> uv,
+                          Vec away) {
+  const Vec a = dots_[static_cast<size_t>(v[0])], b = dots_[static_cast<size_t>(v[1])],
+            c = dots_[static_cast<size_t>(v[2])];
+  const Vec n = cross(c - b, a - b);
+  const Vec centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+  if (dot(n, centre - away) < 0) {
+    std::swap(v[1], v[2]);
+    std::swap(uv[1], uv[2]);
+  }
+  words_.insert(words_.end(), {qv_TexPoly, 3, material, uv[0].first, uv[1].first, uv[2].first, uv[0].second,
+                               uv[1].second, uv[2].second, v[0], v[1], v[2]});
+  words_.insert(words_.end(), {v[0], v[1], v[2], kPrimListEnd});
+  groups_.push_back(-1);
+}
+
 void Mesh::twoSided(int32_t material, const std::vector<int32_t>& v) {
   const Vec a = dots_[static_cast<size_t>(v[0])], b = dots_[static_cast<size_t>(v[1])],
             c = dots_[static_cast<size_t>(v[2])];

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/loaded_shape.h"
@@ -45,6 +46,9 @@ class Mesh {
   // A triangle or polygon whose front faces away from `away` (turned round when it does not), in
   // smoothing group `group` (-1: none).
   void face(int32_t material, std::vector<int32_t> v, Vec away, int32_t group = -1);
+  // A textured three-cornered polygon (the grid's form) whose corners take the given texture
+  // positions (0 to 256 across the picture), front facing away from `away` as for face().
+  void mappedTriangle(int32_t material, std::vector<int32_t> v, std::vector<std::pair<int32_t, int32_t>> uv, Vec away);
   // Both sides of a thin polygon.
   void twoSided(int32_t material, const std::vector<int32_t>& v);
   // An axis-aligned box; `faces` leaves out the sides not asked for (bit 0 -x, 1 +x, 2 -y, 3 +y,

@@ -31,7 +31,7 @@ inline constexpr const char* kTextTableLines[] = {
     "# Menu texts of the sample data: <key>;<alignment L, C or R><width>;<text>",
     // Configuration defaults.
     "DefaultRiderName;L31;Rookie Rider",
-    "HostDefaultHostName;L63;Sample Snow Server",
+    "HostDefaultHostName;L63;Sample Snow Host",
     "SetupOptionsFChat1;L31;Good luck, everyone!",
     "SetupOptionsFChat2;L31;Nice run!",
     "SetupOptionsFChat3;L31;Watch the next jump",

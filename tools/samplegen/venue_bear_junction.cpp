@@ -263,14 +263,17 @@ std::string bushPlacements() {
 std::string fencePlacements() { return placement(8200.0f, 6000.0f, 0.0f, 1.0f) + placement(10400.0f, 8800.0f, 90.0f, 1.0f); }
 
 // The HUD's digits: "s0" .. "s9" small, "xl0" .. "xl9" large, "m0" .. "m9" medium (the game reaches them
-// through the character codes 38 to 47).
-std::vector<uint8_t> hudGlyph(int character, int size, samplegen::Rgb ink) {
+// through the character codes 38 to 47). The built-in font's glyph stretched `scaleX` times across and
+// `scaleY` times down from the picture's top-left corner, on black. The HUD sets the small digits of its
+// times and scores 10 pixels apart and the large ones of a stunt contest's time 23 apart, on opaque
+// pictures: a picture wider than that covers the next digit's left side, so the small ones are 8 pixels
+// wide and the large ones 16.
+std::vector<uint8_t> hudGlyph(int character, int width, int height, int scaleX, int scaleY, samplegen::Rgb ink) {
   const uint8_t* glyph = qvu_GetFontGlyph(character);
-  const int scale = size / 8;
-  return pictures::writeJpeg(drawImage(size, size, [=](int x, int y) {
-                               const int column = x / scale, row = y / scale;
-                               const bool on = row < qvu_kFontGlyphHeight && glyph != nullptr &&
-                                               glyph[qvu_FontPixelOffset(column, row)] != 0;
+  return pictures::writeJpeg(drawImage(width, height, [=](int x, int y) {
+                               const int column = x / scaleX, row = y / scaleY;
+                               const bool on = column < qvu_kFontGlyphWidth && row < qvu_kFontGlyphHeight &&
+                                               glyph != nullptr && glyph[qvu_FontPixelOffset(column, row)] != 0;
                                return on ? ink : rgb(0, 0, 0);
                              }),
                              90);
@@ -339,7 +342,7 @@ std::string levelInfo() {
          "7 0 8192 9500 1300 40 40 10\r\n"
          "8 0 0 0 300 40 40 100\r\n"
          "9 0 20 0 0 0.05 0.02 2.5 0.3\r\n"
-         "10 0 4 150 600 20 5 120\r\n"
+         "10 0 4 300 900 40 5 120\r\n"
          // a lamp over the lodge door, the common materials' additive "Glow" (texture 41)
          "11 8192 9040 880 1 120 0 600 1200 41\r\n" +
          introPath() +
@@ -484,9 +487,9 @@ SAMPLE_CONTENT(bearJunction, 40) {
 
   // HUD digits, after the venue's own textures
   for (int i = 0; i < 10; ++i) {
-    archive.addFile("textures", "s" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, rgb(255, 255, 255)));
-    archive.addFile("textures", "xl" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 32, rgb(255, 220, 60)));
-    archive.addFile("textures", "m" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, rgb(255, 255, 255)));
+    archive.addFile("textures", "s" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 8, 16, 1, 2, rgb(255, 255, 255)));
+    archive.addFile("textures", "xl" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, 32, 2, 4, rgb(255, 220, 60)));
+    archive.addFile("textures", "m" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, 16, 2, 2, rgb(255, 255, 255)));
   }
 
   // Scenery: the fir in four levels of detail with its trunk, the bush as a sprite, the fence with its

@@ -163,6 +163,8 @@ TEST_F(DedicatedHostProgramTest, ItsConsoleWorksTheControlsAndSigtermEndsItClean
 
   kill(pid_, SIGTERM);
   EXPECT_EQ(finish(), 0);
+  // It said why it left.
+  EXPECT_NE(output().find("] Leaving: SIGTERM asked the host to stop\n"), std::string::npos) << output();
   const std::string config = readFile(fs::path(root_) / "race1.cfg");
   EXPECT_NE(config.find("host_name Night Host"), std::string::npos) << config;
   EXPECT_NE(config.find("host_venue Bear Junction"), std::string::npos) << config;

@@ -157,6 +157,7 @@ TEST_F(StartupOrderTest, ADedicatedHostWithoutTheRaceViewSkipsDrawingSoundAndKey
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(steps, expectedSteps(false, false));
   EXPECT_EQ(gConfigName, "race1");
+  EXPECT_STREQ(gWindowTitle, "Vizavo Dedicated Host, Version 1.4   Config: race1");
   EXPECT_TRUE(std::filesystem::exists(root_ + "/race1.cfg"));
   EXPECT_FALSE(std::filesystem::exists(root_ + "/config.cfg"));
 }

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/shell/display_modes.h"
@@ -20,6 +24,7 @@
 #include "platform/input.h"
 #include "platform/input_testing.h"
 #include "platform/main_window.h"
+#include "platform/process.h"
 #include "tests/game/support/program_fixture.h"
 
 namespace {
@@ -155,6 +160,41 @@ TEST_F(StartupScreens, SplashLogoAndVersionScreensShowTheSamplePictures) {
   EXPECT_GT(version.lit(w - 240, h - 80, w - 20, h + 80), 20000);
   EXPECT_GT(version.lit(version.width - 150, version.height - 50, version.width - 10, version.height - 10), 4000);
   EXPECT_GT(version.lit(10, version.height - 60, 240, version.height - 40), 3000);
+}
+
+// A quick Enter, down and up again before the splash reads the keyboard, leaves the splash as a held
+// one does. A guard ends the program (as a quit signal would) when the splash still waits after 120 s.
+TEST_F(StartupScreens, AQuickEnterLeavesTheSplash) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool past = false, ended = false;
+  setStartupStepObserver([&](const std::string& step) {
+    if (step == "showSplashScreen") {
+      platform::input_testing::pushKey(platform::scan::kEnter, true);
+      platform::input_testing::pushKey(platform::scan::kEnter, false);
+    } else if (step == "buildLevelTable") {
+      std::lock_guard<std::mutex> hold(lock);
+      past = true;
+      changed.notify_all();
+    }
+  });
+  std::thread guard([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (!changed.wait_for(hold, std::chrono::seconds(120), [&] { return past || ended; })) {
+      ADD_FAILURE() << "the splash still waited for a key 120 s after the quick Enter";
+      platform::raiseQuitSignalForTesting();
+    }
+  });
+  EXPECT_EQ(run({}), 0);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    ended = true;
+    changed.notify_all();
+  }
+  guard.join();
+  setStartupStepObserver(nullptr);
+  EXPECT_TRUE(past);
+  for (const auto& box : boxes_) ADD_FAILURE() << "box: " << box.title << ": " << box.text;
 }
 
 // The same screens on the software renderer (640 x 480, 16 bits) and on OpenGL at that size: the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/main_menu.h"
@@ -143,6 +144,72 @@ TEST_F(MainMenuProgram, AQuickClickWithinOnePassActsOnce) {
     const int32_t next = at + 1 == std::end(order) ? order[0] : at[1];
     EXPECT_EQ(gGameSettings.training_laplimit, next) << "one step from " << before;
   });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+// The single-play terminal's choices from the laps row on (the venue row is filled when the page opens).
+std::vector<int16_t> singlePlayChoices() {
+  std::vector<int16_t> choices;
+  for (int16_t row = kRowDuration; row <= kRowDifficulty; ++row) {
+    const ConfigOption* o = singlePlayTerminal() != nullptr ? singlePlayTerminal()->FindOption(row) : nullptr;
+    choices.push_back(o != nullptr ? o->selected : int16_t{-1});
+  }
+  return choices;
+}
+
+// Quick clicks (down and up between two polls of the mouse) in frames shorter than the 30 ms between
+// polls, through pages in a row: each click acts on one control of the page where it was pressed. The
+// single race button lies over the single-play terminal's weather row, and single play's back button
+// over nothing of the main menu.
+TEST_F(MainMenuProgram, QuickClicksThroughPagesActOnlyWhereTheyWerePressed) {
+  MenuScript s;
+  static std::vector<int16_t> choices;
+  static int32_t laps = 0;
+  auto soundCount = [](int sound) {
+    return std::count(menu_testing::soundsPlayed().begin(), menu_testing::soundsPlayed().end(), sound);
+  };
+  s.wait(3);
+  pointAt(s, 1);
+  s.frameSeconds(0.01).check([] {
+    ASSERT_NE(singlePlayTerminal(), nullptr);
+    choices = singlePlayChoices();
+    const ConfigTerminal* t = singlePlayTerminal();
+    EXPECT_TRUE(gMenuPointer.x > t->port.screenX && gMenuPointer.y > t->port.screenY &&
+                gMenuPointer.y < t->port.screenY + t->port.height)
+        << "the single race button lies over the single-play terminal";
+    menu_testing::soundsPlayed().clear();
+  });
+  s.tap().wait(3).check([soundCount] {
+    EXPECT_EQ(gGameScreen, 28);
+    EXPECT_EQ(singlePlayChoices(), choices) << "no row of the single-play page stepped";
+    EXPECT_EQ(soundCount(6), 1) << "one confirm sound";
+    laps = gGameSettings.training_laplimit;
+  });
+  // The laps row steps once.
+  pointAtSinglePlay(s, kSinglePlayTerminal, 40, 6 + 16 + 4);
+  s.tap().wait(3).check([] {
+    EXPECT_NE(gGameSettings.training_laplimit, laps);
+    std::vector<int16_t> expected = choices;
+    expected[0] = singlePlayTerminal()->FindOption(kRowDuration)->selected;
+    EXPECT_EQ(singlePlayChoices(), expected) << "only the laps row stepped";
+    EXPECT_NE(expected[0], choices[0]);
+    choices = expected;
+  });
+  // Back to the main menu, and from there to single play again.
+  pointAtSinglePlay(s, kSinglePlayBack, 75, 20);
+  s.tap().wait(3).check([] {
+    EXPECT_EQ(gGameScreen, 1);
+    menu_testing::soundsPlayed().clear();
+  });
+  // A button class takes one click per 100 ms.
+  s.wait(12);
+  pointAt(s, 1);
+  s.tap().wait(3).check([soundCount] {
+    EXPECT_EQ(gGameScreen, 28);
+    EXPECT_EQ(singlePlayChoices(), choices) << "no row of the single-play page stepped";
+    EXPECT_EQ(soundCount(6), 1) << "one confirm sound";
+  });
+  s.frameSeconds(1.0 / 30.0);
   EXPECT_EQ(runMenus(s), 0);
 }
 

@@ -267,6 +267,91 @@ TEST_F(MenuFrame, InRaceMenu) {
   EXPECT_EQ(runMenus(s, {"/reload"}, 4000), 0);
 }
 
+// The leave-race question of a plain race: the keys answer it (Escape no; Up, Down and Tab move the
+// highlight; Enter takes the highlighted answer), and the pointer reaches yes from the in-race menu's
+// leave row straight down through the dialog's body and text, where the question stays open.
+TEST_F(MenuFrame, LeaveRaceQuestionByKeysAndByMouse) {
+  MenuScript s;
+  auto questionOpen = [] { return gCurrentDialog != nullptr && gCurrentDialog->kind == kDialogLeaveRace; };
+  auto stillInRace = [] {
+    EXPECT_EQ(gRaceRunning, 1);
+    EXPECT_EQ(gMenuActive, 1);
+    EXPECT_EQ(gGameScreen, 35);
+  };
+  s.wait(2).then([] { ASSERT_TRUE(startTrainingRace()); }, 1);
+  // Escape, down and up again, until the in-race menu shows.
+  static bool escapeDown = false;
+  escapeDown = false;
+  s.until([] { return gRaceRunning == 1 && gMenuActive == 1 && gGameScreen == 35; }, 600, [] {
+    escapeDown = !escapeDown;
+    platform::input_testing::pushKey(scan::kEscape, escapeDown);
+  });
+  s.then([] { platform::input_testing::pushKey(scan::kEscape, false); }, 2).check([] {
+    ASSERT_EQ(gGameScreen, 35);
+    ASSERT_EQ(gInRaceMenuRow, 0) << "leave the race";
+  });
+  // Nothing of the question reaches past its right edge: the strip beside it is as without it.
+  static menu_testing::Frame withQuestion;
+  s.press(scan::kEnter).wait(1).check([questionOpen] {
+    ASSERT_TRUE(questionOpen());
+    withQuestion = menu_testing::presentedFrame();
+  });
+  s.press(scan::kEscape).wait(1).check([questionOpen, stillInRace] {
+    EXPECT_FALSE(questionOpen()) << "Escape answers no";
+    stillInRace();
+    const menu_testing::Frame without = menu_testing::presentedFrame();
+    ASSERT_EQ(without.width, withQuestion.width);
+    int differing = 0;
+    for (int y = dialogY() + 32; y < dialogY() + 160; ++y) {
+      for (int x = dialogX() + 401; x < dialogX() + 440; ++x) {
+        const auto a = withQuestion.at(x, y), b = without.at(x, y);
+        differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels right of the question's edge";
+  });
+  s.press(scan::kEnter).check([questionOpen] { ASSERT_TRUE(questionOpen()); });
+  struct Move {
+    int key;
+    int16_t row;
+  };
+  for (const Move m : {Move{scan::kTab, 0}, Move{scan::kTab, 1}, Move{scan::kUp, 0}, Move{scan::kDown, 1}}) {
+    s.press(m.key).check([m] {
+      EXPECT_EQ(gDialogRows[kDialogLeaveRace], m.row) << m.key;
+      EXPECT_EQ(gDialogYesButton->highlight, m.row == 0 ? 1 : 0) << m.key;
+      EXPECT_EQ(gDialogNoButton->highlight, m.row == 1 ? 1 : 0) << m.key;
+    });
+  }
+  s.press(scan::kEnter).check([questionOpen, stillInRace] {
+    EXPECT_FALSE(questionOpen()) << "Enter on no";
+    stillInRace();
+  });
+  // The mouse: from the leave row down to yes in small steps, the question open all the way.
+  s.moveOver(gInRaceMenuRows[0]).press(scan::kEnter).check([questionOpen] { ASSERT_TRUE(questionOpen()); });
+  static int steps = 0;
+  s.until([] {
+    const int16_t x = static_cast<int16_t>(gDialogYesButton->x + gDialogYesButton->width / 2);
+    const int16_t y = static_cast<int16_t>(gDialogYesButton->y + gDialogYesButton->height / 2);
+    return gMenuPointer.x == x && gMenuPointer.y == y;
+  }, 200, [questionOpen] {
+    EXPECT_TRUE(questionOpen()) << "closed at " << gMenuPointer.x << "," << gMenuPointer.y;
+    const int x = gDialogYesButton->x + gDialogYesButton->width / 2 - gMenuPointer.x;
+    const int y = gDialogYesButton->y + gDialogYesButton->height / 2 - gMenuPointer.y;
+    platform::input_testing::pushMouseMotion(std::clamp(x, -4, 4), std::clamp(y, -6, 6));
+    ++steps;
+  });
+  s.check([questionOpen] {
+    EXPECT_GT(steps, 20) << "the pointer crossed the body";
+    ASSERT_TRUE(questionOpen());
+    EXPECT_EQ(gDialogYesButton->highlight, 1);
+  });
+  s.click().check([questionOpen] {
+    EXPECT_FALSE(questionOpen());
+    EXPECT_EQ(gRaceRunning, 0) << "yes leaves the race";
+  });
+  EXPECT_EQ(runMenus(s, {"/reload"}, 4000), 0);
+}
+
 TEST_F(MenuFrame, DialogInput) {
   MenuScript s;
   static int answers = 0;

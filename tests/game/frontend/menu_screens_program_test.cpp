@@ -1,25 +1,48 @@
-// The main menu, the single-play page and the join page's LAN list in a real run at 640 x 480 under
-// the software renderer and at 1024 x 768 under OpenGL, one run each, kept as screenshots
-// (menus_<screen>_<width>x<height>.png): the backdrop's bands are whole, no opaque block lies over the
-// bottom of the screen, no two controls overlap, and the join page's decoration pictures leave the
-// option rows beside them uncovered.
+// The menu pages in real runs at 1024 x 768 and 640 x 480, each under OpenGL and under the software
+// renderer, one run each, kept as screenshots (menus_<screen>_<width>x<height>_<renderer>.png): the
+// main menu, the single-play page, the set-up menu's five tabs, the game set-up and records menus, the
+// championship page, the host page, the join page's LAN list and the quit page. On them: the backdrop's
+// bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap, the
+// join page's decoration pictures leave the option rows beside them uncovered, every tab caption's
+// glyph pixels show on the screen (no title plate over them), the championship captions leave the
+// lists' first lines and scroll arrows uncovered, the host page shows the host's name and no two rows
+// alike, the credits picture leaves the scrolling credits uncovered, and white text reads over what
+// lies behind the key list and the join page's status line. Over every display size the
+// system page offers, the title plates' opaque pixels miss the tab captions' glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/base/prefs.h"
+#include "engine/data/ext_files.h"
+#include "engine/data/picture_decode_pixels.h"
 #include "engine/data/texture_table.h"
+#include "game/frontend/champ_menus.h"
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/game_setup_menu.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/menu.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/picture_controls.h"
+#include "game/frontend/records_menu.h"
+#include "game/frontend/setup_menu.h"
 #include "game/frontend/text_controls.h"
+#include "game/settings/game_settings.h"
 #include "game/net/join_page.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/session_socket.h"
+#include "game/net/session_state.h"
 #include "game/shell/display_modes.h"
+#include "game/world/data_archives.h"
+#include "game/world/picture_loader_common.h"
 #include "tests/game/frontend/menu_layout_checks.h"
 #include "tests/game/support/menu_harness.h"
 
@@ -45,15 +68,17 @@ class MenuScreensProgram : public MenuProgram {
     gLanBroadcastAddress = platform::kUdpBroadcastAddress;
     MenuProgram::TearDown();
   }
-  void runScreens(int width, int height, const std::string& renderer);
+  void runScreens(int width, int height, bool software);
 };
 
 std::string sizeTag(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+std::string gRendererTag;
+
 void keep(const Frame& frame, const std::string& screen, int width, int height) {
   EXPECT_EQ(frame.width, width);
   EXPECT_EQ(frame.height, height);
-  EXPECT_TRUE(menu_testing::keepFrame(frame, "menus_" + screen + "_" + sizeTag(width, height)));
+  EXPECT_TRUE(menu_testing::keepFrame(frame, "menus_" + screen + "_" + sizeTag(width, height) + "_" + gRendererTag));
 }
 
 // Each band's halves (overlays 1 and 2 at the top, 3 and 4 at the bottom) lie on the screen and meet:
@@ -107,13 +132,180 @@ int whitePixels(const Frame& frame, int x0, int y0, int w, int h) {
   return count;
 }
 
-void MenuScreensProgram::runScreens(int width, int height, const std::string& renderer) {
-  writeConfig(renderer + "horiz_game_res " + std::to_string(width) + "\nvert_game_res " + std::to_string(height) + "\n");
+
+// ---- The pictures as the program holds them ------------------------------------------------------------
+
+// A sprite texture's pixels: 0 see-through (the sprite's key), 1 opaque, 2 a white glyph pixel.
+struct SpritePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> kind;
+  int at(int x, int y) const { return kind[static_cast<size_t>(y) * width + x]; }
+  // The rows below the last one that holds an opaque pixel (the picture's see-through foot).
+  int opaqueRows() const {
+    for (int y = height - 1; y >= 0; --y) {
+      for (int x = 0; x < width; ++x) {
+        if (at(x, y) != 0) return y + 1;
+      }
+    }
+    return 0;
+  }
+};
+
+// Front-end sprite `number` as the sample's "menusprites" folder holds it, decoded and reduced to 8 bits
+// the way the front end loads it; its key is its top-left pixel's value.
+SpritePixels spritePixels(int32_t number) {
+  SpritePixels out;
+  const int32_t before = qvu_GetCurrentExtFolderID();
+  const int32_t count = qvu_SetCurrentExtFolder(gFolderMenuSprites);
+  for (int32_t position = 0; position < count && out.width == 0; ++position) {
+    char name[qvu_kExtFileNameMax + 1] = {};
+    if (readLoaderEntry(position, name) != number) continue;
+    uint8_t* data = nullptr;
+    int32_t length = 0;
+    qvu_LoadExtFileData(position, &data, &length);
+    LoaderPicture picture;
+    decodeLoaderPicture(data, length, &picture);
+    if (!reduceLoaderPicture(&picture)) break;
+    const qvu_DecodedPicture& p = picture.decoded;
+    out.width = p.width;
+    out.height = p.height;
+    out.kind.resize(static_cast<size_t>(out.width) * out.height);
+    auto channel = [](uint16_t v) { return v > 255 ? v >> 8 : v; };
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        const uint8_t index = p.bitmap[static_cast<size_t>(y) * p.rowBytes + x];
+        const qvu_PaletteEntry& c = p.palette[index];
+        uint8_t kind = 1;
+        if (index == p.bitmap[0]) {
+          kind = 0;
+        } else if (channel(c.red) >= 250 && channel(c.green) >= 250 && channel(c.blue) >= 250) {
+          kind = 2;
+        }
+        out.kind[static_cast<size_t>(y) * out.width + x] = kind;
+      }
+    }
+  }
+  qvu_SetCurrentExtFolderByID(before);
+  qv_ClearError();
+  EXPECT_GT(out.width, 0) << "menu sprite " << number;
+  return out;
+}
+
+// The menu sprite a shown texture came from (the front end's sprites are the menu port's entries).
+int32_t spriteOfTexture(int32_t texture) {
+  for (int32_t n = 0; n <= gMenuOverlayPort.highestIndex; ++n) {
+    if (frontEndSpriteTexture(n) == texture) return n;
+  }
+  ADD_FAILURE() << "no menu sprite shows texture " << texture;
+  return -1;
+}
+
+// The sprite a tab button shows (the current tab's picture or the other one).
+int32_t tabSprite(const Menu* menu, int16_t i) {
+  const TabButton* tab = menu->tabButtons[i];
+  return spriteOfTexture(i == menu->currentTab ? tab->secondTexture : tab->firstTexture);
+}
+
+// Every glyph pixel of every shown tab's caption is near white on the screen: nothing covers it.
+void expectTabCaptionsShown(const Frame& frame, const Menu* menu, const std::string& name) {
+  SCOPED_TRACE(name);
+  int tabs = 0;
+  for (int16_t i = 0; i < menu->tabCount; ++i) {
+    if (menu->tabs[i].key == -1 || !menu->tabs[i].shown || menu->tabButtons[i] == nullptr) continue;
+    ++tabs;
+    const TabButton* tab = menu->tabButtons[i];
+    const SpritePixels caption = spritePixels(tabSprite(menu, i));
+    int glyphs = 0, covered = 0;
+    for (int y = 0; y < caption.height; ++y) {
+      for (int x = 0; x < caption.width; ++x) {
+        if (caption.at(x, y) != 2) continue;
+        ++glyphs;
+        const int sx = tab->x + x, sy = tab->y + y;
+        if (sx < 0 || sy < 0 || sx >= frame.width || sy >= frame.height) {
+          ++covered;
+          continue;
+        }
+        const auto p = frame.at(sx, sy);
+        if (p.r < 200 || p.g < 200 || p.b < 200) ++covered;
+      }
+    }
+    EXPECT_GT(glyphs, 20) << "tab " << i << " has a caption";
+    EXPECT_EQ(covered, 0) << "of the " << glyphs << " glyph pixels of tab " << i << "'s caption at (" << tab->x
+                          << ", " << tab->y << ")";
+  }
+  EXPECT_GT(tabs, 1);
+}
+
+// At a screen of width w: no opaque pixel of the menu's title plate (at w / 2 - 128, 73) lies on a
+// glyph pixel of a tab caption (the tabs from w / 2 - 246, 86 apart, at y 90).
+int titleOverCaptionPixels(const Menu* menu, int w) {
+  const SpritePixels title = spritePixels(menu->titlePicture);
+  const int titleX = w / 2 - 128, titleY = 73;
+  int covered = 0, slot = 0;
+  for (int16_t i = 0; i < menu->tabCount; ++i) {
+    if (menu->tabs[i].key == -1 || !menu->tabs[i].shown) continue;
+    const SpritePixels caption = spritePixels(tabSprite(menu, i));
+    const int tabX = w / 2 - 246 + 86 * slot++, tabY = 90;
+    for (int y = 0; y < caption.height; ++y) {
+      for (int x = 0; x < caption.width; ++x) {
+        if (caption.at(x, y) != 2) continue;
+        const int tx = tabX + x - titleX, ty = tabY + y - titleY;
+        if (tx >= 0 && ty >= 0 && tx < title.width && ty < title.height && title.at(tx, ty) != 0) ++covered;
+      }
+    }
+  }
+  return covered;
+}
+
+// The display sizes the system page offers ("W x H" choices of its resolution row).
+std::vector<std::pair<int, int>> offeredSizes() {
+  std::vector<std::pair<int, int>> sizes;
+  ConfigTerminal* system = setupTerminal(kSetupSystemTab, kSystemTerminal);
+  if (system == nullptr || system->GetOption(0) == nullptr) return sizes;
+  for (const KvString* c = system->GetOption(0)->choices; c != nullptr; c = c->next) {
+    int w = 0, h = 0;
+    if (std::sscanf(c->text(), "%d x %d", &w, &h) == 2) sizes.emplace_back(w, h);
+  }
+  return sizes;
+}
+
+// White text over the pixels of a box is readable: the contrast of white against the box's mean
+// background (every pixel that is not near-white) is at least 4.5 to 1.
+void expectReadableUnderWhite(const Frame& frame, int x0, int y0, int w, int h, const std::string& what) {
+  auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  double sum = 0.0;
+  int count = 0;
+  for (int y = std::max(y0, 0); y < std::min(y0 + h, frame.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x0 + w, frame.width); ++x) {
+      const auto p = frame.at(x, y);
+      if (p.r > 200 && p.g > 200 && p.b > 200) continue;
+      sum += 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+      ++count;
+    }
+  }
+  ASSERT_GT(count, 0) << what;
+  EXPECT_GE(1.05 / (sum / count + 0.05), 4.5) << what << ": white over a mean luminance of " << sum / count;
+}
+
+// Two screen boxes share a pixel.
+bool boxesMeet(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+  return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+void MenuScreensProgram::runScreens(int width, int height, bool software) {
+  gRendererTag = software ? "software" : "opengl";
+  writeConfig(std::string(software ? "renderer 1\ndepth 16\n" : "") + "horiz_game_res " + std::to_string(width) +
+              "\nvert_game_res " + std::to_string(height) + "\n");
   MenuScript s;
-  s.wait(4).check([width, height] {
+  s.wait(4).check([width, height, software] {
     ASSERT_EQ(gScreen.width, width);
     ASSERT_EQ(gScreen.height, height);
     ASSERT_EQ(gGameScreen, 1);
+    ASSERT_EQ(qv_GetAppPrefsRef().rendererKind == qv_kRendererSoftware, software) << "the renderer asked for runs";
     expectWholeBands(width);
     const Frame frame = menu_testing::presentedFrame();
     keep(frame, "main", width, height);
@@ -128,7 +320,113 @@ void MenuScreensProgram::runScreens(int width, int height, const std::string& re
     keep(menu_testing::presentedFrame(), "single_play", width, height);
     menu_layout::expectLaidOut("single-play page", menu_layout::pageBoxes(gSinglePlayMenu, 0), width, height);
   });
+  // The set-up menu, tab by tab; the game set-up and records menus.
+  const std::pair<int16_t, const char*> setupTabs[] = {{kSetupOptionsTab, "setup_options"},
+                                                       {kSetupControlsTab, "setup_keys"},
+                                                       {kSetupSystemTab, "setup_system"},
+                                                       {kSetupGraphicsTab, "setup_graphics"},
+                                                       {kSetupSoundTab, "setup_sound"}};
+  for (const auto& [tab, name] : setupTabs) {
+    s.then([tab] {
+      gGameScreen = 6;
+      gSetupMenu->selectTab(tab);
+    }, 3).check([name = std::string(name), width, height] {
+      ASSERT_EQ(gGameScreen, 6);
+      const Frame frame = menu_testing::presentedFrame();
+      keep(frame, name, width, height);
+      expectTabCaptionsShown(frame, gSetupMenu, name);
+      if (std::string(name) == "setup_keys") {
+        // The key list's rows, down to its last.
+        const ConfigTerminal* keys = setupTerminal(kSetupControlsTab, kBindingsTerminal);
+        ASSERT_NE(keys, nullptr);
+        expectReadableUnderWhite(frame, keys->port.screenX, keys->port.screenY, keys->port.pixelWidth,
+                                 16 * keys->visibleCount, "the key list");
+      }
+    });
+  }
   s.then([] {
+    setPlayerFields(gGameSettings.player_name, gGameSettings.player_password);
+    gGameScreen = 7;
+    gGameSetupMenu->selectTab(kTuningTab);
+  }, 3).check([width, height] {
+    ASSERT_EQ(gGameScreen, 7);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "game_setup_tuning", width, height);
+    expectTabCaptionsShown(frame, gGameSetupMenu, "game set-up");
+  });
+  s.then([] {
+    refreshRecordsPages();
+    gGameScreen = 8;
+  }, 3).check([width, height] {
+    ASSERT_EQ(gGameScreen, 8);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "records", width, height);
+    expectTabCaptionsShown(frame, gRecordsMenu, "records");
+  });
+  if (width == 1024 && !software) {
+    // Over every size offered, each tabbed menu's title plate misses its tabs' captions.
+    s.check([] {
+      const auto sizes = offeredSizes();
+      EXPECT_GE(sizes.size(), 2u);
+      for (const auto& [w, h] : sizes) {
+        for (const Menu* menu : {gSetupMenu, gGameSetupMenu, gRecordsMenu}) {
+          ASSERT_NE(menu->titleButton, nullptr);
+          EXPECT_EQ(titleOverCaptionPixels(menu, w), 0) << w << " x " << h << ", title texture "
+                                                        << menu->titlePicture;
+        }
+      }
+    });
+  }
+  // The championship page: the captions' opaque bands end above the lists' first text row and their
+  // scroll arrows.
+  s.then([] {
+    gGameScreen = 1;
+    enterChampionships();
+  }, 4).check([width, height] {
+    ASSERT_EQ(gGameScreen, 9);
+    keep(menu_testing::presentedFrame(), "championship", width, height);
+    const std::pair<uint16_t, uint16_t> captionsOverLists[] = {{2, kChampMainDescription}, {3, kChampMainDescription},
+                                                               {5, kChampMainStatus}, {6, kChampMainStatus}};
+    for (const auto& [captionKey, listKey] : captionsOverLists) {
+      const auto* caption = dynamic_cast<const OverlayButton*>(champControl(gChampMainMenu, captionKey));
+      const auto* list = dynamic_cast<const ScrollTextTerminal*>(champControl(gChampMainMenu, listKey));
+      ASSERT_NE(caption, nullptr);
+      ASSERT_NE(list, nullptr);
+      const int bandRows = spritePixels(spriteOfTexture(caption->firstTexture)).opaqueRows();
+      SCOPED_TRACE("caption " + std::to_string(captionKey) + ", opaque rows " + std::to_string(bandRows));
+      EXPECT_LE(caption->y + bandRows, list->port.screenY) << "the list's first row";
+      EXPECT_FALSE(boxesMeet(caption->x, caption->y, caption->width, bandRows, list->upArrowX, list->upArrowY,
+                             list->arrowWidth, list->arrowHeight))
+          << "the up arrow";
+    }
+  });
+  // The host page: the host's name in its row, no two rows alike.
+  s.then([] {
+    gGameScreen = 1;
+    std::snprintf(gGameSettings.host_name, sizeof gGameSettings.host_name, "%s", "Pine Ridge");
+    enterHostGame();
+  }, 4).check([width, height] {
+    ASSERT_EQ(gGameScreen, 19);
+    keep(menu_testing::presentedFrame(), "host", width, height);
+    ASSERT_NE(gHostSettingsTerminal, nullptr);
+    // The rows the terminal shows, as it prints them.
+    std::vector<std::string> rows;
+    int16_t shown = 0;
+    for (const ConfigOption* row = gHostSettingsTerminal->GetOption(gHostSettingsTerminal->firstVisible);
+         row != nullptr && shown < gHostSettingsTerminal->visibleCount; row = row->next) {
+      if (!row->visible) continue;
+      ++shown;
+      char line[128];
+      formatConfigRow(*row, line, sizeof line);
+      for (const std::string& earlier : rows) EXPECT_NE(line, earlier) << "two host rows read alike";
+      rows.emplace_back(line);
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows[0].find("Pine Ridge"), std::string::npos) << rows[0];
+    EXPECT_GE(rows.size(), 8u);
+  });
+  s.then([] {
+    gGameScreen = 1;
     enterJoinGame();
     joinSubPage = 1;
   }, 4).check([width, height] {
@@ -159,14 +457,38 @@ void MenuScreensProgram::runScreens(int width, int height, const std::string& re
     EXPECT_GT(decorationFramePixels(frame, width / 2 - 238, 148, picture.width, picture.height), 40);
     EXPECT_GT(decorationFramePixels(frame, width / 2 + 18, 148, picture.width, picture.height), 40);
     EXPECT_EQ(decorationFramePixels(frame, rows.screenX, rows.screenY, rows.width, rows.height), 0);
+    ASSERT_NE(gJoinStatusLine, nullptr);
+    expectReadableUnderWhite(frame, gJoinStatusLine->port.screenX, gJoinStatusLine->port.screenY,
+                             gJoinStatusLine->port.pixelWidth, 8, "the join page's status line");
+  });
+  // The quit page, the credits scrolled a few lines in: the credits picture's opaque part lies below
+  // the rows the credits scroll through (the scroller's port, 30 rows of 8 from y 125).
+  s.then([] {
+    gGameScreen = 1;
+    SetSessionState(0);
+    enterQuitPage();
+  }, 60).check([width, height] {
+    ASSERT_EQ(gGameScreen, 15);
+    keep(menu_testing::presentedFrame(), "quit", width, height);
+    ASSERT_NE(gCreditsPicture, nullptr);
+    const SpritePixels credits = spritePixels(54);
+    int firstOpaqueRow = credits.height;
+    for (int y = 0; y < credits.height && firstOpaqueRow == credits.height; ++y) {
+      for (int x = 0; x < credits.width; ++x) {
+        if (credits.at(x, y) != 0) {
+          firstOpaqueRow = y;
+          break;
+        }
+      }
+    }
+    EXPECT_GE(gCreditsPicture->y + firstOpaqueRow, 125 + 30 * 8) << "the credits picture's first opaque row";
   });
   EXPECT_EQ(runMenus(s), 0);
 }
 
-TEST_F(MenuScreensProgram, At1024x768UnderOpenGL) { runScreens(1024, 768, ""); }
-
-TEST_F(MenuScreensProgram, At640x480UnderTheSoftwareRenderer) {
-  runScreens(640, 480, "renderer 1\ndepth 16\n");
-}
+TEST_F(MenuScreensProgram, At1024x768UnderOpenGL) { runScreens(1024, 768, false); }
+TEST_F(MenuScreensProgram, At1024x768UnderTheSoftwareRenderer) { runScreens(1024, 768, true); }
+TEST_F(MenuScreensProgram, At640x480UnderOpenGL) { runScreens(640, 480, false); }
+TEST_F(MenuScreensProgram, At640x480UnderTheSoftwareRenderer) { runScreens(640, 480, true); }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -58,12 +59,18 @@ class AdPicturesTest : public ::testing::Test {
     resetOnlineEndpoints();
     platform::setGameRoot(savedRoot_);
   }
+  // Waits until `done` answers true; a minute of the real clock only guards against a hang (what was
+  // waited for then shows in the checks that follow).
+  static void waitUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   // One race start's advert steps against the fake picture server, with the worker given the time a
   // level load gives it.
   void raceStart(AdPictures& store, const std::string& reply) {
     store.parseServerList(reply.c_str());
     store.startDownload(pictures_.port(), "127.0.0.1");
-    for (int i = 0; i < 2000 && store.workerBusy.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUntil([&] { return !store.workerBusy.load(); });
     store.install();
   }
 
@@ -142,7 +149,7 @@ TEST_F(AdPicturesTest, ChangedPictureIsFetchedAgainWithItsSumRecomputed) {
   EXPECT_EQ(store.downloadCount, 2);
   EXPECT_EQ(store.count, 2);
   ASSERT_TRUE(store.startDownload(pictures_.port(), "127.0.0.1"));
-  for (int i = 0; i < 2000 && store.workerBusy.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  waitUntil([&] { return !store.workerBusy.load(); });
   store.install();
   EXPECT_EQ(pictures_.requests(), (std::vector<std::string>{"GET red.jpg", "GET green.jpg"}));
   EXPECT_EQ(pictures_.connectionCount(), 1u);  // one connection for the pass
@@ -176,14 +183,14 @@ TEST_F(AdPicturesTest, ReplyNamingOnlySlotNineLeavesEverySlotEmpty) {
 TEST_F(AdPicturesTest, InstallDuringADownloadWaitsForThatPictureAndSkipsTheRest) {
   pictures_.setScript([this](const std::string& request) {
     AdvertAnswer answer = servePictures({{"red.jpg", red_}, {"green.jpg", green_}, {"blue.jpg", blue_}})(request);
-    if (request == "GET red.jpg") answer.delayMs = 400;
+    if (request == "GET red.jpg") answer.delayMs = 2000;  // install() surely comes while it is under way
     return answer;
   });
   AdPictures store(kAdPictureFolder, false);
   store.parseServerList(
       (listGroup(1, "red.jpg", red_) + listGroup(2, "green.jpg", green_) + listGroup(3, "blue.jpg", blue_)).c_str());
   ASSERT_TRUE(store.startDownload(pictures_.port(), "127.0.0.1"));
-  for (int i = 0; i < 500 && pictures_.requestCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  waitUntil([&] { return pictures_.requestCount() != 0; });
   ASSERT_EQ(pictures_.requestCount(), 1u);
   store.install();
   EXPECT_FALSE(store.workerBusy.load());

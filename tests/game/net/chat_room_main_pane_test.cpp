@@ -306,9 +306,11 @@ TEST_F(ChatRoomMainPaneTest, DedicatedHostStartsWithTheChatLineSelected) {
   gChatControl = kChatEditControl;
   frame();
   EXPECT_EQ(gChatControl, 7);
+  // This session names no venue: the start's venue check refuses it, and the log says so on top.
   const auto& log = hostListBoxLines(kHostListLog);
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[0], "Starting race");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], "The venue \"\" cannot be opened: the race does not start.");
+  EXPECT_EQ(log[1], "Starting race");
 
   clearHostListBox(kHostListLog);
   gChatControl = kChatEditControl;

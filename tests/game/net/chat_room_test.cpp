@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/base/errors.h"
+#include "game/app/fatal_exit.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
@@ -21,7 +24,11 @@
 #include "game/net/chat_room.h"
 #include "game/net/chat_room_lists.h"
 #include "game/net/country_table.h"
+#include "game/net/chat_room_main_pane.h"
+#include "game/net/chat_room_panes.h"
+#include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_kind.h"
+#include "game/net/race_start_handshake.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
@@ -313,6 +320,75 @@ TEST_F(ChatRoom, HostileVenueNamesNeverReachAFile) {
     }
   }
   platform::setResolvedPathObserver(nullptr);
+  resetLevelCatalogue();
+}
+
+// A venue archive removed or damaged after the start (the level list still names it): the host's Start
+// is refused with a line in the chat; a client marks the venue missing and its race start's check
+// refuses it. Both with the program's own error procedure installed, which would end the program on an
+// engine error, and with no engine error left for a later frame's check.
+TEST_F(ChatRoom, AVenueArchiveDamagedSinceTheStartEndsNeitherTheHostNorTheClient) {
+  namespace fs = std::filesystem;
+  std::vector<uint8_t> sample;
+  ASSERT_TRUE(platform::readWholeFile(world_testing::sampleRoot() + "/LEVELS/Bear Junction.mrg", sample));
+  struct Case {
+    const char* what;
+    size_t bytes;  // of the sample's archive; 0: no file
+  };
+  for (const Case c : {Case{"cut in half", sample.size() / 2}, Case{"missing", 0}, Case{"cut to its header", 64}}) {
+    for (int host = 1; host >= 0; --host) {
+      SCOPED_TRACE(std::string(c.what) + (host ? ", host" : ", client"));
+      const std::string root = useScratchRoot();
+      if (c.bytes > 0) {
+        ASSERT_TRUE(platform::writeWholeFile(root + "/LEVELS/Bear Junction.mrg", sample.data(), c.bytes));
+      }
+      resetLevelCatalogue();
+      std::snprintf(gLevelNames[0], kLevelNameSize, "Bear Junction");
+      ResetSessionPlayerTable();
+      closeCurrentDialog();
+      gLobbyChatList->Clear();
+      gIsSessionHost = static_cast<uint8_t>(host);
+      gOwnSessionSlot = static_cast<int16_t>(host ? 0 : 1);
+      player(0, "Lodge");
+      player(1, "Guest");
+      std::snprintf(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, "Bear Junction");
+      gGameScreen = 20;
+      gChatPane = 1;
+      gErrorProc = gameErrorProc;
+      bool ended = true;  // the program's fatal exit leaves the body
+      const std::string fatal = fatalMessage([&] {
+        EnterChatRoom();
+        if (host) {
+          gChatControl = 7;  // Start
+          EXPECT_FALSE(ChatRoomMainPane(true, 1000, kChatKeySelect, &gChatControl, false));
+          EXPECT_FALSE(validateSessionVenueForStart());
+          for (int i = 0; i < 3; ++i) ChatRoomFrame();
+        } else {
+          // The race start's handshake refuses the venue (the start then fails before any load, with
+          // the join failure of reason 6, which the same check decides).
+          EXPECT_TRUE(gHandshakeVenueCheck());
+          EXPECT_TRUE(checkSessionVenueForRace());
+          for (int i = 0; i < 3; ++i) ChatRoomFrame();
+        }
+        ended = false;
+      });
+      gErrorProc = nullptr;
+      ASSERT_FALSE(ended) << fatal;  // the fatal exit took the widgets with it
+      EXPECT_EQ(gErrorCode, 0);
+      qv_ClearError();
+      if (host) {
+        EXPECT_EQ(gGameScreen, 20);
+        bool told = false;
+        for (const std::string& line : lines(gLobbyChatList)) {
+          told = told || line.find("cannot be opened") != std::string::npos;
+        }
+        EXPECT_TRUE(told);
+      } else {
+        EXPECT_EQ(gSessionPlayers[1].status, kPlayerVenueMissing);
+      }
+    }
+  }
+  closeCurrentDialog();
   resetLevelCatalogue();
 }
 

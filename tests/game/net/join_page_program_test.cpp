@@ -3,15 +3,15 @@
 // format; the presented frame is kept as screenshots/join_page.png beside the sample root.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "game/frontend/main_menu.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/text_controls.h"
 #include "game/net/join_page.h"
+#include "game/net/lan_discovery.h"
 #include "game/net/master_server.h"
 #include "game/net/session_socket.h"
 #include "game/settings/startup_flags.h"
@@ -30,37 +30,47 @@ class JoinPageProgram : public MenuProgram {
     gSessionBindAddress = platform::kUdpAnyAddress;
     gSessionPort = kSessionPort;
     gMasterClientBindAddress = platform::kUdpAnyAddress;
+    gLanBroadcastAddress = platform::kUdpBroadcastAddress;
     MenuProgram::TearDown();
+  }
+
+  // The master names one host; the game root's endpoints aim at it, and the session and the master
+  // client bind on loopback.
+  void serveOneHost(FakeMasterServer& master) {
+    FakeMasterEntry host;
+    host.ip = kLoopback + 1;
+    host.port = 40000;
+    host.name = "Snow Host";
+    host.players = 2;
+    host.maxPlayers = 6;
+    host.venue = "Bear Junction";
+    master.addListEntry(host);
+    {
+      std::ofstream endpoints("endpoints.cfg");
+      endpoints << "master_host 127.0.0.1\nmaster_port " << master.endpoint().port << "\n";
+    }
+    gSessionBindAddress = kLoopback;
+    gSessionPort = freeLoopbackPort();
+    gMasterClientBindAddress = kLoopback;
+  }
+
+  // The main menu's join entry, then the wait for the list's line.
+  static void openTheListAndWaitForItsLine(MenuScript& s) {
+    s.wait(3).then([] { enterJoinGame(); }, 2).check([] {
+      EXPECT_EQ(gGameScreen, 18);
+      EXPECT_EQ(joinSubPage, 2);
+    });
+    s.waitFor("the Internet list's line of the host that the master names",
+              [] { return gInternetServerList != nullptr && gInternetServerList->lineCount == 1; });
   }
 };
 
 TEST_F(JoinPageProgram, TheInternetListShowsTheHostTheMasterNames) {
   FakeMasterServer master(kLoopback);
   ASSERT_TRUE(master.ok());
-  FakeMasterEntry host;
-  host.ip = kLoopback + 1;
-  host.port = 40000;
-  host.name = "Snow Host";
-  host.players = 2;
-  host.maxPlayers = 6;
-  host.venue = "Bear Junction";
-  master.addListEntry(host);
-  {
-    std::ofstream endpoints("endpoints.cfg");
-    endpoints << "master_host 127.0.0.1\nmaster_port " << master.endpoint().port << "\n";
-  }
-  gSessionBindAddress = kLoopback;
-  gSessionPort = freeLoopbackPort();
-  gMasterClientBindAddress = kLoopback;
-
+  serveOneHost(master);
   MenuScript s;
-  s.wait(3).then([] { enterJoinGame(); }, 2).check([] {
-    EXPECT_EQ(gGameScreen, 18);
-    EXPECT_EQ(joinSubPage, 2);
-  });
-  s.until(
-      [] { return gInternetServerList != nullptr && gInternetServerList->lineCount == 1; }, 300,
-      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  openTheListAndWaitForItsLine(s);
   s.wait(2).check([] {
     ASSERT_NE(gInternetServerList->GetLine(0), nullptr);
     const std::string line = gInternetServerList->GetLine(0)->text();
@@ -72,7 +82,70 @@ TEST_F(JoinPageProgram, TheInternetListShowsTheHostTheMasterNames) {
     EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "join_page"));
   });
   EXPECT_EQ(runMenus(s), 0);
-  EXPECT_FALSE(master.receivedOfType(kMasterListQuery).empty());
+  EXPECT_FALSE(master.receivedOfType(kMasterListQuery).empty()) << "the master got no list query";
+}
+
+// The master client's own port taken on this machine (another copy of the game, a dedicated host, a
+// neighbouring test): the list query still goes out, from a port the system picks, and the list fills.
+TEST_F(JoinPageProgram, TheInternetListIsAskedForWhenTheMasterClientsPortIsTaken) {
+  FakeMasterServer master(kLoopback);
+  ASSERT_TRUE(master.ok());
+  serveOneHost(master);
+  platform::UdpSocket taken;
+  ASSERT_TRUE(platform::udpCreate(&taken));
+  // Held here, or already held by another program: taken either way.
+  platform::udpBind(&taken, platform::UdpEndpoint{kLoopback, kMasterClientPort});
+  MenuScript s;
+  openTheListAndWaitForItsLine(s);
+  EXPECT_EQ(runMenus(s), 0);
+  platform::udpClose(&taken);
+  const std::vector<FakeMasterDatagram> queries = master.receivedOfType(kMasterListQuery);
+  ASSERT_EQ(queries.size(), 1u) << "the master got no list query";
+  EXPECT_NE(queries[0].from.port, kMasterClientPort);
+}
+
+// The two list captions show which list is open: its caption on a lit (gold) plate, which takes no
+// click, and the other's on a blue button plate; a click on the other caption opens that list and the
+// marks change places. Both lists are kept as pictures.
+TEST_F(JoinPageProgram, TheOpenListsCaptionIsLit) {
+  gSessionBindAddress = kLoopback;
+  gSessionPort = freeLoopbackPort();
+  gMasterClientBindAddress = kLoopback;
+  gLanBroadcastAddress = kLoopback;
+  std::ofstream("endpoints.cfg") << "master_host 127.0.0.1\nmaster_port 9\nlan_broadcast_address 127.0.0.1\n";
+  // The page's tabs: control 0 switches to the other list, control 1 is the caption of the open one.
+  struct Plate {
+    int r, g, b;
+  };
+  // The plate's colour inside the caption's box, where no glyph is (the corner cells).
+  auto plate = [](const AbstractControl* c) {
+    const menu_testing::Frame frame = menu_testing::presentedFrame();
+    const auto p = frame.at(c->x + 2, c->y + 2);
+    return Plate{p.r, p.g, p.b};
+  };
+  auto lit = [](const Plate& p) { return p.r > 150 && p.g > 100 && p.b < 80; };
+  auto button = [](const Plate& p) { return p.b > 140 && p.r < 80; };
+  auto expectMarks = [plate, lit, button](AbstractControl* const* controls, const char* list) {
+    const Plate open = plate(controls[1]), other = plate(controls[0]);
+    EXPECT_TRUE(lit(open)) << list << ": " << open.r << "," << open.g << "," << open.b;
+    EXPECT_TRUE(button(other)) << list << ": " << other.r << "," << other.g << "," << other.b;
+    EXPECT_FALSE(lit(other)) << list;
+  };
+  MenuScript s;
+  s.wait(3).then([] { enterJoinGame(); }, 3).check([expectMarks] {
+    ASSERT_EQ(joinSubPage, 2);
+    expectMarks(gInternetPageControls, "Internet");
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "join_page_internet_open"));
+  });
+  // Over the open list's caption: no hover frame, and a click there changes nothing.
+  s.moveOver(gInternetPageControls[1]).check([] { EXPECT_EQ(gInternetPageControls[1]->highlight, 0); });
+  s.click().wait(1).check([] { EXPECT_EQ(joinSubPage, 2); });
+  s.moveOver(gInternetPageControls[0]).click().wait(2).check([expectMarks] {
+    ASSERT_EQ(joinSubPage, 1);
+    expectMarks(gLanPageControls, "LAN");
+    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "join_page_lan_open"));
+  });
+  EXPECT_EQ(runMenus(s), 0);
 }
 
 }  // namespace

@@ -323,6 +323,27 @@ TEST_F(JoinAndHostPages, HostRowsFollowTheStyleAndScoreLimitZeroIsReplaced) {
   EXPECT_EQ(gSessionRaceParams.scoreLimitChoice, 3) << "choice 0 leaves the session's limit alone";
 }
 
+// The time-out row is disabled on the host page: it shows the time-out that hosting will use, the
+// host_timeout setting, as the dedicated host's window does.
+TEST_F(JoinAndHostPages, TheTimeOutRowShowsTheSettingHostingUses) {
+  struct Case {
+    int16_t setting, shown;
+  };
+  const int16_t saved = gGameSettings.host_timeout;
+  for (const Case c : {Case{1, 1}, Case{0, 0}, Case{5, 5}, Case{9, 0}, Case{-1, 0}}) {
+    destroyMenuWidgets();
+    gGameSettings.host_timeout = c.setting;
+    createMenuWidgets();
+    const ConfigOption* row = gHostSettingsTerminal->GetOption(4);
+    ASSERT_NE(row, nullptr);
+    const std::string key = "HostTimeOut" + std::to_string(c.shown + 1);
+    EXPECT_EQ(row->selected, c.shown) << c.setting;
+    EXPECT_STREQ(row->SelectedText(), getMenuString(key.c_str())) << c.setting;
+  }
+  EXPECT_STREQ(getMenuString("HostTimeOut2"), "1 minute");
+  gGameSettings.host_timeout = saved;
+}
+
 TEST_F(JoinAndHostPages, HostStoresTheHostingActionAndLanHidesTheSpeedRow) {
   gGameScreen = 19;
   ConfigTerminal* t = gHostSettingsTerminal;

@@ -10,8 +10,10 @@
 #include "game/net/race_results.h"
 #include "game/net/reliable_delivery.h"
 #include "game/net/scoreboard.h"
+#include "game/net/session_dispatch.h"
 #include "game/net/session_entry.h"
 #include "game/net/session_frame.h"
+#include "game/net/session_open.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
@@ -288,6 +290,65 @@ TEST_F(LobbyMessagesTest, ResultCountsAreHeldToTheTablesRows) {
   HandleRaceResults(standings.data(), {});
   EXPECT_EQ(gPlayerStandings.rowCount, kResultRows);
   EXPECT_EQ(gScoreboardLinesChanged, 1);
+}
+
+// A client whose clock runs far behind the host's is still in its race when the host's results come:
+// they are acknowledged there (the host sends them no more) and shown once the client is back in the
+// chat room; a client that leaves the session from its race drops them.
+TEST_F(LobbyMessagesTest, ResultsThatComeDuringTheRaceAreShownBackInTheChatRoom) {
+  fillHostTable();
+  gRaceResults.racerCount = 2;
+  std::strcpy(gRaceResults.rows[0].name, "Player1");
+  std::strcpy(gRaceResults.rows[1].name, "Player0");
+  gRaceResults.rows[0].connected = gRaceResults.rows[1].connected = 1;
+  gOnlineResultsStatus = kResultsDelivered;
+  SendRaceResults(1);
+  Bytes results = lastSent(kMsgRaceResults);
+  ASSERT_EQ(results.size(), kRaceResultsSize);
+  for (const bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves ? "the client leaves from its race" : "the client's race ends");
+    peers_.clear();
+    ResetSessionPlayerTable();
+    ClearReliableTable();
+    clientOf(1, kStateRacing);
+    gRaceResults = RaceResultsTable{};
+    gResultsPresent = 0;
+    gOnlineResultsStatus = kResultsNone;
+    results[kFrameSequence] = leaves ? 41 : 40;
+    peers_[0]->send(results);
+    pump();
+    // Acknowledged at once, not acted on while racing.
+    bool acknowledged = false;
+    for (const Bytes& got : peers_[0]->received()) acknowledged = acknowledged || got[kFrameType] == kMsgAck;
+    EXPECT_TRUE(acknowledged);
+    EXPECT_EQ(gResultsPresent, 0);
+    // A copy resent before the acknowledgement came is a duplicate.
+    peers_[0]->send(results);
+    pump();
+    if (leaves) {
+      SetSessionState(kStateLeaving);
+      ASSERT_EQ(gSessionState, kStateLeaving);
+      pump();
+      gSessionState = kStateChatRoom;
+      pump();
+      EXPECT_EQ(gResultsPresent, 0);
+      EXPECT_EQ(gRaceResults.racerCount, 0);
+      continue;
+    }
+    // The race's end: the client waits for the host's results, back in the chat room.
+    gOnlineResultsStatus = kResultsCalculating;
+    SetSessionState(kStateChatRoom);
+    ASSERT_EQ(gSessionState, kStateChatRoom);
+    pump();
+    EXPECT_EQ(gResultsPresent, 1);
+    EXPECT_EQ(gOnlineResultsStatus, kResultsDelivered);
+    EXPECT_EQ(gRaceResults.racerCount, 2);
+    EXPECT_NE(std::string(gScoreboardLines[0]).find("Player1"), std::string::npos) << gScoreboardLines[0];
+    // Taken once.
+    gResultsPresent = 0;
+    pump();
+    EXPECT_EQ(gResultsPresent, 0);
+  }
 }
 
 TEST_F(LobbyMessagesTest, TheJoinRequestCarriesTheProfile) {

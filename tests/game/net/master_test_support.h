@@ -19,8 +19,9 @@ class MasterServerTest : public SessionTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Polls (real time, at most `seconds`) until `done` holds; the manual clock stands still.
-  bool pollUntil(const std::function<bool()>& done, double seconds = 2.0);
+  // Polls (real time, at most `seconds`) until `done` holds; the manual clock stands still. The default
+  // only guards against a hang; a check that something does not happen passes its own short time.
+  bool pollUntil(const std::function<bool()>& done, double seconds = 30.0);
   // Sends `bytes` from the master (or its other port), then a 142 as a marker, and polls until the
   // marker has been read: everything sent before it has been handled.
   void deliver(const Bytes& bytes, bool fromOtherPort = false);

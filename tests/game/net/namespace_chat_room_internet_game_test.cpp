@@ -4,9 +4,11 @@
 // venue), told to host through its console on standard input. The client in the other namespace is the
 // whole program in process (the session driver's race-join) in even 1/30-s passes with the test
 // autopilot: it finds the host on the master's list, joins, presses Ready and drives the lap. The host
-// starts by itself, both finish and return to the chat room, the client's results pane shows the
-// results (its frame is kept as screenshots/chat_room_results.bmp beside the sample root), the client
-// leaves, the host is told to exit, and everything ends with 0. Skipped where namespaces cannot be made.
+// starts by itself, both finish and return to the chat room; the client is held back after its finish
+// (its clock 20 s further behind the host's, as on a slow machine), so the host's results reach it
+// while its race still runs: its results pane shows them once it is back in the chat room (its frame
+// is kept as screenshots/chat_room_results.bmp beside the sample root), the client leaves, the host is
+// told to exit, and everything ends with 0. Skipped where namespaces cannot be made.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,9 +92,9 @@ class Console {
     type("exit\n");
     close();
   }
-  // Opens the pipe once the host's shell reads it (at most 20 s).
+  // Opens the pipe once the host's shell reads it (at most 120 s: a guard against a hang).
   bool open() {
-    for (int i = 0; i < 200 && fd_ < 0; ++i) {
+    for (int i = 0; i < 1200 && fd_ < 0; ++i) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -141,21 +143,22 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
 
   // Each program's --seconds (and the host's timeout) is only its latest end: on a loaded machine the
   // client's stepped clock falls far behind the real one, and the game takes that much longer.
-  Output services(lan.start(0, kDriver + " services --seconds 175"));
-  ASSERT_TRUE(services.waitFor("master up", 30)) << services.text();
+  Output services(lan.start(0, kDriver + " services --seconds 540"));
+  ASSERT_TRUE(services.waitFor("master up", 120)) << services.text();
   const double servicePort = lastNumber(services.text(), "online port ");
   ASSERT_GT(servicePort, 0.0) << services.text();
   writeFile(root / "endpoints.cfg", "service_host 127.0.0.1\nservice_port " + std::to_string(static_cast<int>(servicePort)) +
                                         "\nmaster_host " + lan.address(0) + "\nmaster_port 12401\n");
 
   Console console((root / "console").string());
-  Output host(lan.start(0, "timeout 200 env -u DISPLAY -u WAYLAND_DISPLAY -C " + root.string() +
+  Output host(lan.start(0, "timeout 570 env -u DISPLAY -u WAYLAND_DISPLAY -C " + root.string() +
                                " ASAN_OPTIONS=detect_leaks=0 " + program.string() + " /dedicatedserver race1.cfg < " +
                                (root / "console").string()));
   ASSERT_TRUE(console.open());
   Output client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
-                                 " --even-passes 1 --leave 1 --linger 25 --seconds 170 --screenshot " + shot.string()));
-  ASSERT_TRUE(host.waitFor("dedicated host console", 60)) << host.text();
+                                 " --even-passes 1 --hold-back 20 --leave 1 --linger 60 --seconds 540 --screenshot " +
+                                 shot.string()));
+  ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
   console.type("host\n");
 
   const int clientCode = client.finish();
@@ -182,8 +185,8 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   }
 
   // The client: listed, joined, ready, its lap, back in the chat room with the results, left.
-  for (const char* step : {"listed Night Host", "joined in slot", "ready", "timer ", "finished at race clock", "race over",
-                           "chat room ", "screenshot ", "left", "quit"}) {
+  for (const char* step : {"listed Night Host", "joined in slot", "ready", "timer ", "finished at race clock", "held back ",
+                           "race over", "chat room ", "screenshot ", "left", "quit"}) {
     EXPECT_EQ(driverLinesAfter(c, step).size(), 1u) << step;
   }
   const std::vector<std::string> results = driverLinesAfter(c, "results ");

@@ -7,6 +7,7 @@
 // quits. Skipped where namespaces cannot be made.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -146,6 +147,7 @@ TEST(NamespaceLobby, AClientJoinsTheListedHostAndBothLeaveThroughTheLobby) {
   const std::string base = testing_support::freshScratchFolder();
   const std::string hostListed = base + "/host-listed";
   const std::string hostLeaves = base + "/host-leaves";
+  const std::string listedAgain = base + "/listed-again";
   const uint16_t masterPort = master->endpoint().port;
   std::ostringstream hostScript;
   hostScript << "screen 20          # hosting: the chat room\n"
@@ -172,6 +174,7 @@ TEST(NamespaceLobby, AClientJoinsTheListedHostAndBothLeaveThroughTheLobby) {
                   "15 click " << kDialogYes << "\n"
                   "screen 32          # leaving\n"
                   "screen 18          # the join page, its list asked for again\n"
+                  "file " << listedAgain << "   # the master has answered that query\n"
                   "40 " << kScreenshotKey << "\n"
                   "50 Escape          # the main menu\n"
                   "screen 1\n"
@@ -193,8 +196,26 @@ TEST(NamespaceLobby, AClientJoinsTheListedHostAndBothLeaveThroughTheLobby) {
     if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::ofstream(hostListed) << "go\n";
+  // Once the master has answered the client's second list query (it answers before the query counts
+  // as received), the client's screenshot of the join page may be taken.
+  std::atomic<bool> clientEnded{false};
+  std::thread answeredAgain([&] {
+    while (!clientEnded) {
+      size_t asked = 0;
+      for (const FakeMasterDatagram& d : master->receivedOfType(kMasterListQuery)) {
+        asked += d.from.ip == ipOf(lan.address(1)) ? 1 : 0;
+      }
+      if (asked >= 2) {
+        std::ofstream(listedAgain) << "go\n";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
   int clientCode = -1, hostCode = -1;
   const std::string c = NetnsLan::finish(client, &clientCode);
+  clientEnded = true;
+  answeredAgain.join();
   std::ofstream(hostLeaves) << "go\n";
   const std::string h = NetnsLan::finish(host, &hostCode);
   ASSERT_TRUE(registered) << "the host did not register:\n" << h;

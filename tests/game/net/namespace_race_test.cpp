@@ -58,15 +58,20 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 150");
-  auto client = lan.start(1, kRaceDriver + " race-join --seconds 150 --start-delay 3.7");
-  auto late = lan.start(2, kDriver + " join --wait 30 --seconds 150 --address " + lan.address(0));
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540");
+  auto client = lan.start(1, kRaceDriver + " race-join --seconds 540 --start-delay 3.7");
+  // The third program asks to join once the host's race has started (its "start" line).
   std::string h;
-  int hostCode = -1, clientCode = -1, lateCode = -1;
-  const std::string c = NetnsLan::finish(client, &clientCode);
-  h += NetnsLan::finish(host, &hostCode);
-  const std::string w = NetnsLan::finish(late, &lateCode);
+  const bool started = NetnsLan::readUntil(host, " start ", &h);
+  auto late = lan.start(2, kDriver + " join --seconds 540 --address " + lan.address(0));
+  std::vector<int> codes;
+  const std::vector<std::string> outs = NetnsLan::finishAll({&host, &client, &late}, &codes);
+  h += outs[0];
+  const std::string& c = outs[1];
+  const std::string& w = outs[2];
+  const int hostCode = codes[0], clientCode = codes[1], lateCode = codes[2];
   SCOPED_TRACE("host:\n" + h + "\nclient:\n" + c + "\nwaiting:\n" + w);
+  ASSERT_TRUE(started) << "waited in vain for the host's race start (\"start\")";
   ASSERT_EQ(hostCode, 0);
   ASSERT_EQ(clientCode, 0);
 
@@ -152,13 +157,15 @@ void raceTrafficAtSpeed(int speed) {
   NetnsLan lan;
   const std::string why = lan.create(4);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  const std::string args = " --seconds 150 --speed " + std::to_string(speed);
+  const std::string args = " --seconds 540 --speed " + std::to_string(speed);
   std::vector<NetnsLan::Run> runs;
   runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
   for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
+  std::vector<NetnsLan::Run*> all;
+  for (NetnsLan::Run& run : runs) all.push_back(&run);
+  const std::vector<std::string> outs = NetnsLan::finishAll(all);
   for (size_t n = 0; n < runs.size(); ++n) {
-    int code = -1;
-    const std::string out = NetnsLan::finish(runs[n], &code);
+    const std::string& out = outs[n];
     const std::vector<double> t = lastNumbers(out, "traffic");
     if (t.size() != 7 || t[0] <= 0.0) {
       ADD_FAILURE() << "speed " << speed << " program " << n << ":\n" << out;

@@ -1,13 +1,18 @@
 // Hosts and clients as separate programs on a LAN of network namespaces: discovery by broadcast,
 // joining, the keep-alive, leaving, the host going away and a full session. Skipped where namespaces
-// cannot be made. Each program ends by itself within its --seconds.
+// cannot be made. Each step follows the one before: a program starts, leaves or abandons once the
+// others' output shows what it needs (a leave or an abandonment is signalled by a file); a program's
+// --seconds only guards against a hang.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "tests/game/net/netns_harness.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -19,6 +24,12 @@ int countLines(const std::string& out, const std::string& piece) {
   for (std::string line; std::getline(in, line);) n += line.find(piece) != std::string::npos ? 1 : 0;
   return n;
 }
+
+// A signal file for a driver's --leave-on or --abandon-on in the test's scratch folder, not made yet.
+std::string signalFile(const std::string& name) {
+  return (std::filesystem::absolute(testing_support::freshScratchFolder()) / name).string();
+}
+void makeSignal(const std::string& file) { std::ofstream(file) << "go\n"; }
 
 // The time stamp of the last line holding `piece`, or -1.
 double lastTimeOf(const std::string& out, const std::string& piece) {
@@ -34,16 +45,35 @@ TEST(NamespaceSession, AClientFindsJoinsReportsAndLeavesWhileAnotherSeesTheHostG
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kSessionDriver + " host --name Snowfield --seconds 14 --abandon-after 10");
-  const std::string hosting = NetnsLan::readLine(host);  // the clients start once the host is up
-  ASSERT_NE(hosting.find("hosting"), std::string::npos) << hosting;
-  auto leaving = lan.start(1, kSessionDriver + " join --seconds 12 --leave-after 7 --wait 0.5");
-  auto staying = lan.start(2, kSessionDriver + " join --seconds 12 --wait 0.5");
+  const std::string leave = signalFile("leave"), abandon = signalFile("abandon");
+  auto host = lan.start(0, kSessionDriver + " host --name Snowfield --seconds 120 --abandon-on " + abandon);
+  std::string h;
+  const bool hosting = NetnsLan::readUntil(host, "hosting", &h);  // the clients start once the host is up
+  auto leaving = lan.start(1, kSessionDriver + " join --seconds 120 --wait 0.5 --leave-on " + leave);
+  auto staying = lan.start(2, kSessionDriver + " join --seconds 120 --wait 0.5");
+  // Both clients in; then two of the leaving client's reports answered; then it leaves; once it has
+  // gone and the host has answered the staying client (a host tells its going only to the players it
+  // has heard from), the host abandons. Each wait ends at the latest when that program's --seconds
+  // are over.
+  std::string a, b, waitedFor;
+  if (!hosting) {
+    waitedFor = "the host's \"hosting\"";
+  } else if (!NetnsLan::readUntil(host, "players 3", &h)) {
+    waitedFor = "the host's \"players 3\" (both clients in)";
+  } else if (!NetnsLan::readUntil(leaving, "saw StatusAnswer", &a, 2)) {
+    waitedFor = "two StatusAnswers to the leaving client";
+  }
+  makeSignal(leave);
   int leavingCode = -1, stayingCode = -1, hostCode = -1;
-  const std::string a = NetnsLan::finish(leaving, &leavingCode);
-  const std::string b = NetnsLan::finish(staying, &stayingCode);
-  const std::string h = hosting + NetnsLan::finish(host, &hostCode);
+  a += NetnsLan::finish(leaving, &leavingCode);
+  if (waitedFor.empty() && !NetnsLan::readUntil(staying, "saw StatusAnswer", &b)) {
+    waitedFor = "a StatusAnswer to the staying client";
+  }
+  makeSignal(abandon);
+  b += NetnsLan::finish(staying, &stayingCode);
+  h += NetnsLan::finish(host, &hostCode);
   SCOPED_TRACE("host:\n" + h + "\nleaving client:\n" + a + "\nstaying client:\n" + b);
+  ASSERT_EQ(waitedFor, "") << "waited in vain for " << waitedFor;
 
   // Found by broadcast within one 2-s refresh, joined with result 0.
   std::smatch found;
@@ -68,7 +98,7 @@ TEST(NamespaceSession, AClientFindsJoinsReportsAndLeavesWhileAnotherSeesTheHostG
   EXPECT_EQ(countLines(b, "join failure with reason 2"), 1);
   EXPECT_EQ(stayingCode, 5);
   // No program names a password or a key.
-  for (const std::string* out : {&a, &b, &h}) {
+  for (const std::string* out : std::initializer_list<const std::string*>{&a, &b, &h}) {
     EXPECT_EQ(out->find("password"), std::string::npos);
     EXPECT_EQ(out->find("key"), std::string::npos);
   }
@@ -78,16 +108,27 @@ TEST(NamespaceSession, ASecondClientOfAFullSessionIsRefused) {
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kSessionDriver + " host --max 2 --seconds 8");
-  const std::string hosting = NetnsLan::readLine(host);
-  ASSERT_NE(hosting.find("hosting"), std::string::npos) << hosting;
-  auto first = lan.start(1, kSessionDriver + " join --seconds 8 --wait 0.5");
-  auto second = lan.start(2, kSessionDriver + " join --seconds 8 --wait 3");
+  // The second client starts once the first has joined; the host abandons (and so the first client
+  // ends) once the second has been refused and the host has answered the first one's report.
+  const std::string abandon = signalFile("abandon");
+  auto host = lan.start(0, kSessionDriver + " host --max 2 --seconds 120 --abandon-on " + abandon);
+  std::string h, a;
+  const bool hosting = NetnsLan::readUntil(host, "hosting", &h);
+  auto first = lan.start(1, kSessionDriver + " join --seconds 120 --wait 0.5");
+  const bool joined = hosting && NetnsLan::readUntil(first, "joined in slot", &a);
+  auto second = lan.start(2, kSessionDriver + " join --seconds 120");
   int secondCode = -1;
   const std::string b = NetnsLan::finish(second, &secondCode);
-  const std::string a = NetnsLan::finish(first);
-  const std::string h = hosting + NetnsLan::finish(host);
+  const bool answered = joined && NetnsLan::readUntil(first, "saw StatusAnswer", &a);
+  makeSignal(abandon);
+  int firstCode = -1;
+  a += NetnsLan::finish(first, &firstCode);
+  h += NetnsLan::finish(host);
   SCOPED_TRACE("host:\n" + h + "\nfirst:\n" + a + "\nsecond:\n" + b);
+  ASSERT_TRUE(hosting) << "waited in vain for the host's \"hosting\"";
+  ASSERT_TRUE(joined) << "waited in vain for the first client's \"joined in slot\"";
+  ASSERT_TRUE(answered) << "waited in vain for a StatusAnswer to the first client";
+  EXPECT_EQ(firstCode, 5) << "the first client stays in until the host goes";
   EXPECT_EQ(countLines(a, "result 0"), 1);
   EXPECT_EQ(countLines(b, "result 2 slot 255"), 1);
   EXPECT_EQ(countLines(b, "refused with reason 3"), 1);

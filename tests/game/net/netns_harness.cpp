@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/test_paths.h"
 
@@ -73,6 +74,17 @@ std::string NetnsLan::readLine(Run& run) {
   return buffer;
 }
 
+bool NetnsLan::readUntil(Run& run, const std::string& piece, std::string* read, int times) {
+  int seen = 0;
+  while (seen < times) {
+    const std::string line = readLine(run);
+    if (line.empty()) return false;
+    *read += line;
+    if (line.find(piece) != std::string::npos) ++seen;
+  }
+  return true;
+}
+
 std::string NetnsLan::finish(Run& run, int* exitCode) {
   std::string out;
   if (run.pipe == nullptr) return out;
@@ -82,6 +94,18 @@ std::string NetnsLan::finish(Run& run, int* exitCode) {
   run.pipe = nullptr;
   if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
+}
+
+std::vector<std::string> NetnsLan::finishAll(const std::vector<Run*>& runs, std::vector<int>* exitCodes) {
+  std::vector<std::string> outs(runs.size());
+  std::vector<int> codes(runs.size(), -1);
+  std::vector<std::thread> readers;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    readers.emplace_back([&, i] { outs[i] = finish(*runs[i], &codes[i]); });
+  }
+  for (std::thread& t : readers) t.join();
+  if (exitCodes != nullptr) *exitCodes = codes;
+  return outs;
 }
 
 NetnsLan::InNode::InNode(const NetnsLan& lan, int n) {

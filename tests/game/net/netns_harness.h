@@ -28,8 +28,14 @@ class NetnsLan {
   Run start(int n, const std::string& commandLine);
   // Reads one line of the program's output ("" at its end).
   static std::string readLine(Run& run);
+  // Reads the program's output, appending it to `read`, until `times` lines have held `piece` (true) or
+  // the output ends (false: the program ended without it, at the latest at its own time limit).
+  static bool readUntil(Run& run, const std::string& piece, std::string* read, int times = 1);
   // Reads the program's output to its end and waits for it; `exitCode` gets its status.
   static std::string finish(Run& run, int* exitCode = nullptr);
+  // finish() for several programs at once, each read on a thread of its own, so that no program waits
+  // on a full pipe while another is read; outputs and exit codes in the order given.
+  static std::vector<std::string> finishAll(const std::vector<Run*>& runs, std::vector<int>* exitCodes = nullptr);
 
   // For its life, the calling thread is in node n's network namespace: the sockets it opens (and the
   // threads it starts) belong there, so a test's fakes can serve beside a program in that node.

@@ -5,10 +5,14 @@
 // host's results. Skipped where namespaces cannot be made.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/net/netns_harness.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -29,12 +33,19 @@ TEST(NamespaceOnlineRace, TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHo
   NetnsLan lan;
   const std::string why = lan.create(2);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  const std::string race = " --internet 1 --time-limit 4 --seconds 150";
-  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --linger 9" + race);
-  auto client = lan.start(1, kRaceDriver + " race-join --linger 14 --address " + lan.address(0) + race);
+  // The host stays in its chat room after the race until the client has ended (a signal file); the
+  // client ends once its scoreboard changed. Each one's --seconds and the client's --linger only guard
+  // against a hang.
+  const std::string end = (std::filesystem::absolute(testing_support::freshScratchFolder()) / "end").string();
+  const std::string race = " --internet 1 --time-limit 4 --seconds 540";
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --end-on " + end + race);
+  auto client = lan.start(1, kRaceDriver + " race-join --linger 60 --address " + lan.address(0) + race);
   int hostCode = -1, clientCode = -1;
+  std::string h;
+  std::thread hostReader([&] { h = NetnsLan::finish(host, &hostCode); });  // its pipe never fills
   const std::string c = NetnsLan::finish(client, &clientCode);
-  const std::string h = NetnsLan::finish(host, &hostCode);
+  std::ofstream(end) << "go\n";
+  hostReader.join();
   SCOPED_TRACE("host:\n" + h + "\nclient:\n" + c);
   ASSERT_EQ(hostCode, 0);
   ASSERT_EQ(clientCode, 0);

@@ -156,7 +156,7 @@ TEST_F(OnlineSessionTest, ValidityFollowsTheHostsKind) {
 TEST_F(OnlineSessionTest, TheRaceStartRequestRunsBesideTheMainLoopOncePerRace) {
   fake_.setScript([](const FakeRequest&) {
     FakeAnswer a = FakeOnlineService::ok("54A=4242&54B=a-session-key-longer-than-24&54C=3&55A0=1&55A1=4");
-    a.delayMs = 400;
+    a.delayMs = 2000;  // long beside the checks below even on a loaded machine
     return a;
   });
   gSessionRaceParams.raceStyle = 1;
@@ -168,15 +168,16 @@ TEST_F(OnlineSessionTest, TheRaceStartRequestRunsBesideTheMainLoopOncePerRace) {
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(StartCUSession(gSessionPlayers), 1);
   EXPECT_EQ(StartCUSession(gSessionPlayers), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));  // not the reply's 2 s
   EXPECT_TRUE(sessionStartRequested());
   EXPECT_FALSE(sessionStartDone());
   int frames = 0;
-  while (!sessionStartDone() && frames < 500) {
+  const auto guard = before + std::chrono::seconds(60);
+  while (!sessionStartDone() && std::chrono::steady_clock::now() < guard) {
     ++frames;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(sessionStartDone());
+  ASSERT_TRUE(sessionStartDone()) << "no reply within a minute";
   EXPECT_GT(frames, 10);  // the loop went on while the request ran
   EXPECT_EQ(readStartCUSessionReply(gSessionPlayers), 1);
   EXPECT_EQ(gOnlineSessionId, 4242);
@@ -204,7 +205,7 @@ TEST_F(OnlineSessionTest, TheRaceStartRequestRunsBesideTheMainLoopOncePerRace) {
 TEST_F(OnlineSessionTest, AReplyOfAnEarlierRaceIsDiscarded) {
   fake_.setScript([](const FakeRequest&) {
     FakeAnswer a = FakeOnlineService::ok("54A=1");
-    a.delayMs = 300;
+    a.delayMs = 2000;  // the next race surely starts before it
     return a;
   });
   EXPECT_EQ(StartCUSession(gSessionPlayers), 1);

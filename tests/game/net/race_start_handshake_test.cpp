@@ -128,7 +128,7 @@ class HandshakeTest : public SessionTest {
   }
   void TearDown() override {
     gTick = nullptr;
-    gHandshakeVenueCheck = checkSelectedLevel;
+    gHandshakeVenueCheck = checkSessionVenueForRace;
     gRaceHooks = RaceHooks{};
     gRace = RaceContext{};
     gNetworkGame = 0;

@@ -126,6 +126,7 @@ void SessionTest::TearDown() {
   peers_.clear();
   ResetSessionPlayerTable();
   ClearReliableTable();
+  ClearHeldRaceResults();
   ClearClientSessionFlags();  // a leave sent and confirmed here would end a later case's leaving screen at once
   closeCurrentDialog();       // a join failure a case raised (its dialog is the session's to free)
   gSessionState = kStateIdle;

@@ -29,6 +29,7 @@
 #include "game/sim/sim_hooks.h"
 #include "platform/clock.h"
 #include "platform/input_testing.h"
+#include "platform/main_window.h"
 #include "platform/random.h"
 #include "engine/data/texture_table.h"
 #include "engine/scene/world.h"
@@ -186,6 +187,75 @@ TEST_F(RaceRun, SingleRaceThroughTheMainLoop) {
   EXPECT_NEAR(factors[60], 0.5f, 0.05f);
   EXPECT_NEAR(factors[130], 0.0001f, 1e-6f);  // the floor
   EXPECT_EQ(gRaceRunning, 0);
+}
+
+// The loading screen as the window shows it, on a screen smaller than the desktop (the frame is
+// scaled up to the window): the bar's two frame pictures once, at their place, and nothing else on
+// the dark ground. Each step of the bar draws over the last frame without clearing it.
+TEST_F(RaceRun, TheLoadingScreenShowsItsPicturesOnceAtTheirPlace) {
+  useSmallestScreen();
+  int shots = 0;
+  gScript = [&](uint32_t) {
+    gQuitGame = 1;
+    if (shots > 0) return;
+    ++shots;
+    ASSERT_TRUE(startTrainingRace(1, 1));
+    int w = 0, h = 0;
+    std::vector<uint8_t> bottomUp;
+    ASSERT_TRUE(platform::readPresentedFrame(&w, &h, &bottomUp));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    int desktopW = 0, desktopH = 0;
+    platform::mainWindowDrawableSize(&desktopW, &desktopH);
+    EXPECT_GT(desktopW * desktopH, w * h) << "the frame must be scaled for this check to mean anything";
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &bottomUp[static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3];
+        uint8_t* q = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        q[0] = p[2];
+        q[1] = p[1];
+        q[2] = p[0];
+      }
+    }
+    EXPECT_TRUE(test_support::writeRgbaPng(world_testing::screenshotFolder() + "/loading_screen.png", rgba, w, h));
+    auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; };
+    // The frame pictures: 250 x 128 each, side by side from (w/2 - 250, h/2 - 64), drawn in full; the
+    // dark ground everywhere else.
+    const int left = w / 2 - 250, top = h / 2 - 64, right = w / 2 + 250, bottom = h / 2 + 64;
+    auto dark = [&](int x, int y) {
+      const uint8_t* p = at(x, y);
+      return p[0] <= 8 && p[1] <= 8 && p[2] <= 8;
+    };
+    int outside = 0, lit = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (x >= left && x < right && y >= top && y < bottom) {
+          lit += dark(x, y) ? 0 : 1;
+        } else {
+          outside += dark(x, y) ? 0 : 1;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0) << "pixels drawn outside the bar's frame pictures";
+    EXPECT_GT(lit, 500 * 128 * 9 / 10) << "the frame pictures";
+    // (Their two-pixel rims take the pictures' see-through colour here and there.)
+    for (int y = top + 2; y < bottom - 2; y += 16) {
+      EXPECT_FALSE(dark(left + 2, y)) << "left edge, row " << y;
+      EXPECT_FALSE(dark(right - 3, y)) << "right edge, row " << y;
+    }
+    for (int x = left + 2; x < right - 2; x += 25) {
+      EXPECT_FALSE(dark(x, top + 2)) << "top edge, column " << x;
+      EXPECT_FALSE(dark(x, bottom - 3)) << "bottom edge, column " << x;
+    }
+    // The bar, 23 rows below the middle, from w/2 - 163 on in grey 204.
+    const uint8_t* bar = at(w / 2 - 100, h / 2 + 25);
+    EXPECT_NEAR(bar[0], 204, 8);
+    EXPECT_NEAR(bar[1], 204, 8);
+  };
+  EXPECT_EQ(runRace(100), 0);
+  EXPECT_EQ(shots, 1);
 }
 
 TEST_F(RaceRun, CountdownStartsByItselfAndRepeatsBitForBit) {

@@ -1,8 +1,10 @@
-// A single race through the real program on the software renderer ("renderer 1", 640 x 480, depth 16):
-// the pre-start screen with its prompt, the countdown, a few seconds of driving with the HUD, and the
-// in-race menu, without an engine error. The frame of the running race is kept as
-// screenshots/race_software.png, and the HUD's pictures are found in it: the frame with the HUD differs
-// from the same view drawn again without it where the speedometer dial and the status panel lie.
+// A single race through the real program on the software renderer ("renderer 1", depth 16) at 640 x 480
+// and at 1024 x 768: the pre-start screen with its prompt, the countdown, a few seconds of driving with
+// the HUD, and the in-race menu, without an engine error. The frame of the running race is kept as
+// screenshots/race_software_<width>x<height>.png, and the HUD's pictures are found in it: the frame with
+// the HUD differs from the same view drawn again without it where the speedometer dial and the status
+// panel lie. The view without the HUD shows the direction arrow in its orange (the renderer lights a
+// texture by a level, never by a material's hue, so the orange is the arrow texture's own).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "engine/base/prefs.h"
 #include "engine/base/vram.h"
 #include "engine/scene/render_entry.h"
+#include "engine/soft/soft_color_port.h"
 #include "game/app/main_loop.h"
 #include "game/race/race_state.h"
 #include "game/shell/engine_setup.h"
@@ -32,7 +35,10 @@ using race_testing::gScript;
 using race_testing::kPass;
 using race_testing::startTrainingRace;
 using race_testing::tap;
-using SoftwareRace = race_testing::RaceProgram;
+class SoftwareRace : public race_testing::RaceProgram {
+ protected:
+  void raceAt(int width, int height);
+};
 
 using race_testing::kAccelerateKey;
 
@@ -80,10 +86,26 @@ bool keepPresentedFrame(const std::string& path) {
   return test_support::writeRgbaPng(path, rgba, width, height);
 }
 
-TEST_F(SoftwareRace, RaceRunsWithItsHudAndInRaceMenu) {
+// Pixels of a 16-bit frame in the direction arrow's orange, lit or in shade: a strong red,
+// green a third to four fifths of it, little blue.
+int orangePixels(const std::vector<uint16_t>& pixels) {
+  int count = 0;
+  for (const uint16_t p : pixels) {
+    uint8_t c[4];
+    qv_Soft_PixelToRGBA(p, c);
+    const int r = c[0], g = c[1], b = c[2];
+    if (r >= 100 && 3 * g >= r && 5 * g <= 4 * r && 10 * b <= 6 * g) ++count;
+  }
+  return count;
+}
+
+TEST_F(SoftwareRace, RaceRunsWithItsHudAndInRaceMenu) { raceAt(640, 480); }
+TEST_F(SoftwareRace, RaceRunsWithItsHudAt1024x768) { raceAt(1024, 768); }
+
+void SoftwareRace::raceAt(int width, int height) {
   {
     std::ofstream config(root_ + "/config.cfg");
-    config << "renderer 1\nhoriz_game_res 640\nvert_game_res 480\ndepth 16\n";
+    config << "renderer 1\nhoriz_game_res " << width << "\nvert_game_res " << height << "\ndepth 16\n";
   }
   uint32_t loadPass = 0;
   float startedAt = -1.0f;
@@ -114,7 +136,9 @@ TEST_F(SoftwareRace, RaceRunsWithItsHudAndInRaceMenu) {
     if (driven > 1.0f && !checked) {
       checked = true;
       // The frame just presented, kept; then the same view (the camera not moved) drawn without the HUD.
-      EXPECT_TRUE(keepPresentedFrame(world_testing::screenshotFolder() + "/race_software.png"));
+      EXPECT_EQ(gGameViewPort.width, width);
+      EXPECT_TRUE(keepPresentedFrame(world_testing::screenshotFolder() + "/race_software_" + std::to_string(width) +
+                                     "x" + std::to_string(height) + ".png"));
       const std::vector<uint16_t> withHud = viewPixels();
       qv_RenderViewPort(&gGameViewPort);
       ASSERT_EQ(gErrorCode, 0);
@@ -122,6 +146,7 @@ TEST_F(SoftwareRace, RaceRunsWithItsHudAndInRaceMenu) {
       const int w = gGameViewPort.width, h = gGameViewPort.height;
       EXPECT_GT(changedShare(withHud, viewOnly, w, w - 300, h - 136, w - 180, h - 16), 0.5) << "speedometer dial";
       EXPECT_GT(changedShare(withHud, viewOnly, w, w - 265, 0, w, 100), 0.5) << "status panel";
+      EXPECT_GT(orangePixels(viewOnly), 40) << "the direction arrow's orange";
       tap(kAccelerateKey, false);
       tap(platform::scan::kEscape, true);
       return;

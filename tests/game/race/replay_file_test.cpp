@@ -16,6 +16,8 @@
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/replay_file.h"
+#include "game/race/replay_store.h"
+#include "game/race/run_record_codec.h"
 #include "game/racer/bit_stream.h"
 #include "game/racer/game_object.h"
 #include "game/settings/startup_flags.h"
@@ -98,6 +100,35 @@ TEST(ReplayRecords, DeltaRecordStepsFromThePreviousSampleAndNeedsOne) {
   EXPECT_EQ(d.angles[2], 65000);
   EXPECT_EQ(decodeReplaySample(record, sizeof record, nullptr, &d), 0u);  // no sample to step from
   EXPECT_EQ(decodeReplaySample(record, 4, &previous, &d), 0u);            // short
+}
+
+// A rider event's argument is 4 bits in the replay and in a recorded run: the events without one carry
+// -1, stored as 15 (as every file already written holds it), and read back as -1; the real arguments
+// (stunts 0 to 14, sides 1 to 3) read back as they were.
+TEST(ReplayRecords, RiderEventArgumentsReadBackAsRaisedMinusOneIncluded) {
+  for (const int32_t argument : {-1, 0, 1, 3, 14}) {
+    SCOPED_TRACE(argument);
+    uint8_t record[kReplayRiderEventSize] = {};
+    packReplayRiderEvent(2.5f, 3, 11, argument, record);
+    const ReplayRiderEvent e = unpackReplayRiderEvent(record);
+    EXPECT_EQ(e.kind, 11);
+    EXPECT_EQ(e.slot, 3);
+    EXPECT_EQ(e.argument, argument);
+    uint8_t run[kRunEventBytes] = {};
+    encodeRunEvent(2.5f, 11, argument, run);
+    int32_t kind = 0, read = 0;
+    decodeRunEvent(run, nullptr, &kind, &read);
+    EXPECT_EQ(kind, 11);
+    EXPECT_EQ(read, argument);
+  }
+  // -1 is stored as the field's 15, as before: time 22 bits, slot 4, kind 4, then the argument.
+  uint8_t record[kReplayRiderEventSize] = {};
+  packReplayRiderEvent(0.0f, 0, 0, -1, record);
+  BitStream b;
+  BitStreamInit(record, kReplayRiderEventSize, &b);
+  uint32_t field = 0;
+  for (const int16_t bits : {22, 4, 4, 4}) BitStreamRead(bits, &field, &b);
+  EXPECT_EQ(field, 15u);
 }
 
 TEST(ReplayRecords, SavedGameNamesUseTheLocalTimeAndLoseSeparators) {

@@ -5,10 +5,13 @@
 // again at their times, laps and standings come out the same and the end of the recording is reached;
 // the rewind key and the restart from -30 s give the same poses again (the race is the one the
 // recorded-runs tests read, observed_race.h, run once per process). A one-lap race recorded twice gives
-// the same file byte for byte.
+// the same file byte for byte. A short race in which the local racer crashes and is put back plays back
+// with the rider events as they were raised (-1 arguments included) and every racer where it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -30,9 +33,11 @@
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
 #include "game/sim/angles.h"
+#include "game/sim/fsm_rider.h"
 #include "game/sim/sim_hooks.h"
 #include "platform/paths.h"
 #include "tests/game/race/observed_race.h"
+#include "tests/game/support/race_autopilot.h"
 
 namespace {
 
@@ -51,6 +56,9 @@ constexpr float kPlayedAfterRestart = 10.0f;  // from -6 s: the start runs, then
 
 // The angle between two 16-bit angles, in angle units.
 int32_t angleGap(int32_t a, int32_t b) { return std::abs(static_cast<int16_t>(static_cast<uint16_t>(a - b))); }
+
+// Where the live race put each racer back (rider event 12 is raised once the sled is placed), in order.
+std::map<int32_t, std::vector<qv_Pos>> gPutBackPoses;
 
 class ReplayRace : public race_testing::ObservedRace {
  protected:
@@ -241,6 +249,190 @@ TEST_F(ReplayRace, TheSameRaceRecordedTwiceGivesTheSameFile) {
   size_t differ = 0;
   while (differ < first.replayFile.size() && first.replayFile[differ] == second.replayFile[differ]) ++differ;
   EXPECT_EQ(differ, first.replayFile.size()) << "the files differ first at byte " << differ;
+}
+
+// A two-racer race, the local racer on the autopilot, crashed by the script a few seconds after the
+// start; once it has been put back and has ridden for a while the replay is written. Played back, the
+// rider events come again with their codes and arguments (the crash's -1s among them), and every racer
+// is drawn at the pose of the recording for the clock, frame by frame (the frame that puts the crashed
+// racer back included): at the clocks where the live race took a sample, at the pose the live race
+// recorded there.
+TEST_F(ReplayRace, ACrashAndARespawnPlayBackAsTheyWereRidden) {
+  constexpr float kCrashAt = 4.0f;
+  constexpr float kRiddenAfterControl = 3.0f;
+  RaceSeen live;
+  gRiderLog = &live.riderEvents;
+  gPutBackPoses.clear();
+  {
+    race_testing::RaceAutopilot autopilot;
+    uint32_t startPass = 0;
+    float controlAt = -1.0f;
+    bool crashed = false, written = false;
+    gScript = [&](uint32_t pass) {
+      if (startPass == 0) {
+        savedRecordHook_ = gSimHooks.recordReplayRiderEvent;
+        gSimHooks.recordReplayRiderEvent = [](int32_t slot, int32_t code, int32_t argument) {
+          gRiderLog->push_back(RiderEventSeen{slot, code, argument, gGameClock});
+          if (code == kRiderEventPlaced) gPutBackPoses[slot].push_back(gRacersBySlot[slot]->instance.pos);
+          recordReplayRiderEventOfSlot(slot, code, argument);
+        };
+        gGameSettings.training_difficulty = 6;
+        gReplayRecording = 1;
+        if (!race_testing::startTrainingRace(2, 1)) {
+          ADD_FAILURE() << "race start";
+          gQuitGame = 1;
+          return;
+        }
+        startPass = pass;
+        platform::advanceClock(59.0);
+        return;
+      }
+      if (gRaceRunning == 0 || gLocalPlayer == nullptr || pass - startPass > kPassLimit || written) {
+        if (!written) ADD_FAILURE() << "the race ended before its replay was written, at " << gGameClock;
+        autopilot.release();
+        gQuitGame = 1;
+        return;
+      }
+      if (gGameClock >= 0.0f) autopilot.step(gLocalPlayer);
+      if (!crashed && gGameClock >= kCrashAt) {
+        crashed = true;
+        riderMachine(gLocalPlayer)->SendEvent(6, 0);
+      }
+      for (const RiderEventSeen& e : live.riderEvents) {
+        if (controlAt < 0.0f && e.slot == gLocalPlayer->slot && e.code == kRiderEventControl) controlAt = e.clock;
+      }
+      if (controlAt >= 0.0f && gGameClock >= controlAt + kRiddenAfterControl) {
+        written = true;
+        live.replayRiderEvents = live.riderEvents;
+        for (int32_t slot = 0; slot < kReplaySlots; ++slot) {
+          const ReplayTrack& t = gReplayStore.racers[slot];
+          if (t.samples != nullptr) live.samples[slot].assign(t.samples, t.samples + t.count);
+        }
+        int32_t code = -1;
+        EXPECT_TRUE(writeReplayFile("Saved games\\race.bin", &code)) << replayResultText(code);
+        autopilot.release();
+        gQuitGame = 1;
+        return;
+      }
+      platform::advanceClock(kPass);
+    };
+    EXPECT_EQ(runRace(kPassLimit), 0);
+    gScript = nullptr;
+    gSimHooks.recordReplayRiderEvent = savedRecordHook_;
+    ASSERT_TRUE(written) << "the crashed racer was never given control back";
+  }
+  std::vector<int32_t> raised;
+  for (const RiderEventSeen& e : live.replayRiderEvents) raised.push_back(e.code);
+  ASSERT_NE(std::find(raised.begin(), raised.end(), kRiderEventCrash), raised.end());
+  ASSERT_NE(std::find(raised.begin(), raised.end(), kRiderEventPlaced), raised.end());
+
+  // ---- Playback ----
+  RaceSeen played;
+  gRiderLog = &played.riderEvents;
+  uint32_t startPass = 0;
+  int32_t poseChecks = 0, liveChecks = 0, putBacks = 0;
+  bool wasOnRun[kReplaySlots] = {};
+  gScript = [&](uint32_t pass) {
+    if (startPass == 0) {
+      savedReadHook_ = gSimHooks.readReplayRiderEvent;
+      gSimHooks.readReplayRiderEvent = [](int32_t slot, int32_t* code, int32_t* argument) {
+        int32_t ms = 0;
+        const bool due = slot >= 0 && slot < 8 && ReadReplayRiderEvent(gRacersBySlot[slot], code, argument, &ms) >= 0;
+        if (due) gRiderLog->push_back(RiderEventSeen{slot, *code, *argument, gGameClock});
+        return due;
+      };
+      gReplayRecording = 0;
+      int32_t code = -1;
+      if (!readReplayFile("Saved games\\race.bin", &code) || !InitNewGame()) {
+        ADD_FAILURE() << "replay start: " << replayResultText(code);
+        gQuitGame = 1;
+        return;
+      }
+      startPass = pass;
+      platform::advanceClock(59.0);
+      return;
+    }
+    if (gRaceRunning == 0 || pass - startPass > kPassLimit || gReplayFinished != 0) {
+      gQuitGame = 1;
+      return;
+    }
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      const bool onRun = r->sim.onScriptedPath != 0 || wasOnRun[r->slot];
+      wasOnRun[r->slot] = r->sim.onScriptedPath != 0;
+      if (!replaySlotPresent(r->slot) || onRun) continue;
+      Vector3 at;
+      OrientedObject o;
+      ASSERT_TRUE(InterpolateReplaySample(r, 0.0f, &at, &o));
+      const qv_Pos& drawn = r->instance.pos;
+      // In the frame that puts a racer back it is drawn where the live race put it (and where the
+      // recording has it), not where the playback's own placement would set it.
+      const bool putBack = std::any_of(played.riderEvents.rbegin(), played.riderEvents.rend(), [&](const RiderEventSeen& e) {
+        return e.clock == gGameClock && e.slot == r->slot && e.code == kRiderEventPlaced;
+      });
+      if (putBack) {
+        std::vector<qv_Pos>& poses = gPutBackPoses[r->slot];
+        ASSERT_FALSE(poses.empty()) << "slot " << int(r->slot) << " put back at " << gGameClock << " only in the replay";
+        const qv_Pos was = poses.front();
+        poses.erase(poses.begin());
+        EXPECT_NEAR(drawn.x, was.x, 1.0f) << "slot " << int(r->slot) << " put back at " << gGameClock;
+        EXPECT_NEAR(drawn.y, was.y, 1.0f) << "slot " << int(r->slot) << " put back at " << gGameClock;
+        EXPECT_NEAR(drawn.z, was.z, 1.0f) << "slot " << int(r->slot) << " put back at " << gGameClock;
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_LE(angleGap(drawn.angles[k], was.angles[k]), 64)
+              << "slot " << int(r->slot) << " angle " << k << " put back at " << gGameClock;
+        }
+        ++putBacks;
+      }
+      EXPECT_NEAR(drawn.x, at.x, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(drawn.y, at.y, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(drawn.z, at.z, 1.0f) << "slot " << int(r->slot) << " at " << gGameClock;
+      const int32_t angles[3] = {radiansToAngle16(o.yaw), radiansToAngle16(o.pitch), radiansToAngle16(o.roll)};
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_LE(angleGap(drawn.angles[k], angles[k]), 64) << "slot " << int(r->slot) << " angle " << k << " at " << gGameClock;
+      }
+      ++poseChecks;
+      // At the clocks where the live race took a sample, the racer is drawn where the live race had it,
+      // within what it moves in the up to 10 ms by which the file's hundredths of a second (truncated) move
+      // a sample.
+      const std::vector<ReplaySample>& samples = live.samples[r->slot];
+      const auto was = std::find_if(samples.begin(), samples.end(),
+                                    [](const ReplaySample& s) { return std::fabs(s.time - gGameClock) < 0.0005f; });
+      if (was == samples.end()) continue;
+      float speed = 0.0f;  // units a second, the faster of the steps into and out of the sample
+      for (const auto step : {was - 1, was + 1}) {
+        if (step < samples.begin() || step >= samples.end()) continue;
+        const float dt = std::fabs(step->time - was->time);
+        const float dx = static_cast<float>(step->x - was->x), dy = static_cast<float>(step->y - was->y),
+                    dz = static_cast<float>(step->z - was->z);
+        if (dt > 0.0f) speed = std::fmax(speed, std::sqrt(dx * dx + dy * dy + dz * dz) / dt);
+      }
+      const float reach = 1.0f + speed * 0.0101f;
+      EXPECT_NEAR(drawn.x, static_cast<float>(was->x), reach) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(drawn.y, static_cast<float>(was->y), reach) << "slot " << int(r->slot) << " at " << gGameClock;
+      EXPECT_NEAR(drawn.z, static_cast<float>(was->z), reach) << "slot " << int(r->slot) << " at " << gGameClock;
+      ++liveChecks;
+    }
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(kPassLimit), 0);
+  gScript = nullptr;
+  EXPECT_GT(poseChecks, 2 * 30 * 5);
+  EXPECT_GT(liveChecks, 2 * 8 * 5);
+  EXPECT_GE(putBacks, 1);
+
+  // The same rider events of each racer, with their arguments, at the same times.
+  std::map<int32_t, std::vector<RiderEventSeen>> before, after;
+  for (const RiderEventSeen& e : live.replayRiderEvents) before[e.slot].push_back(e);
+  for (const RiderEventSeen& e : played.riderEvents) after[e.slot].push_back(e);
+  for (const auto& [slot, events] : before) {
+    const std::vector<RiderEventSeen>& again = after[slot];
+    ASSERT_GE(again.size(), events.size()) << "slot " << slot;
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(again[i].code, events[i].code) << "slot " << slot << " event " << i;
+      EXPECT_EQ(again[i].argument, events[i].argument) << "slot " << slot << " event " << i << " code " << events[i].code;
+      EXPECT_NEAR(again[i].clock, std::fmax(events[i].clock, 0.0f), kPass + 0.002f) << "slot " << slot << " event " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -101,11 +101,11 @@ TEST(RunRecordCodec, ValuesBeyondAFieldAreHeldAtItsEdgesNeverWrapped) {
   uint8_t event[kRunEventBytes];
   float time;
   int32_t kind, argument;
-  encodeRunEvent(-1.0f, 17, 255, event);
+  encodeRunEvent(-1.0f, 17, 23, event);
   decodeRunEvent(event, &time, &kind, &argument);
   EXPECT_EQ(time, 0.0f);
   EXPECT_EQ(kind, 1);
-  EXPECT_EQ(argument, 15);
+  EXPECT_EQ(argument, 7);
   uint8_t mark[kRunMarkBytes];
   encodeRunMark(1e9f, mark);
   EXPECT_FLOAT_EQ(decodeRunMark(mark), 4194.303f);

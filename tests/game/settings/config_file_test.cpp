@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/settings/config_keys.h"
+#include "game/settings/key_bindings.h"
 #include "tests/game/support/comma_locale.h"
 #include "tests/game/support/config_fixture.h"
 
@@ -64,7 +66,10 @@ TEST_F(ConfigTest, MissingFileGivesTheDefaultsAndAFileOfExactlyTheWrittenKeys) {
   EXPECT_FLOAT_EQ(gGameSettings.cfm2.inertia, 0.0f);
   EXPECT_STREQ(gGameSettings.player_name, "Rookie Rider");
   EXPECT_STREQ(gGameSettings.team_name, "Rookie Rider");
-  EXPECT_STREQ(gGameSettings.host_name, "Sample Snow Server");
+  // The default host name fits the host name boxes of the host page and the dedicated host (16
+  // characters), which would cut a longer one.
+  EXPECT_STREQ(gGameSettings.host_name, "Sample Snow Host");
+  EXPECT_LE(std::strlen(gGameSettings.host_name), 16u);
   EXPECT_STREQ(gGameSettings.talkMessage[9], "See you on the snow");
   EXPECT_STREQ(gGameSettings.training_venue, "Bear Junction");
   EXPECT_EQ(gTuningPresetCount, 3);
@@ -289,9 +294,9 @@ TEST_F(ConfigTest, BindingLines) {
   EXPECT_EQ(b.slots[kActionFire].device, kDeviceMouse);
   EXPECT_EQ(b.slots[kActionBrake].code, 44);        // unknown name: unchanged
   EXPECT_EQ(b.slots[kActionLeanForward].code, 200);  // empty name: unchanged
-  // fire is applied, but its slot is not written, so the change is lost at the next write.
+  // fire's slot is not one the program writes, but a line given for it stays at the next write.
   writeAndReadBack();
-  EXPECT_EQ(gGameSettings.keyBindings.slots[kActionFire].device, kDeviceKeyboard);
+  EXPECT_EQ(gGameSettings.keyBindings.slots[kActionFire].device, kDeviceMouse);
   EXPECT_EQ(gGameSettings.keyBindings.slots[kActionTurnLeft].code, 3);
 }
 
@@ -327,18 +332,44 @@ TEST_F(ConfigTest, DedicatedHostRule) {
   EXPECT_STREQ(gGameSettings.player_name, "Alice");
 }
 
-TEST_F(ConfigTest, UnwrittenKeysAreReadThenDropped) {
-  readText("team_name Blue\nweaponOfPriority3 1\ncfm2_inertia 0.25\nai_flyer_7 2\nunknown_key 5\n"
-           "pilot_controls 0\n");
-  EXPECT_STREQ(gGameSettings.team_name, "Blue");
-  EXPECT_EQ(gGameSettings.weaponOfPriority[2], 1);
-  EXPECT_FLOAT_EQ(gGameSettings.cfm2.inertia, 0.25f);
-  EXPECT_EQ(gGameSettings.ai_flyer[6], 2);
-  EXPECT_EQ(gGameSettings.pilot_controls, 0);
-  ASSERT_TRUE(writeConfigFile());
-  for (const char* key : {"team_name", "weaponOfPriority3", "cfm2_inertia", "ai_flyer_7", "unknown_key"}) {
-    EXPECT_EQ(writtenValue(key), "<none>") << key;
+// Keys the program only reads (and action names it does not write) that a user typed into the file
+// by hand keep their values over runs that write the file; unknown keys stay ignored and unwritten.
+TEST_F(ConfigTest, HandSetKeysSurviveRunsThatWriteTheFile) {
+  writeFile("team_name Blue\nweaponOfPriority3 1\ncfm2_inertia 0.25\nai_flyer_7 2\nunknown_key 5\n"
+            "pilot_controls 0\nnetwork_viewer_name Watcher Two\nroll Left arrow\n");
+  const std::vector<std::pair<std::string, std::string>> handSet = {
+      {"team_name", "Blue"},          {"weaponOfPriority3", "1.000000"},   {"cfm2_inertia", "0.250000"},
+      {"ai_flyer_7", "2.000000"},     {"pilot_controls", "0.000000"},      {"network_viewer_name", "Watcher Two"},
+      {"roll", "Left arrow"}};
+  auto expectRead = [](const char* when) {
+    EXPECT_STREQ(gGameSettings.team_name, "Blue") << when;
+    EXPECT_EQ(gGameSettings.weaponOfPriority[2], 1) << when;
+    EXPECT_FLOAT_EQ(gGameSettings.cfm2.inertia, 0.25f) << when;
+    EXPECT_EQ(gGameSettings.ai_flyer[6], 2) << when;
+    EXPECT_EQ(gGameSettings.pilot_controls, 0) << when;
+    EXPECT_STREQ(gGameSettings.network_viewer_name, "Watcher Two") << when;
+    char name[kBindingNameBufferSize];
+    EXPECT_STREQ(bindingInputName(gGameSettings.keyBindings.slots[kActionRoll], name), "Left arrow") << when;
+  };
+  // Two runs, each reading the file at its start and writing it (with a changed setting) at its end.
+  for (int run = 1; run <= 2; ++run) {
+    const std::string when = "run " + std::to_string(run);
+    gGameSettings = GameSettings{};
+    clearTuningPresets();
+    readConfigFile();
+    expectRead(when.c_str());
+    gGameSettings.game_volume = 10 * run;
+    ASSERT_TRUE(writeConfigFile());
+    for (const auto& [key, value] : handSet) EXPECT_EQ(writtenValue(key), value) << key << ", " << when;
+    EXPECT_EQ(writtenValue("unknown_key"), "<none>") << when;
+    EXPECT_EQ(writtenValue("game_volume"), std::to_string(10 * run) + ".000000") << when;
+    EXPECT_EQ(writtenValue("cfm1_inertia"), "<none>") << "a read-only key nobody set stays out, " << when;
   }
+  // Back to the defaults (a file deleted, say): the hand-set keys are forgotten with their values.
+  std::filesystem::remove(path());
+  readConfigFile();
+  EXPECT_EQ(writtenValue("team_name"), "<none>");
+  EXPECT_EQ(writtenValue("roll"), "<none>");
 }
 
 TEST_F(ConfigTest, EverySettingSurvivesAWriteAndARead) {

@@ -2,7 +2,9 @@
 // switch, the transfer of every control into the settings and the session race, and the buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/settings/game_settings.h"
 #include "game/settings/menu_string_table.h"
@@ -68,6 +70,9 @@ TEST_F(HostWindowTest, ControlsTakeTheirPlacesTextsAndStates) {
   createDedicatedHostControls();
 
   EXPECT_EQ(hostControlText(kHostEditHostName), "A Rather Long Ho");  // 16 characters
+  // The log says that the name was cut.
+  const std::vector<std::string> log = hostListBoxLines(kHostListLog);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Host name cut to 16 characters: \"A Rather Long Ho\""), log.end());
   EXPECT_EQ(hostControlText(kHostEditPassword), "Sesame");
   EXPECT_EQ(findHostControl(kHostEditPassword)->kind, HostControlKind::PasswordBox);
   EXPECT_EQ(hostListBoxLines(kHostListVenue), (std::vector<std::string>{"Bear Junction", "Cedar Pass", "Lumber Run"}));

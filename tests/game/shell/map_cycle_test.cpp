@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/settings/game_settings.h"
 #include "game/shell/map_cycle.h"
@@ -72,6 +73,19 @@ TEST_F(HostWindowTest, NewMapcycleMakesTheFirstMissingFileAndOpensIt) {
   std::remove((folder + "/race1-mapcycle 1.txt").c_str());
   EXPECT_EQ(newMapcycleFile(), 1);
   EXPECT_EQ(hostControlText(kHostListMapcycle), "race1-mapcycle 1.txt");
+}
+
+// A start that finds no map cycle of its configuration makes file 0 and opens it for editing (without a
+// display: the log names it); a start that finds one makes and opens nothing.
+TEST_F(HostWindowTest, OnlyAStartWithoutAnyMapCycleMakesOneAndOpensIt) {
+  clearHostListBox(kHostListLog);
+  createDedicatedHostControls();
+  EXPECT_TRUE(exists("race1-mapcycle 0.txt"));
+  EXPECT_EQ(hostListBoxLines(kHostListLog), std::vector<std::string>{"Edit " + folder + "/race1-mapcycle 0.txt"});
+  clearHostListBox(kHostListLog);
+  createDedicatedHostControls();
+  EXPECT_TRUE(hostListBoxLines(kHostListLog).empty());
+  EXPECT_FALSE(exists("race1-mapcycle 1.txt"));
 }
 
 TEST_F(HostWindowTest, NewMapcycleWithTenFilesMakesNothing) {

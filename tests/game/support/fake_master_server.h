@@ -63,8 +63,9 @@ class FakeMasterServer {
   // Everything received so far, in order; those of one type.
   std::vector<FakeMasterDatagram> received();
   std::vector<FakeMasterDatagram> receivedOfType(uint8_t type);
-  // Waits (real time, at most `seconds`) until `count` datagrams of `type` have arrived.
-  bool waitForType(uint8_t type, size_t count, double seconds = 2.0);
+  // Waits (real time, at most `seconds`: only a guard against a hang) until `count` datagrams of `type`
+  // have arrived.
+  bool waitForType(uint8_t type, size_t count, double seconds = 30.0);
   // The stored registration message of (source address, session port); empty when none.
   std::vector<uint8_t> registration(uint32_t ip, uint16_t sessionPort);
   size_t registrationCount();

@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/draw2d/overlay_port.h"
@@ -104,6 +106,14 @@ class MenuScript {
     return add(Repeat{this, std::move(done), std::move(each), maxPasses}, 0);
   }
 
+  // For a state that comes from outside the program's frames (a reply that another thread or program
+  // sends): checked once a pass, the passes 50 ms of the real clock apart, until `done` answers true;
+  // after `seconds` of the real clock (only a guard against a hang) a failure that names `what` (the
+  // script then goes on).
+  MenuScript& waitFor(std::string what, std::function<bool()> done, double seconds = 120.0) {
+    return add(RealWait{this, std::move(what), std::move(done), seconds, {}}, 0);
+  }
+
   MenuScript& add(std::function<void()> run, int passes) {
     steps_.push_back({std::move(run), passes});
     return *this;
@@ -139,6 +149,27 @@ class MenuScript {
       }
       if (each) each();
       script->steps_.push_front({Repeat{script, done, each, left - 1}, 0});
+      script->steps_.push_front({[] {}, 1});
+    }
+  };
+
+  // The step of waitFor(): when not done, it comes back after one pass and a pause.
+  struct RealWait {
+    MenuScript* script;
+    std::string what;
+    std::function<bool()> done;
+    double seconds;
+    std::chrono::steady_clock::time_point began;
+    void operator()() {
+      const auto now = std::chrono::steady_clock::now();
+      if (began == std::chrono::steady_clock::time_point{}) began = now;
+      if (done()) return;
+      if (std::chrono::duration<double>(now - began).count() > seconds) {
+        ADD_FAILURE() << "waited " << seconds << " s of the real clock in vain for " << what;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      script->steps_.push_front({RealWait{script, what, done, seconds, began}, 0});
       script->steps_.push_front({[] {}, 1});
     }
   };

@@ -2,13 +2,17 @@
 // through the render entry and the OpenGL back end: every sub-object of every shape must pass the
 // pipeline's checks (a polygon in a colour material is refused with 705) and show on the frame in
 // colour (a face in a material that takes no light, such as an environment-mapped one on a flat face,
-// would draw black). The frames are kept as PNGs under the build folder.
+// would draw black). The frames are kept as PNGs under the build folder. The tree, a sprite on an
+// ordinary texture, also draws under the software renderer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/base/errors.h"
+#include "engine/base/prefs.h"
+#include "engine/soft/soft_color_port.h"
 #include "engine/scene/instance.h"
 #include "engine/scene/loaded_shape.h"
 #include "engine/scene/render_entry.h"
@@ -18,6 +22,7 @@
 #include "game/world/frustum.h"
 #include "game/world/shape_table.h"
 #include "tests/game/support/render_fixture.h"
+#include "tests/support/gl_frame.h"
 
 namespace {
 
@@ -126,6 +131,89 @@ TEST_F(CommonShapesRender, EveryShapeDrawsThroughThePipeline) {
     EXPECT_LT(black * 100, drawn) << black << " black pixels";
     removeInstances();
   }
+}
+
+// The tree (common shape 3) is a sprite whose texture is the ordinary solid-and-alpha texture "Tree":
+// under the software renderer it draws without an engine error, its see-through ground left out (the
+// solid half's sky-blue ground never shows) and its greens in.
+class CommonTreeSoftRender : public WorldFixture {
+ protected:
+  static constexpr int kWidth = 320, kHeight = 240;
+  int16_t rendererKind() const override { return qv_kRendererSoftware; }
+  bool realBackEnd() const override { return true; }
+  void SetUp() override {
+    WorldFixture::SetUp();
+    if (HasFatalFailure()) return;
+    qv_InitColorPort(&port_);
+    port_.depth = 16;
+    port_.redMask = 0xF800;
+    port_.greenMask = 0x07E0;
+    port_.blueMask = 0x001F;
+    ASSERT_TRUE(qv_NewColorPort(&port_));
+    qv_SetColorPort(&port_);
+    mountSampleData();
+    loadCommonAssets();
+    LoadCommonShapes();
+    ASSERT_EQ(gErrorCode, 0);
+    createGameWorld();
+    gGameWorld.ambientPercent = 100;
+    gGameViewPort.width = kWidth;
+    gGameViewPort.height = kHeight;
+    gGameViewPort.rowBytes = kWidth * 2;
+    gGameViewPort.imageBuffer = image_.data();
+    gGameViewPort.hither = 0.5f;
+    gGameViewPort.yon = 1000.0f;
+    qv_NewViewPort(&gGameViewPort);
+    ASSERT_EQ(gErrorCode, 0);
+  }
+  void TearDown() override {
+    qv_ClearError();
+    if (instance_.state == kInstanceAttached) qv_DetachInstanceFromWorld(&gGameWorld, &instance_);
+    if (instance_.state != kInstanceReleased) qv_ReleaseInstance(&instance_);
+    qv_ClearError();
+    if (gGameViewPort.state == kViewPortCreated) qv_ReleaseViewPort(&gGameViewPort);
+    qv_ClearError();
+    if (port_.state == kColorPortCreated) qv_Soft_ReleaseColorPort(&port_);
+    qv_ClearError();
+    WorldFixture::TearDown();
+  }
+
+  qv_ColorPort port_{};
+  qv_Instance instance_{};
+  std::vector<uint16_t> image_ = std::vector<uint16_t>(static_cast<size_t>(kWidth) * kHeight, 0);
+};
+
+TEST_F(CommonTreeSoftRender, TheTreeSpriteDrawsUnderTheSoftwareRenderer) {
+  const ExtShapeSlot& slot = gExtShapeSlots[3];
+  ASSERT_TRUE(slot.inUse);
+  ASSERT_EQ(slot.splitCount, 1);
+  qv_InitInstance(&instance_);
+  instance_.shape = &slot.splitRecords[0].shape;
+  instance_.pos = slot.splitRecords[0].pos;
+  qv_NewInstance(&instance_);
+  qv_AttachInstanceToWorld(&gGameWorld, &instance_);
+  ASSERT_EQ(gErrorCode, 0);
+  // 12 units in front of the tree, at half its height: some 40 x 80 pixels of sprite.
+  gGameViewPort.camera.x = 0.0f;
+  gGameViewPort.camera.y = -12.0f;
+  gGameViewPort.camera.z = 3.0f;
+  gViewFrustum.setFromCamera(gGameViewPort);
+  qv_RenderViewPort(&gGameViewPort);
+  EXPECT_EQ(gErrorCode, 0) << "engine error " << gErrorCode;
+  int green = 0, skyBlue = 0;
+  std::vector<uint8_t> rgba(image_.size() * 4, 255);
+  for (size_t i = 0; i < image_.size(); ++i) {
+    const uint16_t p = image_[i];
+    const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+    rgba[4 * i] = static_cast<uint8_t>(r);
+    rgba[4 * i + 1] = static_cast<uint8_t>(g);
+    rgba[4 * i + 2] = static_cast<uint8_t>(b);
+    green += g > r + 20 && g > b + 20 ? 1 : 0;
+    skyBlue += b > 180 && g > 140 && r > 90 && r < 150 ? 1 : 0;
+  }
+  EXPECT_TRUE(test_support::writeRgbaPng(screenshotFolder() + "/common_shape_Tree_soft.png", rgba, kWidth, kHeight));
+  EXPECT_GT(green, 500) << "the tree's greens";
+  EXPECT_EQ(skyBlue, 0) << "the solid half's ground shows";
 }
 
 }  // namespace
