@@ -13,6 +13,7 @@
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/network_page_services.h"
+#include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
@@ -156,7 +157,7 @@ bool ShowPlayerJoinedLines() {
     char verb[300];
     std::snprintf(verb, sizeof verb, "%s", getMenuString(gHostingStarted ? "ChatJoined" : "ChatConnected"));
     char name[sizeof p.name];
-    std::snprintf(name, sizeof name, "%s", p.name);
+    copyCut(name, sizeof name, p.name);
     char line[700];
     if (std::strcmp(country, "unknown country") == 0 || country[0] == '\0') {
       std::snprintf(line, sizeof line, "%s %s.", name, verb);

@@ -9,6 +9,7 @@
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/controls.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/results_table.h"
 #include "game/frontend/text_controls.h"
@@ -33,7 +34,7 @@ namespace {
 
 template <size_t N>
 void setText(char (&field)[N], const char* text) {
-  std::snprintf(field, N, "%s", text);
+  copyCut(field, N, text);  // a longer text is cut to its field
 }
 
 template <size_t N>
@@ -124,10 +125,10 @@ void fillVenueRow() {
   int16_t n = 0;
   KvString* choice = row->choices;
   char sessionVenue[sizeof gSessionRaceParams.venue];
-  std::snprintf(sessionVenue, sizeof sessionVenue, "%s", gSessionRaceParams.venue);
+  copyCut(sessionVenue, sizeof sessionVenue, gSessionRaceParams.venue);
   for (int i = 0; i < kMaxExtLevels; ++i) {
     char name[kLevelNameSize];
-    std::snprintf(name, sizeof name, "%s", gLevelNames[i]);
+    copyCut(name, sizeof name, gLevelNames[i]);
     if (std::strcmp(name, kEmptyLevelName) == 0 || name[0] == '\0') continue;
     const char* shown = venueKeyFromName(name, false);
     if (first || choice == nullptr) {

@@ -4,6 +4,7 @@
 
 #include "engine/base/game_clock.h"
 #include "game/audio/sound.h"
+#include "game/frontend/option_rows.h"
 #include "game/net/master_server.h"
 #include "game/net/join_state.h"
 #include "game/frontend/dialogs.h"
@@ -45,7 +46,7 @@ bool isHost() { return gIsSessionHost != 0; }
 
 void setName(const char* name) {
   std::memset(gSessionHostName, 0, sizeof gSessionHostName);
-  if (name != nullptr) std::strncpy(gSessionHostName, name, sizeof gSessionHostName - 1);
+  if (name != nullptr) copyCut(gSessionHostName, sizeof gSessionHostName, name);
 }
 
 // The request's profile into the entry.
@@ -85,7 +86,7 @@ void joinTeam(int32_t slot, SessionPlayer& p, const JoinColours& c, const uint8_
     if (member->team() != nullptr) {
       p.teamIndex = heldTeamIndex(static_cast<uint8_t>(member->team()->index()), slot);
       std::memset(p.teamName, 0, sizeof p.teamName);
-      std::strncpy(p.teamName, member->team()->name(), sizeof p.teamName - 1);
+      copyCut(p.teamName, sizeof p.teamName, member->team()->name());
     }
   } else {
     p.teamIndex = c.team;

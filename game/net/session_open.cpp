@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/frontend/option_rows.h"
 #include "game/net/master_server.h"
 #include "game/net/clock_sync_state.h"
 #include "game/net/join_exchanges.h"
@@ -44,12 +45,12 @@ void clearNameFields() {
 void fillOwnEntryFromLogin(SessionPlayer& p) {
   p.onlineUserId = gOnlineUserId;
   std::memset(p.onlineUserKey, 0, sizeof p.onlineUserKey);
-  std::strncpy(p.onlineUserKey, gOnlineUserKey, sizeof p.onlineUserKey - 1);
+  copyCut(p.onlineUserKey, sizeof p.onlineUserKey, gOnlineUserKey);
   p.experience = gOnlineLoginRecord.experience;
   p.rank = gOnlineLoginRecord.rank;
   p.sessionPlayerLoggedIn = gOnlineLoginValid;
   std::memset(p.title, 0, sizeof p.title);
-  std::strncpy(p.title, gOnlineLoginRecord.title, sizeof p.title - 1);
+  copyCut(p.title, sizeof p.title, gOnlineLoginRecord.title);
   p.networkSpeed = static_cast<uint8_t>(gGameSettings.network_speed);
   p.countryIndex = gOnlineLoginValid != 0 ? gLocalCountryIndex : 0;
 }
@@ -67,7 +68,7 @@ void joinOwnTeam(SessionPlayer& p) {
     if (member->team() != nullptr) {
       p.teamIndex = static_cast<uint8_t>(member->team()->index());
       std::memset(p.teamName, 0, sizeof p.teamName);
-      std::strncpy(p.teamName, member->team()->name(), sizeof p.teamName - 1);
+      copyCut(p.teamName, sizeof p.teamName, member->team()->name());
     }
   }
   p.teamIndexCopy = p.teamIndex;

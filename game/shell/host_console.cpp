@@ -79,7 +79,11 @@ HostConsoleCommand press(int32_t id) {
 }
 
 void writeStamped(std::string_view line) {
-  platform::writeConsoleLine("[" + platform::consoleTimeOfDay() + "] " + consoleSafeText(line));
+  std::string stamped = "[";
+  stamped += platform::consoleTimeOfDay();
+  stamped += "] ";
+  stamped += consoleSafeText(line);
+  platform::writeConsoleLine(stamped);
 }
 
 void writePlayers() {

@@ -325,7 +325,9 @@ void DrawPhysicsDebugPage() {
   if (gPhysicsDebugPage > kPhysicsPageCount - 1) gPhysicsDebugPage = 0;
 
   uint8_t held[kKeyCount];
-  for (int8_t k = 0; k < kKeyCount; ++k) held[k] = keyHeld(c, k);
+  static_assert(kKeyCount == std::size(DebugKeys{}.function) + std::size(DebugKeys{}.digit));
+  std::copy(std::begin(c.function), std::end(c.function), held);
+  std::copy(std::begin(c.digit), std::end(c.digit), held + std::size(c.function));
   const int32_t page = gPhysicsDebugPage;
   if (page == kPhysicsPageCount - 1) {
     std::copy(std::begin(held), std::end(held), gPageState.lastKeys);

@@ -52,11 +52,11 @@ bool skinTextureName(const char* set, const char* strippedName, char (&out)[160]
 // The entry name of a file name: cut at its last '.', at most 29 characters.
 void entryName(const char* fileName, char (&out)[30]) {
   char copy[qvu_kExtFileNameMax + 1] = {};
-  std::strncpy(copy, fileName, sizeof copy - 1);
+  qv_strcpyMax(copy, fileName, static_cast<int32_t>(sizeof copy - 1));
   char* dot = std::strrchr(copy, '.');
   if (dot != nullptr) *dot = '\0';
   std::memset(out, 0, sizeof out);
-  std::strncpy(out, copy, sizeof out - 1);
+  qv_strcpyMax(out, copy, static_cast<int32_t>(sizeof out - 1));
 }
 
 void suitName(int32_t n, char (&out)[16]) { std::snprintf(out, sizeof out, "Suit%d", n); }

@@ -487,15 +487,17 @@ SAMPLE_CONTENT(bearJunction, 40) {
 
   // HUD digits, after the venue's own textures
   for (int i = 0; i < 10; ++i) {
-    archive.addFile("textures", "s" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 8, 16, 1, 2, rgb(255, 255, 255)));
-    archive.addFile("textures", "xl" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, 32, 2, 4, rgb(255, 220, 60)));
-    archive.addFile("textures", "m" + std::to_string(i) + ".jpg", hudGlyph('0' + i, 16, 16, 2, 2, rgb(255, 255, 255)));
+    const std::string digit(1, static_cast<char>('0' + i));
+    archive.addFile("textures", "s" + digit + ".jpg", hudGlyph('0' + i, 8, 16, 1, 2, rgb(255, 255, 255)));
+    archive.addFile("textures", "xl" + digit + ".jpg", hudGlyph('0' + i, 16, 32, 2, 4, rgb(255, 220, 60)));
+    archive.addFile("textures", "m" + digit + ".jpg", hudGlyph('0' + i, 16, 16, 2, 2, rgb(255, 255, 255)));
   }
 
   // Scenery: the fir in four levels of detail with its trunk, the bush as a sprite, the fence with its
   // soft form; and where they stand.
   for (int level = 0; level < 4; ++level) {
-    archive.addFile("L" + std::to_string(level), "Fir.shp", samplegen::mesh::shapeData(fir(engine, level), "fir"));
+    const std::string levelName = std::to_string(level);
+    archive.addFile("L" + levelName, "Fir.shp", samplegen::mesh::shapeData(fir(engine, level), "fir"));
   }
   archive.addFile("CoAbove", "Fir.shp", samplegen::mesh::shapeData(firTrunk(), "fir trunk"));
   archive.addFile("Sprites", "Bush.shp", samplegen::mesh::shapeData(bush(engine), "bush", 0));
