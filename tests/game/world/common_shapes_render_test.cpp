@@ -215,6 +215,8 @@ TEST_F(CommonTreeSoftRender, TheTreeSpriteDrawsUnderTheSoftwareRenderer) {
   EXPECT_TRUE(test_support::writeRgbaPng(screenshotFolder() + "/common_shape_Tree_soft.png", rgba, kWidth, kHeight));
   EXPECT_GT(green, 500) << "the tree's greens";
   EXPECT_EQ(skyBlue, 0) << "the solid half's ground shows";
+}
+
 // The body shadow (slot 12, an ellipse 96 x 300 on the ground) over a light ground: one soft dark
 // patch, darkest in the middle and fading out toward the rim along its length, with no black in it. A
 // fan whose every triangle took the whole darkening picture showed black wedges instead.
