@@ -287,6 +287,11 @@ void runMenuFrame() {
         qv_DrawOverlays(1);
       }
     }
+    // A dialog the page opened in this frame does not take the key or the click that opened it.
+    if (gCurrentDialog != nullptr && !(pageOnShow() == shown)) {
+      dropMenuClicks();
+      ignoreHeldKey();
+    }
     if (gCurrentDialog != nullptr) {
       const int16_t kind = gCurrentDialog->kind;
       if (kind >= 1 && kind <= 7 && kDialogs[kind] != nullptr) kDialogs[kind]();

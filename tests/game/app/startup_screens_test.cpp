@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/input/keyboard_chars.h"
 #include "game/shell/display_modes.h"
 #include "game/world/picture_loader.h"
 #include "platform/input.h"
@@ -165,6 +166,10 @@ TEST_F(StartupScreens, SplashLogoAndVersionScreensShowTheSamplePictures) {
 // A quick Enter, down and up again before the splash reads the keyboard, leaves the splash as a held
 // one does. A guard ends the program (as a quit signal would) when the splash still waits after 120 s.
 TEST_F(StartupScreens, AQuickEnterLeavesTheSplash) {
+  // No key held or remembered from a run before this one in the process (the other cases hold Enter).
+  platform::input_testing::flushEvents();
+  platform::clearKeyboardState();
+  resetKeyboardChars();
   std::mutex lock;
   std::condition_variable changed;
   bool past = false, ended = false;
