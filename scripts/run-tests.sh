@@ -32,4 +32,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
+# The limit per entry only guards against a hang: a whole-race entry takes two to three minutes on an
+# idle machine and several times that when every core runs a test beside other work.
 ctest --output-on-failure -j "$(nproc)" --timeout 1200

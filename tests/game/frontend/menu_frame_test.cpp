@@ -290,25 +290,25 @@ TEST_F(MenuFrame, LeaveRaceQuestionByKeysAndByMouse) {
     ASSERT_EQ(gGameScreen, 35);
     ASSERT_EQ(gInRaceMenuRow, 0) << "leave the race";
   });
-  // Nothing of the question reaches past its right edge: the strip beside it is as without it.
-  static menu_testing::Frame withQuestion;
+  // Nothing of the question reaches past its right edge. The race view goes on behind the menu (and a
+  // question dims it), so the strip beside the edge is checked for what the question draws: its list's
+  // black ground and its light frame lines and scroll arrows; the dimmed view has neither.
   s.press(scan::kEnter).wait(1).check([questionOpen] {
     ASSERT_TRUE(questionOpen());
-    withQuestion = menu_testing::presentedFrame();
+    const menu_testing::Frame withQuestion = menu_testing::presentedFrame();
+    int drawn = 0;
+    for (int y = dialogY() + 32; y < dialogY() + 160; ++y) {
+      for (int x = dialogX() + 401; x < dialogX() + 440; ++x) {
+        const auto p = withQuestion.at(x, y);
+        const int low = std::min({p.r, p.g, p.b}), high = std::max({p.r, p.g, p.b});
+        drawn += (high < 6 || low > 170) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(drawn, 0) << "pixels of the question right of its edge";
   });
   s.press(scan::kEscape).wait(1).check([questionOpen, stillInRace] {
     EXPECT_FALSE(questionOpen()) << "Escape answers no";
     stillInRace();
-    const menu_testing::Frame without = menu_testing::presentedFrame();
-    ASSERT_EQ(without.width, withQuestion.width);
-    int differing = 0;
-    for (int y = dialogY() + 32; y < dialogY() + 160; ++y) {
-      for (int x = dialogX() + 401; x < dialogX() + 440; ++x) {
-        const auto a = withQuestion.at(x, y), b = without.at(x, y);
-        differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
-      }
-    }
-    EXPECT_EQ(differing, 0) << "pixels right of the question's edge";
   });
   s.press(scan::kEnter).check([questionOpen] { ASSERT_TRUE(questionOpen()); });
   struct Move {
