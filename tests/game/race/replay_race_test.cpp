@@ -68,6 +68,26 @@ class ReplayRace : public race_testing::ObservedRace {
   }
 
   bool (*savedReadHook_)(int32_t, int32_t*, int32_t*) = nullptr;
+
+  // Reads the saved race and starts its playback, logging each rider event the replay hands out into
+  // gRiderLog; a failure ends the program's run.
+  bool startPlayback() {
+    savedReadHook_ = gSimHooks.readReplayRiderEvent;
+    gSimHooks.readReplayRiderEvent = [](int32_t slot, int32_t* code, int32_t* argument) {
+      int32_t ms = 0;
+      const bool due = slot >= 0 && slot < 8 && ReadReplayRiderEvent(gRacersBySlot[slot], code, argument, &ms) >= 0;
+      if (due) gRiderLog->push_back(RiderEventSeen{slot, *code, *argument, gGameClock});
+      return due;
+    };
+    gReplayRecording = 0;
+    int32_t code = -1;
+    if (!readReplayFile("Saved games\\race.bin", &code) || !InitNewGame()) {
+      ADD_FAILURE() << "replay start: " << replayResultText(code);
+      gQuitGame = 1;
+      return false;
+    }
+    return true;
+  }
 };
 
 TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
@@ -91,20 +111,7 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
   bool wasOnRun[kReplaySlots] = {};
   gScript = [&](uint32_t pass) {
     if (startPass == 0) {
-      savedReadHook_ = gSimHooks.readReplayRiderEvent;
-      gSimHooks.readReplayRiderEvent = [](int32_t slot, int32_t* code, int32_t* argument) {
-        int32_t ms = 0;
-        const bool due = slot >= 0 && slot < 8 && ReadReplayRiderEvent(gRacersBySlot[slot], code, argument, &ms) >= 0;
-        if (due) gRiderLog->push_back(RiderEventSeen{slot, *code, *argument, gGameClock});
-        return due;
-      };
-      gReplayRecording = 0;
-      int32_t code = -1;
-      if (!readReplayFile("Saved games\\race.bin", &code) || !InitNewGame()) {
-        ADD_FAILURE() << "replay start: " << replayResultText(code);
-        gQuitGame = 1;
-        return;
-      }
+      if (!startPlayback()) return;
       // The file holds every recorded pose: at each stored sample's time the replay gives the pose that
       // was recorded there, within the file's resolution.
       for (const auto& [slot, recorded] : first.samples) {
@@ -334,20 +341,7 @@ TEST_F(ReplayRace, ACrashAndARespawnPlayBackAsTheyWereRidden) {
   bool wasOnRun[kReplaySlots] = {};
   gScript = [&](uint32_t pass) {
     if (startPass == 0) {
-      savedReadHook_ = gSimHooks.readReplayRiderEvent;
-      gSimHooks.readReplayRiderEvent = [](int32_t slot, int32_t* code, int32_t* argument) {
-        int32_t ms = 0;
-        const bool due = slot >= 0 && slot < 8 && ReadReplayRiderEvent(gRacersBySlot[slot], code, argument, &ms) >= 0;
-        if (due) gRiderLog->push_back(RiderEventSeen{slot, *code, *argument, gGameClock});
-        return due;
-      };
-      gReplayRecording = 0;
-      int32_t code = -1;
-      if (!readReplayFile("Saved games\\race.bin", &code) || !InitNewGame()) {
-        ADD_FAILURE() << "replay start: " << replayResultText(code);
-        gQuitGame = 1;
-        return;
-      }
+      if (!startPlayback()) return;
       startPass = pass;
       platform::advanceClock(59.0);
       return;
