@@ -46,11 +46,14 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   // Waits at most `seconds` until the output holds `piece`.
-  bool waitFor(const std::string& piece, double seconds) {
+  // Waits until `piece` is printed after the first `after` (from the start when that is empty).
+  bool waitFor(const std::string& piece, double seconds, const std::string& after = "") {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                             [&] { return text_.find(piece) != std::string::npos || ended_; }) &&
-           text_.find(piece) != std::string::npos;
+    const auto found = [&] {
+      const size_t from = text_.find(after);
+      return from != std::string::npos && text_.find(piece, from) != std::string::npos;
+    };
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return found() || ended_; }) && found();
   }
   std::string text() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -164,7 +167,7 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   const int clientCode = client.finish();
   const std::string c = client.text();
   // The host has seen its player leave; then it is told to exit.
-  host.waitFor("players: (none)", 10);
+  EXPECT_TRUE(host.waitFor("players: (none)", 120, "players: ClientRider")) << "the host never showed its player gone";
   console.type("exit\n");
   console.close();
   const int hostCode = host.finish();

@@ -39,14 +39,18 @@ TEST(NamespaceOnlineRace, TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHo
   const std::string end = (std::filesystem::absolute(testing_support::freshScratchFolder()) / "end").string();
   const std::string race = " --internet 1 --time-limit 4 --seconds 540";
   auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --end-on " + end + race);
+  // The client asks to join once the host's session is open (a slow start can take longer than the
+  // client would keep asking).
+  std::string h;
+  const bool hosting = NetnsLan::readUntil(host, "hosting", &h);
   auto client = lan.start(1, kRaceDriver + " race-join --linger 60 --address " + lan.address(0) + race);
   int hostCode = -1, clientCode = -1;
-  std::string h;
-  std::thread hostReader([&] { h = NetnsLan::finish(host, &hostCode); });  // its pipe never fills
+  std::thread hostReader([&] { h += NetnsLan::finish(host, &hostCode); });  // its pipe never fills
   const std::string c = NetnsLan::finish(client, &clientCode);
   std::ofstream(end) << "go\n";
   hostReader.join();
   SCOPED_TRACE("host:\n" + h + "\nclient:\n" + c);
+  ASSERT_TRUE(hosting) << "waited in vain for the host's session (\"hosting\")";
   ASSERT_EQ(hostCode, 0);
   ASSERT_EQ(clientCode, 0);
 

@@ -47,7 +47,12 @@ namespace {
 constexpr int kEvents = 200;
 constexpr int kClients = 2;
 constexpr double kFrame = 1.0 / 30.0;
-constexpr double kGiveUp = 40.0;
+// Guards against a hang only: the run ends when every event is acknowledged and every line arrived
+// (about 15 s on an idle machine). A client's guard outlasts the host's so that it is still there
+// when the host tells it to stop.
+constexpr double kHostGuard = 300.0;
+constexpr double kClientGuard = kHostGuard + 120.0;
+constexpr double kReportGuard = 90.0;
 
 double now() {
   using namespace std::chrono;
@@ -174,21 +179,21 @@ void sleepUntil(double t) {
   if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
-// A client: race frames until the host says stop (a byte on `stop`) or the time is up; its summary
-// goes to `result`.
+// A client: race frames until the host says stop (a byte on `stop`); its summary goes to `result`.
 [[noreturn]] void runClient(int slot, uint32_t ip, uint16_t port, const SessionAddress& host, int stop, int result) {
   Program p;
   p.slot = slot;
   openProgram(p, ip, port, host, {});
-  // After the host's stop the client goes on until its own events are confirmed (at most 10 s).
+  // After the host's stop the client goes on until its own events are confirmed; the host has them
+  // all by then, so only its acknowledgements can still be on their way.
   const double start = now();
   double stopAt = -1.0;
-  for (double next = start; now() - start < kGiveUp; next += kFrame) {
+  for (double next = start; now() - start < kClientGuard; next += kFrame) {
     sleepUntil(next);
     frame(p, slot == 1, now() - start);
     char c;
     if (stopAt < 0.0 && read(stop, &c, 1) == 1) stopAt = now();
-    if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > 10.0)) break;
+    if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > kReportGuard / 2)) break;
   }
   const std::string s = summary(p);
   const ssize_t written = write(result, s.data(), s.size());
@@ -262,7 +267,7 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   openProgram(p, kLoopback, hostPort, host, asSeenByHost);
   const double start = now();
   double doneAt = -1.0;
-  for (double next = start; now() - start < kGiveUp; next += kFrame) {
+  for (double next = start; now() - start < kHostGuard; next += kFrame) {
     while (now() < next) {
       relay.poll(now());
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -272,6 +277,9 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
     if (doneAt < 0.0 && hostDone() && p.chat.size() == 4) doneAt = now();
     if (doneAt >= 0.0 && now() - doneAt > 1.0) break;
   }
+  EXPECT_GE(doneAt, 0.0) << "waited " << kHostGuard << " s in vain for the host to have all " << kEvents
+                         << " events acknowledged (it had " << gGameEventQueue.nextSequence
+                         << ") and all 4 chat lines (it had " << p.chat.size() << ")";
   // Stop the clients; keep the host's frames and the relay going while they finish.
   for (Child& c : children) {
     const char stop = 's';
@@ -280,7 +288,7 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   std::vector<std::string> summaries(children.size());
   std::vector<bool> reported(children.size(), false);
   const double stoppedAt = now();
-  for (double next = stoppedAt; now() - stoppedAt < 14.0; next += kFrame) {
+  for (double next = stoppedAt; now() - stoppedAt < kReportGuard; next += kFrame) {
     while (now() < next) {
       relay.poll(now());
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -297,16 +305,16 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
     }
     if (all) break;
   }
-  for (Child& c : children) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    EXPECT_TRUE(reported[i]) << "waited " << kReportGuard << " s in vain for client " << i + 1 << "'s report";
+  }
+  // A client that reported exits right after; one that did not is stopped.
+  for (size_t i = 0; i < children.size(); ++i) {
+    Child& c = children[i];
     int status = 0;
-    if (waitpid(c.pid, &status, WNOHANG) == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      if (waitpid(c.pid, &status, WNOHANG) == 0) {
-        kill(c.pid, SIGKILL);
-        waitpid(c.pid, &status, 0);
-      }
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!reported[i]) kill(c.pid, SIGKILL);
+    waitpid(c.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client " << i + 1;
     close(c.stop);
     close(c.result);
   }
