@@ -3,6 +3,7 @@
 // once without master traffic, Internet when registered or after 6 s) and closing with its abandon
 // messages; LeaveNetworkSession's choices; and a dedicated host asked to end hosting during a race.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "game/net/online_endpoints.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
+#include "game/net/session_socket.h"
 #include "game/net/session_state.h"
 #include "game/net/waiting_room.h"
 #include "game/race/race_frame.h"
@@ -224,7 +226,8 @@ TEST_F(LobbyScreens, LeavingEndsOnTheHostsConfirmation) {
   ClientLeavingFrame();
   ASSERT_EQ(ofType(host.received(), kMsgLeaveRequest).size(), 1u);
   host.send(buildFrame(kMsgLeaveConfirm, 0, 1, 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pollfd arrived{gSessionSocket.fd, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 60000), 1) << "the confirmation never reached the session socket";
   setTime(5.1);
   ClientLeavingFrame();
   EXPECT_EQ(gGameScreen, 18);

@@ -156,7 +156,7 @@ TEST_F(OnlineSessionTest, ValidityFollowsTheHostsKind) {
 TEST_F(OnlineSessionTest, TheRaceStartRequestRunsBesideTheMainLoopOncePerRace) {
   fake_.setScript([](const FakeRequest&) {
     FakeAnswer a = FakeOnlineService::ok("54A=4242&54B=a-session-key-longer-than-24&54C=3&55A0=1&55A1=4");
-    a.delayMs = 2000;  // long beside the checks below even on a loaded machine
+    a.delayMs = 3000;  // long beside the checks below even on a loaded machine, short of the 5-s limit
     return a;
   });
   gSessionRaceParams.raceStyle = 1;
@@ -168,7 +168,7 @@ TEST_F(OnlineSessionTest, TheRaceStartRequestRunsBesideTheMainLoopOncePerRace) {
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(StartCUSession(gSessionPlayers), 1);
   EXPECT_EQ(StartCUSession(gSessionPlayers), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));  // not the reply's 2 s
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));  // not the reply's 3 s
   EXPECT_TRUE(sessionStartRequested());
   EXPECT_FALSE(sessionStartDone());
   int frames = 0;
