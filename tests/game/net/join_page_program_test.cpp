@@ -3,8 +3,10 @@
 // format; the presented frame is kept as screenshots/join_page.png beside the sample root.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/frontend/main_menu.h"
@@ -93,8 +95,15 @@ TEST_F(JoinPageProgram, TheInternetListIsAskedForWhenTheMasterClientsPortIsTaken
   serveOneHost(master);
   platform::UdpSocket taken;
   ASSERT_TRUE(platform::udpCreate(&taken));
-  // Held here, or already held by another program: taken either way.
-  platform::udpBind(&taken, platform::UdpEndpoint{kLoopback, kMasterClientPort});
+  // Held here for the whole case: another program (a neighbouring test's join page) may hold it now and
+  // let it go at any moment, so wait until this one has it.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool held = platform::udpBind(&taken, platform::UdpEndpoint{kLoopback, kMasterClientPort});
+  while (!held && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    held = platform::udpBind(&taken, platform::UdpEndpoint{kLoopback, kMasterClientPort});
+  }
+  ASSERT_TRUE(held) << "waited 120 s in vain to hold the master client's port " << kMasterClientPort;
   MenuScript s;
   openTheListAndWaitForItsLine(s);
   EXPECT_EQ(runMenus(s), 0);
