@@ -141,8 +141,8 @@ void frame(Program& p, bool postsEvents, double sinceStart) {
   }
   // One event every other frame: well within what the bundles carry (five short events at least every
   // fourth frame). A client holds at most kPendingToHostEvents unconfirmed events and drops what comes
-  // beyond; frames that catch up after a stall on a loaded machine would post a burst, so the sender
-  // stays within half of that.
+  // beyond; the clients start before the host, whose start can take seconds on a loaded machine, and
+  // frames that catch up after a stall would post a burst, so the sender stays within half of that.
   if (postsEvents && p.eventsPosted < kEvents && (p.frames++ % 2) == 0 &&
       unconfirmedToHostEvents() < kPendingToHostEvents / 2) {
     const int n = p.eventsPosted++;
@@ -182,16 +182,11 @@ void sleepUntil(double t) {
   if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
-// A client: race frames from the host's go (a byte on `control`) until it says stop (another byte);
-// its summary goes to `result`.
-[[noreturn]] void runClient(int slot, uint32_t ip, uint16_t port, const SessionAddress& host, int control,
-                            int result) {
+// A client: race frames until the host says stop (a byte on `stop`); its summary goes to `result`.
+[[noreturn]] void runClient(int slot, uint32_t ip, uint16_t port, const SessionAddress& host, int stop, int result) {
   Program p;
   p.slot = slot;
   openProgram(p, ip, port, host, {});
-  pollfd go{control, POLLIN, 0};
-  char c;
-  if (poll(&go, 1, static_cast<int>(kClientGuard * 1000)) != 1 || read(control, &c, 1) != 1) _exit(4);
   // After the host's stop the client goes on until its own events are confirmed; the host has them
   // all by then, so only its acknowledgements can still be on their way.
   const double start = now();
@@ -199,7 +194,8 @@ void sleepUntil(double t) {
   for (double next = start; now() - start < kClientGuard; next += kFrame) {
     sleepUntil(next);
     frame(p, slot == 1, now() - start);
-    if (stopAt < 0.0 && read(control, &c, 1) == 1) stopAt = now();
+    char c;
+    if (stopAt < 0.0 && read(stop, &c, 1) == 1) stopAt = now();
     if (stopAt >= 0.0 && (unconfirmedToHostEvents() == 0 || now() - stopAt > kReportGuard / 2)) break;
   }
   const std::string s = summary(p);
@@ -245,39 +241,33 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   }
   struct Child {
     pid_t pid;
-    int control;
+    int stop;
     int result;
   };
   std::vector<Child> children;
   for (int i = 0; i < kClients; ++i) {
-    int controlPipe[2];
+    int stopPipe[2];
     int resultPipe[2];
-    ASSERT_EQ(pipe(controlPipe), 0);
+    ASSERT_EQ(pipe(stopPipe), 0);
     ASSERT_EQ(pipe(resultPipe), 0);
     const uint32_t ip = kLoopback + 20 + static_cast<uint32_t>(i);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       relay.close();
-      close(controlPipe[1]);
+      close(stopPipe[1]);
       close(resultPipe[0]);
-      fcntl(controlPipe[0], F_SETFL, O_NONBLOCK);
-      runClient(1 + i, ip, 0, asSeenByClient[static_cast<size_t>(i)], controlPipe[0], resultPipe[1]);
+      fcntl(stopPipe[0], F_SETFL, O_NONBLOCK);
+      runClient(1 + i, ip, 0, asSeenByClient[static_cast<size_t>(i)], stopPipe[0], resultPipe[1]);
     }
-    close(controlPipe[0]);
+    close(stopPipe[0]);
     close(resultPipe[1]);
-    children.push_back(Child{pid, controlPipe[1], resultPipe[0]});
+    children.push_back(Child{pid, stopPipe[1], resultPipe[0]});
   }
 
   Program p;
   p.slot = 0;
   openProgram(p, kLoopback, hostPort, host, asSeenByHost);
-  // The clients start their frames once the host's socket is open: events posted before would wait
-  // unconfirmed for as long as the host takes to start.
-  for (Child& c : children) {
-    const char go = 'g';
-    EXPECT_EQ(write(c.control, &go, 1), 1);
-  }
   const double start = now();
   double doneAt = -1.0;
   for (double next = start; now() - start < kHostGuard; next += kFrame) {
@@ -296,7 +286,7 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   // Stop the clients; keep the host's frames and the relay going while they finish.
   for (Child& c : children) {
     const char stop = 's';
-    EXPECT_EQ(write(c.control, &stop, 1), 1);
+    EXPECT_EQ(write(c.stop, &stop, 1), 1);
   }
   std::vector<std::string> summaries(children.size());
   std::vector<bool> reported(children.size(), false);
@@ -328,7 +318,7 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
     if (!reported[i]) kill(c.pid, SIGKILL);
     waitpid(c.pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client " << i + 1;
-    close(c.control);
+    close(c.stop);
     close(c.result);
   }
   const std::string hostSummary = summary(p);
