@@ -161,6 +161,7 @@ struct Driver {
   double stepBehind = 0.0;   // how far the stepped clock fell behind the real one at most
   double stepOrigin = 0.0, stepRealOrigin = 0.0;
   double heldBack = 0.0;     // seconds the stepped clock was held back after the own finish
+  double heldPassReal = 0.0; // the real clock at the last held-back pass (0: none yet)
   // After the race.
   bool roomSaid = false;
   bool resultsSaid = false;
@@ -783,11 +784,17 @@ void stepClock() {
   }
   if (!d.stepping) return;
   if (d.o.holdBack > 0.0 && d.finishSaid && d.heldBack < d.o.holdBack) {
-    // Held back: an eighth of a step a pass, each pass still taking 1/30 s of the real clock; what the
-    // stepped clock lost is not made up afterwards.
+    // Held back: the stepped clock moves an eighth of a pass a pass while the real clock runs on; what
+    // the real clock ran beyond that since the last held pass is measured, counted as held back and not
+    // made up afterwards. The passes keep their pace of at most one per 1/30 s.
     const double step = kPass / 8.0;
-    d.heldBack += kPass - step;
-    d.stepRealOrigin += kPass - step;
+    const double real = steadyNow();
+    if (d.heldPassReal > 0.0) {
+      const double lost = std::max(0.0, real - d.heldPassReal - step);
+      d.heldBack += lost;
+      d.stepRealOrigin += lost;
+    }
+    d.heldPassReal = real;
     if (d.heldBack >= d.o.holdBack) say("held back %.1f", d.heldBack);
     platform::advanceClock(step);
     std::this_thread::sleep_for(std::chrono::duration<double>(kPass));

@@ -159,7 +159,7 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
                                (root / "console").string()));
   ASSERT_TRUE(console.open());
   Output client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
-                                 " --even-passes 1 --hold-back 20 --leave 1 --linger 60 --seconds 540 --screenshot " +
+                                 " --even-passes 1 --hold-back 20 --leave 1 --linger 240 --seconds 540 --screenshot " +
                                  shot.string()));
   ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
   console.type("host\n");

@@ -43,7 +43,7 @@ TEST(NamespaceOnlineRace, TheServiceSeesTheRaceAndTheClientsScoreboardShowsTheHo
   // client would keep asking).
   std::string h;
   const bool hosting = NetnsLan::readUntil(host, "hosting", &h);
-  auto client = lan.start(1, kRaceDriver + " race-join --linger 60 --address " + lan.address(0) + race);
+  auto client = lan.start(1, kRaceDriver + " race-join --linger 240 --address " + lan.address(0) + race);
   int hostCode = -1, clientCode = -1;
   std::thread hostReader([&] { h += NetnsLan::finish(host, &hostCode); });  // its pipe never fills
   const std::string c = NetnsLan::finish(client, &clientCode);
