@@ -4,6 +4,7 @@
 
 #include "game/net/session_bundles.h"
 #include "game/net/session_frame.h"
+#include "game/net/session_log.h"
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
 #include "game/race/game_event_queue.h"
@@ -82,7 +83,12 @@ bool appendToHost(const uint8_t* message, size_t length) {
 // A client's event for the host: numbered, kept until confirmed and queued at once when there is room.
 void sendToHost(const uint8_t* message, size_t length) {
   ToHostDelivery& d = gToHostDelivery;
-  if (d.count >= kPendingToHostEvents) return;  // too many unconfirmed: dropped like a full queue
+  if (d.count >= kPendingToHostEvents) {
+    // Too many unconfirmed: dropped like a full queue, since the host's window of numbers is no wider.
+    sessionLog("An event for the host was dropped: %d sent events still wait for its confirmation",
+               static_cast<int>(d.count));
+    return;
+  }
   PendingToHostEvent& p = d.pending[(d.head + d.count) % kPendingToHostEvents];
   ++d.count;
   p = PendingToHostEvent{};

@@ -296,10 +296,13 @@ TEST_F(EventWire, AClientResendsItsEventsUntilTheHostConfirmsThem) {
   std::vector<uint16_t> numbers;
   for (int i = 0; i < 4; ++i) numbers.push_back(readLe16(gOutgoingQueues.clientSmall[i] + 8));
   EXPECT_EQ(numbers, (std::vector<uint16_t>{3, 5, 6, 7}));
-  // At most 64 unconfirmed: the 65th is dropped.
+  // At most 64 unconfirmed: the 65th is dropped, and each drop is logged.
   ClearOutgoingQueues();
+  logLines_.clear();
   for (int i = 0; i < 70; ++i) QueueGameEventToHost(event(9));
   EXPECT_EQ(gToHostDelivery.count, kPendingToHostEvents);
+  ASSERT_EQ(logLines_.size(), static_cast<size_t>(70 + 5 - kPendingToHostEvents));
+  EXPECT_NE(logLines_[0].find("event for the host was dropped: 64"), std::string::npos) << logLines_[0];
 }
 
 TEST_F(EventWire, ChatLinesAreCutTerminatedAndKeptFiveAtATime) {

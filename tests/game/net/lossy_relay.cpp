@@ -1,6 +1,7 @@
 #include "tests/game/net/lossy_relay.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -46,13 +47,25 @@ void LossyRelay::take(int link, bool fromClient, double now) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double chance = unit(random_);
     const double latency = settings_.minLatency + (settings_.maxLatency - settings_.minLatency) * unit(random_);
-    if (chance < settings_.loss) {
+    if (drop(link, fromClient, buffer.data(), n, chance)) {
       ++dropped_;
       continue;
     }
     inFlight_.push_back(InFlight{now + latency, link, fromClient, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
   }
   platform::udpClearError(&s);
+}
+
+bool LossyRelay::drop(int link, bool fromClient, const uint8_t* bytes, int32_t size, double chance) {
+  if (!(chance < settings_.loss)) return false;
+  if (settings_.maxDropsOfTheSameBytes < 0) return true;
+  std::string key(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+  key.push_back(static_cast<char>(link));
+  key.push_back(fromClient ? 'c' : 'h');
+  int& drops = dropsOfTheSameBytes_[key];
+  if (drops >= settings_.maxDropsOfTheSameBytes) return false;
+  ++drops;
+  return true;
 }
 
 void LossyRelay::poll(double now) {
@@ -62,6 +75,9 @@ void LossyRelay::poll(double now) {
   }
   // Due datagrams leave in the order of their due times.
   std::stable_sort(inFlight_.begin(), inFlight_.end(), [](const InFlight& a, const InFlight& b) { return a.due < b.due; });
+  // What is due for a client that has not spoken yet waits for its address, as the path to a client
+  // that exists would have carried it.
+  std::vector<InFlight> waiting;
   size_t sent = 0;
   for (; sent < inFlight_.size() && inFlight_[sent].due <= now; ++sent) {
     InFlight& f = inFlight_[sent];
@@ -70,10 +86,14 @@ void LossyRelay::poll(double now) {
       platform::udpSendTo(&l.hostSide, f.bytes.data(), f.bytes.size(), {host_.ip, host_.port});
     } else if (l.client.family == kAddressFamilyIPv4) {
       platform::udpSendTo(&l.clientSide, f.bytes.data(), f.bytes.size(), {l.client.ip, l.client.port});
+    } else {
+      waiting.push_back(std::move(f));
+      continue;
     }
     ++forwarded_;
   }
   inFlight_.erase(inFlight_.begin(), inFlight_.begin() + static_cast<std::ptrdiff_t>(sent));
+  inFlight_.insert(inFlight_.begin(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
 }
 
 void LossyRelay::close() {

@@ -231,7 +231,9 @@ TEST(WireRelay, EventsAndChatArriveOnceAndInOrderThroughALossyRelay) {
   const auto previousPipeHandler = signal(SIGPIPE, SIG_IGN);
   const uint16_t hostPort = freeLoopbackPort();
   const SessionAddress host{kAddressFamilyIPv4, hostPort, kLoopback};
-  LossyRelay relay(RelaySettings{0.2, 0.05, 0.15, 41}, host);
+  // A chat line goes five times; at most three copies of the same bytes are lost, so every line arrives
+  // (by chance alone all five are lost once in about 3,000 deliveries, and this case has a dozen).
+  LossyRelay relay(RelaySettings{0.2, 0.05, 0.15, 41, 3}, host);
   std::vector<SessionAddress> asSeenByHost;
   std::vector<SessionAddress> asSeenByClient;
   for (int i = 0; i < kClients; ++i) {
