@@ -140,11 +140,13 @@ void frame(Program& p, bool postsEvents, double sinceStart) {
     ++p.chatSent;
   }
   // One event every other frame: well within what the bundles carry (five short events at least every
-  // fourth frame). A client holds at most kPendingToHostEvents unconfirmed events and drops what comes
-  // beyond; the clients start before the host, whose start can take seconds on a loaded machine, and
-  // frames that catch up after a stall would post a burst, so the sender stays within half of that.
+  // fourth frame). A client holds at most kPendingToHostEvents events from its oldest unconfirmed one on
+  // (later ones keep their places until it is confirmed) and drops what comes beyond; the clients start
+  // before the host, whose start can take seconds on a loaded machine, an event can stay unconfirmed
+  // for seconds when its copies or their confirmations are lost, and frames that catch up after a stall
+  // would post a burst, so the sender stays within half of that.
   if (postsEvents && p.eventsPosted < kEvents && (p.frames++ % 2) == 0 &&
-      unconfirmedToHostEvents() < kPendingToHostEvents / 2) {
+      gToHostDelivery.count < kPendingToHostEvents / 2) {
     const int n = p.eventsPosted++;
     postGameEvent(n % 2 == 0 ? 3 : 9, n, p.slot, 1, nullptr, 0.0f);
   }
