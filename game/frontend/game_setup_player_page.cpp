@@ -217,6 +217,9 @@ void GameSetupMenu::build() {
   gGameSetupPlayerHandler.buildPage(this);
   gGameSetupTuningHandler.buildPage(this);
   gGameSetupCheckHandler.buildPage(this);
+  // The colour row starts at the stored colour choice; the tuning page has just chosen the sled model,
+  // so the row is brought into that model's colours before the page is first shown.
+  updateSledChoice();
 }
 
 void GameSetupMenu::onBack() { leaveMenu(); }

@@ -115,16 +115,37 @@ const Plate kSprites[] = {
     {91, 128, 10, "", kGreen},  {92, 128, 10, "", kGreen},  {93, 128, 10, "", kGreen},
     {100, 64, 10, "", kRed},    {101, 64, 10, "", kRed},    {102, 64, 10, "", kRed},
     {103, 64, 10, "", kRed},    {104, 64, 10, "", kRed},    {105, 64, 10, "", kRed},
-    {107, 128, 128, "TOP SPEED", kBlue},  {108, 128, 128, "ACCEL", kBlue},
-    {109, 128, 128, "STEERING", kBlue},   {110, 128, 128, "SNOW LIFT", kBlue},
-    {111, 128, 128, "STABILITY", kBlue},  {112, 128, 128, "TRACTION", kBlue},
-    {113, 256, 128, "440", kGrey},        {114, 256, 128, "600", kGrey},
-    {115, 256, 128, "800", kGrey},
     {117, 128, 32, "STORE", kGreen},      {118, 128, 32, "STORE", kHigh},  {119, 128, 32, "STORE", kGrey},
     {120, 128, 32, "REMOVE", kRed},       {121, 128, 32, "REMOVE", kHigh}, {122, 128, 32, "REMOVE", kGrey},
     // Tab plates.
     {200, 84, 24, "", kGold},             {201, 84, 24, "", kGrey},
 };
+
+// The tuning page's explanations (107 to 112) and model pictures (113 to 115): each a plate inset in a
+// see-through ground. The page stretches them (the explanations to 400 x 163, the models to 400 x 188)
+// and places them below the frames of its bars and rows, with their top rows over those frames' lower
+// edges and, on a 480-line screen, the models' bottom rows over the back button: the plate keeps clear
+// of both (rows 12 to 115 of an explanation, rows 24 to 103 of a model stay within the free band).
+struct InsetPlate {
+  Plate plate;
+  int left, top, right, bottom;  // the plate's place in the picture, right and bottom excluded
+};
+const InsetPlate kInsetSprites[] = {
+    {{107, 128, 128, "TOP SPEED", kBlue}, 8, 12, 120, 116}, {{108, 128, 128, "ACCEL", kBlue}, 8, 12, 120, 116},
+    {{109, 128, 128, "STEERING", kBlue}, 8, 12, 120, 116},  {{110, 128, 128, "SNOW LIFT", kBlue}, 8, 12, 120, 116},
+    {{111, 128, 128, "STABILITY", kBlue}, 8, 12, 120, 116}, {{112, 128, 128, "TRACTION", kBlue}, 8, 12, 120, 116},
+    {{113, 256, 128, "440", kGrey}, 24, 24, 232, 104},      {{114, 256, 128, "600", kGrey}, 24, 24, 232, 104},
+    {{115, 256, 128, "800", kGrey}, 24, 24, 232, 104},
+};
+
+// The plate of an inset picture on black, the see-through key.
+Image insetPlate(const InsetPlate& p) {
+  const Image inner = plate({p.plate.number, p.right - p.left, p.bottom - p.top, p.plate.label, p.plate.colour});
+  return drawImage(p.plate.width, p.plate.height, [&](int x, int y) {
+    const bool inside = x >= p.left && x < p.right && y >= p.top && y < p.bottom;
+    return inside ? inner.at(x - p.left, y - p.top) : rgb(0, 0, 0);
+  });
+}
 
 // The menus' titles (title plates: the tab row lies under their lower part).
 const Plate kTitleSprites[] = {
@@ -181,6 +202,9 @@ SAMPLE_CONTENT(menuPictures, 95) {
   archive.addFile("menusprites", "11.Pointer.bmp", samplegen::seeThroughBmp(pointerPicture()));
   archive.addFile("menusprites", numberedFileName(54, "CREDITS"), samplegen::seeThroughBmp(creditsPicture()));
   for (const Plate& p : kSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
+  for (const InsetPlate& p : kInsetSprites) {
+    archive.addFile("menusprites", numberedFileName(p.plate.number, p.plate.label), samplegen::seeThroughBmp(insetPlate(p)));
+  }
   for (const Plate& p : kTitleSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));

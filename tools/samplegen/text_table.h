@@ -42,9 +42,9 @@ inline constexpr const char* kTextTableLines[] = {
     "SetupOptionsFChat8;L31;Great race, thanks",
     "SetupOptionsFChat9;L31;Back in a minute",
     "SetupOptionsFChat10;L31;See you on the snow",
-    "TuningDflt440;L63;440 factory set-up",
-    "TuningDflt600;L63;600 factory set-up",
-    "TuningDflt800;L63;800 factory set-up",
+    "TuningDflt440;L63;440 stock set-up",
+    "TuningDflt600;L63;600 stock set-up",
+    "TuningDflt800;L63;800 stock set-up",
     // Keyboard keys.
     "InputEscape;L31;Esc",
     "InputMinus;L31;Minus",

@@ -73,7 +73,7 @@ TEST_F(ConfigTest, MissingFileGivesTheDefaultsAndAFileOfExactlyTheWrittenKeys) {
   EXPECT_STREQ(gGameSettings.talkMessage[9], "See you on the snow");
   EXPECT_STREQ(gGameSettings.training_venue, "Bear Junction");
   EXPECT_EQ(gTuningPresetCount, 3);
-  EXPECT_STREQ(gTuningPresets[2].name, "800 factory set-up");
+  EXPECT_STREQ(gTuningPresets[2].name, "800 stock set-up");
   EXPECT_EQ(gTuningPresets[2].model, 2);
   EXPECT_EQ(gTuningPresets[2].studs, 1);
 
@@ -81,7 +81,7 @@ TEST_F(ConfigTest, MissingFileGivesTheDefaultsAndAFileOfExactlyTheWrittenKeys) {
   EXPECT_EQ(writtenValue("keyboard_sensitivity"), "0.400000");
   EXPECT_EQ(writtenValue("player_password"), "");
   EXPECT_EQ(writtenValue("network_port"), "");
-  EXPECT_EQ(writtenValue("tuning_config"), "dummy440 factory set-up\xA3" "0 0 1 0 0 0");
+  EXPECT_EQ(writtenValue("tuning_config"), "dummy440 stock set-up\xA3" "0 0 1 0 0 0");
   EXPECT_EQ(writtenValue("turn_left"), "Left arrow");
   EXPECT_EQ(writtenValue("camera_matrix_switch"), "Numpad Enter");
   EXPECT_EQ(writtenValue("team_name"), "<none>");
@@ -235,7 +235,7 @@ TEST_F(ConfigTest, TuningPresetLines) {
       "tuning_config dummyNo separator 1 1 1 1 1 1\n"     // no 0xA3: ignored
       "tuning_config dum\n"                               // shorter than the marker: ignored
       "tuning_config dummyWide\xA3" "9 9 9 9 9 9\n"       // out of range: stored as 0
-      "tuning_config dummy440 factory set-up\xA3" "2 2 0 2 2 2\n");  // replaces the factory preset
+      "tuning_config dummy440 stock set-up\xA3" "2 2 0 2 2 2\n");  // replaces the factory preset
   ASSERT_EQ(gTuningPresetCount, 4);
   EXPECT_STREQ(gTuningPresets[3].name, "Wide");
   EXPECT_EQ(gTuningPresets[3].model, 0);
