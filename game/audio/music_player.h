@@ -71,8 +71,8 @@ class MusicPlayer {
   // Every main-loop pass: when the track has ended, go on by the continuation mode.
   void poll();
 
-  // Deletes the copies this player made in ".\tmp" (and the folder when that leaves it empty) and
-  // frees the stream. Done by the destructor too; safe to call twice.
+  // Deletes the copies this player made in ".\tmp" and then the folder when it is empty (whether or not
+  // this player wrote into it), and frees the stream. Done by the destructor too; safe to call twice.
   void shutdown();
 
   // ---- What the options page and tests read -------------------------------------------------------------

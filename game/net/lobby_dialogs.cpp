@@ -127,6 +127,11 @@ void ShowLeaveRaceDialog() {
   gCurrentDialog =
       new YesNoDialog(kDialogLeaveRace, dialogX(), dialogY(), 7, 9, gDialogYesButton, gDialogNoButton, gDialogTextList);
   placeDialogText();
+  // The question opens on no, the answer that keeps the race: the keys start from there, and the
+  // pointer takes the highlight over as soon as it is the input.
+  gDialogRows[kDialogLeaveRace] = 1;
+  if (gDialogYesButton != nullptr) gDialogYesButton->highlight = 0;
+  if (gDialogNoButton != nullptr) gDialogNoButton->highlight = 1;
   if (gIsSessionHost != 0) {
     addKeys({"LeaveRaceHost1", "LeaveRaceHost2", "LeaveRaceHost3"});
   } else if (gChampionshipRace != 0 && gNetworkGame == 0) {

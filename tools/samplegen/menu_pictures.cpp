@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/pictures/picture_writers.h"
@@ -156,8 +157,6 @@ const Plate kTitleSprites[] = {
 
 // The pictures pages and dialogs queue.
 const Plate kPictures[] = {
-    {7, 256, 32, "DIALOG", kBlue},        {8, 144, 32, "", kBlue},
-    {9, 256, 16, "", rgb(20, 30, 60)},    {10, 144, 16, "", rgb(20, 30, 60)},
     {18, 256, 24, "SERVER PASSWORD", kGrey}, {19, 256, 24, "ENTER PASSWORD", kGrey},
     {40, 84, 24, "TABS", kGrey},          {41, 84, 24, "TABS", kGold},
     {42, 84, 24, "SAVED", kGrey},         {43, 84, 24, "SAVED", kGold},
@@ -171,6 +170,18 @@ const Plate kPictures[] = {
     {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kHigh},
     {94, 256, 16, "POS NAME LAPS", kGrey}, {95, 256, 16, "TIME BEST SCORE", kGrey},
 };
+
+// The dialogs' frame top (7 and 8, its left 256 and right 144 columns side by side): a plain bar
+// without a caption, since every dialog shares it and says what it asks in its own text below. Their
+// body bands (9 and 10), drawn inside the dialog's black ground and just below it, are see-through:
+// the ground already holds the text, and the answer buttons stand on their own under it.
+Image dialogTop(int w, bool leftHalf) {
+  const Rgb colour = kBlue, dark = mix(colour, rgb(0, 0, 0), 0.45);
+  return drawImage(w, 32, [=](int x, int y) {
+    const bool edge = y < 2 || y >= 30 || (leftHalf && x < 2) || (!leftHalf && x >= w - 2);
+    return edge ? rgb(220, 230, 250) : mix(colour, dark, static_cast<double>(y) / 31);
+  });
+}
 
 // The page titles the pages queue (title plates: the saved-games page's tabs lie under the lower part
 // of its title).
@@ -208,6 +219,12 @@ SAMPLE_CONTENT(menuPictures, 95) {
   for (const Plate& p : kTitleSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
+  }
+  archive.addFile("menupictures", numberedFileName(7, "DialogTopLeft"), bmp(dialogTop(256, true)));
+  archive.addFile("menupictures", numberedFileName(8, "DialogTopRight"), bmp(dialogTop(144, false)));
+  for (const auto& [number, width] : {std::pair{9, 256}, std::pair{10, 144}}) {
+    archive.addFile("menupictures", numberedFileName(number, "DialogBand"),
+                    samplegen::seeThroughBmp(drawImage(width, 16, [](int, int) { return rgb(0, 0, 0); })));
   }
   for (const Plate& p : kTitlePictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));

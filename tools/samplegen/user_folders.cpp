@@ -1,9 +1,10 @@
-// The folders a fresh installation has, and the first archive.
+// The folders a fresh installation has (the game makes ".\\tmp" itself while it runs), and the first
+// archive.
 #include "tools/samplegen/sample_root.h"
 
 SAMPLE_CONTENT(userFolders, 0) {
   for (const char* folder : {".\\Users", ".\\Saved Games", ".\\Championships", ".\\Best Races", ".\\Skins\\Single",
-                             ".\\Skins\\Default", ".\\Music", ".\\tmp", "LEVELS"}) {
+                             ".\\Skins\\Default", ".\\Music", "LEVELS"}) {
     root.makeFolder(folder);
   }
   const std::string about =

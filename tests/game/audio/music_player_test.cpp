@@ -121,6 +121,19 @@ TEST_F(MusicTest, TrackListFromPacksAndTheMusicFolder) {
   EXPECT_EQ(player.trackCount(), 0);
 }
 
+// The start-up makes ".\tmp" for the copies; a player that wrote none (a dedicated host has no music)
+// still takes the empty folder away at the end, and leaves one that holds something else.
+TEST_F(MusicTest, TheEmptyCopyFolderGoesAtTheEndEvenWithoutCopies) {
+  MusicPlayer player;
+  ASSERT_TRUE(platform::createFolder(".\\tmp"));
+  ASSERT_TRUE(platform::writeWholeFile(".\\tmp\\mine.txt", "keep", 4));
+  player.shutdown();
+  EXPECT_TRUE(platform::fileExists(".\\tmp\\mine.txt"));
+  platform::removeFile(".\\tmp\\mine.txt");
+  player.shutdown();
+  EXPECT_FALSE(platform::folderExists(".\\tmp"));
+}
+
 TEST_F(MusicTest, ListsStopAtTheirLimits) {
   MusicPlayer player;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
