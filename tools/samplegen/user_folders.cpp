@@ -1,4 +1,4 @@
-// The folders a fresh installation has (the game makes ".\\tmp" itself while it runs), and the first
+// The folders a fresh installation has (the game makes ".\tmp" itself while it runs), and the first
 // archive.
 #include "tools/samplegen/sample_root.h"
 

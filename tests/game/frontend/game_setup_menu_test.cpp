@@ -21,6 +21,7 @@
 #include "game/settings/menu_string_table.h"
 #include "game/settings/sled_model_number.h"
 #include "game/settings/sled_tuning.h"
+#include "game/settings/tuning_presets.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/level_catalogue.h"
 #include "tests/game/frontend/single_race_menus_fixture.h"
@@ -232,6 +233,28 @@ TEST_F(GameSetupPages, SledColoursStayWithinTheModel) {
   gSledModelNumber = 1;
   updateSledChoice();
   EXPECT_EQ(playerTerminal()->GetOption(kRowSledColour)->selected, 1);
+}
+
+// The page shows, from its first frame, the colour the chosen set-up's model remembers, within that
+// model's colours, and the sled tuning carries the same (whatever colour another model left in it).
+TEST_F(GameSetupPages, TheColourRowStartsWithinTheChosenModelsColours) {
+  struct Case {
+    int32_t selection;  // the chosen set-up: 0 the 440, 1 the 600, 2 the 800
+    int16_t shown;
+  };
+  for (const Case& c : {Case{1, 4}, Case{0, 1}, Case{2, 2}}) {
+    destroyMenus();
+    gGameSettings.tuning_selection = c.selection;
+    gGameSettings.SledTexture440 = 1;
+    gGameSettings.AerloSledTexture = 4;
+    gGameSettings.SledTexture800 = 2;
+    gSledTuning.sledColour = c.selection == 1 ? 0 : 3;  // outside the model's colours
+    createMenus();
+    ASSERT_NE(playerTerminal(), nullptr);
+    EXPECT_EQ(gSledModelNumber, gTuningPresets[c.selection].model + 1);
+    EXPECT_EQ(playerTerminal()->GetOption(kRowSledColour)->selected, c.shown) << c.selection;
+    EXPECT_EQ(gSledTuning.sledColour, c.shown) << c.selection;
+  }
 }
 
 TEST_F(GameSetupPages, DuringARaceNothingOnThePageChanges) {

@@ -295,6 +295,9 @@ TEST_F(MenuFrame, LeaveRaceQuestionByKeysAndByMouse) {
   // black ground and its light frame lines and scroll arrows; the dimmed view has neither.
   s.press(scan::kEnter).wait(1).check([questionOpen] {
     ASSERT_TRUE(questionOpen());
+    EXPECT_EQ(gDialogRows[kDialogLeaveRace], 1) << "opened by the keys, on no";
+    EXPECT_EQ(gDialogNoButton->highlight, 1);
+    EXPECT_EQ(gDialogYesButton->highlight, 0);
     const menu_testing::Frame withQuestion = menu_testing::presentedFrame();
     int drawn = 0;
     for (int y = dialogY() + 32; y < dialogY() + 160; ++y) {

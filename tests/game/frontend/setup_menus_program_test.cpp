@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/game_setup_menu.h"
@@ -17,6 +19,7 @@
 #include "game/frontend/text_controls.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
+#include "game/settings/tuning_presets.h"
 #include "game/input/keyboard_chars.h"
 #include "game/sim/rider_data.h"
 #include "game/world/sled_models.h"
@@ -78,6 +81,94 @@ TEST_F(SetupMenusProgram, PlayerPageWithItsTurningSledAndATypedName) {
   s.press(scan::kEscape).wait(1).check([] { EXPECT_EQ(gGameScreen, 1); });
   EXPECT_EQ(runMenus(s), 0);
 }
+
+// The tuning page at one screen size: the chosen set-up's name is shown whole, and the model picture
+// (shown below the frames of the bars and the rows) changes no pixel of those frames, of the name field,
+// of the store and remove buttons or of back. The picture's own pixels are the difference between the
+// frame with it and the next one without it; both frames are kept.
+class TuningPageProgram : public MenuProgram {
+ protected:
+  void runAt(int width, int height);
+};
+
+void TuningPageProgram::runAt(int width, int height) {
+  MenuScript s;
+  writeConfig("horiz_game_res " + std::to_string(width) + "\nvert_game_res " + std::to_string(height) + "\n");
+  static menu_testing::Frame withPicture;
+  static int model = -1;
+  static std::string size;
+  size = std::to_string(width) + "x" + std::to_string(height);
+  s.wait(3);
+  pointAt(s, [] { return mainButton(4); }, 100, 16);
+  s.click().wait(3).then([] {
+    ASSERT_EQ(gGameScreen, 7);
+    gGameSetupMenu->selectTab(kTuningTab);
+  }, 3).check([] {
+    MenuPage* page = tuningPage();
+    ASSERT_NE(page, nullptr);
+    auto* name = static_cast<EditControl*>(page->findControl(kConfigName));
+    ASSERT_NE(name, nullptr);
+    const std::string chosen = gTuningPresets[gGameSettings.tuning_selection].name;
+    EXPECT_EQ(menu_testing::textPortRow(name->editPort, 0), chosen) << "the set-up's whole name";
+    withPicture = menu_testing::presentedFrame();
+    EXPECT_TRUE(menu_testing::keepFrame(withPicture, "tuning_page_" + size));
+    // Hidden for the next frame (the page shows it again after drawing that frame).
+    model = -1;
+    for (int i = 0; i < 3; ++i) {
+      auto* picture = static_cast<Image*>(page->findControl(static_cast<uint16_t>(kModelPicture0 + i)));
+      ASSERT_NE(picture, nullptr);
+      if (!picture->visible) continue;
+      model = i;
+      picture->visible = 0;
+      qv_SetCurrentOverlayPort(&gMenuOverlayPort);
+      qv_SetOverlayVisibility(picture->number, false);
+    }
+    ASSERT_GE(model, 0) << "a model picture on show";
+  });
+  s.wait(1).check([] {
+    const menu_testing::Frame without = menu_testing::presentedFrame();
+    EXPECT_TRUE(menu_testing::keepFrame(without, "tuning_page_" + size + "_without_model_picture"));
+    ASSERT_EQ(without.width, withPicture.width);
+    ASSERT_EQ(without.height, withPicture.height);
+    MenuPage* page = tuningPage();
+    struct Named {
+      const char* name;
+      int x, y, width, height;
+    };
+    std::vector<Named> kept;
+    // The two frames are 256 x 128 pictures at their controls' corners.
+    for (uint16_t key : {32, 33}) {
+      const AbstractControl* c = page->findControl(key);
+      ASSERT_NE(c, nullptr);
+      kept.push_back({key == 32 ? "the bars' frame" : "the rows' frame", c->x, c->y, 256, 128});
+    }
+    for (const auto& [key, name] : {std::pair{kConfigName, "the name field"}, std::pair{kDeleteButton, "remove"},
+                                    std::pair{kSaveButton, "store"}, std::pair{kTuningBack, "back"}}) {
+      const AbstractControl* c = page->findControl(key);
+      ASSERT_NE(c, nullptr);
+      kept.push_back({name, c->x, c->y, c->width, c->height});
+    }
+    int pictureOwn = 0;
+    for (int y = 0; y < without.height; ++y) {
+      for (int x = 0; x < without.width; ++x) {
+        const auto a = withPicture.at(x, y), b = without.at(x, y);
+        if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+        ++pictureOwn;
+        for (const Named& k : kept) {
+          const bool inside = x >= k.x && x < k.x + k.width && y >= k.y && y < k.y + k.height;
+          EXPECT_FALSE(inside) << "the model picture covers " << k.name << " at " << x << "," << y;
+          if (inside) return;
+        }
+      }
+    }
+    EXPECT_GT(pictureOwn, 1000) << "the model picture shows";
+  });
+  s.press(scan::kEscape).wait(1);
+  EXPECT_EQ(runMenus(s), 0);
+}
+
+TEST_F(TuningPageProgram, At1024x768) { runAt(1024, 768); }
+TEST_F(TuningPageProgram, At640x480) { runAt(640, 480); }
 
 TEST_F(SetupMenusProgram, SystemPageApplyWritesTheModeAndRestarts) {
   MenuScript s;
