@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,9 +162,14 @@ TEST_F(DedicatedHostProgramTest, ItsConsoleWorksTheControlsAndSigtermEndsItClean
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(running());
 
+  const auto signalled = std::chrono::steady_clock::now();
   kill(pid_, SIGTERM);
   EXPECT_EQ(finish(), 0);
-  // It said why it left.
+  // How long the stop took (its closing screen waits 1.5 s), for the log.
+  std::printf("the host ended %.2f s after SIGTERM\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count());
+  // It said why it left, and took away the copy folder its start made.
+  EXPECT_FALSE(fs::exists(fs::path(root_) / "tmp"));
   EXPECT_NE(output().find("] Leaving: SIGTERM asked the host to stop\n"), std::string::npos) << output();
   const std::string config = readFile(fs::path(root_) / "race1.cfg");
   EXPECT_NE(config.find("host_name Night Host"), std::string::npos) << config;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,9 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   // Starts the program in the scratch root with these arguments and extra environment values.
-  pid_t start(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+  // With `errors`, its standard error goes to that file.
+  pid_t start(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+              const std::string& errors = {}) {
     // Leak checks stay with the test programs, which keep Mesa loaded to the end; in the program the
     // unloaded driver would be blamed.
     std::vector<std::string> ours = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=2",
@@ -75,6 +78,9 @@ class ProgramRunTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+    if (!errors.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     pid_t pid = -1;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -206,8 +212,44 @@ TEST_F(ProgramRunTest, SigtermEndsItLikeTheQuitPageEvenAtTheSplash) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(fs::exists(fs::path(root_) / "config.cfg"));
+  const auto signalled = std::chrono::steady_clock::now();
   kill(pid, SIGTERM);
   EXPECT_EQ(finish(pid), 0);
+  std::printf("the program ended %.2f s after SIGTERM\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count());
+  EXPECT_FALSE(fs::exists(fs::path(root_) / "tmp")) << "the folder its start made is taken away";
+}
+
+// QUIT on the quit page: the program ends with 0 and writes its settings on the way. The time from the
+// click to its end is printed (the closing screen takes 1.5 s: a half-second fade, then a black second).
+TEST_F(ProgramRunTest, QuitOnTheQuitPageEndsItWithItsSettingsWritten) {
+  {
+    std::ofstream config(fs::path(root_) / "config.cfg");
+    config << "horiz_game_res 640\nvert_game_res 480\n";
+    // Escape on the main menu opens the quit page; its QUIT button is at (99, 438), 150 x 39.
+    std::ofstream keys(fs::path(root_) / "keys.txt");
+    keys << "screen 1\n2 Escape\nscreen 15\nfile " << root_ << "/go\n1 click 170 455\n";
+  }
+  const std::string errors = root_ + "/errors.txt";
+  const pid_t pid = start({programPath().string(), "/reload"},
+                          {"SDL_VIDEODRIVER=offscreen", "RACING_KEY_SCRIPT=" + root_ + "/keys.txt"}, errors);
+  ASSERT_GT(pid, 0);
+  bool quitPage = false;
+  for (int i = 0; i < 1200 && !quitPage; ++i) {
+    quitPage = readFile(errors).find("key script: screen 15 at pass") != std::string::npos;
+    if (!quitPage) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!quitPage) kill(pid, SIGKILL);
+  ASSERT_TRUE(quitPage) << readFile(errors);
+  // The settings read at the start go; the end writes them again.
+  fs::remove(fs::path(root_) / "config.cfg");
+  const auto clicked = std::chrono::steady_clock::now();
+  std::ofstream(fs::path(root_) / "go").close();
+  EXPECT_EQ(finish(pid), 0) << readFile(errors);
+  std::printf("the program ended %.2f s after the quit page's QUIT was due\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
+  EXPECT_NE(readFile(fs::path(root_) / "config.cfg").find("horiz_game_res 640"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::path(root_) / "tmp")) << "the music copies' folder is taken away";
 }
 
 }  // namespace
