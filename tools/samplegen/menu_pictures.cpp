@@ -172,14 +172,17 @@ const Plate kPictures[] = {
 };
 
 // The dialogs' frame top (7 and 8, its left 256 and right 144 columns side by side): a plain bar
-// without a caption, since every dialog shares it and says what it asks in its own text below. Their
-// body bands (9 and 10), drawn inside the dialog's black ground and just below it, are see-through:
-// the ground already holds the text, and the answer buttons stand on their own under it.
+// without a caption, since every dialog shares it and says what it asks in its own text below. The bar
+// is the lower 16 rows, right on the dialog's black ground; the upper 16 are see-through, so that on a
+// 480-line screen the in-race menu's first row above the leave question stays in sight. The body bands
+// (9 and 10), drawn inside the black ground and just below it, are see-through: the ground already holds
+// the text, and the answer buttons stand on their own under it.
 Image dialogTop(int w, bool leftHalf) {
   const Rgb colour = kBlue, dark = mix(colour, rgb(0, 0, 0), 0.45);
   return drawImage(w, 32, [=](int x, int y) {
-    const bool edge = y < 2 || y >= 30 || (leftHalf && x < 2) || (!leftHalf && x >= w - 2);
-    return edge ? rgb(220, 230, 250) : mix(colour, dark, static_cast<double>(y) / 31);
+    if (y < 16) return rgb(0, 0, 0);
+    const bool edge = y < 18 || y >= 30 || (leftHalf && x < 2) || (!leftHalf && x >= w - 2);
+    return edge ? rgb(220, 230, 250) : mix(colour, dark, static_cast<double>(y - 16) / 15);
   });
 }
 
@@ -220,8 +223,8 @@ SAMPLE_CONTENT(menuPictures, 95) {
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
   }
-  archive.addFile("menupictures", numberedFileName(7, "DialogTopLeft"), bmp(dialogTop(256, true)));
-  archive.addFile("menupictures", numberedFileName(8, "DialogTopRight"), bmp(dialogTop(144, false)));
+  archive.addFile("menupictures", numberedFileName(7, "DialogTopLeft"), samplegen::seeThroughBmp(dialogTop(256, true)));
+  archive.addFile("menupictures", numberedFileName(8, "DialogTopRight"), samplegen::seeThroughBmp(dialogTop(144, false)));
   for (const auto& [number, width] : {std::pair{9, 256}, std::pair{10, 144}}) {
     archive.addFile("menupictures", numberedFileName(number, "DialogBand"),
                     samplegen::seeThroughBmp(drawImage(width, 16, [](int, int) { return rgb(0, 0, 0); })));
