@@ -53,7 +53,7 @@ MusicPlayer::MusicPlayer() {
   }
 }
 
-MusicPlayer::~MusicPlayer() { shutdown(); }
+MusicPlayer::~MusicPlayer() { release(); }
 
 bool MusicPlayer::silent() const { return soundNoRaceView() || gGameSettings.soundQuality == 0; }
 
@@ -238,12 +238,22 @@ void MusicPlayer::poll() {
 }
 
 void MusicPlayer::shutdown() {
+  release();
+  // The folder goes too, only when nothing else is left in it: the start-up makes it whether or not a
+  // copy was written (a dedicated host writes none).
+  std::error_code ignored;
+  std::filesystem::remove(platform::resolvePath(kCopyFolder), ignored);
+}
+
+void MusicPlayer::release() {
   freeStream();
   std::error_code ignored;
-  for (const std::string& copy : copies_) std::filesystem::remove(copy, ignored);
-  // The folder goes too, only when nothing else is left in it; the start-up makes it whether or not a
-  // copy was written (a dedicated host writes none).
-  std::filesystem::remove(platform::resolvePath(kCopyFolder), ignored);
+  std::filesystem::path folder;
+  for (const std::string& copy : copies_) {
+    std::filesystem::remove(copy, ignored);
+    folder = std::filesystem::path(copy).parent_path();
+  }
+  if (!folder.empty()) std::filesystem::remove(folder, ignored);  // only when nothing else is left in it
   copies_.clear();
   for (Track& t : tracks_) {
     copyCut(t.path, sizeof t.path, kEmpty);

@@ -72,7 +72,8 @@ class MusicPlayer {
   void poll();
 
   // Deletes the copies this player made in ".\tmp" and then the folder when it is empty (whether or not
-  // this player wrote into it), and frees the stream. Done by the destructor too; safe to call twice.
+  // this player wrote into it), and frees the stream. Safe to call twice. The destructor does the same
+  // but leaves a folder this player wrote nothing into (it may run after the game root is gone).
   void shutdown();
 
   // ---- What the options page and tests read -------------------------------------------------------------
@@ -107,6 +108,8 @@ class MusicPlayer {
   void append(const std::string& path, const char* fileName);
   void fade(bool in, float fadeTime);
   void freeStream();
+  // shutdown() but for a folder this player wrote nothing into.
+  void release();
   void open(int track, bool loop, float factor);
   void start(int track, bool fadeOutFirst, bool fadeIn, bool loop, float factor, float fadeTime);
   void pickRandom(int group, bool fadeOutFirst, bool fadeIn, float factor, float fadeTime);
