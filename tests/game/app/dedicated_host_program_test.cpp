@@ -165,7 +165,8 @@ TEST_F(DedicatedHostProgramTest, ItsConsoleWorksTheControlsAndSigtermEndsItClean
   const auto signalled = std::chrono::steady_clock::now();
   kill(pid_, SIGTERM);
   EXPECT_EQ(finish(), 0);
-  // How long the stop took (its closing screen waits 1.5 s), for the log.
+  // How long the stop took, for the log: the hosted session's closing notice is sent for 3 s, and the
+  // closing screen waits 1.5 s.
   std::printf("the host ended %.2f s after SIGTERM\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count());
   // It said why it left, and took away the copy folder its start made.

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/errors.h"
+#include "engine/draw2d/overlay_port.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/option_rows.h"
+#include "game/frontend/menu_state.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/frontend/championship.h"
@@ -244,6 +247,11 @@ TEST_F(GameSetupPages, TheColourRowStartsWithinTheChosenModelsColours) {
   };
   for (const Case& c : {Case{1, 4}, Case{0, 1}, Case{2, 2}}) {
     destroyMenus();
+    // The menus' overlay entries stay in the port after their controls are gone: freed for the next build.
+    qv_SetCurrentOverlayPort(&gMenuOverlayPort);
+    for (int32_t n = 0; n < overlaySpritesHandedOut(); ++n) qv_ReleaseOverlay(gMenuOverlayPort.capacity - n - 1);
+    qv_ClearError();
+    resetOverlaySpriteIds();
     gGameSettings.tuning_selection = c.selection;
     gGameSettings.SledTexture440 = 1;
     gGameSettings.AerloSledTexture = 4;

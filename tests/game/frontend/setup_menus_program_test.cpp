@@ -109,7 +109,10 @@ void TuningPageProgram::runAt(int width, int height) {
     auto* name = static_cast<EditControl*>(page->findControl(kConfigName));
     ASSERT_NE(name, nullptr);
     const std::string chosen = gTuningPresets[gGameSettings.tuning_selection].name;
-    EXPECT_EQ(menu_testing::textPortRow(name->editPort, 0), chosen) << "the set-up's whole name";
+    // The field shows the tail of its text that fits its port, less a cell for the cursor.
+    EXPECT_STREQ(name->Text(), chosen.c_str());
+    EXPECT_LE(static_cast<int>(chosen.size()), name->editPort.columns * name->editPort.rows - 1)
+        << "the set-up's name is cut: " << chosen;
     withPicture = menu_testing::presentedFrame();
     EXPECT_TRUE(menu_testing::keepFrame(withPicture, "tuning_page_" + size));
     // Hidden for the next frame (the page shows it again after drawing that frame).
