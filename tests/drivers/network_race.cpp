@@ -640,6 +640,15 @@ void chatStep() {
   };
   const Step* steps = d.o.host ? kHostSteps : kClientSteps;
   const int count = d.o.host ? 1 : 4;
+  // The line closes by itself after 10 s without typing, which a loaded machine's slow passes reach
+  // between two keys: the client then starts again by opening it anew.
+  if (!d.o.host && d.chatStep > 0 && !chatLineOpen() && gChatInput.text[0] == '\0') {
+    if (d.chatKey != 0) platform::input_testing::pushKey(d.chatKey, false);
+    d.chatKey = 0;
+    d.chatStep = 0;
+    say("chat line closed: again");
+    return;
+  }
   if (d.chatKey != 0) {
     if (steps[d.chatStep].done()) {
       platform::input_testing::pushKey(d.chatKey, false);
