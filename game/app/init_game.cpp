@@ -28,6 +28,7 @@
 #include "game/race/camera/chase_camera.h"
 #include "game/race/curve_pool.h"
 #include "game/race/game_event_handlers.h"
+#include "game/race/hud/message_lines.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/highscore_store.h"
 #include "game/race/hud/hud_hooks.h"
@@ -160,6 +161,8 @@ void fillHooks() {
   installSessionRaceHooks();
   gInputHooks.localControls = []() -> RacerControls* { return gLocalPlayer != nullptr ? &gLocalPlayer->controls : nullptr; };
   gInputHooks.raceFrameDelta = [] { return gFrameStep; };
+  // While the race's chat line is open the keyboard is read every frame and typing keys steer nothing.
+  gInputHooks.chatLineOpen = chatLineOpen;
   gSoundHooks.raceOver = [] { return gRace.raceOver != 0; };
   gSimHooks.frameTime = [] { return gFrameTime; };
   installRunRecorderSimHooks();

@@ -25,6 +25,7 @@
 #include "game/race/hud/direction_arrow.h"
 #include "game/race/hud/hud_draw.h"
 #include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/message_lines.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_limits.h"
 #include "game/race/replay_playback.h"
@@ -316,6 +317,8 @@ void runGameFrame() {
   if (draws()) {                                                            // 20-21
     UpdateCameraAndView();
     gRace.cameraTarget = gViewedRacer;
+    // The chat keys are acted on by the HUD, drawn after the reset below.
+    if (gLocalPlayer != nullptr) noteChatKeys(gLocalPlayer->controls);
     if (!gMenuActive && gLocalPlayer != nullptr) {
       RacerControls& c = gLocalPlayer->controls;
       c.steer = c.pitch = c.roll = 127;

@@ -37,6 +37,10 @@
 //   results <line>               a client's results pane once the host's results arrived (trailing blanks off)
 //   screenshot <path>            the chat room's frame was kept there
 //   left                         a client left the session through the chat room's leave question
+//   prepared <text>              --chat: the host's first prepared message, which its F1 sends
+//   chat line open / chat key <scan code> done   --chat: the race's chat line opened; a held key did
+//                                what it was held for and went up
+//   message <line>               --chat: each line the race's message lines show (its line break off)
 //   login <result>               an Internet race: the login at the program's own fake online service
 //   online <path>                an Internet race: every request that service took
 //   scoreboard <line>            an Internet race: the scoreboard's lines at the end (trailing blanks off)
@@ -99,6 +103,7 @@
 #include "game/net/session_state.h"
 #include "game/net/traffic_stats.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/message_lines.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
@@ -185,6 +190,12 @@ struct Driver {
   double receivedBytes = 0.0;
   double sentBytes = 0.0, sentDatagrams = 0.0;
   double unbundledBytes = 0.0, unbundledDatagrams = 0.0, unbundledReceived = 0.0;
+  // --chat: the step of the chat (-1 when done), the key held for it, the message line last printed.
+  int chatStep = 0;
+  int chatKey = 0;
+  int messageNewest = -1;
+  std::string messageText;
+  bool chatOpenSaid = false;
   // An Internet race's host: the online service it reaches.
   std::unique_ptr<testing_online::FakeOnlineService> service;
 } gDriver;
@@ -375,6 +386,7 @@ void releaseKey() {
 // The race set up by the chat room's frame: the lines the tests read, the race's phase.
 void raceBegan() {
   Driver& d = gDriver;
+  if (d.o.chat && d.o.host) say("prepared %s", gGameSettings.talkMessage[0]);
   gScoreboardLinesChanged = 0;
   if (d.o.timeLimit > 0) gRaceTimeLimit = static_cast<float>(d.o.timeLimit);
   say("timer %.6f", steadyNow() - static_cast<double>(elapsedSeconds()));
@@ -592,6 +604,64 @@ void unstick(const GameObject* me) {
   }
 }
 
+// Every line that the race's message lines gain is printed once.
+void sayMessageLines() {
+  Driver& d = gDriver;
+  const char* line = gMessageLines.lines[gMessageLines.newest];
+  if (line[0] == '\0' || (gMessageLines.newest == d.messageNewest && d.messageText == line)) return;
+  d.messageNewest = gMessageLines.newest;
+  d.messageText = line;
+  std::string text = line;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  say("message %s", text.c_str());
+}
+
+// --chat: each key goes down and stays down until the chat line shows what it did, then goes up; the
+// next key goes down a pass later.
+void chatStep() {
+  Driver& d = gDriver;
+  if (!d.chatOpenSaid && chatLineOpen()) {
+    d.chatOpenSaid = true;
+    say("chat line open");
+  }
+  if (!d.o.chat || d.chatStep < 0 || gRace.preStart != 0 || gGameClock < 0.5f) return;
+  struct Step {
+    int key;
+    bool (*done)();
+  };
+  static const Step kClientSteps[] = {
+      {platform::scan::kEnter, [] { return chatLineOpen(); }},
+      {35, [] { return std::strcmp(gChatInput.text, "h") == 0; }},  // H
+      {23, [] { return std::strcmp(gChatInput.text, "hi") == 0; }},  // I
+      {platform::scan::kEnter, [] { return !chatLineOpen() && std::strcmp(gChatInput.text, "Transmitting...") == 0; }},
+  };
+  static const Step kHostSteps[] = {
+      {platform::scan::kF1, [] { return std::strcmp(gChatInput.text, "Transmitting...") == 0; }},
+  };
+  const Step* steps = d.o.host ? kHostSteps : kClientSteps;
+  const int count = d.o.host ? 1 : 4;
+  // The line closes by itself after 10 s without typing, which a loaded machine's slow passes reach
+  // between two keys: the client then starts again by opening it anew.
+  if (!d.o.host && d.chatStep > 0 && !chatLineOpen() && gChatInput.text[0] == '\0') {
+    if (d.chatKey != 0) platform::input_testing::pushKey(d.chatKey, false);
+    d.chatKey = 0;
+    d.chatStep = 0;
+    say("chat line closed: again");
+    return;
+  }
+  if (d.chatKey != 0) {
+    if (steps[d.chatStep].done()) {
+      platform::input_testing::pushKey(d.chatKey, false);
+      say("chat key %d done", d.chatKey);
+      d.chatKey = 0;
+      if (++d.chatStep == count) d.chatStep = -1;
+    }
+    return;
+  }
+  d.chatKey = steps[d.chatStep].key;
+  platform::input_testing::pushKey(d.chatKey, true);
+}
+
 void raceStep() {
   Driver& d = gDriver;
   collectEvents();
@@ -640,6 +710,8 @@ void raceStep() {
     if (!d.restartHeld) d.autopilot->step(me);
     unstick(me);
   }
+  sayMessageLines();
+  chatStep();
   // The main loop hands one window message a pass; the autopilot's keys are taken in at once, or a
   // slow pass rate lets them queue up behind the sled.
   for (int i = 0; i < 8 && qvu_OSTick(); ++i) {

@@ -34,6 +34,10 @@ struct NetworkRaceOptions {
   // of the real one until it has fallen this many seconds further behind, so that its race ends at
   // least that much later than the host's (a slow client).
   double holdBack = 0.0;
+  // Chat in the race, each key held until the race's chat line shows what it did: a client opens the
+  // chat line with the talk key (Enter), types "hi" and sends it with Enter; the host sends its first
+  // prepared message with F1. Both print every message line the race shows.
+  bool chat = false;
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving

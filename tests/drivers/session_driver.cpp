@@ -17,8 +17,8 @@
 //   session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] [--seconds S]
 //                                      [--start-delay S] [--linger S] [--end-on F] [--time-limit S]
 //                                      [--internet 0|1] [--address A | --master M] [--even-passes 0|1]
-//                                      [--leave 0|1] [--screenshot F] [--hold-back S]
-//                                      (network_race.cpp; the last four for a client)
+//                                      [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1]
+//                                      (network_race.cpp; --even-passes to --hold-back for a client)
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
 //                        service on loopback answering as an Internet race's does ("online port <n>"
 //                        once it listens); it ends as "master" does and prints the service's requests
@@ -394,6 +394,8 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       o->screenshot = argv[i + 1];
     } else if (key == "--hold-back") {
       o->holdBack = value;
+    } else if (key == "--chat") {
+      o->chat = value != 0.0;
     } else {
       return false;
     }
@@ -410,7 +412,7 @@ int main(int argc, char** argv) {
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
                            "[--seconds S] [--start-delay S] [--linger S] [--end-on F] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
-                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S]\n");
+                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1]\n");
       return 1;
     }
     return runNetworkRace(race);

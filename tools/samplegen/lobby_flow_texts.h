@@ -41,14 +41,15 @@ inline constexpr const char* kLobbyFlowTextLines[] = {
     "JoinConnectionClosed1;L63;Please try again later.",
     // Leaving a race.
     "LeaveRaceHost1;L63;You are hosting this session.",
-    "LeaveRaceHost2;L63;Leaving ends the race for everyone.",
+    "LeaveRaceHost2;L63;Leaving ends the session for everyone.",
     "LeaveRaceHost3;L63;Leave anyway?",
     "ChampLeaveRace1;L63;Leaving counts as a retired race",
     "ChampLeaveRace2;L63;in this championship.",
     "ChampLeaveRace3;L63;Leave the race?",
-    "LeaveRace1;L63;The race is not over yet.",
+    // (The same question serves a single race, a network race and the chat room.)
+    "LeaveRace1;L63;Leaving takes you out of this game.",
     "LeaveRace2;L63; ",
-    "LeaveRace3;L63;Leave the race?",
+    "LeaveRace3;L63;Leave now?",
     // The waiting room.
     "ChatMatchInProgress;L63;A race is in progress on this server.",
     "ChatSlotReserved;L63;A place is kept for you: you join at the next race.",

@@ -40,6 +40,13 @@ constexpr int32_t kKeyClear = 162;
 constexpr int32_t kKeyBack = 163;
 constexpr char kTransmitting[] = "Transmitting...";
 
+// The chat keys noted from the local racer's controls for the next drawMessageLines.
+struct NotedChatKeys {
+  bool talk = false;
+  bool message[kTalkMessageCount] = {};
+};
+NotedChatKeys gNotedChatKeys;
+
 bool created(const qv_TextPort& port) { return port.state == qvu_kTextPortCreated; }
 
 void selectAndClear(qv_TextPort* port) {
@@ -140,7 +147,7 @@ void addChatMessageLine(const char* name, const char* text) {
 int32_t messageKey() {
   if (gChatInput.timer < kChatReopenSeconds || gLocalPlayer == nullptr) return -1;
   for (int32_t m = 0; m < kTalkMessageCount; ++m) {
-    if (gLocalPlayer->controls.actions[kRacerActionFirstFastChat + m] != 0) return m;
+    if (gNotedChatKeys.message[m]) return m;
   }
   return -1;
 }
@@ -181,6 +188,7 @@ void receiveChat() {
 
 void initMessageLines() {
   gMessageLines = MessageLines{};
+  gNotedChatKeys = NotedChatKeys{};
   gChatInput = ChatInput{};
   gChatInput.timer = kChatReopenSeconds;
   const int32_t c = gGameViewPort.x + gGameViewPort.width / 2;
@@ -260,8 +268,17 @@ ChatKeyResult handleChatKey(int32_t character, int32_t maxLength) {
   return result;
 }
 
+void noteChatKeys(const RacerControls& controls) {
+  gNotedChatKeys.talk = controls.actions[kRacerActionTalk] != 0;
+  for (int32_t m = 0; m < kTalkMessageCount; ++m) {
+    gNotedChatKeys.message[m] = controls.actions[kRacerActionFirstFastChat + m] != 0;
+  }
+}
+
 void drawMessageLines() {
   const int32_t m = messageKey();
+  const NotedChatKeys keys = gNotedChatKeys;
+  gNotedChatKeys = NotedChatKeys{};
   if (gNetworkGame != 0) {
     const char* playerName = gGameSettings.player_name;
     if (gChatInput.open && m < 0) {
@@ -292,7 +309,7 @@ void drawMessageLines() {
       drawChatLine(true);
     } else if (m < 0) {
       if (gChatInput.timer >= kChatReopenSeconds) {
-        if (gLocalPlayer != nullptr && gLocalPlayer->controls.actions[kRacerActionTalk] != 0) {
+        if (gLocalPlayer != nullptr && keys.talk) {
           gChatInput.open = true;
           gChatInput.timer = 0.0f;
           startCursorBlink();

@@ -9,6 +9,8 @@
 
 #include "engine/draw2d/text_port.h"
 
+struct RacerControls;
+
 // The chat lines received from the other players since the last race frame: the network session
 // fills the queue, the race frame's message lines (or the chat room) empty it.
 struct ReceivedChatLine {
@@ -57,6 +59,10 @@ void addMessageLine(const char* text);
 // Replaces every line by the text wrapped into at most 4 lines of 50 characters, shown top to bottom
 // for `seconds` (the demo replay's texts).
 void setMessageLines(const char* text, float seconds);
+// The local racer's chat key and ten message keys as this frame's control update set them. The race
+// frame notes them before it sets the controls back to neutral (which happens before the HUD is
+// drawn); the frame's drawMessageLines acts on the keys noted since the last one and forgets them.
+void noteChatKeys(const RacerControls& controls);
 // One race frame of the message lines and the chat input.
 void drawMessageLines();
 // The chat line is open (the keyboard then types into it).

@@ -1,8 +1,8 @@
 // A network race between two programs on a LAN of network namespaces, through the real race set-up
 // and race step (the session driver's race modes): the client's clock follows the host's, both start
-// the race together, perform the same game events and end with the same finishing order, and a third
-// program that arrives while the race runs waits for it and hears when it is over. Skipped where
-// namespaces cannot be made.
+// the race together, perform the same game events and end with the same finishing order, chat in the
+// race reaches both screens, and a third program that arrives while the race runs waits for it and
+// hears when it is over. Skipped where namespaces cannot be made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,8 +58,8 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540");
-  auto client = lan.start(1, kRaceDriver + " race-join --seconds 540 --start-delay 3.7");
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540 --chat 1");
+  auto client = lan.start(1, kRaceDriver + " race-join --seconds 540 --start-delay 3.7 --chat 1");
   // The third program asks to join once the host's race has started (its "start" line).
   std::string h;
   const bool started = NetnsLan::readUntil(host, " start ", &h);
@@ -142,6 +142,18 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   const std::vector<std::string> finish = linesWith(h, "finish ");
   ASSERT_EQ(finish.size(), 1u);
   EXPECT_EQ(linesWith(c, "finish "), finish);
+
+  // Chat in the race, with the keys held as a player holds them: the client's talk key opened its chat
+  // line and its typed line went out with Enter, the host's F1 sent its first prepared message; each
+  // line shows on both screens under its sender's name.
+  const std::vector<std::string> prepared = linesWith(h, "prepared ");
+  ASSERT_EQ(prepared.size(), 1u);
+  const std::string hostMessage = "message HostRider> " + prepared[0].substr(9);
+  EXPECT_FALSE(linesWith(c, "chat line open").empty());
+  for (const std::string* out : std::vector<const std::string*>{&h, &c}) {
+    EXPECT_FALSE(linesWith(*out, "message ClientRider> hi").empty());
+    EXPECT_FALSE(linesWith(*out, hostMessage).empty()) << hostMessage;
+  }
 
   // The waiting program: reserved, standings while it waits, the match-over notice after the race.
   EXPECT_EQ(linesWith(w, "reserved in slot").size(), 1u);

@@ -78,11 +78,13 @@ class MessageLinesTest : public ::testing::Test {
     }
     return out;
   }
-  // One race frame in which the key with that scan code went down (0: none).
+  // One race frame in which the key with that scan code went down (0: none); the racer's chat keys
+  // are noted as the race frame notes them before it resets the controls.
   void frame(int scanCode = 0) {
     KeyStates keys{};
     if (scanCode != 0) keys[scanCode] = platform::kKeyDown;
     translateKeyState(keys);
+    noteChatKeys(me.controls);
     drawMessageLines();
     gFrameTime += gFrameStep;
     KeyStates none{};
