@@ -24,6 +24,8 @@
 #include "tests/game/race/race_program_fixture.h"
 
 namespace {
+// Named within, so that the unity build's neighbours cannot clash with these short names.
+namespace key_taps {
 
 using race_testing::gScript;
 using race_testing::startTrainingRace;
@@ -43,7 +45,8 @@ struct Reader {
   std::function<int()> value;
   Count count;
   int heldLeast, heldMost;            // acts of the hold; 0, 0: no hold is tried
-  std::function<bool()> heldNow;      // true while the hold is on (checked just before the release)
+  std::function<bool()> heldNow;      // true while the hold is on (checked 0.3 s into it)
+  double settle = 0.8;                // seconds the acts are counted for after the release
 };
 
 bool racing() { return gRace.preStart == 0 && gGameClock > 1.0f && !gMenuActive && gCurrentDialog == nullptr; }
@@ -79,8 +82,9 @@ std::vector<Reader> readers() {
        [local] { return local().trick != 0; }},
       {"the throttle", 45, closeMenu, racing, [local] { return int(local().throttle > 0.0f); }, Count::Rises, 1, 1,
        [local] { return local().throttle > 0.0f; }},
+      // The rider is put back on the track 2 s after the key.
       {"back on track", 19, closeMenu, racing, [] { return int(riderInStates6to9(gLocalPlayer)); }, Count::Rises, 1, 9,
-       nullptr},
+       nullptr, 3.0},
       {"pause", 25, closeMenu, [] { return racing() && gRace.paused == 0; }, [] { return int(gRace.paused); },
        Count::Changes, 1, 1, nullptr},
       {"Escape to the in-race menu", scan::kEscape, closeMenu, racing, [] { return int(gMenuActive); },
@@ -146,18 +150,22 @@ class Script {
         }
         phaseStart_ = now;
         phase_ = holding_ ? kHold : kSettle;
+        heldChecked_ = false;
         return true;
       case kHold:
         observe(r);
+        if (r.heldNow && !heldChecked_ && now - phaseStart_ >= 0.3) {
+          seen.heldShown = r.heldNow();
+          heldChecked_ = true;
+        }
         if (now - phaseStart_ < 1.0) return true;
-        if (r.heldNow) seen.heldShown = r.heldNow();
         tap(r.key, false);
         phaseStart_ = now;
         phase_ = kSettle;
         return true;
       case kSettle:
         observe(r);
-        if (now - phaseStart_ < 0.8) return true;
+        if (now - phaseStart_ < r.settle) return true;
         (holding_ ? seen.heldActs : seen.tapActs) = acts_;
         if (!holding_ && r.heldLeast > 0) {
           holding_ = true;
@@ -202,10 +210,17 @@ class Script {
   size_t index_ = 0;
   Phase phase_ = kPrepare;
   bool holding_ = false;
+  bool heldChecked_ = false;
   double phaseStart_ = 0.0;
   int last_ = 0;
   int acts_ = 0;
 };
+
+}  // namespace key_taps
+
+using key_taps::KeyTaps;
+using key_taps::Script;
+using race_testing::gScript;
 
 TEST_F(KeyTaps, EveryReaderTakesATapOnceAtAFastAndASlowPassRateAndAHeldKeyActsAsHeld) {
   useSmallestScreen();
