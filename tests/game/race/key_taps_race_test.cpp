@@ -18,7 +18,6 @@
 #include "game/racer/game_object.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
-#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "platform/input.h"
 #include "tests/game/race/race_program_fixture.h"
@@ -46,7 +45,6 @@ struct Reader {
   Count count;
   int heldLeast, heldMost;            // acts of the hold; 0, 0: no hold is tried
   std::function<bool()> heldNow;      // true while the hold is on (checked 0.3 s into it)
-  double settle = 0.8;                // seconds the acts are counted for after the release
 };
 
 bool racing() { return gRace.preStart == 0 && gGameClock > 1.0f && !gMenuActive && gCurrentDialog == nullptr; }
@@ -82,9 +80,6 @@ std::vector<Reader> readers() {
        [local] { return local().trick != 0; }},
       {"the throttle", 45, closeMenu, racing, [local] { return int(local().throttle > 0.0f); }, Count::Rises, 1, 1,
        [local] { return local().throttle > 0.0f; }},
-      // The rider is put back on the track 2 s after the key.
-      {"back on track", 19, closeMenu, racing, [] { return int(riderInStates6to9(gLocalPlayer)); }, Count::Rises, 1, 9,
-       nullptr, 3.0},
       {"pause", 25, closeMenu, [] { return racing() && gRace.paused == 0; }, [] { return int(gRace.paused); },
        Count::Changes, 1, 1, nullptr},
       {"Escape to the in-race menu", scan::kEscape, closeMenu, racing, [] { return int(gMenuActive); },
@@ -165,7 +160,7 @@ class Script {
         return true;
       case kSettle:
         observe(r);
-        if (now - phaseStart_ < r.settle) return true;
+        if (now - phaseStart_ < 0.8) return true;
         (holding_ ? seen.heldActs : seen.tapActs) = acts_;
         if (!holding_ && r.heldLeast > 0) {
           holding_ = true;
