@@ -101,11 +101,11 @@ struct InputState {
   bool hapticStarted = false;
   bool mousePresent = true;
   uint8_t keys[kKeyStateCount] = {};
-  // Per key: a read has shown it down since it last went down; it went down and up again before any
-  // read showed it (a tap, shown down until settleKeyTaps after a read); a read showed that tap.
-  uint8_t keyDownSeen[kKeyStateCount] = {};
-  uint8_t keyTapped[kKeyStateCount] = {};
-  uint8_t keyTapSeen[kKeyStateCount] = {};
+  // Per key: times it went down (wrapping; readers compare, never subtract), and the counts at the
+  // last clear, which a reader of an older clear takes as its own.
+  uint32_t keyPresses[kKeyStateCount] = {};
+  uint32_t clearedPresses[kKeyStateCount] = {};
+  uint32_t keyEpoch = 1;
   int32_t mouseDx = 0, mouseDy = 0, mouseDz = 0;
   uint8_t mouseButtons[kMouseButtons] = {};
   uint8_t mousePresses[kMouseButtons] = {};  // since the last read
@@ -127,13 +127,9 @@ int SDLCALL watchInputEvent(void*, SDL_Event* event) {
       int code = scanCodeFromSdl(event->key.keysym.scancode);
       if (code == 0) break;
       if (event->type == SDL_KEYDOWN) {
-        if (s.keys[code] == 0) s.keyDownSeen[code] = 0;
+        if (s.keys[code] == 0) ++s.keyPresses[code];  // the system's auto-repeat is no new press
         s.keys[code] = kKeyDown;
       } else {
-        if (s.keys[code] != 0 && !s.keyDownSeen[code]) {
-          s.keyTapped[code] = 1;
-          s.keyTapSeen[code] = 0;
-        }
         s.keys[code] = 0;
       }
       break;
@@ -175,11 +171,21 @@ JoystickKind kindFromSdl(SDL_JoystickType type) {
   }
 }
 
-void clearDeviceStates(InputState& s) {
+void clearKeys(InputState& s) {
   std::memset(s.keys, 0, sizeof s.keys);
-  std::memset(s.keyDownSeen, 0, sizeof s.keyDownSeen);
-  std::memset(s.keyTapped, 0, sizeof s.keyTapped);
-  std::memset(s.keyTapSeen, 0, sizeof s.keyTapSeen);
+  std::memcpy(s.clearedPresses, s.keyPresses, sizeof s.clearedPresses);
+  ++s.keyEpoch;
+}
+
+// A reader that has not read since the last clear takes what the clear forgot.
+void followClear(const InputState& s, KeyPressReader& reader) {
+  if (reader.epoch == s.keyEpoch) return;
+  std::memcpy(reader.taken, s.clearedPresses, sizeof reader.taken);
+  reader.epoch = s.keyEpoch;
+}
+
+void clearDeviceStates(InputState& s) {
+  clearKeys(s);
   s.mouseDx = s.mouseDy = s.mouseDz = 0;
   std::memset(s.mouseButtons, 0, sizeof s.mouseButtons);
   std::memset(s.mousePresses, 0, sizeof s.mousePresses);
@@ -246,31 +252,52 @@ bool readKeyboardState(uint8_t keys[kKeyStateCount]) {
     std::memset(keys, 0, kKeyStateCount);
     return false;
   }
-  pumpInputEvents();
   std::lock_guard<std::mutex> guard(s.lock);
+  std::memcpy(keys, s.keys, kKeyStateCount);
+  return true;
+}
+
+bool readKeyboardState(uint8_t keys[kKeyStateCount], KeyPressReader& reader, uint8_t* pressed) {
+  InputState& s = state();
+  if (pressed) std::memset(pressed, 0, kKeyStateCount);
+  if (!s.started) {
+    std::memset(keys, 0, kKeyStateCount);
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(s.lock);
+  followClear(s, reader);
   for (int code = 0; code < kKeyStateCount; ++code) {
-    if (s.keys[code] != 0) s.keyDownSeen[code] = 1;
-    if (s.keyTapped[code]) s.keyTapSeen[code] = 1;
-    keys[code] = (s.keys[code] != 0 || s.keyTapped[code]) ? kKeyDown : 0;
+    const bool fresh = reader.taken[code] != s.keyPresses[code];
+    reader.taken[code] = s.keyPresses[code];
+    keys[code] = (s.keys[code] != 0 || fresh) ? kKeyDown : 0;
+    if (pressed) pressed[code] = fresh ? 1 : 0;
   }
   return true;
 }
 
-void settleKeyTaps() {
+bool readKey(int scanCode, KeyPressReader& reader, bool* pressed) {
+  InputState& s = state();
+  if (pressed) *pressed = false;
+  if (!s.started || scanCode <= 0 || scanCode >= kKeyStateCount) return false;
+  std::lock_guard<std::mutex> guard(s.lock);
+  followClear(s, reader);
+  const bool fresh = reader.taken[scanCode] != s.keyPresses[scanCode];
+  reader.taken[scanCode] = s.keyPresses[scanCode];
+  if (pressed) *pressed = fresh;
+  return s.keys[scanCode] != 0 || fresh;
+}
+
+void restartKeyReader(KeyPressReader& reader) {
   InputState& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
-  for (int code = 0; code < kKeyStateCount; ++code) {
-    if (s.keyTapSeen[code]) s.keyTapped[code] = s.keyTapSeen[code] = 0;
-  }
+  std::memcpy(reader.taken, s.keyPresses, sizeof reader.taken);
+  reader.epoch = s.keyEpoch;
 }
 
 void clearKeyboardState() {
   InputState& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
-  std::memset(s.keys, 0, sizeof s.keys);
-  std::memset(s.keyDownSeen, 0, sizeof s.keyDownSeen);
-  std::memset(s.keyTapped, 0, sizeof s.keyTapped);
-  std::memset(s.keyTapSeen, 0, sizeof s.keyTapSeen);
+  clearKeys(s);
 }
 
 uint32_t keyCharacter(int scanCode) {
@@ -313,7 +340,6 @@ bool readMouseDevice(MouseDeviceState* out) {
   *out = MouseDeviceState{};
   InputState& s = state();
   if (!s.started) return false;
-  pumpInputEvents();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!s.mousePresent) return false;
   out->dx = s.mouseDx;

@@ -24,7 +24,10 @@ bool initInput(std::string* error = nullptr);
 void shutdownInput();
 bool isInputStarted();
 
-// Lets SDL gather what its devices sent (SDL_PumpEvents); readers call it. Main thread only.
+// Takes in what the devices sent since the last call (SDL_PumpEvents): the per-pass pump. The game
+// calls it once a pass from its event pump and the readers never do, so every reader of a pass sees
+// the same key states. Events pushed into SDL's queue (tests, the key script) count at once. Main
+// thread only.
 void pumpInputEvents();
 
 // ---- Keyboard ---------------------------------------------------------------------------------------
@@ -61,14 +64,32 @@ int scanCodeFromSdl(int sdlScancode);
 // The SDL scancode of a game scan code; 0 (SDL_SCANCODE_UNKNOWN) when there is none.
 int sdlScancodeFromScanCode(int scanCode);
 
-// Copies the 256 key states (kKeyDown when down, else 0). False, with all states 0, when input is not
-// started. A key that went down and up again before any read showed it down (a quick tap) reads as
-// down until settleKeyTaps is called after a read has shown it, so that no tap between two reads is
-// lost.
+// One reader's hold on the key presses. Each key keeps whether it is down now and how many times it
+// went down; a reader takes the presses of a key it reads, so a press counts once for each reader
+// however short it was (down and up again between two of that reader's reads), and one reader taking
+// it leaves it for the others. A reader that reads only now and then (the racer controls, every
+// 0.03 s) still gets the presses made in between. Presses made before the input layer started or
+// before the last clearKeyboardState are taken already.
+struct KeyPressReader {
+  uint32_t taken[kKeyStateCount] = {};  // the key's press count when this reader last took it
+  uint32_t epoch = 0;                   // the clear that `taken` follows
+};
+
+// The 256 key states as they are now (kKeyDown when down, else 0); takes no press. False, with all
+// states 0, when input is not started.
 bool readKeyboardState(uint8_t keys[kKeyStateCount]);
-// Ends the taps that a read has shown (the game calls it once a frame, from its event pump).
-void settleKeyTaps();
-// Forgets every key held (after focus changes SDL sends the releases itself; this is for resets).
+// The 256 key states for a reader: kKeyDown for a key held now or pressed since this reader last took
+// it; every key's presses are taken. `pressed` (optional) gets 1 for each key that went down since the
+// reader last took it, whether it is still held or not. False, all 0, when input is not started.
+bool readKeyboardState(uint8_t keys[kKeyStateCount], KeyPressReader& reader, uint8_t* pressed = nullptr);
+// One key for a reader: true while it is held or when it was pressed since this reader last took it;
+// `pressed` (optional) gets whether it went down since then. Takes only this key's presses.
+bool readKey(int scanCode, KeyPressReader& reader, bool* pressed = nullptr);
+// The reader takes every press made so far without reading (it starts afresh: keys held now still
+// read as held).
+void restartKeyReader(KeyPressReader& reader);
+// Forgets every key held and every press not yet taken (after focus changes SDL sends the releases
+// itself; this is for resets).
 void clearKeyboardState();
 
 // The keyboard map: the character (a Unicode code point) that the key of this scan code types

@@ -79,8 +79,8 @@ platform::MessageBoxAnswer showCutMessageBox(const char* title, const char* text
 }  // namespace
 
 bool qvu_OSTick() {
-  // A key tapped between two reads has been shown to this frame's readers.
-  platform::settleKeyTaps();
+  // The devices' events come in here, between two passes: no reader of a pass pumps them itself.
+  platform::pumpInputEvents();
   // A quit signal counts as a window close.
   if (platform::takeQuitSignal()) {
     // The dedicated host's operator reads in its log why it goes.

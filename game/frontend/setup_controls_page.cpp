@@ -110,6 +110,7 @@ void finishCapture(ConfigTerminal* terminal, int16_t captureRow, const char* nam
 
 void startCapture(ConfigTerminal* terminal, int16_t row, bool announce) {
   clearPedalBindings();
+  startBindingCapture();
   gSetupControlsHandler.captureRow = row;
   if (announce) {
     playMenuSound(6);

@@ -34,17 +34,23 @@ void waitForMouseRelease(int button) {
   while (readMouseDeviceState(&mouse) && (mouse.buttons[button] & platform::kKeyDown)) {
     if (platform::clockSeconds() - start >= kMouseReleaseWait) break;
     platform::sleepSeconds(kMouseReleasePoll);
+    platform::pumpInputEvents();  // this wait is outside the game's passes
   }
 }
 
+// The capture's hold on key presses: a key tapped between two polls is bound.
+platform::KeyPressReader gCaptureKeys;
+
 }  // namespace
+
+void startBindingCapture() { platform::restartKeyReader(gCaptureKeys); }
 
 bool captureControlBinding(int slot, char* name) {
   if (!gKeyboardDevice || slot < 0 || slot >= kKeyBindingSlotCount) return false;
   bool result = false;
 
   uint8_t keys[platform::kKeyStateCount];
-  if (readKeyboardDevice(keys)) {
+  if (readKeyboardDevice(keys, gCaptureKeys)) {
     for (int code = 1; code <= kHighestCapturedKey; ++code) {
       if (!(keys[code] & platform::kKeyDown)) continue;
       if (code == platform::scan::kEscape) {

@@ -9,8 +9,10 @@
 extern int32_t gCapturePedalsReference;
 extern int32_t gCaptureThrottleReference;
 
+// A capture begins: keys pressed before now are not bound (one still held is).
+void startBindingCapture();
 // Polls every device once and binds the slot to the input found, later devices overriding earlier ones:
-// the lowest key down (Escape keeps the binding and confirms it), the lowest mouse button down or
+// the lowest key down or pressed since the last poll (Escape keeps the binding and confirms it), the lowest mouse button down or
 // pressed since the mouse's last read (then waits, for at most five seconds, until it is let go so the
 // click does not act again), the lowest joystick button down, and for accelerate and brake an axis
 // moved more than 100 from its reference

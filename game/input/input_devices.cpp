@@ -110,12 +110,19 @@ bool reacquireDevice(bool acquire, int32_t device) {
 
 bool isDeviceAcquired(int32_t device) { return deviceCreated(device) && gAcquired[device]; }
 
-bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount]) {
+bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount], platform::KeyPressReader& reader, uint8_t* pressed) {
   if (!gKeyboardDevice) {
     std::memset(keys, 0, platform::kKeyStateCount);
+    if (pressed) std::memset(pressed, 0, platform::kKeyStateCount);
     return false;
   }
-  return platform::readKeyboardState(keys);
+  return platform::readKeyboardState(keys, reader, pressed);
+}
+
+bool readKeyboardKey(int scanCode, platform::KeyPressReader& reader, bool* pressed) {
+  if (pressed) *pressed = false;
+  if (!gKeyboardDevice) return false;
+  return platform::readKey(scanCode, reader, pressed);
 }
 
 bool readMouseDeviceState(platform::MouseDeviceState* state) {

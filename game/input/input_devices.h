@@ -80,8 +80,14 @@ bool isDeviceAcquired(int32_t device);
 
 // ---- Reading -----------------------------------------------------------------------------------------
 
-// The 256 key states. False (all up) without a keyboard.
-bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount]);
+// The 256 key states for one reader of the keyboard: a key reads down while held and, once for this
+// reader, when it was pressed since the reader's last read (platform::KeyPressReader); `pressed`
+// (optional) marks the keys pressed since then. False (all up) without a keyboard.
+bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount], platform::KeyPressReader& reader,
+                        uint8_t* pressed = nullptr);
+// One key for one reader: held now, or pressed since the reader last took it (then `pressed` is set).
+// False without a keyboard.
+bool readKeyboardKey(int scanCode, platform::KeyPressReader& reader, bool* pressed = nullptr);
 // The mouse with the movement since the last read. False (cleared) without a mouse.
 bool readMouseDeviceState(platform::MouseDeviceState* state);
 // The joystick's axes and buttons. False (at rest) without a joystick or when it was unplugged.

@@ -117,7 +117,11 @@ struct CharState {
   int toggleCount[kReaderCount] = {};
   MenuRepeat menu;
   ChatRepeat chat;
-  bool escapeSeenUp = false;
+  // The readers' holds on key presses: the menus and dialogs share one (what one of them takes, the
+  // other does not take again), the race's Escape and the lobby's typing have their own.
+  platform::KeyPressReader menuKeys;
+  platform::KeyPressReader escapeKeys;
+  platform::KeyPressReader typingKeys;
 };
 
 CharState& chars() {
@@ -151,17 +155,20 @@ void armRepeat(MenuRepeat& r, uint8_t code, uint32_t now, uint32_t delay) {
   r.nextRepeat = now + delay;
 }
 
-// The repeat rules and the Shift guard shared by the menu and dialog readers.
-uint8_t applyMenuRepeat(uint8_t code, bool shift) {
+// The repeat rules and the Shift guard shared by the menu and dialog readers. `fresh`: the key that
+// gives the code went down since the last read, so it is a new press even when the last read gave
+// the same code (two quick taps) or a held key is being ignored.
+uint8_t applyMenuRepeat(uint8_t code, bool shift, bool fresh) {
   MenuRepeat& r = chars().menu;
   uint32_t now = platform::clockTicks();
   uint8_t delivered;
-  if (r.ignoreHeld) {
-    r.ignoreHeld = false;
+  const bool ignore = r.ignoreHeld;
+  r.ignoreHeld = false;
+  if (ignore && !fresh) {
     r.lastCode = code;
     armRepeat(r, code, now, kRepeatDelayMs);
     delivered = 0;
-  } else if (code == r.lastCode) {
+  } else if (code == r.lastCode && !fresh) {
     if (r.never || static_cast<int32_t>(now - r.nextRepeat) < 0) {
       delivered = 0;
     } else {
@@ -185,9 +192,11 @@ uint8_t applyMenuRepeat(uint8_t code, bool shift) {
 
 bool readMenuOrDialog(Reader reader, uint8_t* code) {
   KeyStates keys;
-  if (!readKeyboardDevice(keys)) return false;
+  uint8_t pressed[platform::kKeyStateCount];
+  if (!readKeyboardDevice(keys, chars().menuKeys, pressed)) return false;
   KeyTranslation t = readerTranslation(reader, keys, true);
-  *code = applyMenuRepeat(t.screenshot ? 0 : t.code, shiftDown(keys));
+  const bool fresh = t.key != 0 && pressed[t.key] != 0;
+  *code = applyMenuRepeat(t.screenshot ? 0 : t.code, shiftDown(keys), fresh);
   return true;
 }
 
@@ -287,21 +296,19 @@ bool readDialogKeyChar(uint8_t* code) {
   return readMenuOrDialog(kDialogReader, code);
 }
 
-void ignoreHeldKey() { chars().menu.ignoreHeld = true; }
+void ignoreHeldKey() {
+  chars().menu.ignoreHeld = true;
+  platform::restartKeyReader(chars().menuKeys);
+}
 
 bool escapePressed() {
   if (inputNoRaceView()) return false;
-  KeyStates keys;
-  if (!readKeyboardDevice(keys)) return false;
-  CharState& s = chars();
-  if (!isDown(keys, scan::kEscape)) {
-    s.escapeSeenUp = true;
-    return false;
-  }
-  if (!s.escapeSeenUp) return false;
-  s.escapeSeenUp = false;
-  return true;
+  bool pressed = false;
+  readKeyboardKey(scan::kEscape, chars().escapeKeys, &pressed);
+  return pressed;
 }
+
+void restartEscapeReader() { platform::restartKeyReader(chars().escapeKeys); }
 
 void translateKeyState(const KeyStates keys) {
   KeyTranslation t = readerTranslation(kChatReader, keys, false);
@@ -336,7 +343,7 @@ bool getPolledTypedChar(uint8_t* code) {
 bool readTypedChar(uint8_t* code) {
   if (inputNoRaceView()) return false;
   KeyStates keys;
-  if (!readKeyboardDevice(keys)) return false;
+  if (!readKeyboardDevice(keys, chars().typingKeys)) return false;
   translateKeyState(keys);
   return getPolledTypedChar(code);
 }

@@ -54,15 +54,21 @@ void setRussianMode(bool on);
 // open, and when the keyboard cannot be read. Otherwise true with the code: a character, a menu key,
 // 171 for no key, or 0 while a held key waits for its repeat (or a read is dropped by the Shift guard).
 // A held key repeats after 200 ms and then every 200 ms, Backspace every 50 ms; Enter and Escape act
-// once per press.
+// once per press. Every press counts once, however short: a key pressed and let go between two reads
+// gives its code at the next read, and a new press of the key the last read gave counts anew.
 bool readMenuKeyChar(uint8_t* code);
-// The same for the open dialog: works only while a dialog is open.
+// The same for the open dialog: works only while a dialog is open. The menus and the dialog share
+// their presses and repeat: a press one of them took is not given to the other.
 bool readDialogKeyChar(uint8_t* code);
-// The next read of either reader takes the key held now as already delivered.
+// Keys pressed until now are taken, and the next read of either reader takes a key still held from
+// them as already delivered (a press after this call is delivered as usual).
 void ignoreHeldKey();
 
-// True exactly once each time Escape goes down after having been seen up.
+// True once for each press of Escape since the last call (a press made before restartEscapeReader
+// does not count, nor does holding the key).
 bool escapePressed();
+// Escape presses made so far are taken (the race calls it when it starts).
+void restartEscapeReader();
 
 // The chat line's translation of key states, run at every control update: the code is available when
 // new, or as a repeat of the same code or key after more than 0.6 s, then every 0.05 s (game clock).
@@ -76,5 +82,6 @@ bool readTypedChar(uint8_t* code);
 // (the arrows and F2 ... F10 type nothing).
 bool noTypingKeyDown(const KeyStates keys);
 
-// Back to the start of a run: Russian mode off, no repeat waiting, no key remembered.
+// Back to the start of a run: Russian mode off, no repeat waiting, no key remembered; the readers take
+// the presses made since the input layer last cleared its keys.
 void resetKeyboardChars();

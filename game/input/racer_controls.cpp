@@ -15,6 +15,8 @@ uint8_t gViewKeys[kViewKeyCount] = {};
 namespace {
 
 float gControlAccumulator = 0.0f;
+// The controls' hold on key presses: a key tapped between two control updates reads as down at the next.
+platform::KeyPressReader gControlKeys;
 
 constexpr int kSlotTurnLeft = 0, kSlotTurnRight = 1, kSlotLeanBackward = 2, kSlotLeanForward = 3;
 constexpr int kSlotRoll = 4, kSlotAccelerate = 5, kSlotBrake = 6, kSlotSuperboost = 7, kSlotFire = 8;
@@ -101,7 +103,10 @@ int16_t clampAxis(int value) { return static_cast<int16_t>(std::clamp(value, 0, 
 
 }  // namespace
 
-void resetRacerControlCadence() { gControlAccumulator = 0.0f; }
+void resetRacerControlCadence() {
+  gControlAccumulator = 0.0f;
+  platform::restartKeyReader(gControlKeys);
+}
 
 void pollMouseControls(RacerControls& c) {
   platform::MouseDeviceState mouse;
@@ -194,7 +199,7 @@ void pollJoystickControls(RacerControls& c) {
 
 void pollKeyboardControls(RacerControls& c) {
   uint8_t keys[platform::kKeyStateCount];
-  if (!readKeyboardDevice(keys)) return;
+  if (!readKeyboardDevice(keys, gControlKeys)) return;
   translateKeyState(keys);
   // While the chat line takes typing, a typing key pauses every keyboard control.
   if (!noTypingKeyDown(keys)) return;

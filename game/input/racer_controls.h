@@ -49,12 +49,14 @@ extern uint8_t gCameraKeys[kCameraKeyCount];  // the camera actions of the last 
 extern uint8_t gViewKeys[kViewKeyCount];      // F1 ... F7 during a replay or while view keys are active
 
 // One call per race frame: at most once per 0.03 s of race time (every frame while the chat line is
-// open or a menu is active) the control block of the local racer is rewritten from the devices.
+// open or a menu is active) the control block of the local racer is rewritten from the devices. A key
+// held reads as held; a key pressed and let go since the last update reads as down for one update.
 void updateRacerControls();
 // The three device steps, on a control block already reset for this update.
 void pollMouseControls(RacerControls& controls);
 void pollJoystickControls(RacerControls& controls);
 void pollKeyboardControls(RacerControls& controls);
 
-// Starts the cadence over (seconds since the last update back to 0).
+// Starts the cadence over (seconds since the last update back to 0); key presses made so far are not
+// given to the controls (a race calls it when it starts).
 void resetRacerControlCadence();

@@ -65,11 +65,12 @@ namespace {
 
 bool draws() { return !raceDrawsNothing(); }
 
-bool keyDown(int scanCode) {
-  uint8_t keys[platform::kKeyStateCount] = {};
-  if (!readKeyboardDevice(keys)) return false;
-  return (keys[scanCode] & platform::kKeyDown) != 0;
-}
+// The race frame's hold on the presses of its own keys (the slow step, space and pause): each key is
+// read by one step only, so a tap of one between two passes reaches its step.
+platform::KeyPressReader gRaceFrameKeys;
+
+// Held now, or pressed since the last read of this key (`pressed`).
+bool keyDown(int scanCode, bool* pressed = nullptr) { return readKeyboardKey(scanCode, gRaceFrameKeys, pressed); }
 
 void beginStartSequences(float startTime) {
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) placeRacerOnStartPath(r, startTime, false, gFrameTime);
@@ -137,8 +138,8 @@ void raceClock(bool slowStep) {
       gRace.raceStartTime += gFrameStep;
     }
     gGameClock = gFrameTime - gRace.raceStartTime + (gReplayPlaying != 0 ? gRace.replayOffset : 0.0f);
-    const bool spaceDown = keyDown(platform::scan::kSpace);
-    const bool spaceTyped = spaceDown && !gRace.spaceWasDown;
+    bool spaceTyped = false;
+    const bool spaceDown = keyDown(platform::scan::kSpace, &spaceTyped);
     gRace.spaceWasDown = spaceDown ? 1 : 0;
     if (gRace.preStart) {
       const bool startControl = gLocalPlayer != nullptr && gLocalPlayer->startControl != 0;
@@ -189,8 +190,10 @@ void copyPositionBlock(const GameObject* r, int32_t out[5]) {
 }
 
 void escapeKey() {
+  // Read on every pass, so that an Escape the open menu took does not open it again once it closes.
+  const bool pressed = escapePressed();
   if (gMenuActive) return;
-  if (escapePressed() && gFrameTime - gRace.raceLoadedTime > 3.0f) {
+  if (pressed && gFrameTime - gRace.raceLoadedTime > 3.0f) {
     gMenuActive = 1;
     ignoreHeldKey();
     gGameScreen = 35;
@@ -201,6 +204,11 @@ void escapeKey() {
 }
 
 }  // namespace
+
+void restartRaceKeyReaders() {
+  platform::restartKeyReader(gRaceFrameKeys);
+  restartEscapeReader();
+}
 
 void leaveOnEndHostRequest() {
   if (!gDedicatedHost || !gHostWindowEndHostRequest) return;
@@ -326,8 +334,9 @@ void runGameFrame() {
     }
   }
   if (!network) {                                                           // 22
-    const bool down = keyDown(kPauseKey);
-    if (down && !gRace.pauseKeyWasDown && gFrameTime - gRace.pauseDebounceTime >= 0.02f) {
+    bool pressed = false;
+    const bool down = keyDown(kPauseKey, &pressed);
+    if (pressed && gFrameTime - gRace.pauseDebounceTime >= 0.02f) {
       gRace.paused = gRace.paused ? 0 : 1;
       gRace.pauseDebounceTime = gFrameTime;
     }

@@ -17,6 +17,9 @@ void runGameFrame();
 void waitForNetworkStart();
 // The dedicated host's once-a-second refresh of its window's player list.
 void updateHostPlayerList();
+// The race's key readers (the slow step, space, pause and Escape to the in-race menu) take the presses
+// made so far: keys pressed before a race do not act in it.
+void restartRaceKeyReaders();
 // On a dedicated host, the host window's request to end hosting (checked each race frame) leaves the
 // network session and opens the menu.
 void leaveOnEndHostRequest();

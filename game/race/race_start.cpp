@@ -236,6 +236,7 @@ bool InitNewGame() {
   gRace.previousFrameTime = gFrameTime;
   ignoreHeldKey();
   resetRacerControlCadence();  // every race reads its controls on the same frames
+  restartRaceKeyReaders();
   gRace.menuInputBlockedUntil = gFrameTime + 0.03f;
   if (gRaceHooks.resetMasterListRequestTime != nullptr) gRaceHooks.resetMasterListRequestTime();
   const bool network = networkRace();

@@ -82,34 +82,60 @@ TEST_F(InputTest, SeveralKeysAreHeldAtOnceAndReleasedOneByOne) {
   EXPECT_EQ(keys()[45], kKeyDown);
 }
 
-// A key that goes down and up between two reads (a quick tap) is not lost: it reads as down until the
-// frame that read it is settled, then up. A key a read has seen down reads up as soon as it is let go.
-TEST_F(InputTest, AKeyTappedBetweenTwoReadsReadsDownForOneFrame) {
+// Each reader takes every press once, however short: a key that went down and up before the reader's
+// read reads down once for it, whichever other readers took that press before or read in between; a
+// held key reads down at every read; the plain state shows only what is held now.
+TEST_F(InputTest, EachReaderTakesEveryPressOnceAndAHeldKeyReadsHeld) {
   const int enter = platform::scan::kEnter, escape = platform::scan::kEscape;
+  platform::KeyPressReader first, second;
+  auto read = [](platform::KeyPressReader& reader, int key, uint8_t* pressed = nullptr) {
+    std::vector<uint8_t> state(platform::kKeyStateCount), fresh(platform::kKeyStateCount);
+    EXPECT_TRUE(platform::readKeyboardState(state.data(), reader, fresh.data()));
+    if (pressed) *pressed = fresh[key];
+    return state[key];
+  };
   it::pushKey(enter, true);
   it::pushKey(enter, false);
-  platform::settleKeyTaps();  // a frame that did not read the keyboard keeps the tap
-  EXPECT_EQ(keys()[enter], kKeyDown);
-  EXPECT_EQ(keys()[enter], kKeyDown) << "every read of the frame sees it";
-  platform::settleKeyTaps();
-  EXPECT_EQ(keys()[enter], 0);
-  // Seen down, then let go: up at once.
+  EXPECT_EQ(keys()[enter], 0) << "the plain state: up now";
+  uint8_t pressed = 0;
+  EXPECT_EQ(read(first, enter, &pressed), kKeyDown);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(read(first, enter), 0) << "taken";
+  EXPECT_EQ(read(second, enter), kKeyDown) << "the other reader still gets it";
+  bool fresh = false;
+  platform::KeyPressReader third;
+  EXPECT_TRUE(platform::readKey(enter, third, &fresh));
+  EXPECT_TRUE(fresh);
+  EXPECT_FALSE(platform::readKey(enter, third, &fresh));
+  // Held: down at every read, pressed only at the first; the system's repeat is no new press.
   it::pushKey(escape, true);
-  EXPECT_EQ(keys()[escape], kKeyDown);
-  it::pushKey(escape, false);
-  EXPECT_EQ(keys()[escape], 0);
-  // Two taps of one key before a read: one frame down. Clearing the keyboard forgets a tap.
-  for (int i = 0; i < 2; ++i) {
-    it::pushKey(enter, true);
-    it::pushKey(enter, false);
-  }
-  EXPECT_EQ(keys()[enter], kKeyDown);
-  platform::settleKeyTaps();
-  EXPECT_EQ(keys()[enter], 0);
+  EXPECT_EQ(read(first, escape, &pressed), kKeyDown);
+  EXPECT_EQ(pressed, 1);
   it::pushKey(escape, true);
+  EXPECT_EQ(read(first, escape, &pressed), kKeyDown);
+  EXPECT_EQ(pressed, 0);
   it::pushKey(escape, false);
+  EXPECT_EQ(read(first, escape), 0);
+  // Let go and pressed again between two reads of a reader that saw it held: a new press.
+  it::pushKey(escape, true);
+  EXPECT_TRUE(platform::readKey(escape, third, &fresh));
+  it::pushKey(escape, false);
+  it::pushKey(escape, true);
+  EXPECT_TRUE(platform::readKey(escape, third, &fresh));
+  EXPECT_TRUE(fresh);
+  it::pushKey(escape, false);
+  // A restarted reader takes the presses made so far; clearing the keyboard forgets the presses no
+  // reader took, and a key pressed after the clear counts.
+  it::pushKey(enter, true);
+  it::pushKey(enter, false);
+  platform::restartKeyReader(first);
+  EXPECT_EQ(read(first, enter), 0);
   platform::clearKeyboardState();
-  EXPECT_EQ(keys()[escape], 0);
+  EXPECT_EQ(read(second, enter), 0);
+  it::pushKey(enter, true);
+  it::pushKey(enter, false);
+  EXPECT_EQ(read(second, enter), kKeyDown);
+  EXPECT_EQ(read(first, enter), kKeyDown);
 }
 
 TEST_F(InputTest, MouseGivesMovementSinceTheLastReadAndItsFourButtons) {

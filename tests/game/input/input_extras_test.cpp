@@ -109,12 +109,13 @@ TEST_F(DeviceExtras, AcquiringAlwaysSucceedsForACreatedDevice) {
 TEST_F(DeviceExtras, ReleasingTheKeyboardKeepsTheMouseWorking) {
   press(platform::scan::kEnter);
   uint8_t keys[platform::kKeyStateCount];
-  ASSERT_TRUE(readKeyboardDevice(keys));
+  platform::KeyPressReader reader;
+  ASSERT_TRUE(readKeyboardDevice(keys, reader));
   EXPECT_EQ(keys[platform::scan::kEnter], platform::kKeyDown);
   releaseKeyboardDevice();
   EXPECT_FALSE(gKeyboardDevice);
   EXPECT_FALSE(gDirectInput);
-  EXPECT_FALSE(readKeyboardDevice(keys));
+  EXPECT_FALSE(readKeyboardDevice(keys, reader));
   EXPECT_EQ(keys[platform::scan::kEnter], 0);
   // The mouse still uses the input layer.
   EXPECT_TRUE(gMouseDevice);

@@ -267,6 +267,34 @@ TEST_F(KeyReaderTest, IgnoreHeldKeyWaitsForTheNextPress) {
   EXPECT_EQ(menu(), 'a');
 }
 
+// A press and release between two reads is delivered once: after a read that gave the same code, right
+// after ignoreHeldKey, and to the menus or the dialog, whichever reads first (not to both).
+TEST_F(KeyReaderTest, ATapBetweenTwoReadsIsDeliveredOnce) {
+  auto tapKey = [](int key) {
+    press(key);
+    release(key);
+  };
+  tapKey(28);
+  EXPECT_EQ(menu(), kKeyCodeEnter);
+  EXPECT_EQ(menu(), kKeyCodeNoKey);
+  press(28);
+  EXPECT_EQ(menu(), kKeyCodeEnter);
+  release(28);
+  tapKey(28);  // let go and tapped again before the next read
+  EXPECT_EQ(menu(), kKeyCodeEnter);
+  EXPECT_EQ(menu(), kKeyCodeNoKey);
+  ignoreHeldKey();
+  tapKey(15);
+  EXPECT_EQ(menu(), kKeyCodeTab);
+  tapKey(1);
+  dialogOpen = true;
+  uint8_t code = 0;
+  ASSERT_TRUE(readDialogKeyChar(&code));
+  EXPECT_EQ(code, kKeyCodeEscape);
+  dialogOpen = false;
+  EXPECT_EQ(menu(), kKeyCodeNoKey);
+}
+
 TEST_F(KeyReaderTest, ShiftGuardDropsTheLowerCaseLetterAfterShiftIsLetGo) {
   press(kShift);
   press(30);
@@ -338,7 +366,8 @@ TEST_F(KeyReaderTest, ReadersAnswerOnlyWhereTheyWork) {
 
 TEST_F(KeyReaderTest, EscapeCountsOncePerPress) {
   press(1);
-  EXPECT_FALSE(escapePressed());  // held since before anyone saw it up
+  restartEscapeReader();  // a race starts while Escape is held
+  EXPECT_FALSE(escapePressed());
   release(1);
   EXPECT_FALSE(escapePressed());
   press(1);
@@ -348,6 +377,12 @@ TEST_F(KeyReaderTest, EscapeCountsOncePerPress) {
   EXPECT_FALSE(escapePressed());
   press(1);
   EXPECT_TRUE(escapePressed());
+  // Pressed and let go between two reads: once.
+  release(1);
+  press(1);
+  release(1);
+  EXPECT_TRUE(escapePressed());
+  EXPECT_FALSE(escapePressed());
 }
 
 TEST_F(KeyReaderTest, ChatLineRepeatsOnTheGameClock) {

@@ -349,6 +349,7 @@ TEST_F(RacerControlsTest, UnpluggedJoystickGivesNoInputAndTheRaceGoesOn) {
   release(200);
   EXPECT_EQ(readJoystickAxes(), 127);
   char name[kInputNameSize];
+  startBindingCapture();  // begun after the keys were let go: their presses are not bound
   EXPECT_FALSE(captureControlBinding(kActionFire, name));
 }
 

@@ -1,0 +1,237 @@
+// Every reader of a key in the race and its menus takes a quick tap once: a press and its release that
+// arrive together between two passes act exactly once, at 200 passes a second (the racer controls read
+// only every 0.03 s, so they skip passes) and at 10; a key held for a second acts as held.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/game_clock.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_frame.h"
+#include "game/frontend/menu_state.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/race/camera/camera_view.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_object.h"
+#include "game/settings/startup_flags.h"
+#include "game/shell/frame_clock.h"
+#include "game/sim/sim_hooks.h"
+#include "platform/input.h"
+#include "tests/game/race/race_program_fixture.h"
+
+namespace {
+// Named within, so that the unity build's neighbours cannot clash with these short names.
+namespace key_taps {
+
+using race_testing::gScript;
+using race_testing::startTrainingRace;
+using race_testing::tap;
+using KeyTaps = race_testing::RaceProgram;
+namespace scan = platform::scan;
+
+enum class Count { Changes, Rises };  // what counts as one act: any change of the value, or a rise from 0
+
+// One reader of a key: the state in which it reads (`prepare` puts the game there, `ready` says it is
+// there), the value whose changes are its acts, and what a one-second hold does.
+struct Reader {
+  std::string name;
+  int key;
+  std::function<void()> prepare;
+  std::function<bool()> ready;
+  std::function<int()> value;
+  Count count;
+  int heldLeast, heldMost;            // acts of the hold; 0, 0: no hold is tried
+  std::function<bool()> heldNow;      // true while the hold is on (checked 0.3 s into it)
+};
+
+bool racing() { return gRace.preStart == 0 && gGameClock > 1.0f && !gMenuActive && gCurrentDialog == nullptr; }
+bool inRaceMenu() { return gMenuActive && gGameScreen == 35 && gCurrentDialog == nullptr; }
+bool leaveQuestion() { return gMenuActive && gCurrentDialog != nullptr; }
+void openInRaceMenu() {
+  if (gMenuActive) return;
+  gMenuActive = 1;
+  gGameScreen = 35;
+  gGameSubPage = 1;
+  gGameRow = 1;
+}
+void closeMenu() {
+  if (gCurrentDialog != nullptr) closeCurrentDialog();
+  gMenuActive = 0;
+  gRace.paused = 0;
+}
+void openLeaveQuestion() {
+  openInRaceMenu();
+  if (gCurrentDialog == nullptr) ShowLeaveRaceDialog();
+}
+int16_t& questionRow() { return gDialogRows[gCurrentDialog->kind & 7]; }
+
+std::vector<Reader> readers() {
+  auto local = [] { return gLocalPlayer->controls; };
+  return {
+      {"space in the start wait", scan::kSpace, [] {},
+       [] { return gRace.preStart != 0 && gFrameTime - gRace.raceLoadedTime > 5.5f; },
+       [] { return int(gRace.preStart); }, Count::Changes, 0, 0, nullptr},
+      {"change view", 47, closeMenu, racing, [] { return int(gCameraState * 8 + gChaseIndex); }, Count::Changes, 2, 5,
+       nullptr},
+      {"a stunt key", 42, closeMenu, racing, [local] { return int(local().trick); }, Count::Rises, 1, 1,
+       [local] { return local().trick != 0; }},
+      {"the throttle", 45, closeMenu, racing, [local] { return int(local().throttle > 0.0f); }, Count::Rises, 1, 1,
+       [local] { return local().throttle > 0.0f; }},
+      {"pause", 25, closeMenu, [] { return racing() && gRace.paused == 0; }, [] { return int(gRace.paused); },
+       Count::Changes, 1, 1, nullptr},
+      {"Escape to the in-race menu", scan::kEscape, closeMenu, racing, [] { return int(gMenuActive); },
+       Count::Changes, 1, 1, nullptr},
+      {"a menu row step", scan::kDown, openInRaceMenu, inRaceMenu, [] { return int(gInRaceMenuRow); }, Count::Changes,
+       3, 6, nullptr},
+      {"Tab in the leave question", scan::kTab, openLeaveQuestion, leaveQuestion, [] { return int(questionRow()); },
+       Count::Changes, 3, 6, nullptr},
+      // Escape answers no: the question closes and the in-race menu stays.
+      {"Escape in the leave question", scan::kEscape, openLeaveQuestion, leaveQuestion,
+       [] { return int(gCurrentDialog != nullptr) + 2 * int(gMenuActive); }, Count::Changes, 1, 1, nullptr},
+      // Enter on no: the question closes, and the menu row under it (leave) does not open it again.
+      {"Enter in the leave question", scan::kEnter,
+       [] {
+         openLeaveQuestion();
+         gInRaceMenuRow = 0;
+         questionRow() = 1;
+       },
+       leaveQuestion, [] { return int(gCurrentDialog != nullptr) + 2 * int(gMenuActive); }, Count::Changes, 1, 1,
+       nullptr},
+      {"Escape in the in-race menu", scan::kEscape, openInRaceMenu, inRaceMenu, [] { return int(gMenuActive); },
+       Count::Changes, 1, 1, nullptr},
+  };
+}
+
+// What one run saw: per reader, the acts of the tap and of the hold, and whether the hold showed held.
+struct Seen {
+  int tapActs = -1, heldActs = -1;
+  bool heldShown = true;
+};
+
+class Script {
+ public:
+  explicit Script(double pass) : pass_(pass), readers_(readers()), seen_(readers_.size()) {}
+
+  // One pass of the main loop's hook; false once every reader is done.
+  bool step(uint32_t pass) {
+    if (loadPass_ == 0) {
+      EXPECT_TRUE(startTrainingRace(4, 3));
+      loadPass_ = pass;
+      return true;
+    }
+    const double now = (pass - loadPass_) * pass_;
+    if (index_ >= readers_.size()) return false;
+    Reader& r = readers_[index_];
+    Seen& seen = seen_[index_];
+    switch (phase_) {
+      case kPrepare:  // the state the key reads in, kept for a moment
+        if (now < 1.0) return true;  // the race settles
+        r.prepare();
+        phaseStart_ = now;
+        phase_ = kWait;
+        return true;
+      case kWait:
+        if (now - phaseStart_ < 0.3 || !r.ready()) return true;
+        last_ = r.value();
+        acts_ = 0;
+        if (holding_) {
+          tap(r.key, true);
+        } else {
+          tap(r.key, true);
+          tap(r.key, false);  // press and release together, between two passes
+        }
+        phaseStart_ = now;
+        phase_ = holding_ ? kHold : kSettle;
+        heldChecked_ = false;
+        return true;
+      case kHold:
+        observe(r);
+        if (r.heldNow && !heldChecked_ && now - phaseStart_ >= 0.3) {
+          seen.heldShown = r.heldNow();
+          heldChecked_ = true;
+        }
+        if (now - phaseStart_ < 1.0) return true;
+        tap(r.key, false);
+        phaseStart_ = now;
+        phase_ = kSettle;
+        return true;
+      case kSettle:
+        observe(r);
+        if (now - phaseStart_ < 0.8) return true;
+        (holding_ ? seen.heldActs : seen.tapActs) = acts_;
+        if (!holding_ && r.heldLeast > 0) {
+          holding_ = true;
+        } else {
+          holding_ = false;
+          ++index_;
+        }
+        phase_ = kPrepare;
+        return true;
+    }
+    return true;
+  }
+
+  void check(const char* rate) const {
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      const Reader& r = readers_[i];
+      const Seen& s = seen_[i];
+      SCOPED_TRACE(std::string(rate) + ", " + r.name);
+      EXPECT_EQ(s.tapActs, 1) << "a tap acts once";
+      if (r.heldLeast > 0) {
+        EXPECT_GE(s.heldActs, r.heldLeast) << "held for a second";
+        EXPECT_LE(s.heldActs, r.heldMost) << "held for a second";
+        EXPECT_TRUE(s.heldShown) << "reads as held while held";
+      }
+    }
+  }
+
+  bool done() const { return index_ >= readers_.size(); }
+
+ private:
+  enum Phase { kPrepare, kWait, kHold, kSettle };
+  void observe(const Reader& r) {
+    const int value = r.value();
+    if (value != last_ && (r.count == Count::Changes || last_ == 0)) ++acts_;
+    last_ = value;
+  }
+
+  double pass_;
+  std::vector<Reader> readers_;
+  std::vector<Seen> seen_;
+  uint32_t loadPass_ = 0;
+  size_t index_ = 0;
+  Phase phase_ = kPrepare;
+  bool holding_ = false;
+  bool heldChecked_ = false;
+  double phaseStart_ = 0.0;
+  int last_ = 0;
+  int acts_ = 0;
+};
+
+}  // namespace key_taps
+
+using key_taps::KeyTaps;
+using key_taps::Script;
+using race_testing::gScript;
+
+TEST_F(KeyTaps, EveryReaderTakesATapOnceAtAFastAndASlowPassRateAndAHeldKeyActsAsHeld) {
+  useSmallestScreen();
+  for (const double pass : {1.0 / 200.0, 1.0 / 10.0}) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.0f passes a second", 1.0 / pass);
+    SCOPED_TRACE(rate);
+    Script script(pass);
+    gScript = [&](uint32_t n) {
+      if (n > passLimit_ || !script.step(n)) gQuitGame = 1;
+      platform::advanceClock(pass);
+    };
+    EXPECT_EQ(runRace(40000), 0);
+    EXPECT_TRUE(script.done()) << "the run ended before every reader was tried";
+    script.check(rate);
+  }
+}
+
+}  // namespace
