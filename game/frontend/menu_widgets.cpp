@@ -364,7 +364,8 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
     gLobbyTabPictures[i] = picture(tabs[i][1], W / 2 - 296 + 90 * i, 73, 84, 24);
   }
   // 49 columns, the width chat lines are wrapped to; the chat room's short player list sits beside it.
-  gLobbyChatList = textList(W / 2 - 296, 300, 424, 96);
+  // 49 columns (the chat room's join lines) and clear of the short player list at W/2 + 125.
+  gLobbyChatList = textList(W / 2 - 296, 300, 417, 96);
   gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), 395, 592, 14, 1));
   gLobbyPlayerList = textList(W / 2 - 296, 110, 280, 176, 1);
   gLobbyServerList = textList(W / 2 - 296, 110, 592, 176, 1);

@@ -333,7 +333,10 @@ void ChatRoomFrame() {
   HostChatRoomTick();
 
   uint8_t key = 0;
-  const bool keyRead = readTypedChar(&key);
+  // The reader hands out its "no key" code as a key now and then while nothing is typed: taken as
+  // typing, it held the menu in keyboard mode, and a click on Start or Ready went to the selected
+  // chat line instead.
+  const bool keyRead = readTypedChar(&key) && key != 0 && key != kKeyCodeNoKey;
   const uint32_t time = menuMilliseconds();
   setMenuInputMode(keyRead);
   const bool paneChanged = gChatPaneChanged != 0;

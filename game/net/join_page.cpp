@@ -297,6 +297,9 @@ void LanServerListPage() {
     gLanListShown = 1;
     lanRedrawTime = now;
     rebuildLanList(RefreshLanServerList());
+    // The status line under the list counts the Internet list's players and servers: the LAN list
+    // has none of its own, so it stays empty here rather than telling of another list.
+    clearStatusLine();
   }
   AbstractControl* const* controls = gLanPageControls;
   const OlderPageInput in = runOlderPageInput(controls, kLanPageControls, &gLanRow, -1, true, true);
@@ -306,6 +309,7 @@ void LanServerListPage() {
     gLanListShown = 0;
   } else if (in.select() && gLanRow == 0) {
     joinSubPage = 2;
+    gMasterServer.listChanged = 1;  // its list and status line written again on its first frame
   } else if (in.select() && gLanRow == 4) {
     const LanServerNode* node = gLanServerList != nullptr ? lanNodeOnLine(gLanServerList->selected) : nullptr;
     if (node != nullptr) chooseLanServer(*node);

@@ -285,6 +285,9 @@ float gateEventTime(const GameEvent* event) {
 
 void processGatePassage(GameObject* r, const GameEvent* event, int32_t count, bool popups) {
   if (r == nullptr || event == nullptr) return;
+  // A racer that finished rides on through the gates behind the line: its race time, laps and place
+  // are those of its finish (the HUD's race time and the results read its last gate time).
+  if (r->finished != 0) return;
   bool lap = false;
   bool best = false;
   const int32_t before = r->laps;

@@ -104,6 +104,12 @@ void swapAndPump() {
   pumpOneMessage();
 }
 
+int32_t sessionRacerCount() {
+  int32_t used = 0;
+  for (int32_t s = 0; s < kSessionSlotCount; ++s) used += raceNetSessionSlotInUse(s) ? 1 : 0;
+  return used;
+}
+
 int32_t racerCountFromSettings() {
   // A championship race: the season's riders and the player, as its next-race page set them.
   int32_t count = gChampionshipRace != 0 && gTrainingRaceParams.playerCount > 0 ? gTrainingRaceParams.playerCount
@@ -253,8 +259,7 @@ bool InitNewGame() {
   if (draws()) resetProgressBar();
   if (gRaceHooks.setSessionState != nullptr) gRaceHooks.setSessionState(6);
   if (host) {
-    int32_t used = 0;
-    for (int32_t s = 0; s < kSessionSlotCount; ++s) used += raceNetSessionSlotInUse(s) ? 1 : 0;
+    const int32_t used = sessionRacerCount();
     gSessionRaceParams.playerCount = static_cast<uint8_t>(used);
     if (raceNetInternetGame() && gRaceHooks.sendServerInfo != nullptr) {
       gRaceHooks.sendServerInfo(1, 6, &gSessionRaceParams, used);
@@ -282,6 +287,11 @@ bool InitNewGame() {
   setupRaceFromVenueInfo(network ? gSessionRaceParams : params);
   if (!network && !replayRace()) {
     gRace.racerCount = racerCountFromSettings();
+    gRace.lastRacerIndex = gRace.racerCount - 1;
+  } else if (network) {
+    // A network race has a racer for each session slot in use (the racers activateRacers makes): the
+    // HUD's "of" digit, the name tags made at set-up and the wait to watch the others count them.
+    gRace.racerCount = sessionRacerCount();
     gRace.lastRacerIndex = gRace.racerCount - 1;
   }
   gRace.standingsShown = 0;

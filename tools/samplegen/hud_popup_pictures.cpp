@@ -31,9 +31,10 @@ using samplegen::mix;
 using samplegen::rgb;
 using samplegen::Rgb;
 
-// The racer slots' colours (the map arrows, the slot marks of the tags).
-const Rgb kSlotColours[8] = {rgb(230, 40, 40),  rgb(40, 110, 240), rgb(40, 200, 70),  rgb(250, 210, 30),
-                             rgb(240, 120, 20), rgb(170, 60, 220), rgb(30, 210, 210), rgb(200, 200, 200)};
+// The racer slots' colours (the map arrows, the slot marks of the tags): the game's own slot colours,
+// which the chat room's player list and the results show beside the same names.
+const Rgb kSlotColours[8] = {rgb(0, 71, 218),     rgb(0, 255, 0),   rgb(255, 0, 0),    rgb(255, 255, 0),
+                             rgb(196, 196, 196), rgb(255, 0, 255), rgb(255, 139, 10), rgb(0, 0, 0)};
 
 bool fontPixel(int character, int x, int y) {
   if (x < 0 || y < 0 || x >= qvu_kFontGlyphWidth || y >= qvu_kFontGlyphHeight) return false;

@@ -1,6 +1,8 @@
-// The menu texts the race view's producer label looks up, for the sample text table: the replay keys'
-// names, the view list's labels (one per racer position, all racers, the leader) and the scene speeds.
-// Short, so that the replay label of all six keys stays within the camera label's line.
+// The menu texts the race view looks up, for the sample text table: the producer label's replay keys'
+// names, the view list's labels (one per racer position, all racers, the leader) and the scene speeds,
+// short so that the replay label of all six keys stays within the camera label's line; the network
+// race's waiting list (a name right-aligned in 16 columns and " : " leave 11 of the port's 30 columns
+// for the state) and the message lines' racer events ("<name> <text>").
 #pragma once
 
 namespace samplegen {
@@ -25,6 +27,10 @@ inline constexpr const char* kRaceViewTextLines[] = {
     "Normal;L7;Normal",
     "Fast;L7;Fast",
     "Slow;L7;Slow",
+    "GameWaitingReady;L11;Ready",
+    "GameWaitingLoading;L11;Loading",
+    "InGameHasLeft;L31;has left the race",
+    "InGameIsCrashing;L31;is crashing",
 };
 
 }  // namespace samplegen

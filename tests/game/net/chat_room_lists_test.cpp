@@ -94,7 +94,12 @@ TEST_F(ChatRoomLists, RacingRowsClampPingsHideOutOfRangeTimesAndShowStatusLetter
     EXPECT_EQ(cut(line, 53, 3), c.pingText) << c.what;
     EXPECT_EQ(cut(line, 57, 14), left(c.statusText, 14)) << c.what;
     EXPECT_EQ(brief[i], " " + left("Rider", 16) + " " + c.letter) << c.what;
+    // The list shows the whole line: the status letter (a ready player's 'R') is not cut off.
+    EXPECT_GE(gChatShortList->port.columns, static_cast<int>(brief[i].size())) << c.what;
   }
+  // The chat list beside it keeps the room's 49-column join lines whole.
+  EXPECT_GE(gLobbyChatList->port.columns, 49);
+  EXPECT_LE(gLobbyChatList->x + gLobbyChatList->width, gChatShortList->x) << "the two lists do not overlap";
   // Short lines take the slot's colour; detailed lines none.
   EXPECT_EQ(gChatShortList->head->next->color, &gSlotColours[1]);
   EXPECT_EQ(gChatDetailList->head->color, nullptr);

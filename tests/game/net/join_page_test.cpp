@@ -148,6 +148,25 @@ TEST_F(JoinAndHostPages, AnEmptyInternetListReadsNoPlayersAndIgnoresJoin) {
   EXPECT_EQ(pendingNetworkAction, nullptr);
 }
 
+// The page opens on the Internet list; its status line counts that list only: the LAN list, which
+// shares the line's place, leaves it empty, and the Internet list writes its own again at once.
+TEST_F(JoinAndHostPages, TheStatusLineCountsTheInternetListOnly) {
+  holdList({{"gamma", kHostA, 40000, 2}});
+  frame(JoinGameScreen);
+  EXPECT_EQ(joinSubPage, 2);
+  EXPECT_EQ(line(gJoinStatusLine, 0), "    2 players on 1 servers");
+  click(gInternetPageControls[0], JoinGameScreen);
+  ASSERT_EQ(joinSubPage, 1);
+  frame(JoinGameScreen);
+  EXPECT_EQ(gJoinStatusLine->lineCount, 0) << line(gJoinStatusLine, 0);
+  click(gLanPageControls[0], JoinGameScreen);
+  ASSERT_EQ(joinSubPage, 2);
+  gJoinStatusLine->Clear();
+  JoinGameScreen();
+  ASSERT_EQ(gJoinStatusLine->lineCount, 1);
+  EXPECT_EQ(line(gJoinStatusLine, 0), "    2 players on 1 servers");
+}
+
 TEST_F(JoinAndHostPages, SortingByNameReordersAtTheNextRedrawAndKeepsTheSelection) {
   holdList({{"gamma", kHostA, 40000, 2}, {"alpha", kHostA + 1, 40000, 1}, {"Beta", kHostA + 2, 40000, 3}});
   frame(JoinGameScreen);
@@ -340,7 +359,7 @@ TEST_F(JoinAndHostPages, TheTimeOutRowShowsTheSettingHostingUses) {
     EXPECT_EQ(row->selected, c.shown) << c.setting;
     EXPECT_STREQ(row->SelectedText(), getMenuString(key.c_str())) << c.setting;
   }
-  EXPECT_STREQ(getMenuString("HostTimeOut2"), "1 minute");
+  EXPECT_STREQ(getMenuString("HostTimeOut2"), "15 seconds");
   gGameSettings.host_timeout = saved;
 }
 

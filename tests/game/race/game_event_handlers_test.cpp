@@ -109,6 +109,28 @@ TEST_F(Handlers, LocalGatesCountLapsBestLapAndFinishWithTheirPopups) {
   EXPECT_EQ(gHudPopups.activeList->duration, 0.8f);
 }
 
+// After the finish the racer rides on through the gate behind the line: its finish time stays its last
+// gate time (the race time the HUD and the results show), and its gate, laps and lap times stay.
+TEST_F(Handlers, AGateAfterTheFinishChangesNothing) {
+  GameObject& me = racers[0];
+  gRaceLapCount = 1;
+  for (int32_t gate = 0; gate < kGates; ++gate) {
+    const GameEvent e = gateEvent(gate, 1.0f + static_cast<float>(gate));
+    processGatePassage(&me, &e, kGates, false);
+  }
+  ASSERT_EQ(me.finished, 1);
+  const float finish = me.lastGateTime;
+  EXPECT_NEAR(me.lastLapTime, finish, 1e-3f);
+  gHudPopups.init();
+  const GameEvent after = gateEvent(0, finish + 0.75f);
+  processGatePassage(&me, &after, kGates, true);
+  EXPECT_EQ(me.lastGateTime, finish);
+  EXPECT_NEAR(me.lastLapTime, finish, 1e-3f);
+  EXPECT_EQ(me.nextGate, 0);
+  EXPECT_EQ(me.laps, 1);
+  EXPECT_EQ(popupKinds(), std::vector<int32_t>{});
+}
+
 TEST_F(Handlers, GateTimeTravelsAsHundredthsAndSecondsTimes388) {
   GameObject& r = racers[1];
   const GameEvent e = gateEvent(0, 65.37f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@
 #include "game/race/race_hooks.h"
 #include "game/race/race_setup.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/menu_string_table.h"
 #include "game/settings/race_lap_count.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_catalogue.h"
 #include "game/world/pre_level_info.h"
+#include "tools/samplegen/text_table.h"
 
 namespace {
 
@@ -225,6 +228,32 @@ TEST_F(RaceSetup, SettingsFillTheSessionAndTrainingRecords) {
   EXPECT_EQ(gSessionRaceParams.raceStyle, 1);
   EXPECT_EQ(gSessionRaceParams.finishTimeoutChoice, 20);
   EXPECT_EQ(gSessionRaceParams.maxRacers, 1);
+  gGameSettings = GameSettings{};
+}
+
+// The host page's time-out row shows the sample text of "HostTimeOut<choice + 1>" for each of its six
+// choices: the race a host sets up with that choice ends as long after the first finisher as the text
+// says ("<n> seconds", "<n> minute(s)").
+TEST_F(RaceSetup, TheHostPagesTimeOutTextsNameTheRaceOverTimeOut) {
+  MenuStringTable texts;
+  ASSERT_GT(loadMenuStringText(texts, samplegen::sampleTextTable()), 0);
+  gGameSettings = GameSettings{};
+  std::strcpy(gGameSettings.host_venue, "Bear Junction");
+  gNetworkGame = 1;
+  for (int16_t choice = 0; choice < 6; ++choice) {
+    const std::string key = "HostTimeOut" + std::to_string(choice + 1);
+    const std::string text = texts.getMenuString(key.c_str());
+    int amount = -1;
+    char unit[16] = {};
+    ASSERT_EQ(std::sscanf(text.c_str(), "%d %15s", &amount, unit), 2) << key << ": " << text;
+    const std::string u(unit);
+    const float seconds = u.rfind("second", 0) == 0 ? static_cast<float>(amount)
+                          : u.rfind("minute", 0) == 0 ? 60.0f * static_cast<float>(amount) : -1.0f;
+    gGameSettings.host_timeout = choice;
+    setupNetworkRaceParams();
+    ASSERT_TRUE(setupRaceFromVenueInfo(gSessionRaceParams));
+    EXPECT_EQ(gFinishTimeout, seconds) << key << ": " << text;
+  }
   gGameSettings = GameSettings{};
 }
 

@@ -1,0 +1,118 @@
+// A client's network race set up through the real program (InitNewGame for a LAN game that this
+// program joined in slot 1, the host in slot 0): the race counts both racers, so the status panel's
+// "of" digit reads 2 and the tag over the host's sled carries the host's name, as the client's own
+// tag does, while a racer slot nobody uses keeps its sprite as loaded.
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/draw2d/overlay_port.h"
+#include "engine/opengl/gl_state.h"
+#include "game/net/lobby_kind.h"
+#include "game/net/session_players.h"
+#include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/name_tags.h"
+#include "game/race/race_hooks.h"
+#include "game/race/race_start.h"
+#include "game/race/race_state.h"
+#include "game/race/team_setup.h"
+#include "game/racer/race_params.h"
+#include "game/racer/session_player.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
+#include "game/world/texture_loader.h"
+#include "tests/game/race/race_program_fixture.h"
+
+namespace {
+
+using race_testing::gScript;
+
+class ClientRaceSetUp : public race_testing::RaceProgram {
+ protected:
+  void TearDown() override {
+    gNetworkGame = 0;
+    gIsSessionHost = 0;
+    lanServerPicked = 0;
+    gOwnSessionSlot = -1;
+    for (SessionPlayer& p : gSessionPlayers) p = SessionPlayer{};
+    race_testing::RaceProgram::TearDown();
+  }
+};
+
+// The RGBA texels of a texture (OpenGL names are texture ids + 1).
+std::vector<uint8_t> texels(int16_t texture) {
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture) + 1);
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  if (!rgba.empty()) glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  gOGL.boundTexture = -2;
+  return rgba;
+}
+
+int16_t hudSlotTexture(int32_t slot) {
+  qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
+  qv_SetCurrentOverlayPort(&gHudOverlayPort);
+  qv_Overlay o{};
+  qv_GetOverlayInfo(slot, &o);
+  if (previous != nullptr) qv_SetCurrentOverlayPort(previous);
+  return o.texture;
+}
+
+TEST_F(ClientRaceSetUp, CountsBothRacersAndDrawsTheHostsNameTag) {
+  std::vector<uint8_t> hostTag, ownTag, unusedTag;
+  int32_t racers = 0;
+  int16_t ofDigit = -1, twoDigit = -2;
+  bool started = false;
+  gScript = [&](uint32_t pass) {
+    gQuitGame = 1;
+    if (pass != 1) return;
+    gGameSettings.nametags = 1;
+    // Joined a LAN host: the host in slot 0, this program in slot 1.
+    gIsSessionHost = 0;
+    lanServerPicked = 1;
+    gNetworkGame = 1;
+    gOwnSessionSlot = 1;
+    const char* names[2] = {"Rider A", "Rider B"};
+    for (int slot = 0; slot < 2; ++slot) {
+      SessionPlayer& p = gSessionPlayers[slot];
+      p = SessionPlayer{};
+      std::snprintf(p.name, sizeof p.name, "%s", names[slot]);
+      p.connected = 1;
+      p.teamIndex = static_cast<uint8_t>(slot);
+    }
+    setupFreeForAll();
+    RaceParams& params = gSessionRaceParams;
+    std::snprintf(params.venue, sizeof params.venue, "%s", "Bear Junction");
+    params.raceStyle = 0;
+    params.laps = 1;
+    params.isSet = 1;
+    // The start handshake with the host is not part of this set-up.
+    const RaceHooks kept = gRaceHooks;
+    gRaceHooks.syncNetworkGameStart = [] { return true; };
+    started = InitNewGame();
+    gRaceHooks = kept;
+    racers = gRace.racerCount;
+    ofDigit = hudSlotTexture(kHudRacerCount);
+    twoDigit = hudMediumDigit(2);
+    hostTag = texels(static_cast<int16_t>(gHighestCommonTextureId + kNameTagSprites + 0));
+    ownTag = texels(static_cast<int16_t>(gHighestCommonTextureId + kNameTagSprites + 1));
+    unusedTag = texels(static_cast<int16_t>(gHighestCommonTextureId + kNameTagSprites + 5));
+  };
+  runRace(5);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(racers, 2);
+  EXPECT_EQ(ofDigit, twoDigit) << "the status panel's number of racers";
+  ASSERT_FALSE(unusedTag.empty());
+  EXPECT_NE(hostTag, unusedTag) << "the host's tag was never drawn";
+  EXPECT_NE(ownTag, unusedTag);
+  EXPECT_NE(hostTag, ownTag) << "two names, two tags";
+}
+
+}  // namespace
