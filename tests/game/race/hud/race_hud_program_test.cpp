@@ -200,4 +200,74 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
   EXPECT_EQ(shots, 2);
 }
 
+// The status panel's labels (its picture's pale yellow letters) against the digits the HUD sets over the
+// panel, in a lap race and in a stunt contest: the panel drawn alone shows where its labels are, and the
+// whole HUD leaves every one of those pixels as it is (no digit covers a label).
+TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
+  uint32_t loadPass = 0;
+  int checkedPanels = 0;
+  gScript = [&](uint32_t pass) {
+    if (pass > passLimit_) gQuitGame = 1;
+    if (loadPass == 0) {
+      ASSERT_TRUE(startTrainingRace());
+      loadPass = pass;
+      platform::advanceClock(kPass);
+      return;
+    }
+    const float t = static_cast<float>(pass - loadPass) / 30.0f;
+    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
+    if (at(6.2f)) tap(platform::scan::kSpace, true);
+    if (at(6.3f)) tap(platform::scan::kSpace, false);
+    if (at(16.0f)) {
+      ASSERT_EQ(gRace.preStart, 0);
+      gGameSettings.nametags = 0;
+      for (const int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        releaseRaceHud();
+        gRaceStyle = style;
+        const float limit = gRaceTimeLimit;
+        if (style == 1) gRaceTimeLimit = 300.0f;
+        setupRaceHud();
+        for (HudPopup* p = gHudPopups.activeList; p != nullptr; p = p->next) p->duration = 0.0f;
+        const Frame hud = drawView(true);
+        // The same view with the panel alone over it.
+        qv_RenderViewPort(&gGameViewPort);
+        addViewToHudPort();
+        for (int32_t slot = 0; slot < kHudSlotCount; ++slot) {
+          if (slot != kHudStatusPanel) qv_SetOverlayVisibility(slot, false);
+        }
+        drawHudOverlays();
+        Frame panel;
+        panel.width = gScreen.width;
+        panel.height = gScreen.height;
+        panel.rgba = test_support::readBackBuffer(panel.width, panel.height);
+        ASSERT_EQ(gErrorCode, 0);
+        keep(panel, style == 0 ? "hud_panel_alone.png" : "hud_stunt_panel_alone.png");
+        const int W = panel.width;
+        int labelPixels = 0, covered = 0;
+        for (int y = 0; y < 140; ++y) {
+          for (int x = W - 265; x < W; ++x) {
+            const size_t i = (static_cast<size_t>(y) * W + x) * 4;
+            const uint8_t* p = &panel.rgba[i];
+            if (p[0] < 170 || p[1] < 150 || p[1] > p[0] || p[2] + 50 > p[1]) continue;  // pale yellow
+            ++labelPixels;
+            covered += std::abs(hud.rgba[i] - p[0]) + std::abs(hud.rgba[i + 1] - p[1]) + std::abs(hud.rgba[i + 2] - p[2]) > 24;
+          }
+        }
+        EXPECT_GT(labelPixels, style == 0 ? 60 : 25) << "the panel's labels";
+        EXPECT_EQ(covered, 0) << "label pixels under the HUD's digits";
+        releaseRaceHud();
+        gRaceStyle = 0;
+        gRaceTimeLimit = limit;
+        setupRaceHud();
+        ++checkedPanels;
+      }
+      gQuitGame = 1;
+    }
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(900), 0);
+  EXPECT_EQ(checkedPanels, 2);
+}
+
 }  // namespace
