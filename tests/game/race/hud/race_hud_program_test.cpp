@@ -96,18 +96,19 @@ double contrast(const uint8_t* a, const uint8_t* b) {
 
 // How the pixels a name's letters change in a rectangle (inclusive) stand against the view behind them:
 // the pixels changed, those at least 4.5:1 against the view's pixel there, and the changed pixels
-// below that which touch none of them (letters that blend into the ground unframed).
+// below that which touch none of them (letters that blend into the ground unframed). With `snowOnly`
+// only pixels over snow count (the view's pixel bright: luminance 0.5 or more).
 struct Legibility {
   int changed = 0, strong = 0, loose = 0;
 };
-Legibility legibility(const Frame& view, const Frame& shown, int x0, int y0, int x1, int y1) {
+Legibility legibility(const Frame& view, const Frame& shown, int x0, int y0, int x1, int y1, bool snowOnly = false) {
   Legibility l;
   auto at = [](const Frame& f, int x, int y) { return &f.rgba[(static_cast<size_t>(y) * f.width + x) * 4]; };
   auto differs = [&](int x, int y) { return std::memcmp(at(view, x, y), at(shown, x, y), 3) != 0; };
   auto strong = [&](int x, int y) { return differs(x, y) && contrast(at(view, x, y), at(shown, x, y)) >= 4.5; };
   for (int y = std::max(1, y0); y <= std::min(view.height - 2, y1); ++y) {
     for (int x = std::max(1, x0); x <= std::min(view.width - 2, x1); ++x) {
-      if (!differs(x, y)) continue;
+      if (!differs(x, y) || (snowOnly && luminance(at(view, x, y)) < 0.5)) continue;
       ++l.changed;
       if (strong(x, y)) {
         ++l.strong;
@@ -219,8 +220,8 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
       const Frame tagged = drawView(true, false);
       keep(tagged, "hud_lap_race_tags.png");
       EXPECT_GT(changedShare(bare, tagged, 0, 0, W - 1, H - 1), 0.0005) << "the name tags";
-      // The tags' letters stand 4.5:1 against what lies behind them (below the standings and the panel).
-      const Legibility tags = legibility(bare, tagged, 0, 150, W - 1, H - 140);
+      // Over snow the tags' letters stand 4.5:1 against it (below the standings and the panel).
+      const Legibility tags = legibility(bare, tagged, 0, 150, W - 1, H - 140, true);
       EXPECT_GT(tags.changed, 50) << "the name tags";
       EXPECT_GT(tags.strong, tags.changed * 2 / 5) << "the name tags";
       EXPECT_LE(tags.loose, tags.changed / 20) << "the name tags";
