@@ -60,20 +60,60 @@ Image label(int width, int height, const std::string& text, Rgb ink, Rgb ground,
   });
 }
 
-// A dial of radius r: a dark face, a ring of ticks over 270 degrees, the unit written below.
-Image dial(const std::string& unit, Rgb ring) {
+// A dial: a dark face, a scale of ticks with a figure at every `figureEvery`-th and the unit written
+// below its centre. The HUD turns its needle clockwise from the scale's zero, `startDegrees` (screen
+// degrees: 0 right, 90 down), by `degreesPerTick` per tick up to `ticks` ticks; the figures are
+// `figureStep` apart from 0. The scale is where the needle moves: the speedometer's needle rests at the
+// lower right (50 degrees) and turns 0.045 degrees per unit of speed (cm/s), the rev counter's 260
+// degrees from 55 degrees over nine thousand revolutions.
+struct Scale {
+  double startDegrees, degreesPerTick;
+  int ticks, figureEvery, figureStep;
+};
+
+Image dial(const std::string& unit, Rgb ring, Scale scale) {
   const int size = 128;
+  const double c = 63.5;
+  const double sweep = scale.degreesPerTick * scale.ticks;
+  // The figures' top-left corners, a little inside the ticks.
+  struct Figure {
+    std::string text;
+    int left, top;
+  };
+  std::vector<Figure> figures;
+  for (int t = 0; t <= scale.ticks; t += scale.figureEvery) {
+    const double a = (scale.startDegrees + scale.degreesPerTick * t) * kPi / 180.0;
+    const std::string text = std::to_string(t / scale.figureEvery * scale.figureStep);
+    const double fx = c + 36.0 * std::cos(a), fy = c + 36.0 * std::sin(a);
+    figures.push_back({text, static_cast<int>(std::lround(fx - text.size() * 4.0 + 0.5)),
+                       static_cast<int>(std::lround(fy - 3.0))});
+  }
   return drawImage(size, size, [=](int x, int y) {
-    const double dx = x - 63.5, dy = y - 63.5, d = std::sqrt(dx * dx + dy * dy);
+    const double dx = x - c, dy = y - c, d = std::sqrt(dx * dx + dy * dy);
     if (d > 62) return rgb(0, 0, 0);
     if (d > 58) return ring;
-    if (textPixel(unit, 64 - static_cast<int>(unit.size()) * 8 / 2, 88, 1, x, y)) return rgb(240, 240, 240);
+    if (textPixel(unit, 64 - static_cast<int>(unit.size()) * 8 / 2, 84, 1, x, y)) return rgb(240, 240, 240);
+    for (const Figure& f : figures) {
+      if (textPixel(f.text, f.left, f.top, 1, x, y)) return rgb(250, 250, 250);
+    }
     const double angle = std::atan2(dy, dx) * 180.0 / kPi;  // 0 right, 90 down
-    const double fromStart = std::fmod(angle - 135.0 + 720.0, 360.0);
-    if (d > 48 && fromStart <= 270.0 && std::fmod(fromStart, 27.0) < 3.0) return rgb(250, 250, 250);
+    const double fromStart = std::fmod(angle - scale.startDegrees + 720.0, 360.0);
+    if (fromStart <= sweep + 1.0) {
+      const double ticks = fromStart / scale.degreesPerTick;
+      const double offTick = std::fabs(ticks - std::round(ticks)) * scale.degreesPerTick;
+      const bool major = static_cast<int>(std::round(ticks)) % scale.figureEvery == 0;
+      if (offTick < (major ? 1.6 : 1.0) && d > (major ? 46 : 51)) return rgb(250, 250, 250);
+      if (d > 55 && d <= 57) return mix(ring, rgb(250, 250, 250), 0.5);  // the arc the ticks stand on
+    }
     return mix(rgb(20, 24, 40), rgb(50, 56, 80), d / 62.0);
   });
 }
+
+// The speedometer's scales: the needle turns 0.045 degrees per cm/s, 2.0117 per mph, 1.25 per km/h.
+constexpr Scale kMphScale{50.0, 10 * 0.045 * 44.704, 13, 4, 40};
+constexpr Scale kKmhScale{50.0, 20 * 0.045 * 27.7778, 10, 2, 40};
+// The rev counter: 0 to 9 thousand revolutions over 260 degrees from 55.
+constexpr Scale kRpmScale{55.0, 260.0 / 9.0, 9, 1, 1};
 
 // A status panel: a slanted plate with the row labels of the lap race or the stunt contest, and a black
 // field under each row of digits that the HUD sets over it (the digits are opaque pictures on black).
@@ -102,8 +142,10 @@ Image panel(bool stunt) {
     fields = {{105, 4, 199, 35}, {77, 88, 230, 119}};
     dots = {{150, 12, 4}, {150, 24, 4}};
   } else {
-    labels = {{92, 8, "GATE"}, {92, 40, "POS"}, {92, 76, "LAP"}, {92, 148, "LAP"}, {92, 170, "BEST"},
-              {92, 192, "RACE"}, {92, 236, "STUNT"}};
+    // The labels stand in a column left of every digit: the position's large digit takes 93 to 108
+    // across (rows 33 to 64), the gate's from 137, the lap's from 175, the times' from 181.
+    labels = {{46, 8, "GATE"}, {46, 44, "POS"}, {46, 80, "LAP"}, {46, 148, "LAP"}, {46, 170, "BEST"},
+              {46, 192, "RACE"}, {46, 236, "STUNT"}};
     // Three times of six small digits (8 x 16) at 181, 191, 204, 214, 227 and 237, rows from 145, 167
     // and 189; the stunt score's seven from 177.
     for (const int top : {145, 167, 189}) {
@@ -169,9 +211,9 @@ SAMPLE_CONTENT(hudPictures, 42) {
     }
   } archive{data, number};
   const char* folder = "commontextures";
-  archive.addFile(folder, "mph.jpg", jpeg(dial("MPH", rgb(200, 60, 40))));
-  archive.addFile(folder, "kmh.jpg", jpeg(dial("KM/H", rgb(40, 120, 200))));
-  archive.addFile(folder, "rpm.jpg", jpeg(dial("RPM", rgb(200, 160, 40))));
+  archive.addFile(folder, "mph.jpg", jpeg(dial("MPH", rgb(200, 60, 40), kMphScale)));
+  archive.addFile(folder, "kmh.jpg", jpeg(dial("KM/H", rgb(40, 120, 200), kKmhScale)));
+  archive.addFile(folder, "rpm.jpg", jpeg(dial("RPM", rgb(200, 160, 40), kRpmScale)));
   archive.addFile(folder, "meter.jpg", jpeg(drawImage(64, 4, [](int x, int y) {
                     return y == 0 || y == 3 ? rgb(120, 20, 10) : mix(rgb(255, 90, 40), rgb(255, 230, 80), x / 63.0);
                   })));

@@ -36,6 +36,10 @@ using samplegen::Rgb;
 const Rgb kSlotColours[8] = {rgb(0, 71, 218),     rgb(0, 255, 0),   rgb(255, 0, 0),    rgb(255, 255, 0),
                              rgb(196, 196, 196), rgb(255, 0, 255), rgb(255, 139, 10), rgb(0, 0, 0)};
 
+// The dark edge around the names' letters: the darkest entry of the 3-3-2 palette after black (which is
+// the sheets' see-through ground).
+const Rgb kNameEdge = rgb(36, 36, 85);
+
 bool fontPixel(int character, int x, int y) {
   if (x < 0 || y < 0 || x >= qvu_kFontGlyphWidth || y >= qvu_kFontGlyphHeight) return false;
   const uint8_t* glyph = qvu_GetFontGlyph(character);
@@ -82,23 +86,34 @@ Image arrow(Rgb colour) {
 
 // A font sheet: 16 x 14 cells of 11 x 14 pixels (characters 32 to 255) in the top-left corner of a
 // 256 x 256 picture (a tag texture takes the sheet's width, and the OpenGL renderer takes powers of
-// two only), 8 bits with the 3-3-2 palette; entry 0 (black) is the ground. The built-in font's glyphs
-// stand twice as tall, one pixel in.
+// two only), 8 bits with the 3-3-2 palette; entry 0 (black) is the ground, which the sheet's mode
+// makes see-through. The built-in font's glyphs stand twice as tall, one pixel in from the cell's
+// left and top, each inside a one-pixel dark edge (the names stand over snow and sky alike: the ink
+// alone would vanish on snow). The edge's entry is not 0, so it is drawn.
 std::vector<uint8_t> fontSheet(Rgb ink) {
   IndexedImage sheet;
   sheet.width = 256;
   sheet.height = 256;
   sheet.palette = samplegen::palette332();
   sheet.indices.assign(static_cast<size_t>(sheet.width) * sheet.height, 0);
+  const uint8_t edge = samplegen::index332(kNameEdge);
   for (int c = 32; c < 256; ++c) {
     const int cellX = 11 * ((c - 32) % 16), cellY = 14 * ((c - 32) / 16);
+    // The glyph's pixel at cell position (x, y): glyph rows 0 to 5 on cell rows 1 to 12.
+    auto inked = [c](int x, int y) { return y >= 1 && fontPixel(c, x - 1, (y - 1) / 2); };
     for (int y = 0; y < 14; ++y) {
       for (int x = 0; x < 11; ++x) {
         uint8_t index = 0;
         if (c >= 128 && c <= 135) {
           if (x >= 1 && x <= 9 && y >= 2 && y <= 11) index = samplegen::index332(kSlotColours[c - 128]);
-        } else if (fontPixel(c, x - 1, y / 2)) {
+        } else if (inked(x, y)) {
           index = samplegen::index332(ink);
+        } else {
+          for (int dy = -1; dy <= 1 && index == 0; ++dy) {
+            for (int dx = -1; dx <= 1 && index == 0; ++dx) {
+              if (inked(x + dx, y + dy)) index = edge;
+            }
+          }
         }
         sheet.indices[static_cast<size_t>(cellY + y) * sheet.width + cellX + x] = index;
       }

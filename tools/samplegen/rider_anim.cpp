@@ -34,6 +34,8 @@ constexpr const char* kFolder = "data\\lmanim";
 constexpr int kPoseCount = 215;
 constexpr int kViews = 6;
 constexpr int kHeadPointVertex[kViews] = {244, 241, 181, 82, 80, 48};
+// Where the game puts the model's origin in the sled's frame (forward, up).
+constexpr double kSeatOffsetY = 57.0, kSeatOffsetZ = -83.0;
 
 struct Vec {
   double x = 0, y = 0, z = 0;
@@ -59,13 +61,20 @@ struct BoneDef {
   Vec position;
 };
 
+// The game stands the model's origin at the sled's seat offset, (0, 57, -83) in the sled's frame (under
+// the seat, below the snow line). The bones are laid out in the sled's frame (origin at the sled's
+// origin, the pelvis over the seat's front, the helmet's top 160 up) and moved by the inverse of that
+// offset, so that the rider sits on the sample sled's seat and his eye, the own view's, stands behind
+// the windshield and above it.
+Vec seated(double x, double y, double z) { return Vec{x, y - kSeatOffsetY, z - kSeatOffsetZ}; }
+
 const BoneDef kBones[BoneCount] = {
-    {"Pelvis", -1, {0, -22, 62}},     {"Spine", Pelvis, {0, -20, 84}},    {"Chest", Spine, {0, -15, 106}},
-    {"Neck", Chest, {0, -11, 128}},   {"Head", Neck, {0, -9, 140}},       {"LUpperArm", Chest, {-20, -13, 122}},
-    {"LForearm", LUpperArm, {-25, 7, 101}}, {"LHand", LForearm, {-26, 30, 90}},
-    {"RUpperArm", Chest, {20, -13, 122}},   {"RForearm", RUpperArm, {25, 7, 101}}, {"RHand", RForearm, {26, 30, 90}},
-    {"LThigh", Pelvis, {-12, -20, 58}},     {"LShin", LThigh, {-16, 19, 52}},      {"LFoot", LShin, {-18, 9, 20}},
-    {"RThigh", Pelvis, {12, -20, 58}},      {"RShin", RThigh, {16, 19, 52}},       {"RFoot", RShin, {18, 9, 20}},
+    {"Pelvis", -1, seated(0, -22, 62)},     {"Spine", Pelvis, seated(0, -20, 84)},    {"Chest", Spine, seated(0, -15, 106)},
+    {"Neck", Chest, seated(0, -11, 128)},   {"Head", Neck, seated(0, -9, 140)},       {"LUpperArm", Chest, seated(-20, -13, 122)},
+    {"LForearm", LUpperArm, seated(-25, 7, 101)}, {"LHand", LForearm, seated(-26, 30, 90)},
+    {"RUpperArm", Chest, seated(20, -13, 122)},   {"RForearm", RUpperArm, seated(25, 7, 101)}, {"RHand", RForearm, seated(26, 30, 90)},
+    {"LThigh", Pelvis, seated(-12, -20, 58)},     {"LShin", LThigh, seated(-16, 19, 52)},      {"LFoot", LShin, seated(-18, 9, 20)},
+    {"RThigh", Pelvis, seated(12, -20, 58)},      {"RShin", RThigh, seated(16, 19, 52)},       {"RFoot", RShin, seated(18, 9, 20)},
 };
 
 enum Material { Suit = 0, Helmet = 1 };

@@ -153,7 +153,9 @@ Mesh rocks(WriterEngine& engine) {
 Mesh gate(WriterEngine& engine, bool finish) {
   Mesh m;
   m.gridTriangles(true);
-  const int32_t post = engine.textured(kMarker, "Snowfield");
+  // The posts' orange is the common texture "Marker" (the material alone gives no colour under the
+  // software renderer).
+  const int32_t post = engine.textured(kMarker, "Marker");
   m.box(post, {-20, -20, 0}, {20, 20, 600});
   m.box(post, {780, -20, 0}, {820, 20, 600});
   if (finish) m.box(engine.textured(kFlag, "Snowfield"), {0, -10, 480}, {800, 10, 600});

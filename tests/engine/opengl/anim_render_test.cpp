@@ -85,11 +85,13 @@ TEST_F(AnimRenderTest, APosedSampleRiderIsDrawnWhereItStands) {
   ASSERT_EQ(gErrorCode, 0);
   ASSERT_TRUE(anim_ModelBakePoses(model, &rider_));
   // Neutral riding pose (6), 3 m in front of the camera, the seat 0.8 m below the eye, turned to face it.
+  // The model's origin lies where the game stands it, at the seat offset from the sled's origin (57
+  // forward, 83 down): the sled's origin is put at (0, 300, -80).
   const int16_t neutral[8] = {6, 6, 6, 6, 6, 6, 6, 6};
   anim_BlendPoseVertices(&rider_, neutral, 0.0f, 0.0f, 0.0f);
   rider_.instance.pos.x = 0.0f;
-  rider_.instance.pos.y = 300.0f;
-  rider_.instance.pos.z = -80.0f;
+  rider_.instance.pos.y = 300.0f - 57.0f;
+  rider_.instance.pos.z = -80.0f - 83.0f;
   rider_.instance.pos.angles[0] = 32768;
   qv_AttachInstanceToWorld(&world_, &rider_.instance);
   ASSERT_EQ(gErrorCode, 0);

@@ -3,8 +3,9 @@
 // the HUD, and the in-race menu, without an engine error. The frame of the running race is kept as
 // screenshots/race_software_<width>x<height>.png, and the HUD's pictures are found in it: the frame with
 // the HUD differs from the same view drawn again without it where the speedometer dial and the status
-// panel lie. The view without the HUD shows the direction arrow in its orange (the renderer lights a
-// texture by a level, never by a material's hue, so the orange is the arrow texture's own).
+// panel lie. The view without the HUD (kept as race_software_view_<width>x<height>.png) shows the gate
+// posts and the direction arrow in their bright orange (the renderer lights a texture by a level, never
+// by a material's hue, so the orange is the marker texture's own, shown at full level).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,15 +87,26 @@ bool keepPresentedFrame(const std::string& path) {
   return test_support::writeRgbaPng(path, rgba, width, height);
 }
 
-// Pixels of a 16-bit frame in the direction arrow's orange, lit or in shade: a strong red,
-// green a third to four fifths of it, little blue.
-int orangePixels(const std::vector<uint16_t>& pixels) {
+// A 16-bit frame kept as a PNG.
+void keepViewPixels(const std::vector<uint16_t>& pixels, int width, int height, const std::string& path) {
+  std::vector<uint8_t> rgba(pixels.size() * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    qv_Soft_PixelToRGBA(pixels[i], &rgba[i * 4]);
+    rgba[i * 4 + 3] = 255;
+  }
+  EXPECT_TRUE(test_support::writeRgbaPng(path, rgba, width, height));
+}
+
+// Pixels of rows [y0, y1) of a 16-bit frame in the markers' bright orange (the direction arrow, the gate
+// posts): red near full, green a third to four fifths of it, little blue. A marker lit by a dim level
+// (brown) or drawn from a white texture (grey) does not count.
+int orangePixels(const std::vector<uint16_t>& pixels, int width, int y0, int y1) {
   int count = 0;
-  for (const uint16_t p : pixels) {
+  for (size_t i = static_cast<size_t>(y0) * width; i < static_cast<size_t>(y1) * width; ++i) {
     uint8_t c[4];
-    qv_Soft_PixelToRGBA(p, c);
+    qv_Soft_PixelToRGBA(pixels[i], c);
     const int r = c[0], g = c[1], b = c[2];
-    if (r >= 100 && 3 * g >= r && 5 * g <= 4 * r && 10 * b <= 6 * g) ++count;
+    if (r >= 200 && 3 * g >= r && 5 * g <= 4 * r && 2 * b <= g) ++count;
   }
   return count;
 }
@@ -146,7 +158,11 @@ void SoftwareRace::raceAt(int width, int height) {
       const int w = gGameViewPort.width, h = gGameViewPort.height;
       EXPECT_GT(changedShare(withHud, viewOnly, w, w - 300, h - 136, w - 180, h - 16), 0.5) << "speedometer dial";
       EXPECT_GT(changedShare(withHud, viewOnly, w, w - 265, 0, w, 100), 0.5) << "status panel";
-      EXPECT_GT(orangePixels(viewOnly), 40) << "the direction arrow's orange";
+      // The gate posts stand ahead in the upper half of the view, the arrow over the sled in the lower.
+      EXPECT_GT(orangePixels(viewOnly, w, 0, h / 2), 20 * h / 480) << "the gate posts' orange";
+      EXPECT_GT(orangePixels(viewOnly, w, h / 2, h), 40 * h / 480) << "the direction arrow's orange";
+      keepViewPixels(viewOnly, w, h, world_testing::screenshotFolder() + "/race_software_view_" + std::to_string(w) + "x" +
+                                      std::to_string(h) + ".png");
       tap(kAccelerateKey, false);
       tap(platform::scan::kEscape, true);
       return;

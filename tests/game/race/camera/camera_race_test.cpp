@@ -37,7 +37,9 @@
 #include "game/world/texture_loader.h"
 #include "engine/scene/render_entry.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/sled_body.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
 
@@ -329,6 +331,92 @@ TEST_F(CameraRace, StartSceneOwnViewAndEachChaseCameraScreens) {
     }
   }
   for (size_t i = 3; i < distances.size(); ++i) EXPECT_GT(distances[i], distances[i - 1]) << shots[i].name;
+}
+
+// The rows of the frame's lower third that one flat colour fills from edge to edge (every pixel within
+// a few steps of the row's first): the mark of a plane drawn right at the eye, or of the ground left
+// out under it.
+int flatRowsInLowerThird(const std::vector<uint8_t>& rgba, int w, int h) {
+  int flat = 0;
+  for (int y = h - h / 3; y < h; ++y) {
+    const uint8_t* row = &rgba[static_cast<size_t>(y) * w * 4];
+    bool same = true;
+    for (int x = 1; x < w && same; ++x) {
+      for (int k = 0; k < 3; ++k) same = same && std::abs(row[4 * x + k] - row[k]) <= 3;
+    }
+    flat += same ? 1 : 0;
+  }
+  return flat;
+}
+
+// The rider's own view after the local sled runs at full throttle into the venue's west rock: from the
+// crash (the rider out of his seat) on, the view is drawn from the rider's head each pass
+// for four seconds and kept as a PNG. No frame shows a flat band across its lower third.
+TEST_F(CameraRace, OwnViewAfterACrashIntoSceneryShowsNoFlatBand) {
+  const Vector3 kRock{6500.0f, 9000.0f, 0.0f};  // the west rock's middle (the sample venue)
+  uint32_t loadPass = 0;
+  float crashAt = -1.0f;
+  int frames = 0, worstFlatRows = 0;
+  std::vector<uint8_t> worst;
+  gScript = [&](uint32_t pass) {
+    if (pass > passLimit_) gQuitGame = 1;
+    if (loadPass == 0) {
+      gGameSettings.default_view = 0;
+      ASSERT_TRUE(startTrainingRace());
+      loadPass = pass;
+      platform::advanceClock(kPass);
+      return;
+    }
+    const float t = static_cast<float>(pass - loadPass) / 30.0f;
+    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
+    if (at(6.0f)) tap(platform::scan::kSpace, true);
+    if (at(6.1f)) tap(platform::scan::kSpace, false);
+    GameObject* me = gLocalPlayer;
+    ASSERT_NE(me, nullptr);
+    if (gRace.preStart == 0 && gGameClock > 0.0f && crashAt < 0.0f) {
+      // Full throttle, steered at the rock's middle until the rider leaves the seat.
+      const PhysicalKVShipObject* body = static_cast<const PhysicalKVShipObject*>(me->body);
+      const float wanted = std::atan2(-(kRock.x - body->position.x), kRock.y - body->position.y);
+      const float error = std::remainder(wanted - body->yaw, 6.2831853f);
+      const int steer = error > 0.03f ? race_testing::kTurnLeftKey : error < -0.03f ? race_testing::kTurnRightKey : 0;
+      for (const int key : {race_testing::kTurnLeftKey, race_testing::kTurnRightKey}) {
+        if (key != steer) tap(key, false);
+      }
+      if (steer != 0) tap(steer, true);
+      tap(race_testing::kAccelerateKey, true);
+      if (!me->rider->stateMachine->inSeatViewState()) {
+        crashAt = t;
+        for (const int key : {race_testing::kTurnLeftKey, race_testing::kTurnRightKey, race_testing::kAccelerateKey}) {
+          tap(key, false);
+        }
+      }
+    }
+    if (crashAt >= 0.0f) {
+      // The own view, as the view key chooses it, drawn from the camera this pass placed.
+      gCameraState = kCameraStateOwnView;
+      gCameraProc = placeRiderViewCamera;
+      UpdateCameraAndView();
+      qv_RenderViewPort(&gGameViewPort);
+      ASSERT_EQ(gErrorCode, 0);
+      const int w = gScreen.width, h = gScreen.height;
+      std::vector<uint8_t> image = test_support::readBackBuffer(w, h);
+      const int flat = flatRowsInLowerThird(image, w, h);
+      if (frames == 0 || flat > worstFlatRows) {
+        worstFlatRows = flat;
+        worst = std::move(image);
+      }
+      ++frames;
+      if (t > crashAt + 4.0f) gQuitGame = 1;
+    }
+    if (t > 60.0f) gQuitGame = 1;
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(3000), 0);
+  ASSERT_GE(crashAt, 0.0f) << "the sled never crashed";
+  ASSERT_GT(frames, 100);
+  EXPECT_TRUE(test_support::writeRgbaPng(world_testing::screenshotFolder() + "/camera_own_view_after_crash.png", worst,
+                                         gScreen.width, gScreen.height));
+  EXPECT_LT(worstFlatRows, 4) << "rows of one flat colour across the lower third";
 }
 
 }  // namespace

@@ -81,6 +81,49 @@ double changedShare(const Frame& a, const Frame& b, int x0, int y0, int x1, int 
   return total > 0 ? static_cast<double>(changed) / total : 0.0;
 }
 
+// The relative luminance of an sRGB pixel and the contrast ratio of two.
+double luminance(const uint8_t* p) {
+  auto lin = [](uint8_t c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+double contrast(const uint8_t* a, const uint8_t* b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How the pixels a name's letters change in a rectangle (inclusive) stand against the view behind them:
+// the pixels changed, those at least 4.5:1 against the view's pixel there, and the changed pixels
+// below that which touch none of them (letters that blend into the ground unframed). With `snowOnly`
+// only pixels over snow count (the view's pixel bright: luminance 0.5 or more).
+struct Legibility {
+  int changed = 0, strong = 0, loose = 0;
+};
+Legibility legibility(const Frame& view, const Frame& shown, int x0, int y0, int x1, int y1, bool snowOnly = false) {
+  Legibility l;
+  auto at = [](const Frame& f, int x, int y) { return &f.rgba[(static_cast<size_t>(y) * f.width + x) * 4]; };
+  auto differs = [&](int x, int y) { return std::memcmp(at(view, x, y), at(shown, x, y), 3) != 0; };
+  auto strong = [&](int x, int y) { return differs(x, y) && contrast(at(view, x, y), at(shown, x, y)) >= 4.5; };
+  for (int y = std::max(1, y0); y <= std::min(view.height - 2, y1); ++y) {
+    for (int x = std::max(1, x0); x <= std::min(view.width - 2, x1); ++x) {
+      if (!differs(x, y) || (snowOnly && luminance(at(view, x, y)) < 0.5)) continue;
+      ++l.changed;
+      if (strong(x, y)) {
+        ++l.strong;
+        continue;
+      }
+      bool framed = false;
+      for (int dy = -1; dy <= 1 && !framed; ++dy) {
+        for (int dx = -1; dx <= 1 && !framed; ++dx) framed = strong(x + dx, y + dy);
+      }
+      l.loose += framed ? 0 : 1;
+    }
+  }
+  return l;
+}
+
 void keep(const Frame& f, const char* name) {
   EXPECT_TRUE(test_support::writeRgbaPng(world_testing::screenshotFolder() + "/" + name, f.rgba, f.width, f.height));
 }
@@ -162,16 +205,26 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
       EXPECT_LT(changedShare(bareView, bare, 280, 150, W - 320, H - 160), 0.001) << "the middle stays clear";
       // Each of the four standings rows shows its name over the view: letters, and the view between them
       // (a row's tag is twice a row's height, so a solid ground would cover the next row's letters).
+      // The names read over snow and sky alike: a good share of what they draw stands 4.5:1 against the
+      // view behind, and every pixel that does not touches one that does (white letters in a dark edge).
       for (int k = 0; k < 4; ++k) {
         const double letters = changedShare(bareView, bare, 45, 14 + 16 * k + 2, 110, 14 + 16 * k + 12);
         EXPECT_GT(letters, 0.05) << "standings row " << k;
         EXPECT_LT(letters, 0.7) << "standings row " << k;
+        const Legibility l = legibility(bareView, bare, 42, 14 + 16 * k, 200, 14 + 16 * k + 13);
+        EXPECT_GT(l.strong, l.changed * 2 / 5) << "standings row " << k;
+        EXPECT_LE(l.loose, l.changed / 50) << "standings row " << k;
       }
       // With the tags on, the other racers' names show over them: black letters on a see-through tag.
       gGameSettings.nametags = 1;
       const Frame tagged = drawView(true, false);
       keep(tagged, "hud_lap_race_tags.png");
       EXPECT_GT(changedShare(bare, tagged, 0, 0, W - 1, H - 1), 0.0005) << "the name tags";
+      // Over snow the tags' letters stand 4.5:1 against it (below the standings and the panel).
+      const Legibility tags = legibility(bare, tagged, 0, 150, W - 1, H - 140, true);
+      EXPECT_GT(tags.changed, 50) << "the name tags";
+      EXPECT_GT(tags.strong, tags.changed * 2 / 5) << "the name tags";
+      EXPECT_LE(tags.loose, tags.changed / 20) << "the name tags";
       EXPECT_GT(changedShare(plain, hud, W - 290, H - 126, W - 182, H - 18), 0.5) << "speedometer dial";
       EXPECT_GT(changedShare(plain, hud, 20, H - 206, 200, H - 26), 0.5) << "venue map";
       EXPECT_GT(changedShare(plain, hud, W - 84, 189, W - 12, 204), 0.1) << "race time digits";
@@ -198,6 +251,76 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
   };
   EXPECT_EQ(runRace(900), 0);
   EXPECT_EQ(shots, 2);
+}
+
+// The status panel's labels (its picture's pale yellow letters) against the digits the HUD sets over the
+// panel, in a lap race and in a stunt contest: the panel drawn alone shows where its labels are, and the
+// whole HUD leaves every one of those pixels as it is (no digit covers a label).
+TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
+  uint32_t loadPass = 0;
+  int checkedPanels = 0;
+  gScript = [&](uint32_t pass) {
+    if (pass > passLimit_) gQuitGame = 1;
+    if (loadPass == 0) {
+      ASSERT_TRUE(startTrainingRace());
+      loadPass = pass;
+      platform::advanceClock(kPass);
+      return;
+    }
+    const float t = static_cast<float>(pass - loadPass) / 30.0f;
+    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
+    if (at(6.2f)) tap(platform::scan::kSpace, true);
+    if (at(6.3f)) tap(platform::scan::kSpace, false);
+    if (at(16.0f)) {
+      ASSERT_EQ(gRace.preStart, 0);
+      gGameSettings.nametags = 0;
+      for (const int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        releaseRaceHud();
+        gRaceStyle = style;
+        const float limit = gRaceTimeLimit;
+        if (style == 1) gRaceTimeLimit = 300.0f;
+        setupRaceHud();
+        for (HudPopup* p = gHudPopups.activeList; p != nullptr; p = p->next) p->duration = 0.0f;
+        const Frame hud = drawView(true);
+        // The same view with the panel alone over it.
+        qv_RenderViewPort(&gGameViewPort);
+        addViewToHudPort();
+        for (int32_t slot = 0; slot < kHudSlotCount; ++slot) {
+          if (slot != kHudStatusPanel) qv_SetOverlayVisibility(slot, false);
+        }
+        drawHudOverlays();
+        Frame panel;
+        panel.width = gScreen.width;
+        panel.height = gScreen.height;
+        panel.rgba = test_support::readBackBuffer(panel.width, panel.height);
+        ASSERT_EQ(gErrorCode, 0);
+        keep(panel, style == 0 ? "hud_panel_alone.png" : "hud_stunt_panel_alone.png");
+        const int W = panel.width;
+        int labelPixels = 0, covered = 0;
+        for (int y = 0; y < 140; ++y) {
+          for (int x = W - 265; x < W; ++x) {
+            const size_t i = (static_cast<size_t>(y) * W + x) * 4;
+            const uint8_t* p = &panel.rgba[i];
+            if (p[0] < 170 || p[1] < 150 || p[1] > p[0] || p[2] + 50 > p[1]) continue;  // pale yellow
+            ++labelPixels;
+            covered += std::abs(hud.rgba[i] - p[0]) + std::abs(hud.rgba[i + 1] - p[1]) + std::abs(hud.rgba[i + 2] - p[2]) > 24;
+          }
+        }
+        EXPECT_GT(labelPixels, style == 0 ? 60 : 25) << "the panel's labels";
+        EXPECT_EQ(covered, 0) << "label pixels under the HUD's digits";
+        releaseRaceHud();
+        gRaceStyle = 0;
+        gRaceTimeLimit = limit;
+        setupRaceHud();
+        ++checkedPanels;
+      }
+      gQuitGame = 1;
+    }
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(900), 0);
+  EXPECT_EQ(checkedPanels, 2);
 }
 
 }  // namespace
