@@ -120,8 +120,8 @@ TEST_F(PathFollowingTest, AComputerRacerFarOffWhileTouchingIsMadeToFall) {
 
 }  // namespace
 
-// A computer rider follows its recorded run from its pre-step on, once off its start run, and again
-// after a put-back; the end of its run in the finish state (not in a ghost race) lets it go.
+// A computer rider follows its recorded run whenever it is off its start run (a start run leads it
+// along its own path); the end of its run in the finish state (not in a ghost race) lets it go.
 TEST_F(PathFollowingTest, AComputerRiderOnItsRunFollowsItUntilTheRunEnds) {
   racer_.kind = kRacerComputer;
   gLocalPlayer = nullptr;
@@ -137,7 +137,8 @@ TEST_F(PathFollowingTest, AComputerRiderOnItsRunFollowsItUntilTheRunEnds) {
     int16_t ghost;
     int32_t before, after;
   } cases[] = {
-      {"on its start run: as it was", 1, 1, false, 0, 0, 0},
+      {"on its start run", 1, 1, false, 0, 0, 0},
+      {"on a put-back's start run", 1, 1, false, 0, 1, 0},
       {"off it: follows", 0, 1, false, 0, 0, 1},
       {"the run ended, not yet finished", 0, 1, true, 0, 1, 1},
       {"the run ended in the finish state: let go", 0, 10, true, 0, 1, 0},
