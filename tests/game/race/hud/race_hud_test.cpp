@@ -20,6 +20,7 @@
 #include "game/race/hud/direction_arrow.h"
 #include "game/race/hud/hud_draw.h"
 #include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
