@@ -250,4 +250,7 @@ void extrapolateRemoteRacer(GameObject* racer) {
   sim.targetPosition = pose.position;
   sim.targetVelocity = pose.velocity;
   sim.targetAngles = pose.angles;
+  // The body follows its smoothed pose, also while it is simulated in full (seen near another racer):
+  // it has no controls of its own here. A start run leads it along its own path.
+  sim.followsTarget = sim.onScriptedPath == 0 ? 1 : 0;
 }

@@ -12,7 +12,8 @@ struct GameObject;
 // (states 2 to 5): extrapolateRemoteRacer.
 void extrapolateRemoteRacers();
 
-// The racer's smoothed pose for this frame; nothing before its fifth racer state.
+// The racer's smoothed pose for this frame, which its body follows (followsTarget) while it is off its
+// start run; nothing before its fifth racer state.
 void extrapolateRemoteRacer(GameObject* racer);
 
 // The speed limit of a smoothed racer, units per second.

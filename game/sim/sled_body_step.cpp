@@ -48,6 +48,11 @@ void PhysicalKVShipObject::preStep() {
     if (sim.followsTarget != 0) angularVelocity = Vector3{};
     sim.followsTarget = 0;
   } else {
+    // Off its start run the rider is on its recorded run and its body follows the run's state, also
+    // while it is simulated in full (seen near another racer): from the race start, an activation in a
+    // running race or a put-back on, until the run has ended. A start run leads the body along its own
+    // path, as at the first start.
+    sim.followsTarget = sim.onScriptedPath == 0 ? 1 : 0;
     OrientedObject target;
     simFollowStep(run, &sim.targetPosition, &target, &sim.targetVelocity);
     simGetRampRemaining(run);

@@ -1,5 +1,6 @@
 // The pull toward a target state: the position force with its damping and limit, the stun's share,
-// the torque, and a network racer that loses its line and has its height pulled without the dead zone.
+// the torque, a network racer that loses its line and has its height pulled without the dead zone, and
+// when a computer rider follows its recorded run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,3 +119,45 @@ TEST_F(PathFollowingTest, AComputerRacerFarOffWhileTouchingIsMadeToFall) {
 }
 
 }  // namespace
+
+// A computer rider follows its recorded run whenever it is off its start run (a start run leads it
+// along its own path); the end of its run in the finish state (not in a ghost race) lets it go.
+TEST_F(PathFollowingTest, AComputerRiderOnItsRunFollowsItUntilTheRunEnds) {
+  racer_.kind = kRacerComputer;
+  gLocalPlayer = nullptr;
+  static bool ended = false;
+  const SimHooks saved = gSimHooks;
+  gSimHooks.reachedEnd = [](RunRecorder*) { return ended; };
+  const int16_t savedGhost = gGameSettings.ghost_mode;
+  const struct {
+    const char* what;
+    uint8_t scripted;
+    int32_t state;
+    bool ended;
+    int16_t ghost;
+    int32_t before, after;
+  } cases[] = {
+      {"on its start run", 1, 1, false, 0, 0, 0},
+      {"on a put-back's start run", 1, 1, false, 0, 1, 0},
+      {"off it: follows", 0, 1, false, 0, 0, 1},
+      {"the run ended, not yet finished", 0, 1, true, 0, 1, 1},
+      {"the run ended in the finish state: let go", 0, 10, true, 0, 1, 0},
+      {"and stays let go", 0, 10, true, 0, 0, 0},
+      {"a ghost keeps following", 0, 10, true, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    static int32_t state = 1;
+    state = c.state;
+    gRiderStateOverride = [](const GameObject*) { return state; };
+    ended = c.ended;
+    gGameSettings.ghost_mode = c.ghost;
+    racer_.sim.onScriptedPath = c.scripted;
+    racer_.sim.followsTarget = c.before;
+    body().preStep();
+    EXPECT_EQ(racer_.sim.followsTarget, c.after);
+  }
+  gRiderStateOverride = nullptr;
+  gGameSettings.ghost_mode = savedGhost;
+  gSimHooks = saved;
+}

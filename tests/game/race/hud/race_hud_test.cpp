@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "game/race/hud/direction_arrow.h"
 #include "game/race/hud/hud_draw.h"
 #include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
@@ -211,6 +213,57 @@ TEST_F(RaceHud, StatusPanelGatesLapsAndStuntScore) {
                        int32_t{kHudRaceTimeSlots}, int32_t{kHudLapNumber}}) {
     EXPECT_EQ(shown(slot), "") << slot;
   }
+}
+
+// The position digit is the local racer's place by gates passed over the race: a racer ahead by a gate
+// leads, however early the others reached their last gate and on whichever lap; one gate behind gives
+// the place below.
+TEST_F(RaceHud, PositionFollowsTheGatesPassed) {
+  const int16_t gates = static_cast<int16_t>(gCheckPointList->getCount());
+  ASSERT_GT(gates, 2);
+  GameObject others[3];
+  gRace.racerCount = 4;
+  ASSERT_EQ(gRacerList.addRacer(&me_), 1);
+  for (int i = 0; i < 3; ++i) {
+    GameObject& o = others[i];
+    initRacerObject(&o);
+    std::snprintf(o.name, sizeof o.name, "Rider%d", i + 1);
+    o.kind = kRacerComputer;
+    o.slot = static_cast<uint8_t>(i + 1);
+    insertRacer(&gPlayerList, &o);
+    ASSERT_EQ(gRacerList.addRacer(&o), i + 2);
+  }
+  struct Case {
+    const char* what;
+    int16_t myLaps, myGate;
+    float myGateTime;
+    int16_t theirLaps, theirGate;
+    float theirGateTime;
+    const char* position;
+  } cases[] = {
+      {"two gates ahead", 0, 2, 30.0f, 0, 0, 0.0f, "xl1"},
+      {"one gate ahead, reached later", 0, 2, 40.0f, 0, 1, 5.0f, "xl1"},
+      {"ahead over the lap line", 1, 0, 90.0f, 0, static_cast<int16_t>(gates - 1), 60.0f, "xl1"},
+      {"a lap ahead", 2, 1, 200.0f, 1, 1, 120.0f, "xl1"},
+      {"one gate behind", 0, 1, 10.0f, 0, 2, 30.0f, "xl4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gGameClock = c.myGateTime + 1.0f;
+    me_.laps = c.myLaps;
+    me_.nextGate = c.myGate;
+    me_.lastGateTime = c.myGateTime;
+    for (GameObject& o : others) {
+      o.laps = c.theirLaps;
+      o.nextGate = c.theirGate;
+      o.lastGateTime = c.theirGateTime;
+    }
+    frame();
+    EXPECT_EQ(shown(kHudPosition), c.position);
+    EXPECT_EQ(gRacerList.racerAt(1) == &me_, std::string(c.position) == "xl1");
+  }
+  gPlayerList = &me_;
+  me_.next = me_.prev = nullptr;
 }
 
 TEST_F(RaceHud, TenLapsOrMoreShowNine) {

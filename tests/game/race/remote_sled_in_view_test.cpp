@@ -1,0 +1,122 @@
+// A network racer's sled seen near the local racer: on the sample venue the local sled stands and a
+// remote rider passes beside it while its sender's racer states come in every 0.125 s, as a host
+// takes them. Drawn that near, the remote sled is simulated in full, and it must still go where its
+// sender put it (the smoothing's target), on screen as off it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/base/game_clock.h"
+#include "game/race/race_hooks.h"
+#include "game/race/remote_racers.h"
+#include "game/racer/game_object.h"
+#include "game/shell/frame_clock.h"
+#include "game/sim/body_step.h"
+#include "game/sim/physical_object.h"
+#include "game/sim/sled_setup.h"
+#include "game/world/collision_hooks.h"
+#include "game/world/terrain.h"
+#include "tests/game/sim/sled_on_venue_support.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+constexpr float kSendInterval = 0.125f;
+constexpr float kStart = 100.0f;  // the clocks when the remote rider sets off
+
+float flatGap(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+class RemoteSledInView : public sled_testing::SledOnVenue {
+ protected:
+  GameObject remote_;
+  RaceHooks savedHooks_ = gRaceHooks;
+
+  void SetUp() override {
+    SledOnVenue::SetUp();
+    if (HasFatalFailure()) return;
+    gRaceHooks.isHost = [] { return true; };
+    gRaceHooks.sendInterval = [] { return kSendInterval; };
+    gRaceHooks.playerLinkValue = [](int32_t) { return 0; };
+    remote_.kind = kRacerNetwork;
+    remote_.slot = 1;
+    remote_.collisionMask = static_cast<uint16_t>(CO_LAYER_B);
+    remote_.instance.state = kInstanceAttached;
+    remote_.instance.flags = kInstanceDisplaceable | kInstanceRotatable;
+    CreateSledBody(&remote_);
+    racer_.slot = 0;
+    racer_.next = &remote_;
+    remote_.prev = &racer_;
+    gPlayerList = &racer_;
+    gViewedRacer = &racer_;
+    setNearRacerDistanceSquared(2000.0f * 2000.0f);  // the nearest detail level's view distance
+  }
+  void TearDown() override {
+    DestroyPlayerPhysics(&remote_);
+    gRaceHooks = savedHooks_;
+    gViewedRacer = nullptr;
+    gPlayerList = nullptr;
+    setNearRacerDistanceSquared(0.0f);
+    SledOnVenue::TearDown();
+  }
+
+  // Where the sender's racer is t seconds after it set off: 300 units beside the standing sled, from
+  // 700 behind it to 1100 past it at 600 units a second, its body as high above the terrain as the
+  // standing sled's.
+  Vector3 senderAt(float t, float lift) const {
+    Vector3 p{spot_.x + 300.0f, spot_.y - 700.0f + 600.0f * t, 0.0f};
+    p.z = terrainHeightUnder(p) + lift;
+    return p;
+  }
+  // The racer state the sender sends at t, taken as the newest of the three the smoothing reads.
+  void receive(float t, float lift) {
+    RacerNetBlock& n = remote_.net;
+    n.snapshots[0] = n.snapshots[1];
+    n.snapshots[1] = n.snapshots[2];
+    n.snapshots[2] = RacerSnapshot{senderAt(t, lift), Vector3{0.0f, 600.0f, 0.0f}, Vector3{}, kStart + t};
+    n.previousEffectiveTime = n.effectiveTime;
+    n.effectiveTime = kStart + t;
+    n.lastStateTime = kStart + t;
+    n.newSnapshot = 1;
+    ++n.statesReceived;
+  }
+};
+
+TEST_F(RemoteSledInView, FollowsItsSenderWhileDrawnNearTheLocalSled) {
+  const float lift = body().position.z - terrainHeightUnder(body().position);
+  // The remote sled stands where its sender's first state puts it, with the states before it.
+  OrientedObject heading;
+  heading.setAngles(0.0f, 0.0f, 0.0f);
+  PlaceSledOnGround(&remote_, senderAt(0.0f, lift), heading, 1);
+  for (int i = 4; i >= 0; --i) receive(-kSendInterval * static_cast<float>(i), lift);
+
+  auto* remoteBody = static_cast<PhysicalObject*>(remote_.body);
+  auto* localBody = static_cast<PhysicalObject*>(racer_.body);
+  float nextSend = kSendInterval, worst = 0.0f;
+  int fullFrames = 0;
+  gFrameStep = kStep;
+  for (float t = kStep; t <= 3.0f; t += kStep) {
+    gFrameTime = kStart + t;
+    gGameClock = 10.0f + t;
+    if (t >= nextSend) {
+      receive(nextSend, lift);
+      nextSend += kSendInterval;
+    }
+    extrapolateRemoteRacers();
+    localBody->step(kStep);
+    remoteBody->step(kStep);
+    // Both sleds were in the frame just drawn.
+    racer_.drawnThisFrame = 1;
+    remote_.drawnThisFrame = 1;
+    if (remote_.sim.fullSimulation != 0) ++fullFrames;
+    const float gap = flatGap(remoteBody->position, senderAt(t, lift));
+    worst = std::fmax(worst, gap);
+    ASSERT_LT(flatGap(localBody->position, remoteBody->position), 2000.0f) << "near each other at " << t;
+    if (gap > 1000.0f) break;
+  }
+  EXPECT_GT(fullFrames, 60) << "simulated in full while seen";
+  EXPECT_LT(worst, 150.0f) << "the remote sled keeps to where its sender is";
+  EXPECT_GT(flatGap(remoteBody->position, senderAt(0.0f, lift)), 1500.0f) << "it rode on";
+}
+
+}  // namespace
