@@ -118,8 +118,6 @@ TEST_F(PathFollowingTest, AComputerRacerFarOffWhileTouchingIsMadeToFall) {
   EXPECT_EQ(racer_.sim.onTrack, 1);
 }
 
-}  // namespace
-
 // A computer rider follows its recorded run whenever it is off its start run (a start run leads it
 // along its own path); the end of its run in the finish state (not in a ghost race) lets it go.
 TEST_F(PathFollowingTest, AComputerRiderOnItsRunFollowsItUntilTheRunEnds) {
@@ -161,3 +159,5 @@ TEST_F(PathFollowingTest, AComputerRiderOnItsRunFollowsItUntilTheRunEnds) {
   gGameSettings.ghost_mode = savedGhost;
   gSimHooks = saved;
 }
+
+}  // namespace
