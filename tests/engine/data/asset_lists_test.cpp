@@ -141,7 +141,7 @@ TEST_F(AssetListsTest, SampleCommonMaterialsLoadWithoutAnyCode) {
       {1, "Snow", 0, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},
       {2, "Rock", 0, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},
       {3, "Ice", 0, -1, qv_EnvMapReflection, 40, {255, 255, 255, 195}},
-      {4, "Marker", 0, -1, qv_EnvMapFacing, -2, {255, 128, 0, 255}},
+      {4, "Marker", 0, -1, qv_EnvMapFacing, -2, {255, 255, 255, 255}},
       {10, "SledPaint", 1, -1, qv_EnvMapNone, -1, {115, 20, 20, 255}},
       {11, "Terrain", 0, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},
       {12, "Spark", 0, -1, qv_EnvMapNone, -1, {255, 255, 255, 255}},

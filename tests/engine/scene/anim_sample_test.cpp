@@ -77,15 +77,17 @@ TEST_F(SampleRiderTest, LoadsSixViewsThatInstantiateAndBake) {
       EXPECT_TRUE(entries.insert({p[0], p[1], p[2]}).second) << "entry " << i;
     }
     ASSERT_TRUE(anim_ModelBakePoses(model, instance));
-    // The head point's vertex is the top of the rider in the neutral pose (6), seated about 1.6 m up.
+    // The head point's vertex is the top of the rider in the neutral pose (6), seated about 1.6 m above
+    // the sled's origin; the model's origin is the seat offset, 83 below the sled's origin.
+    constexpr float kSledOriginUp = 83.0f;
     const int32_t count = anim_ModelVertexCount(model);
     ASSERT_GT(count, kHeadPointVertex[view]);
     const float (*neutral)[3] = model->bakedPoses[6];
     float top = -1e9f;
     for (int32_t v = 0; v < count; ++v) top = std::max(top, neutral[v][2]);
     EXPECT_EQ(neutral[kHeadPointVertex[view]][2], top);
-    EXPECT_GT(top, 140.0f);
-    EXPECT_LT(top, 175.0f);
+    EXPECT_GT(top, 140.0f + kSledOriginUp);
+    EXPECT_LT(top, 175.0f + kSledOriginUp);
     // Faces wind so that their plane normal, (c - b) x (a - b), points where their vertex normals do.
     const int32_t* prim = model->primStream;
     int faces = 0;

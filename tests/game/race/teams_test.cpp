@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/base/quit.h"
 #include "game/app/fatal_exit.h"
 #include "game/race/race_hooks.h"
@@ -41,6 +42,8 @@ class Teams : public ::testing::Test {
     gNetworkGame = 0;
     gRaceHooks = RaceHooks{};
     gSledPartSet = partSet;
+    // A fatal path's exit run leaves the engine's error (it finds the engine not started) for the next test.
+    qv_ClearError();
   }
   static std::string teamOf(const TeamMember* m) {
     return m != nullptr && m->team() != nullptr ? m->team()->name() : "(none)";
