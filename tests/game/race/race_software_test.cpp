@@ -147,17 +147,15 @@ void expectOtherRacersTagOverSnow(const std::vector<uint16_t>& view, int w, int 
   ASSERT_GT(letters, 0);
   // A place over snow: the view's summed snow pixels find a 128 x 9 rectangle of snow alone.
   std::vector<int> snow(static_cast<size_t>(w + 1) * (h + 1), 0);
+  auto sum = [&](int x, int y) -> int& { return snow[static_cast<size_t>(y) * (w + 1) + x]; };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      snow[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = snow[static_cast<size_t>(y) * (w + 1) + x + 1] +
-                                                          snow[static_cast<size_t>(y + 1) * (w + 1) + x] -
-                                                          snow[static_cast<size_t>(y) * (w + 1) + x] +
-                                                          (luminance(view[static_cast<size_t>(y) * w + x]) >= 0.5 ? 1 : 0);
+      const int bright = luminance(view[static_cast<size_t>(y) * w + x]) >= 0.5 ? 1 : 0;
+      sum(x + 1, y + 1) = sum(x + 1, y) + sum(x, y + 1) - sum(x, y) + bright;
     }
   }
   auto snowIn = [&](int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1)
-    return snow[static_cast<size_t>(y1) * (w + 1) + x1] - snow[static_cast<size_t>(y0) * (w + 1) + x1] -
-           snow[static_cast<size_t>(y1) * (w + 1) + x0] + snow[static_cast<size_t>(y0) * (w + 1) + x0];
+    return sum(x1, y1) - sum(x1, y0) - sum(x0, y1) + sum(x0, y0);
   };
   int px = -1, py = -1;
   for (int y = 8; y < h - 8 && px < 0; y += 2) {
