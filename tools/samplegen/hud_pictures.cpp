@@ -219,7 +219,8 @@ SAMPLE_CONTENT(hudPictures, 42) {
                   })));
   archive.addFile(folder, "RightCorner.jpg", jpeg(panel(false)));
   archive.addFile(folder, "RightCornerStunt.jpg", jpeg(panel(true)));
-  archive.addFile(folder, "h_timeout.jpg", jpeg(label(128, 32, "TIME OUT", rgb(255, 80, 60), rgb(40, 10, 10), 2)));
+  // The race-end countdown's banner stands at y 5 over its digits at y 35: 16 rows, clear of them.
+  archive.addFile(folder, "h_timeout.jpg", jpeg(label(128, 16, "TIME OUT", rgb(255, 80, 60), rgb(40, 10, 10), 2)));
   archive.addFile(folder, "Scorelimit.jpg", jpeg(label(128, 32, "LIMIT", rgb(255, 230, 120), rgb(16, 32, 70), 2)));
   archive.addFile(folder, "h_checker.jpg", jpeg(drawImage(16, 16, [](int x, int y) {
                     return ((x / 4 + y / 4) % 2 == 0) ? rgb(250, 250, 250) : rgb(10, 10, 10);

@@ -6,12 +6,15 @@
 //    "h_lap_passing.jpg", "h_ready.jpg", "h_set.jpg", "h_go.jpg" and the digits "h_0.jpg" to
 //    "h_9.jpg"; the standings' did-not-finish mark "h_dnf.jpg"; the map arrows "arrow_HUD_0.jpg" to
 //    "arrow_HUD_7.jpg" in the racer slots' colours and "arrow_HUD_9.jpg" for the local racer;
-//  - "commonsprites" 80 to 87: the tags over the racers (redrawn for each race, see-through until then);
+//  - "commonsprites" 80 to 87: the tags over the racers (redrawn for each race; a white plate under the
+//    letters' rows, see-through below it);
 //  - "commonmisc": the two font sheets of the standings' name tags, 11 x 14-pixel glyph cells, 16 to a
 //    row from character 32 (sheet A numbered 2, sheet B at position 2, after the text table); glyphs
 //    128 to 135 are the eight slot marks, a block in the slot's colour.
 // Textures are powers of two on a side up to 256; words use the engine's built-in 8 x 7 font.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -168,14 +171,21 @@ SAMPLE_CONTENT(hudPopupPictures, 30) {
   }
   add("arrow_HUD_9.jpg", jpeg(arrow(rgb(255, 255, 255))));
 
-  // The tags are drawn again for each race in entry 0 (the letters) on entry 255 (the background); the
-  // top-left pixel is the sprite's see-through key, so it is the background's entry, and the letters'
-  // entry 0 stays solid black.
+  // The tags are drawn again for each race in entry 0 (the letters, black) on entry 255 (the ground),
+  // from the second row on, eight pixels a letter. OpenGL defines the drawn tag again with its ground
+  // see-through, so only the letters show. The software renderer draws the tag's own pixels but only
+  // where this picture was opaque when it was loaded: a plate over the letters' rows (and a row above
+  // and below them), in entry 255, so the tag shows there as black letters on a white plate. The
+  // top-left pixel is the sprite's see-through key; it is entry 1, for the key's entry takes the key
+  // colour (black) when the sprite is defined, and the plate's entry must keep its white.
+  constexpr uint8_t kTagKey = 1;
+  constexpr int kPlateRows = 9;
   pictures::IndexedImage tag;
   tag.width = 128;
   tag.height = 16;
   tag.palette = samplegen::palette332();
-  tag.indices.assign(static_cast<size_t>(tag.width) * tag.height, 255);
+  tag.indices.assign(static_cast<size_t>(tag.width) * tag.height, kTagKey);
+  std::fill(tag.indices.begin() + 1, tag.indices.begin() + static_cast<std::ptrdiff_t>(kPlateRows) * tag.width, 255);
   for (int n = 80; n <= 87; ++n) {
     archive.addFile("commonsprites", std::to_string(n) + ".NameTag.bmp", pictures::writeIndexedBmp(tag, 8));
   }

@@ -5,9 +5,13 @@
 // the HUD differs from the same view drawn again without it where the speedometer dial and the status
 // panel lie. The view without the HUD (kept as race_software_view_<width>x<height>.png) shows the gate
 // posts and the direction arrow in their bright orange (the renderer lights a texture by a level, never
-// by a material's hue, so the orange is the marker texture's own, shown at full level).
+// by a material's hue, so the orange is the marker texture's own, shown at full level). The other
+// racer's name tag, drawn alone over that view where it is snow, shows its letters 4.5:1 against the
+// snow (kept as race_software_tag_<width>x<height>.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -18,10 +22,15 @@
 #include "engine/base/game_clock.h"
 #include "engine/base/prefs.h"
 #include "engine/base/vram.h"
+#include "engine/draw2d/overlay_port.h"
 #include "engine/scene/render_entry.h"
 #include "engine/soft/soft_color_port.h"
 #include "game/app/main_loop.h"
+#include "game/race/hud/hud_draw.h"
+#include "game/race/hud/hud_overlays.h"
+#include "game/race/hud/name_tags.h"
 #include "game/race/race_state.h"
+#include "game/racer/game_object.h"
 #include "game/shell/engine_setup.h"
 #include "platform/clock.h"
 #include "platform/main_window.h"
@@ -111,6 +120,86 @@ int orangePixels(const std::vector<uint16_t>& pixels, int width, int y0, int y1)
   return count;
 }
 
+// The relative luminance of a 16-bit pixel and the contrast ratio of two.
+double luminance(uint16_t pixel) {
+  uint8_t c[4];
+  qv_Soft_PixelToRGBA(pixel, c);
+  auto lin = [](uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2]);
+}
+double contrast(uint16_t a, uint16_t b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The other racer's name tag (128 x 16, centred on its place; its letters in the rows 7 to 1 above the
+// centre) drawn alone over `view` (the race's view without the HUD) where the view is snow under all of
+// the tag's top nine rows: its letters stand 4.5:1 against the snow, and the tag is no solid bar.
+void expectOtherRacersTagOverSnow(const std::vector<uint16_t>& view, int w, int h) {
+  const GameObject* other = gPlayerList;
+  while (other != nullptr && other == gLocalPlayer) other = other->next;
+  ASSERT_NE(other, nullptr);
+  const std::string name(other->name, strnlen(other->name, kNameTagMaxCharacters));
+  const int letters = static_cast<int>(std::count_if(name.begin(), name.end(), [](char c) { return c != ' '; }));
+  ASSERT_GT(letters, 0);
+  // A place over snow: the view's summed snow pixels find a 128 x 9 rectangle of snow alone.
+  std::vector<int> snow(static_cast<size_t>(w + 1) * (h + 1), 0);
+  auto sum = [&](int x, int y) -> int& { return snow[static_cast<size_t>(y) * (w + 1) + x]; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int bright = luminance(view[static_cast<size_t>(y) * w + x]) >= 0.5 ? 1 : 0;
+      sum(x + 1, y + 1) = sum(x + 1, y) + sum(x, y + 1) - sum(x, y) + bright;
+    }
+  }
+  auto snowIn = [&](int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1)
+    return sum(x1, y1) - sum(x1, y0) - sum(x0, y1) + sum(x0, y0);
+  };
+  int px = -1, py = -1;
+  for (int y = 8; y < h - 8 && px < 0; y += 2) {
+    for (int x = 64; x <= w - 64 && px < 0; x += 4) {
+      if (snowIn(x - 64, y - 8, x + 64, y + 1) == 128 * 9) px = x, py = y;
+    }
+  }
+  ASSERT_GE(px, 0) << "no snow in the view for the tag";
+  // The view again with the tag alone over it, every other HUD picture hidden for the draw.
+  std::vector<int32_t> shown;
+  for (int32_t i = 0; i <= gHudOverlayPort.highestIndex; ++i) {
+    const uint8_t flags = gHudOverlayPort.overlays[i].flags;
+    if ((flags & qv_kOverlayInUse) != 0 && (flags & qv_kOverlayVisible) != 0) shown.push_back(i);
+  }
+  for (const int32_t i : shown) qv_SetOverlayVisibility(i, false);
+  const int32_t slot = kNameTagSlots + other->slot % 8;
+  qv_RenderViewPort(&gGameViewPort);
+  addViewToHudPort();
+  qv_Overlay o{};
+  qv_GetOverlayInfo(slot, &o);
+  o.x = static_cast<float>(px);
+  o.y = static_cast<float>(gGameViewPort.y + py);
+  o.color[3] = 255;
+  o.flags = static_cast<uint8_t>(o.flags | qv_kOverlayVisible);
+  qv_SetOverlayInfo(slot, &o);
+  drawHudOverlays();
+  qv_SetOverlayVisibility(slot, false);
+  for (const int32_t i : shown) qv_SetOverlayVisibility(i, true);
+  ASSERT_EQ(gErrorCode, 0);
+  const std::vector<uint16_t> tagged = viewPixels();
+  keepViewPixels(tagged, w, h, world_testing::screenshotFolder() + "/race_software_tag_" + std::to_string(w) + "x" +
+                                   std::to_string(h) + ".png");
+  int strong = 0, area = 0;
+  for (int y = py - 8; y <= py; ++y) {
+    for (int x = px - 64; x < px + 64; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      ++area;
+      strong += tagged[i] != view[i] && contrast(tagged[i], view[i]) >= 4.5;
+    }
+  }
+  EXPECT_GE(strong, 5 * letters) << "the letters of \"" << name << "\" over snow";
+  EXPECT_LT(strong, area / 2) << "the tag of \"" << name << "\" drawn as a solid bar";
+}
+
 TEST_F(SoftwareRace, RaceRunsWithItsHudAndInRaceMenu) { raceAt(640, 480); }
 TEST_F(SoftwareRace, RaceRunsWithItsHudAt1024x768) { raceAt(1024, 768); }
 
@@ -163,6 +252,7 @@ void SoftwareRace::raceAt(int width, int height) {
       EXPECT_GT(orangePixels(viewOnly, w, h / 2, h), 40 * h / 480) << "the direction arrow's orange";
       keepViewPixels(viewOnly, w, h, world_testing::screenshotFolder() + "/race_software_view_" + std::to_string(w) + "x" +
                                       std::to_string(h) + ".png");
+      expectOtherRacersTagOverSnow(viewOnly, w, h);
       tap(kAccelerateKey, false);
       tap(platform::scan::kEscape, true);
       return;

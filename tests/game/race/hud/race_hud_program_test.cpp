@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "game/race/hud/hud_popups.h"
 #include "game/race/hud/name_tags.h"
 #include "game/race/hud/text_port_hud.h"
+#include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"
@@ -255,7 +257,8 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
 
 // The status panel's labels (its picture's pale yellow letters) against the digits the HUD sets over the
 // panel, in a lap race and in a stunt contest: the panel drawn alone shows where its labels are, and the
-// whole HUD leaves every one of those pixels as it is (no digit covers a label).
+// whole HUD leaves every one of those pixels as it is (no digit covers a label). Likewise the race-end
+// countdown's banner leaves the places of its digits free.
 TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
   uint32_t loadPass = 0;
   int checkedPanels = 0;
@@ -315,6 +318,41 @@ TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
         setupRaceHud();
         ++checkedPanels;
       }
+    }
+    if (at(17.0f)) {
+      // (A pass of its own: each drawing of the view takes its points from the pass's store.)
+      // The race-end countdown (here the one after the 2400-s limit): its "TIME OUT" banner stands clear
+      // of the places of the four digits set below it (8 x 16 each, from W/2 - 24 to W/2 + 15, rows 35
+      // to 50).
+      const RaceLimitState limits = gRaceLimits;
+      gRaceLimits.limit2400Reached = 1;
+      gRaceLimits.firstFinishTime = gGameClock;
+      gRaceLimits.finishTimeout = 60.0f;
+      const Frame view = drawView(false, false);
+      auto alone = [](std::initializer_list<int32_t> slots) {
+        qv_RenderViewPort(&gGameViewPort);
+        addViewToHudPort();
+        drawRaceHud(false);
+        for (int32_t slot = 0; slot < kHudSlotCount; ++slot) {
+          if (std::find(slots.begin(), slots.end(), slot) == slots.end()) qv_SetOverlayVisibility(slot, false);
+        }
+        drawHudOverlays();
+        Frame f;
+        f.width = gScreen.width;
+        f.height = gScreen.height;
+        f.rgba = test_support::readBackBuffer(f.width, f.height);
+        return f;
+      };
+      const Frame banner = alone({kHudCountdownLabel});
+      const Frame digits = alone({kHudCountdownSlots, kHudCountdownSlots + 1, kHudCountdownSlots + 2,
+                                  kHudCountdownSlots + 3});
+      keep(drawView(true, false), "hud_race_end_countdown.png");
+      gRaceLimits = limits;
+      ASSERT_EQ(gErrorCode, 0);
+      const int W = view.width;
+      EXPECT_GT(changedShare(view, banner, W / 2 - 60, 9, W / 2 + 60, 18), 0.5) << "the TIME OUT banner";
+      EXPECT_GT(changedShare(view, digits, W / 2 - 24, 35, W / 2 + 15, 50), 0.1) << "the countdown's digits";
+      EXPECT_EQ(changedShare(view, banner, W / 2 - 24, 35, W / 2 + 15, 50), 0.0) << "the banner over the digits";
       gQuitGame = 1;
     }
     platform::advanceClock(kPass);
