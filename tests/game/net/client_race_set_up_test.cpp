@@ -12,36 +12,19 @@
 
 #include "engine/draw2d/overlay_port.h"
 #include "engine/opengl/gl_state.h"
-#include "game/net/lobby_kind.h"
-#include "game/net/session_players.h"
 #include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/name_tags.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_start.h"
 #include "game/race/race_state.h"
-#include "game/race/team_setup.h"
-#include "game/racer/race_params.h"
-#include "game/racer/session_player.h"
 #include "game/settings/game_settings.h"
-#include "game/settings/startup_flags.h"
 #include "game/world/texture_loader.h"
-#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/net/client_race_fixture.h"
 
 namespace {
 
 using race_testing::gScript;
 
-class ClientRaceSetUp : public race_testing::RaceProgram {
- protected:
-  void TearDown() override {
-    gNetworkGame = 0;
-    gIsSessionHost = 0;
-    lanServerPicked = 0;
-    gOwnSessionSlot = -1;
-    for (SessionPlayer& p : gSessionPlayers) p = SessionPlayer{};
-    race_testing::RaceProgram::TearDown();
-  }
-};
+class ClientRaceSetUp : public client_race_testing::ClientRaceProgram {};
 
 // The RGBA texels of a texture (OpenGL names are texture ids + 1).
 std::vector<uint8_t> texels(int16_t texture) {
@@ -75,29 +58,7 @@ TEST_F(ClientRaceSetUp, CountsBothRacersAndDrawsTheHostsNameTag) {
     if (pass != 1) return;
     gGameSettings.nametags = 1;
     // Joined a LAN host: the host in slot 0, this program in slot 1.
-    gIsSessionHost = 0;
-    lanServerPicked = 1;
-    gNetworkGame = 1;
-    gOwnSessionSlot = 1;
-    const char* names[2] = {"Rider A", "Rider B"};
-    for (int slot = 0; slot < 2; ++slot) {
-      SessionPlayer& p = gSessionPlayers[slot];
-      p = SessionPlayer{};
-      std::snprintf(p.name, sizeof p.name, "%s", names[slot]);
-      p.connected = 1;
-      p.teamIndex = static_cast<uint8_t>(slot);
-    }
-    setupFreeForAll();
-    RaceParams& params = gSessionRaceParams;
-    std::snprintf(params.venue, sizeof params.venue, "%s", "Bear Junction");
-    params.raceStyle = 0;
-    params.laps = 1;
-    params.isSet = 1;
-    // The start handshake with the host is not part of this set-up.
-    const RaceHooks kept = gRaceHooks;
-    gRaceHooks.syncNetworkGameStart = [] { return true; };
-    started = InitNewGame();
-    gRaceHooks = kept;
+    started = client_race_testing::startClientRace();
     racers = gRace.racerCount;
     ofDigit = hudSlotTexture(kHudRacerCount);
     twoDigit = hudMediumDigit(2);

@@ -10,20 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/net/lobby_kind.h"
-#include "game/net/session_players.h"
 #include "game/race/hud/message_lines.h"
 #include "game/race/race_hooks.h"
-#include "game/race/race_start.h"
 #include "game/race/race_state.h"
-#include "game/race/team_setup.h"
-#include "game/racer/race_params.h"
-#include "game/racer/session_player.h"
 #include "game/settings/game_settings.h"
-#include "game/settings/startup_flags.h"
 #include "platform/input.h"
 #include "game/shell/frame_clock.h"
-#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/net/client_race_fixture.h"
 
 namespace {
 
@@ -35,45 +28,17 @@ constexpr int kH = 35, kI = 23;
 
 std::vector<std::string> gSentChat;
 
-class RaceChatKeys : public race_testing::RaceProgram {
+class RaceChatKeys : public client_race_testing::ClientRaceProgram {
  protected:
   void TearDown() override {
-    gNetworkGame = 0;
-    gIsSessionHost = 0;
-    lanServerPicked = 0;
-    gOwnSessionSlot = -1;
-    for (SessionPlayer& p : gSessionPlayers) p = SessionPlayer{};
     gSentChat.clear();
-    race_testing::RaceProgram::TearDown();
+    ClientRaceProgram::TearDown();
   }
 };
 
 // Joined a LAN host (slot 0) in slot 1 and started the race; chat sent is recorded.
-bool startClientRace() {
-  gIsSessionHost = 0;
-  lanServerPicked = 1;
-  gNetworkGame = 1;
-  gOwnSessionSlot = 1;
-  const char* names[2] = {"Rider A", "Rider B"};
-  for (int slot = 0; slot < 2; ++slot) {
-    SessionPlayer& p = gSessionPlayers[slot];
-    p = SessionPlayer{};
-    std::snprintf(p.name, sizeof p.name, "%s", names[slot]);
-    p.connected = 1;
-    p.teamIndex = static_cast<uint8_t>(slot);
-  }
-  std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "%s", "Rider B");
-  setupFreeForAll();
-  RaceParams& params = gSessionRaceParams;
-  std::snprintf(params.venue, sizeof params.venue, "%s", "Bear Junction");
-  params.raceStyle = 0;
-  params.laps = 1;
-  params.isSet = 1;
-  // The start handshake with the host is not part of this set-up.
-  const RaceHooks kept = gRaceHooks;
-  gRaceHooks.syncNetworkGameStart = [] { return true; };
-  const bool started = InitNewGame();
-  gRaceHooks = kept;
+bool startRecordedClientRace() {
+  const bool started = client_race_testing::startClientRace();
   gRaceHooks.sendChatText = [](const char* text) { gSentChat.emplace_back(text); };
   // The host's start time: the race starts at once.
   gRaceHooks.hasRaceStartTime = [](float* start) {
@@ -120,7 +85,7 @@ TEST_F(RaceChatKeys, TalkKeyOpensTheLineLettersShowEnterAndF1SendWithTapsAndHeld
     gScript = [&](uint32_t pass) {
       platform::advanceClock(race_testing::kPass);
       if (pass == 1) {
-        started = startClientRace();
+        started = startRecordedClientRace();
         if (!started) gQuitGame = 1;
         return;
       }
