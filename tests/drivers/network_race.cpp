@@ -196,6 +196,10 @@ struct Driver {
   int messageNewest = -1;
   std::string messageText;
   bool chatOpenSaid = false;
+  // --chat: the client's typed line and the host's prepared one have both shown here (the racer waits
+  // for them, so the race cannot end before the chat is through), and the race clock when they had.
+  bool hiShown = false, preparedShown = false;
+  float chatShownAt = -1.0f;
   // An Internet race's host: the online service it reaches.
   std::unique_ptr<testing_online::FakeOnlineService> service;
 } gDriver;
@@ -616,6 +620,17 @@ void sayMessageLines() {
   say("message %s", text.c_str());
 }
 
+// --chat: notes the two chat lines the race carries once they show among the message lines.
+void noteChatLines() {
+  Driver& d = gDriver;
+  if (!d.o.chat || d.chatShownAt >= 0.0f) return;
+  for (const auto& line : gMessageLines.lines) {
+    d.hiShown = d.hiShown || std::strstr(line, "ClientRider> hi") != nullptr;
+    d.preparedShown = d.preparedShown || std::strstr(line, "HostRider> ") != nullptr;
+  }
+  if (d.hiShown && d.preparedShown) d.chatShownAt = gGameClock;
+}
+
 // --chat: each key goes down and stays down until the chat line shows what it did, then goes up; the
 // next key goes down a pass later.
 void chatStep() {
@@ -698,9 +713,12 @@ void raceStep() {
         b->position.y, b->yaw, me->nextGate, me->laps, d.autopilot->headingError(), d.autopilot->throttle(),
         d.autopilot->steering());
   }
-  if (me == nullptr || me->finished != 0 || gRace.preStart != 0) {
+  noteChatLines();
+  // --chat: the racers set off once both chat lines have shown here.
+  const float setOffFrom = d.o.chat ? d.chatShownAt : 0.0f;
+  if (me == nullptr || me->finished != 0 || gRace.preStart != 0 || setOffFrom < 0.0f) {
     d.autopilot->release();
-  } else if (gGameClock < kSetOffStep * static_cast<float>(me->slot % 4)) {
+  } else if (gGameClock < setOffFrom + kSetOffStep * static_cast<float>(me->slot % 4)) {
     d.autopilot->release();  // racers set off one after the other
   } else {
     // The programs' racers, all driven alike, keep apart: they set off one after the other, each in a

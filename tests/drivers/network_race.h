@@ -36,7 +36,8 @@ struct NetworkRaceOptions {
   double holdBack = 0.0;
   // Chat in the race, each key held until the race's chat line shows what it did: a client opens the
   // chat line with the talk key (Enter), types "hi" and sends it with Enter; the host sends its first
-  // prepared message with F1. Both print every message line the race shows.
+  // prepared message with F1. Both print every message line the race shows, and their racers set off
+  // only once both lines have shown (a race that ended first would leave the chat unsent).
   bool chat = false;
 };
 

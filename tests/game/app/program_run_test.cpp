@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -51,6 +52,16 @@ class ProgramRunTest : public ::testing::Test {
     }
   }
 
+  // Polls `met` until it holds; false when `guardSeconds` of real time passed first (a hang).
+  static bool waitUntil(const std::function<bool()>& met, double guardSeconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
+    while (!met()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
   // Starts the program in the scratch root with these arguments and extra environment values.
   // With `errors`, its standard error goes to that file.
   pid_t start(const std::vector<std::string>& command, const std::vector<std::string>& environment,
@@ -87,13 +98,12 @@ class ProgramRunTest : public ::testing::Test {
     return failed == 0 ? pid : -1;
   }
 
-  // Waits for the program (at most two minutes); its exit code, or -1 for a kill or a time-out.
+  // Waits for the program to end (a guard of ten minutes against a hang); its exit code, or -1 for a
+  // kill or a hang.
   static int finish(pid_t pid) {
-    for (int i = 0; i < 1200; ++i) {
-      int status = 0;
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    if (waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 600.0)) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -208,10 +218,8 @@ TEST_F(ProgramRunTest, SigtermEndsItLikeTheQuitPageEvenAtTheSplash) {
   const pid_t pid = start({programPath().string()}, {"SDL_VIDEODRIVER=offscreen"});
   ASSERT_GT(pid, 0);
   // The configuration is read (and first written) once the signal handlers are in place.
-  for (int i = 0; i < 600 && !fs::exists(fs::path(root_) / "config.cfg"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(fs::exists(fs::path(root_) / "config.cfg"));
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(fs::path(root_) / "config.cfg"); }, 600.0))
+      << "waited in vain for the settings file";
   const auto signalled = std::chrono::steady_clock::now();
   kill(pid, SIGTERM);
   EXPECT_EQ(finish(pid), 0);
@@ -234,13 +242,11 @@ TEST_F(ProgramRunTest, QuitOnTheQuitPageEndsItWithItsSettingsWritten) {
   const pid_t pid = start({programPath().string(), "/reload"},
                           {"SDL_VIDEODRIVER=offscreen", "RACING_KEY_SCRIPT=" + root_ + "/keys.txt"}, errors);
   ASSERT_GT(pid, 0);
-  bool quitPage = false;
-  for (int i = 0; i < 1200 && !quitPage; ++i) {
-    quitPage = readFile(errors).find("key script: screen 15 at pass") != std::string::npos;
-    if (!quitPage) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  // The program reports each screen its key script waited for; a guard of minutes only against a hang.
+  const bool quitPage = waitUntil(
+      [&] { return readFile(errors).find("key script: screen 15 at pass") != std::string::npos; }, 600.0);
   if (!quitPage) kill(pid, SIGKILL);
-  ASSERT_TRUE(quitPage) << readFile(errors);
+  ASSERT_TRUE(quitPage) << "waited in vain for the quit page (screen 15):\n" << readFile(errors);
   // The settings read at the start go; the end writes them again.
   fs::remove(fs::path(root_) / "config.cfg");
   const auto clicked = std::chrono::steady_clock::now();
