@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,9 +67,36 @@ class RaceProgram : public program_test::ProgramFixture {
     platform::advanceClock(10.0);
     platform::gameSeedRandom(1);
     passLimit_ = limit;
+    loadPass_ = 0;
     return run({"/reload"});
   }
+  // The opening of each pass of a script that races a training race from its start wait: past the run's
+  // pass limit it asks the program to quit; on the first pass it applies `settings` (the program has
+  // read its own by then), starts the race and answers false (the script's pass ends there); later it
+  // answers true, counts the seconds since that pass (30 passes a second) and taps the space bar at
+  // `spaceAt` s, which ends the start wait.
+  bool trainingRaceUnderWay(uint32_t pass, const std::function<void()>& settings = {}, float spaceAt = 6.0f) {
+    if (pass > passLimit_) gQuitGame = 1;
+    if (loadPass_ == 0) {
+      if (settings) settings();
+      EXPECT_TRUE(startTrainingRace());
+      loadPass_ = pass;
+      platform::advanceClock(kPass);
+      return false;
+    }
+    seconds_ = static_cast<float>(pass - loadPass_) / 30.0f;
+    if (at(spaceAt)) tap(platform::scan::kSpace, true);
+    if (at(spaceAt + 0.1f)) tap(platform::scan::kSpace, false);
+    return true;
+  }
+  // The seconds since the training race was started, and whether this pass is the one nearest `when`.
+  float secondsSinceStart() const { return seconds_; }
+  bool at(float when) const { return std::fabs(seconds_ - when) < 0.5f / 30.0f; }
   uint32_t passLimit_ = 0;
+
+ private:
+  uint32_t loadPass_ = 0;
+  float seconds_ = 0.0f;
 };
 
 }  // namespace race_testing

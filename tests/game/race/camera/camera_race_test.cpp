@@ -257,7 +257,6 @@ TEST_F(CameraRace, IntroStartSceneHandOverViewKeyCrashSceneAndSpectatorKey) {
 // view after the hand-over, then each chase camera in turn through the view key, each given time to
 // settle behind the sled.
 TEST_F(CameraRace, StartSceneOwnViewAndEachChaseCameraScreens) {
-  uint32_t loadPass = 0;
   struct Shot {
     const char* name;
     float at;
@@ -271,18 +270,8 @@ TEST_F(CameraRace, StartSceneOwnViewAndEachChaseCameraScreens) {
   std::vector<std::vector<uint8_t>> images;
   std::vector<float> distances;  // of the camera from the local sled
   gScript = [&](uint32_t pass) {
-    if (pass > passLimit_) gQuitGame = 1;
-    if (loadPass == 0) {
-      gGameSettings.default_view = 0;
-      ASSERT_TRUE(startTrainingRace());
-      loadPass = pass;
-      platform::advanceClock(kPass);
-      return;
-    }
-    const float t = static_cast<float>(pass - loadPass) / 30.0f;
-    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
-    if (at(6.0f)) tap(platform::scan::kSpace, true);
-    if (at(6.1f)) tap(platform::scan::kSpace, false);
+    if (!trainingRaceUnderWay(pass, [] { gGameSettings.default_view = 0; })) return;
+    const float t = secondsSinceStart();
     for (float when : {14.0f, 16.0f, 18.0f, 20.0f}) {
       if (at(when)) tap(kViewKey, true);
       if (at(when + 0.1f)) tap(kViewKey, false);
@@ -354,23 +343,12 @@ int flatRowsInLowerThird(const std::vector<uint8_t>& rgba, int w, int h) {
 // for four seconds and kept as a PNG. No frame shows a flat band across its lower third.
 TEST_F(CameraRace, OwnViewAfterACrashIntoSceneryShowsNoFlatBand) {
   const Vector3 kRock{6500.0f, 9000.0f, 0.0f};  // the west rock's middle (the sample venue)
-  uint32_t loadPass = 0;
   float crashAt = -1.0f;
   int frames = 0, worstFlatRows = 0;
   std::vector<uint8_t> worst;
   gScript = [&](uint32_t pass) {
-    if (pass > passLimit_) gQuitGame = 1;
-    if (loadPass == 0) {
-      gGameSettings.default_view = 0;
-      ASSERT_TRUE(startTrainingRace());
-      loadPass = pass;
-      platform::advanceClock(kPass);
-      return;
-    }
-    const float t = static_cast<float>(pass - loadPass) / 30.0f;
-    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
-    if (at(6.0f)) tap(platform::scan::kSpace, true);
-    if (at(6.1f)) tap(platform::scan::kSpace, false);
+    if (!trainingRaceUnderWay(pass, [] { gGameSettings.default_view = 0; })) return;
+    const float t = secondsSinceStart();
     GameObject* me = gLocalPlayer;
     ASSERT_NE(me, nullptr);
     if (gRace.preStart == 0 && gGameClock > 0.0f && crashAt < 0.0f) {

@@ -61,23 +61,14 @@ void redraw() {
 }
 
 TEST_F(NameTagsRace, TagsAndMarkersOverTheOtherRacersInViewAndInRange) {
-  uint32_t loadPass = 0;
   bool checked = false;
   gScript = [&](uint32_t pass) {
-    if (pass > passLimit_) gQuitGame = 1;
-    if (loadPass == 0) {
+    const bool underWay = trainingRaceUnderWay(pass, [] {
       gGameSettings.default_view = 1;
       gGameSettings.default_outside_camera = 3;
       gGameSettings.nametags = 1;
-      ASSERT_TRUE(startTrainingRace());
-      loadPass = pass;
-      platform::advanceClock(kPass);
-      return;
-    }
-    const float t = static_cast<float>(pass - loadPass) / 30.0f;
-    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
-    if (at(6.0f)) tap(platform::scan::kSpace, true);
-    if (at(6.1f)) tap(platform::scan::kSpace, false);
+    });
+    if (!underWay) return;
     if (at(13.0f)) {
       // Behind the start line with the far chase camera: the three others stand in view.
       ASSERT_EQ(gCameraState, kCameraStateChase);

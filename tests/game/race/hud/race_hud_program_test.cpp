@@ -260,20 +260,9 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
 // whole HUD leaves every one of those pixels as it is (no digit covers a label). Likewise the race-end
 // countdown's banner leaves the places of its digits free.
 TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
-  uint32_t loadPass = 0;
   int checkedPanels = 0;
   gScript = [&](uint32_t pass) {
-    if (pass > passLimit_) gQuitGame = 1;
-    if (loadPass == 0) {
-      ASSERT_TRUE(startTrainingRace());
-      loadPass = pass;
-      platform::advanceClock(kPass);
-      return;
-    }
-    const float t = static_cast<float>(pass - loadPass) / 30.0f;
-    auto at = [&](float when) { return std::fabs(t - when) < 0.5f / 30.0f; };
-    if (at(6.2f)) tap(platform::scan::kSpace, true);
-    if (at(6.3f)) tap(platform::scan::kSpace, false);
+    if (!trainingRaceUnderWay(pass, {}, 6.2f)) return;
     if (at(16.0f)) {
       ASSERT_EQ(gRace.preStart, 0);
       gGameSettings.nametags = 0;
