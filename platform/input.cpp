@@ -184,6 +184,13 @@ void followClear(const InputState& s, KeyPressReader& reader) {
   reader.epoch = s.keyEpoch;
 }
 
+// Whether the key went down since the reader last took it; the reader takes it now.
+bool takePress(const InputState& s, KeyPressReader& reader, int code) {
+  const bool fresh = reader.taken[code] != s.keyPresses[code];
+  reader.taken[code] = s.keyPresses[code];
+  return fresh;
+}
+
 void clearDeviceStates(InputState& s) {
   clearKeys(s);
   s.mouseDx = s.mouseDy = s.mouseDz = 0;
@@ -267,8 +274,7 @@ bool readKeyboardState(uint8_t keys[kKeyStateCount], KeyPressReader& reader, uin
   std::lock_guard<std::mutex> guard(s.lock);
   followClear(s, reader);
   for (int code = 0; code < kKeyStateCount; ++code) {
-    const bool fresh = reader.taken[code] != s.keyPresses[code];
-    reader.taken[code] = s.keyPresses[code];
+    const bool fresh = takePress(s, reader, code);
     keys[code] = (s.keys[code] != 0 || fresh) ? kKeyDown : 0;
     if (pressed) pressed[code] = fresh ? 1 : 0;
   }
@@ -281,8 +287,7 @@ bool readKey(int scanCode, KeyPressReader& reader, bool* pressed) {
   if (!s.started || scanCode <= 0 || scanCode >= kKeyStateCount) return false;
   std::lock_guard<std::mutex> guard(s.lock);
   followClear(s, reader);
-  const bool fresh = reader.taken[scanCode] != s.keyPresses[scanCode];
-  reader.taken[scanCode] = s.keyPresses[scanCode];
+  const bool fresh = takePress(s, reader, scanCode);
   if (pressed) *pressed = fresh;
   return s.keys[scanCode] != 0 || fresh;
 }

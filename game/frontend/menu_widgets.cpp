@@ -363,8 +363,8 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
     gLobbyTabButtons[i] = button(tabs[i][0], tabs[i][0], W / 2 - 296 + 90 * i, 69, 84, 24, 1);
     gLobbyTabPictures[i] = picture(tabs[i][1], W / 2 - 296 + 90 * i, 73, 84, 24);
   }
-  // 49 columns, the width chat lines are wrapped to; the chat room's short player list sits beside it.
-  // 49 columns (the chat room's join lines) and clear of the short player list at W/2 + 125.
+  // 49 columns, the width chat lines are wrapped to, and clear of the chat room's short player list
+  // beside it (from W/2 + 125).
   gLobbyChatList = textList(W / 2 - 296, 300, 417, 96);
   gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), 395, 592, 14, 1));
   gLobbyPlayerList = textList(W / 2 - 296, 110, 280, 176, 1);

@@ -139,8 +139,7 @@ void raceClock(bool slowStep) {
     }
     gGameClock = gFrameTime - gRace.raceStartTime + (gReplayPlaying != 0 ? gRace.replayOffset : 0.0f);
     bool spaceTyped = false;
-    const bool spaceDown = keyDown(platform::scan::kSpace, &spaceTyped);
-    gRace.spaceWasDown = spaceDown ? 1 : 0;
+    keyDown(platform::scan::kSpace, &spaceTyped);
     if (gRace.preStart) {
       const bool startControl = gLocalPlayer != nullptr && gLocalPlayer->startControl != 0;
       const bool ends = gGameClock >= -6.0f || startControl || spaceTyped;
@@ -335,12 +334,11 @@ void runGameFrame() {
   }
   if (!network) {                                                           // 22
     bool pressed = false;
-    const bool down = keyDown(kPauseKey, &pressed);
+    keyDown(kPauseKey, &pressed);
     if (pressed && gFrameTime - gRace.pauseDebounceTime >= 0.02f) {
       gRace.paused = gRace.paused ? 0 : 1;
       gRace.pauseDebounceTime = gFrameTime;
     }
-    gRace.pauseKeyWasDown = down ? 1 : 0;
   }
   if (draws()) handleViewSwitch();                                           // 23
   const bool worldFrozen = !network && frozen && gGameClock >= 0.0f && !slowStep;

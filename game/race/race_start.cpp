@@ -431,6 +431,5 @@ bool InitNewGame() {
   gRace.masterServerUpdateTime = 0.0f;
   gRace.onlineSessionStarted = gRace.onlineReplyRead = gRace.onlineFlag3 = 0;
   gRace.paused = 0;
-  gRace.pauseKeyWasDown = 0;
   return true;
 }

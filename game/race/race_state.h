@@ -23,9 +23,7 @@ struct RaceContext {
   uint8_t networkFlagB = 0;
   // Pause (outside network races).
   uint8_t paused = 0;
-  uint8_t pauseKeyWasDown = 0;
   float pauseDebounceTime = 0.0f;
-  uint8_t spaceWasDown = 0;
   // Replay playback.
   float replayOffset = 0.0f;
   float replayKeyTime = 0.0f;
