@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "platform/input_internal.h"
@@ -106,6 +107,15 @@ struct InputState {
   uint32_t keyPresses[kKeyStateCount] = {};
   uint32_t clearedPresses[kKeyStateCount] = {};
   uint32_t keyEpoch = 1;
+  // The ordered presses: entry n % kKeyPressQueueLength holds press number n (numbers start at 0);
+  // presses numbered below `pressesCleared` were made before the last clear.
+  struct QueuedPress {
+    uint8_t code = 0;
+    uint8_t modifiers = 0;  // bit i: kModifierKeys[i] was held
+  };
+  QueuedPress pressQueue[kKeyPressQueueLength];
+  uint64_t pressCount = 0;
+  uint64_t pressesCleared = 0;
   int32_t mouseDx = 0, mouseDy = 0, mouseDz = 0;
   uint8_t mouseButtons[kMouseButtons] = {};
   uint8_t mousePresses[kMouseButtons] = {};  // since the last read
@@ -113,9 +123,30 @@ struct InputState {
   JoystickInfo joystickInfo;
 };
 
+// The keys that give typed keys their meaning and type nothing themselves.
+constexpr uint8_t kModifierKeys[] = {scan::kLeftControl, scan::kLeftShift, scan::kRightShift, scan::kLeftAlt,
+                                     157 /* right Control */, scan::kRightAlt};
+
+bool isModifierKey(int code) {
+  for (uint8_t key : kModifierKeys) {
+    if (key == code) return true;
+  }
+  return false;
+}
+
 InputState& state() {
   static InputState input;
   return input;
+}
+
+void queuePress(InputState& s, int code) {
+  InputState::QueuedPress& press = s.pressQueue[s.pressCount % kKeyPressQueueLength];
+  press.code = static_cast<uint8_t>(code);
+  press.modifiers = 0;
+  for (size_t i = 0; i < std::size(kModifierKeys); ++i) {
+    if (s.keys[kModifierKeys[i]] != 0) press.modifiers |= static_cast<uint8_t>(1u << i);
+  }
+  ++s.pressCount;
 }
 
 int SDLCALL watchInputEvent(void*, SDL_Event* event) {
@@ -127,7 +158,10 @@ int SDLCALL watchInputEvent(void*, SDL_Event* event) {
       int code = scanCodeFromSdl(event->key.keysym.scancode);
       if (code == 0) break;
       if (event->type == SDL_KEYDOWN) {
-        if (s.keys[code] == 0) ++s.keyPresses[code];  // the system's auto-repeat is no new press
+        if (s.keys[code] == 0) {  // the system's auto-repeat is no new press
+          ++s.keyPresses[code];
+          if (!isModifierKey(code)) queuePress(s, code);
+        }
         s.keys[code] = kKeyDown;
       } else {
         s.keys[code] = 0;
@@ -175,6 +209,7 @@ void clearKeys(InputState& s) {
   std::memset(s.keys, 0, sizeof s.keys);
   std::memcpy(s.clearedPresses, s.keyPresses, sizeof s.clearedPresses);
   ++s.keyEpoch;
+  s.pressesCleared = s.pressCount;
 }
 
 // A reader that has not read since the last clear takes what the clear forgot.
@@ -297,6 +332,29 @@ void restartKeyReader(KeyPressReader& reader) {
   std::lock_guard<std::mutex> guard(s.lock);
   std::memcpy(reader.taken, s.keyPresses, sizeof reader.taken);
   reader.epoch = s.keyEpoch;
+}
+
+bool takeNextKeyPress(KeyPressQueueReader& reader, uint8_t keys[kKeyStateCount]) {
+  InputState& s = state();
+  std::memset(keys, 0, kKeyStateCount);
+  if (!s.started) return false;
+  std::lock_guard<std::mutex> guard(s.lock);
+  const uint64_t oldestKept = s.pressCount > kKeyPressQueueLength ? s.pressCount - kKeyPressQueueLength : 0;
+  reader.next = std::max({reader.next, s.pressesCleared, oldestKept});
+  if (reader.next >= s.pressCount) return false;
+  const InputState::QueuedPress& press = s.pressQueue[reader.next % kKeyPressQueueLength];
+  ++reader.next;
+  keys[press.code] = kKeyDown;
+  for (size_t i = 0; i < std::size(kModifierKeys); ++i) {
+    if (press.modifiers & (1u << i)) keys[kModifierKeys[i]] = kKeyDown;
+  }
+  return true;
+}
+
+void restartKeyPressQueue(KeyPressQueueReader& reader) {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  reader.next = s.pressCount;
 }
 
 void clearKeyboardState() {

@@ -88,6 +88,19 @@ bool readKey(int scanCode, KeyPressReader& reader, bool* pressed = nullptr);
 // The reader takes every press made so far without reading (it starts afresh: keys held now still
 // read as held).
 void restartKeyReader(KeyPressReader& reader);
+// Presses in the order they came, for typing text: a reader takes them one at a time, so that keys
+// tapped faster than it reads still type, in order. Modifier keys (Shift, Control, Alt, AltGr) make no
+// entry of their own: each entry keeps those held when its key went down.
+struct KeyPressQueueReader {
+  uint64_t next = 0;  // the number of the next press to take
+};
+constexpr int kKeyPressQueueLength = 64;
+// The oldest press this reader has not taken: `keys` gets its key down with the modifier keys held at
+// that press, every other key 0. False, all 0, when there is none. Presses made before the reader's
+// last restart or the last clearKeyboardState, and all but the newest kKeyPressQueueLength, are gone.
+bool takeNextKeyPress(KeyPressQueueReader& reader, uint8_t keys[kKeyStateCount]);
+// The reader takes every press made so far without reading.
+void restartKeyPressQueue(KeyPressQueueReader& reader);
 // Forgets every key held and every press not yet taken (after focus changes SDL sends the releases
 // itself; this is for resets).
 void clearKeyboardState();

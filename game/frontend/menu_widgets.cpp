@@ -282,7 +282,8 @@ void buildTerminals(int32_t W) {
   optionRow(t, 7, "HostLimit", scoreLimits, 0, false);
   optionRow(t, 8, "TrainingSetupWeather", weathers, 0);
   numbersRow(t, 9, "HostMaxPlayers", 1, 8, static_cast<int16_t>(gGameSettings.host_maxplayers - 1));
-  optionRow(t, 10, "HostHostType", {"HostInternetGame", "HostLANGame"}, 0);
+  // The host type chosen last time, as hosting will use it.
+  optionRow(t, 10, "HostHostType", {"HostInternetGame", "HostLANGame"}, gGameSettings.host_type == 1 ? 1 : 0);
   optionRow(t, 11, "HostNetworkSpeed", {"Modem", "ISDN", "LAN"}, 0, gGameSettings.host_type != 1);
 
   t = gTrainingSetupTerminal = terminal(W / 2 - 62, 140, 306, 128);

@@ -179,14 +179,14 @@ bool updateHostSettingsPanel() {
 
 bool readProxySettings(char*, size_t, uint32_t*) { return false; }
 
-bool checkSelectedLevel() {
+SessionVenueState sessionVenueState() {
   const RaceParams& s = gSessionRaceParams;
   char venue[sizeof s.venue];
   copyCut(venue, sizeof venue, s.venue);
-  if (findLevelName(venue) < 0) return true;
+  if (findLevelName(venue) < 0) return SessionVenueState::kUnusable;
   setLevelFolderPath(venue);
   int32_t id = -1;
-  if (!validateListedLevelArchive(venue, &id, false)) return true;
+  if (!validateListedLevelArchive(venue, &id, false)) return SessionVenueState::kUnusable;
   int16_t version = 0;
   {
     const HeldEngineErrors held;
@@ -194,14 +194,16 @@ bool checkSelectedLevel() {
   }
   if (gErrorCode != 0) {
     qv_ClearError();
-    return true;
+    return SessionVenueState::kUnusable;
   }
-  if (version != s.venueId) return true;
+  if (version != s.venueId) return SessionVenueState::kUnusable;
   if (IsInternetGame() && !isHostWithoutView()) {
-    if (id < 0 || id >= kMaxExtLevels || gVenueTable[id].enabled == 0) return true;
+    if (id < 0 || id >= kMaxExtLevels || gVenueTable[id].enabled == 0) return SessionVenueState::kNotEnabledOnline;
   }
-  return false;
+  return SessionVenueState::kUsable;
 }
+
+bool checkSelectedLevel() { return sessionVenueState() != SessionVenueState::kUsable; }
 
 bool checkSessionVenueForRace() {
   if (checkSelectedLevel()) return true;

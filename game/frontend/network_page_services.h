@@ -21,6 +21,9 @@ bool readProxySettings(char* host, size_t hostSize, uint32_t* port);
 // version differs from the session's, or (in an Internet game, except on a dedicated host without the
 // race view) the venue is not enabled.
 bool checkSelectedLevel();
+// Why checkSelectedLevel refuses the session venue: kUsable when it does not.
+enum class SessionVenueState : uint8_t { kUsable, kUnusable, kNotEnabledOnline };
+SessionVenueState sessionVenueState();
 // checkSelectedLevel before a race on the venue, which also compares the archive's byte sum with its
 // venue record's (as the host's start does): a copy damaged since the start can pass the other checks
 // and would end the program in the venue load.

@@ -125,6 +125,22 @@ bool readKeyboardKey(int scanCode, platform::KeyPressReader& reader, bool* press
   return platform::readKey(scanCode, reader, pressed);
 }
 
+bool takeKeyboardPress(uint8_t keys[platform::kKeyStateCount], platform::KeyPressQueueReader& reader) {
+  if (!gKeyboardDevice) {
+    std::memset(keys, 0, platform::kKeyStateCount);
+    return false;
+  }
+  return platform::takeNextKeyPress(reader, keys);
+}
+
+bool readKeyboardHeld(uint8_t keys[platform::kKeyStateCount]) {
+  if (!gKeyboardDevice) {
+    std::memset(keys, 0, platform::kKeyStateCount);
+    return false;
+  }
+  return platform::readKeyboardState(keys);
+}
+
 bool readMouseDeviceState(platform::MouseDeviceState* state) {
   if (!gMouseDevice) {
     *state = platform::MouseDeviceState{};

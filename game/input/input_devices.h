@@ -88,6 +88,11 @@ bool readKeyboardDevice(uint8_t keys[platform::kKeyStateCount], platform::KeyPre
 // One key for one reader: held now, or pressed since the reader last took it (then `pressed` is set).
 // False without a keyboard.
 bool readKeyboardKey(int scanCode, platform::KeyPressReader& reader, bool* pressed = nullptr);
+// The next key press this queue reader has not taken, in the order of the presses, with the modifier
+// keys held at it (platform::takeNextKeyPress). False (all up) without a keyboard or when none waits.
+bool takeKeyboardPress(uint8_t keys[platform::kKeyStateCount], platform::KeyPressQueueReader& reader);
+// The 256 key states as they are now; takes no press. False (all up) without a keyboard.
+bool readKeyboardHeld(uint8_t keys[platform::kKeyStateCount]);
 // The mouse with the movement since the last read. False (cleared) without a mouse.
 bool readMouseDeviceState(platform::MouseDeviceState* state);
 // The joystick's axes and buttons. False (at rest) without a joystick or when it was unplugged.

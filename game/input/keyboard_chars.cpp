@@ -118,10 +118,11 @@ struct CharState {
   MenuRepeat menu;
   ChatRepeat chat;
   // The readers' holds on key presses: the menus and dialogs share one (what one of them takes, the
-  // other does not take again), the race's Escape and the lobby's typing have their own.
+  // other does not take again), the race's Escape has its own.
   platform::KeyPressReader menuKeys;
   platform::KeyPressReader escapeKeys;
-  platform::KeyPressReader typingKeys;
+  // The typed text's presses, in order (the lobby's chat and the race chat line).
+  platform::KeyPressQueueReader typedPresses;
 };
 
 CharState& chars() {
@@ -310,13 +311,13 @@ bool escapePressed() {
 
 void restartEscapeReader() { platform::restartKeyReader(chars().escapeKeys); }
 
-void translateKeyState(const KeyStates keys) {
+void translateKeyState(const KeyStates keys, bool freshPress) {
   KeyTranslation t = readerTranslation(kChatReader, keys, false);
   ChatRepeat& c = chars().chat;
   c.available = false;
   if (t.screenshot || t.code == 0) return;
   float now = inputFrameTime();
-  bool same = c.started && (t.code == c.lastCode || (t.key != 0 && t.key == c.lastKey));
+  bool same = !freshPress && c.started && (t.code == c.lastCode || (t.key != 0 && t.key == c.lastKey));
   if (same) {
     float interval = c.repeats == 0 ? kChatFirstRepeat : kChatLaterRepeat;
     // A clock that went back (a new race restarts it) does not hold a key back.
@@ -340,13 +341,34 @@ bool getPolledTypedChar(uint8_t* code) {
   return true;
 }
 
+void translateRaceTyping(const KeyStates controlKeys) {
+  platform::KeyPressQueueReader& presses = chars().typedPresses;
+  if (!inputChatLineOpen()) {
+    platform::restartKeyPressQueue(presses);
+    translateKeyState(controlKeys);
+    return;
+  }
+  KeyStates press;
+  if (takeKeyboardPress(press, presses)) {
+    translateKeyState(press, true);
+  } else {
+    translateKeyState(controlKeys);
+  }
+}
+
 bool readTypedChar(uint8_t* code) {
   if (inputNoRaceView()) return false;
   KeyStates keys;
-  if (!readKeyboardDevice(keys, chars().typingKeys)) return false;
-  translateKeyState(keys);
+  if (takeKeyboardPress(keys, chars().typedPresses)) {
+    translateKeyState(keys, true);
+  } else {
+    if (!readKeyboardHeld(keys)) return false;
+    translateKeyState(keys);
+  }
   return getPolledTypedChar(code);
 }
+
+void restartTyping() { platform::restartKeyPressQueue(chars().typedPresses); }
 
 bool noTypingKeyDown(const KeyStates keys) {
   if (!inputChatLineOpen()) return true;

@@ -72,11 +72,20 @@ void restartEscapeReader();
 
 // The chat line's translation of key states, run at every control update: the code is available when
 // new, or as a repeat of the same code or key after more than 0.6 s, then every 0.05 s (game clock).
-void translateKeyState(const KeyStates keys);
+// `freshPress`: the keys are one new press, typed even when it gives the last code again.
+void translateKeyState(const KeyStates keys, bool freshPress = false);
+// The race chat line's step at a control update, given the controls' key states: while the line is
+// open each update types the next key press not yet typed, in the order they were made (so that fast
+// typing loses no key however slowly the passes come), and the held keys once none waits; while it is
+// closed it translates the given states and drops what was typed meanwhile.
+void translateRaceTyping(const KeyStates controlKeys);
 // The code of the last translateKeyState when it is available.
 bool getPolledTypedChar(uint8_t* code);
-// Reads the keyboard, runs translateKeyState and gives its code when available (the lobby's chat).
+// Reads the keyboard, runs translateKeyState and gives its code when available (the lobby's chat):
+// the next key press not yet typed, in order, else the keys held.
 bool readTypedChar(uint8_t* code);
+// The lobby's typing starts from the presses made from now on (entering the chat room).
+void restartTyping();
 
 // True when the chat line is closed; while it is open, false when a key that types something is down
 // (the arrows and F2 ... F10 type nothing).

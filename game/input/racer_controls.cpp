@@ -200,7 +200,7 @@ void pollJoystickControls(RacerControls& c) {
 void pollKeyboardControls(RacerControls& c) {
   uint8_t keys[platform::kKeyStateCount];
   if (!readKeyboardDevice(keys, gControlKeys)) return;
-  translateKeyState(keys);
+  translateRaceTyping(keys);
   // While the chat line takes typing, a typing key pauses every keyboard control.
   if (!noTypingKeyDown(keys)) return;
   DeviceView view{kDeviceKeyboard};

@@ -203,6 +203,8 @@ void LayoutChatRoomTabs() {
 
 void EnterChatRoom() {
   gStartRefusal = StartRefusal{};
+  // Keys pressed on the pages before do not type into the chat line.
+  restartTyping();
   WorldRecordTicker& ticker = gWorldRecordTicker;
   ticker.phase = 0;
   ticker.shownText = 0;
@@ -294,8 +296,16 @@ void tellStartRefused() {
   static_assert(sizeof told.venue == sizeof venue);
   std::memcpy(told.venue, venue, sizeof told.venue);
   told.at = gFrameTime;
-  char line[160];
-  std::snprintf(line, sizeof line, "The venue \"%s\" cannot be opened: the race does not start.", venue);
+  char line[192];
+  if (sessionVenueState() == SessionVenueState::kNotEnabledOnline) {
+    // The online service enables the venues of Internet races at its login.
+    std::snprintf(line, sizeof line,
+                  "The venue \"%s\" is not enabled for Internet races (no online login enabled it): the race "
+                  "does not start.",
+                  venue);
+  } else {
+    std::snprintf(line, sizeof line, "The venue \"%s\" cannot be opened: the race does not start.", venue);
+  }
   if (gDedicatedHost) insertHostListBoxLine(kHostListLog, line);
   char* starts[kJoinLinePieces] = {};
   WrapChatText(kJoinLinePieces, kJoinLineWidth, line, starts);

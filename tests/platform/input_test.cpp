@@ -138,6 +138,75 @@ TEST_F(InputTest, EachReaderTakesEveryPressOnceAndAHeldKeyReadsHeld) {
   EXPECT_EQ(read(first, enter), kKeyDown);
 }
 
+TEST_F(InputTest, TypedPressesComeInOrderOneAtATimeWithTheModifiersHeldAtEach) {
+  namespace scan = platform::scan;
+  const int h = 35, e = 18, l = 38, o = 24;
+  platform::KeyPressQueueReader typing;
+  platform::restartKeyPressQueue(typing);
+  auto next = [&typing](std::vector<int>* down = nullptr) {
+    std::vector<uint8_t> state(platform::kKeyStateCount, 0xff);
+    const bool taken = platform::takeNextKeyPress(typing, state.data());
+    std::vector<int> held;
+    for (int code = 0; code < platform::kKeyStateCount; ++code) {
+      if (state[code] == kKeyDown) held.push_back(code);
+      else EXPECT_EQ(state[code], 0) << code;
+    }
+    if (down) *down = held;
+    return taken;
+  };
+  // "hEllo" typed between two reads: Shift makes no entry of its own, the system's repeat of a held
+  // key none either.
+  auto tap = [](int key) {
+    it::pushKey(key, true);
+    it::pushKey(key, false);
+  };
+  tap(h);
+  it::pushKey(scan::kLeftShift, true);
+  tap(e);
+  it::pushKey(scan::kLeftShift, false);
+  it::pushKey(l, true);
+  it::pushKey(l, true);
+  it::pushKey(l, false);
+  tap(l);
+  tap(o);
+  std::vector<int> down;
+  const std::vector<std::vector<int>> expected = {{h}, {e, scan::kLeftShift}, {l}, {l}, {o}};
+  for (const auto& want : expected) {
+    ASSERT_TRUE(next(&down));
+    EXPECT_EQ(down, want);
+  }
+  EXPECT_FALSE(next());
+  // A press keeps the modifiers held when it went down, not those held when it is taken.
+  it::pushKey(scan::kRightShift, true);
+  it::pushKey(e, true);
+  it::pushKey(e, false);
+  it::pushKey(scan::kRightShift, false);
+  it::pushKey(scan::kRightAlt, true);
+  it::pushKey(o, true);
+  it::pushKey(o, false);
+  ASSERT_TRUE(next(&down));
+  EXPECT_EQ(down, (std::vector<int>{e, scan::kRightShift}));
+  ASSERT_TRUE(next(&down));
+  EXPECT_EQ(down, (std::vector<int>{o, scan::kRightAlt}));
+  it::pushKey(scan::kRightAlt, false);
+  // A restart and a clear drop what waits; only the newest presses are kept.
+  it::pushKey(h, true);
+  it::pushKey(h, false);
+  platform::restartKeyPressQueue(typing);
+  EXPECT_FALSE(next());
+  it::pushKey(h, true);
+  it::pushKey(h, false);
+  platform::clearKeyboardState();
+  EXPECT_FALSE(next());
+  for (int i = 0; i < platform::kKeyPressQueueLength + 5; ++i) tap(i < 5 ? h : o);
+  int taken = 0;
+  while (next(&down)) {
+    EXPECT_EQ(down, std::vector<int>{o});
+    ++taken;
+  }
+  EXPECT_EQ(taken, platform::kKeyPressQueueLength);
+}
+
 TEST_F(InputTest, MouseGivesMovementSinceTheLastReadAndItsFourButtons) {
   it::pushMouseMotion(40, -5);
   it::pushMouseMotion(3, 2);

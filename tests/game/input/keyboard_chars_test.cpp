@@ -423,6 +423,51 @@ TEST_F(KeyReaderTest, ChatLineRepeatsOnTheGameClock) {
   EXPECT_FALSE(getPolledTypedChar(&code));
 }
 
+TEST_F(KeyReaderTest, KeysTypedFasterThanTheReadsTypeInOrderAndNoneIsLost) {
+  const int h = 35, e = 18, l = 38, o = 24, enter = 28;
+  auto tap = [](int key) {
+    press(key);
+    release(key);
+  };
+  auto typeWord = [&] {
+    tap(h);
+    press(kShift);
+    tap(e);
+    release(kShift);
+    tap(l);
+    tap(l);
+    tap(o);
+  };
+  // The lobby: every tap came between two reads on one game time; each read types the next.
+  frameTime = 5.0f;
+  typeWord();
+  std::string typed;
+  uint8_t code = 0;
+  while (readTypedChar(&code) && code != kKeyCodeNoKey) typed += static_cast<char>(code);
+  EXPECT_EQ(typed, "hEllo");
+  // Keys pressed before the chat room opened do not type there.
+  tap(h);
+  restartTyping();
+  EXPECT_TRUE(!readTypedChar(&code) || code == kKeyCodeNoKey);
+
+  // The race chat line: what was typed while the line was closed is dropped at the next update;
+  // while it is open each control update types the next press.
+  KeyStates none{};
+  tap(o);
+  chatOpen = false;
+  frameTime = 6.0f;
+  translateRaceTyping(none);
+  chatOpen = true;
+  typeWord();
+  tap(enter);
+  typed.clear();
+  for (int update = 0; update < 10; ++update) {
+    translateRaceTyping(none);
+    if (getPolledTypedChar(&code) && code != kKeyCodeNoKey) typed += code == kKeyCodeEnter ? '|' : char(code);
+  }
+  EXPECT_EQ(typed, "hEllo|");
+}
+
 TEST_F(KeyReaderTest, TypingKeysKeepTheChatLineFromDriving) {
   struct Case {
     int layout;

@@ -14,6 +14,7 @@
 #include "engine/base/errors.h"
 #include "game/app/fatal_exit.h"
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/level_selection.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/network_page_services.h"
@@ -389,6 +390,45 @@ TEST_F(ChatRoom, AVenueArchiveDamagedSinceTheStartEndsNeitherTheHostNorTheClient
     }
   }
   closeCurrentDialog();
+  resetLevelCatalogue();
+}
+
+// An Internet host whose online login enabled no venue (the service could not be reached): its Start
+// is refused with a line that says so, not that the venue cannot be opened; a LAN host starts.
+TEST_F(ChatRoom, AnInternetHostsStartOnAVenueNotEnabledOnlineSaysWhy) {
+  std::vector<uint8_t> sample;
+  ASSERT_TRUE(platform::readWholeFile(world_testing::sampleRoot() + "/LEVELS/Bear Junction.mrg", sample));
+  const std::string root = useScratchRoot();
+  ASSERT_TRUE(platform::writeWholeFile(root + "/LEVELS/Bear Junction.mrg", sample.data(), sample.size()));
+  resetLevelCatalogue();
+  std::snprintf(gLevelNames[0], kLevelNameSize, "Bear Junction");
+  ResetSessionPlayerTable();
+  gLobbyChatList->Clear();
+  gIsSessionHost = 1;
+  gOwnSessionSlot = 0;
+  player(0, "Lodge");
+  std::snprintf(gSessionRaceParams.venue, sizeof gSessionRaceParams.venue, "Bear Junction");
+  ASSERT_TRUE(selectLevel(0, 0, "Bear Junction"));
+  gGameScreen = 20;
+  gChatPane = 1;
+  const int16_t hostType = gGameSettings.host_type;
+  for (const int16_t type : {int16_t{0}, int16_t{1}}) {
+    SCOPED_TRACE(type == 0 ? "Internet" : "LAN");
+    gGameSettings.host_type = type;
+    EnterChatRoom();
+    gLobbyChatList->Clear();
+    if (type == 1) {
+      EXPECT_FALSE(checkSelectedLevel());  // (a Start here would announce the session on the LAN)
+      continue;
+    }
+    gChatControl = 7;  // Start
+    EXPECT_FALSE(ChatRoomMainPane(true, 1000, kChatKeySelect, &gChatControl, false));
+    std::string said;
+    for (const std::string& line : lines(gLobbyChatList)) said += line;
+    EXPECT_NE(said.find("not enabled for Internet races"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot be opened"), std::string::npos) << said;
+  }
+  gGameSettings.host_type = hostType;
   resetLevelCatalogue();
 }
 

@@ -361,6 +361,16 @@ TEST_F(JoinAndHostPages, TheTimeOutRowShowsTheSettingHostingUses) {
   }
   EXPECT_STREQ(getMenuString("HostTimeOut2"), "15 seconds");
   gGameSettings.host_timeout = saved;
+  // The host type row likewise shows the type hosting will use (it started on Internet always).
+  const int16_t savedType = gGameSettings.host_type;
+  for (const int16_t type : {int16_t{1}, int16_t{0}}) {
+    destroyMenuWidgets();
+    gGameSettings.host_type = type;
+    createMenuWidgets();
+    EXPECT_EQ(gHostSettingsTerminal->GetOption(10)->selected, type);
+    EXPECT_EQ(gHostSettingsTerminal->GetOption(11)->enabled, type == 1 ? 0 : 1);
+  }
+  gGameSettings.host_type = savedType;
 }
 
 TEST_F(JoinAndHostPages, HostStoresTheHostingActionAndLanHidesTheSpeedRow) {
