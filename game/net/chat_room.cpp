@@ -203,8 +203,12 @@ void LayoutChatRoomTabs() {
 
 void EnterChatRoom() {
   gStartRefusal = StartRefusal{};
-  // Keys pressed on the pages before do not type into the chat line.
+  // Keys pressed on the pages before do not type into the chat line. And the pointer, still over the
+  // button clicked on the page before (the join page's Join lies where Ready does), does not take the
+  // chat line's selection until it moves: else the Enter that ends the first line typed would press
+  // Ready instead of sending the line.
   restartTyping();
+  if (!isHostWithoutView()) gMenuKeyboardMode = 1;
   WorldRecordTicker& ticker = gWorldRecordTicker;
   ticker.phase = 0;
   ticker.shownText = 0;

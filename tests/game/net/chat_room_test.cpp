@@ -15,6 +15,7 @@
 #include "game/app/fatal_exit.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/level_selection.h"
+#include "game/frontend/menu_input.h"
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/network_page_services.h"
@@ -236,6 +237,58 @@ TEST_F(ChatRoom, AChatLineIsSentOnlyWhenTheEditLineWasSelectedAsEnterEndedIt) {
       EXPECT_TRUE(shown.empty()) << "not sent from control " << selected;
     }
   }
+  releaseInputDevices();
+  resetKeyboardChars();
+}
+
+// A client that joined with a click: the pointer still stands where the join page's Join button was,
+// over Ready. Its first line typed and ended with Enter is sent, not taken as Ready; once the pointer
+// moves, Ready takes the selection under it as before.
+TEST_F(ChatRoom, TheFirstLineIsSentWhileThePointerStillRestsOverReady) {
+  ASSERT_TRUE(openKeyboardDevice());
+  platform::input_testing::flushEvents();
+  platform::clearKeyboardState();
+  resetKeyboardChars();
+  gIsSessionHost = 0;
+  gOwnSessionSlot = 1;
+  player(0, "Lodge");
+  player(1, "Typist");
+  std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "Typist");
+  gReadyPending = 1;
+  gMenuKeyboardMode = 0;  // the Join click
+  gMenuPointer = {static_cast<int16_t>(gChatReadyButton->x + 20), static_cast<int16_t>(gChatReadyButton->y + 20)};
+  gMenuMouseState = MouseState{};
+  enterChatRoomScreen(0);
+  gChatPaneChanged = 1;
+  auto frame = [] {
+    platform::advanceClock(0.05);
+    gFrameTime = platform::clockSecondsFloat();
+    ChatRoomFrame();
+  };
+  auto key = [&frame](int scanCode) {
+    platform::input_testing::pushKey(scanCode, true);
+    frame();
+    platform::input_testing::pushKey(scanCode, false);
+    frame();
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(gChatControl, kChatEditControl);
+  key(35);  // H
+  key(23);  // I
+  key(platform::scan::kEnter);
+  const std::vector<std::string> shown = lines(gLobbyChatList);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().find("Typist"), std::string::npos) << shown.back();
+  EXPECT_EQ(shown.back().substr(shown.back().size() - 2), "hi") << shown.back();
+  EXPECT_NE(gSessionPlayers[1].status, kPlayerReady);
+  EXPECT_EQ(gReadyPending, 1);
+  // The pointer moves (onto Ready still): the hover rule is back.
+  gMenuMouseState = MouseState{};
+  gMenuMouseState.dx = 1;
+  setMenuInputMode(false);
+  frame();
+  EXPECT_EQ(gMenuKeyboardMode, 0);
+  EXPECT_EQ(gChatControl, 11) << "Ready, under the pointer";
   releaseInputDevices();
   resetKeyboardChars();
 }
