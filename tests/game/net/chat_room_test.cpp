@@ -74,6 +74,29 @@ class ChatRoom : public chat_room_test::ChatRoomFixture {
     };
     lanServerPicked = 1;
   }
+  // A keyboard whose keys the test pushes, and the client "Typist" in slot 1 who types on it.
+  void startTypist() {
+    ASSERT_TRUE(openKeyboardDevice());
+    platform::input_testing::flushEvents();
+    platform::clearKeyboardState();
+    resetKeyboardChars();
+    gOwnSessionSlot = 1;
+    player(1, "Typist");
+    std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "Typist");
+  }
+  // One chat-room frame 0.05 s after the last.
+  static void frame() {
+    platform::advanceClock(0.05);
+    gFrameTime = platform::clockSecondsFloat();
+    ChatRoomFrame();
+  }
+  // A key tapped: down for one frame, up for the next.
+  static void key(int scanCode) {
+    platform::input_testing::pushKey(scanCode, true);
+    frame();
+    platform::input_testing::pushKey(scanCode, false);
+    frame();
+  }
   void TearDown() override {
     gSessionSentObserver = nullptr;
     platform::setResolvedPathObserver(nullptr);
@@ -202,24 +225,9 @@ TEST_F(ChatRoom, ArrivalsAreAnnouncedConnectedFirstThenJoinedWithAKnownCountryOn
 }
 
 TEST_F(ChatRoom, AChatLineIsSentOnlyWhenTheEditLineWasSelectedAsEnterEndedIt) {
-  ASSERT_TRUE(openKeyboardDevice());
-  platform::input_testing::flushEvents();
-  platform::clearKeyboardState();
-  resetKeyboardChars();
-  gOwnSessionSlot = 1;
-  player(1, "Typist");
-  std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "Typist");
+  startTypist();
+  ASSERT_FALSE(HasFatalFailure());
   gChatPane = 2;
-  auto key = [](int scanCode) {
-    platform::input_testing::pushKey(scanCode, true);
-    platform::advanceClock(0.05);
-    gFrameTime = platform::clockSecondsFloat();
-    ChatRoomFrame();
-    platform::input_testing::pushKey(scanCode, false);
-    platform::advanceClock(0.05);
-    gFrameTime = platform::clockSecondsFloat();
-    ChatRoomFrame();
-  };
   for (int16_t selected : {int16_t{2}, kChatEditControl}) {
     gLobbyChatList->Clear();
     gLobbyChatEntry->ClearText();
@@ -245,32 +253,16 @@ TEST_F(ChatRoom, AChatLineIsSentOnlyWhenTheEditLineWasSelectedAsEnterEndedIt) {
 // over Ready. Its first line typed and ended with Enter is sent, not taken as Ready; once the pointer
 // moves, Ready takes the selection under it as before.
 TEST_F(ChatRoom, TheFirstLineIsSentWhileThePointerStillRestsOverReady) {
-  ASSERT_TRUE(openKeyboardDevice());
-  platform::input_testing::flushEvents();
-  platform::clearKeyboardState();
-  resetKeyboardChars();
+  startTypist();
+  ASSERT_FALSE(HasFatalFailure());
   gIsSessionHost = 0;
-  gOwnSessionSlot = 1;
   player(0, "Lodge");
-  player(1, "Typist");
-  std::snprintf(gGameSettings.player_name, sizeof gGameSettings.player_name, "Typist");
   gReadyPending = 1;
   gMenuKeyboardMode = 0;  // the Join click
   gMenuPointer = {static_cast<int16_t>(gChatReadyButton->x + 20), static_cast<int16_t>(gChatReadyButton->y + 20)};
   gMenuMouseState = MouseState{};
   enterChatRoomScreen(0);
   gChatPaneChanged = 1;
-  auto frame = [] {
-    platform::advanceClock(0.05);
-    gFrameTime = platform::clockSecondsFloat();
-    ChatRoomFrame();
-  };
-  auto key = [&frame](int scanCode) {
-    platform::input_testing::pushKey(scanCode, true);
-    frame();
-    platform::input_testing::pushKey(scanCode, false);
-    frame();
-  };
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(gChatControl, kChatEditControl);
   key(35);  // H
