@@ -39,15 +39,6 @@ std::vector<uint8_t> texels(int16_t texture) {
   return rgba;
 }
 
-int16_t hudSlotTexture(int32_t slot) {
-  qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
-  qv_SetCurrentOverlayPort(&gHudOverlayPort);
-  qv_Overlay o{};
-  qv_GetOverlayInfo(slot, &o);
-  if (previous != nullptr) qv_SetCurrentOverlayPort(previous);
-  return o.texture;
-}
-
 TEST_F(ClientRaceSetUp, CountsBothRacersAndDrawsTheHostsNameTag) {
   std::vector<uint8_t> hostTag, ownTag, unusedTag;
   int32_t racers = 0;
@@ -60,7 +51,7 @@ TEST_F(ClientRaceSetUp, CountsBothRacersAndDrawsTheHostsNameTag) {
     // Joined a LAN host: the host in slot 0, this program in slot 1.
     started = client_race_testing::startClientRace();
     racers = gRace.racerCount;
-    ofDigit = hudSlotTexture(kHudRacerCount);
+    ofDigit = race_testing::hudSlot(kHudRacerCount).texture;
     twoDigit = hudMediumDigit(2);
     hostTag = texels(static_cast<int16_t>(gHighestCommonTextureId + kNameTagSprites + 0));
     ownTag = texels(static_cast<int16_t>(gHighestCommonTextureId + kNameTagSprites + 1));

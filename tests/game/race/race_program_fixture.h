@@ -13,7 +13,9 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/draw2d/overlay_port.h"
 #include "game/app/main_loop.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/racer/game_object.h"
@@ -46,6 +48,16 @@ inline bool startTrainingRace(int32_t racers = 4, int32_t laps = 3) {
 }
 
 inline void tap(int scanCode, bool down) { platform::input_testing::pushKey(scanCode, down); }
+
+// Slot n of the HUD's overlay port as it stands (the current overlay port is left as it was).
+inline qv_Overlay hudSlot(int32_t n) {
+  qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
+  qv_SetCurrentOverlayPort(&gHudOverlayPort);
+  qv_Overlay o{};
+  qv_GetOverlayInfo(n, &o);
+  if (previous != nullptr) qv_SetCurrentOverlayPort(previous);
+  return o;
+}
 
 class RaceProgram : public program_test::ProgramFixture {
  protected:

@@ -28,6 +28,7 @@
 namespace {
 
 using race_testing::gScript;
+using race_testing::hudSlot;
 using race_testing::kPass;
 using race_testing::startTrainingRace;
 using race_testing::tap;
@@ -35,15 +36,6 @@ using NameTagsRace = race_testing::RaceProgram;
 
 constexpr int32_t kTagSlots = 80;
 constexpr int32_t kMarkerSlots = 40;
-
-qv_Overlay hudSlot(int32_t n) {
-  qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
-  qv_SetCurrentOverlayPort(&gHudOverlayPort);
-  qv_Overlay o{};
-  qv_GetOverlayInfo(n, &o);
-  if (previous != nullptr) qv_SetCurrentOverlayPort(previous);
-  return o;
-}
 
 // The racer slots whose slot (first + racer slot) is visible.
 std::set<int> shown(int32_t first) {

@@ -50,6 +50,15 @@ struct Frame {
   int height = 0;
 };
 
+// What the screen shows now.
+Frame readFrame() {
+  Frame f;
+  f.width = gScreen.width;
+  f.height = gScreen.height;
+  f.rgba = test_support::readBackBuffer(f.width, f.height);
+  return f;
+}
+
 // The view drawn again, with or without the HUD pass of the race step; from the camera placed again,
 // or from where it stands.
 Frame drawView(bool hud, bool placeCamera = true) {
@@ -63,11 +72,7 @@ Frame drawView(bool hud, bool placeCamera = true) {
     updateConnectionMarkers();
     drawHudOverlays();
   }
-  Frame f;
-  f.width = gScreen.width;
-  f.height = gScreen.height;
-  f.rgba = test_support::readBackBuffer(f.width, f.height);
-  return f;
+  return readFrame();
 }
 
 // The share of pixels of a rectangle (inclusive, clipped) that differ between two frames.
@@ -326,11 +331,7 @@ TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
           if (std::find(slots.begin(), slots.end(), slot) == slots.end()) qv_SetOverlayVisibility(slot, false);
         }
         drawHudOverlays();
-        Frame f;
-        f.width = gScreen.width;
-        f.height = gScreen.height;
-        f.rgba = test_support::readBackBuffer(f.width, f.height);
-        return f;
+        return readFrame();
       };
       const Frame banner = alone({kHudCountdownLabel});
       const Frame digits = alone({kHudCountdownSlots, kHudCountdownSlots + 1, kHudCountdownSlots + 2,
