@@ -73,14 +73,7 @@ float distanceFromPath(const CameraPath& path, const Vector3& p) {
 Vector3 cameraPosition() { return Vector3{gGameViewPort.camera.x, gGameViewPort.camera.y, gGameViewPort.camera.z}; }
 
 // Overlay 23 of the HUD's port: the start picture.
-qv_Overlay startPicture() {
-  qv_OverlayPort* previous = qv_GetCurrentOverlayPort();
-  qv_SetCurrentOverlayPort(&gHudOverlayPort);
-  qv_Overlay overlay{};
-  qv_GetOverlayInfo(kHudStartPicture, &overlay);
-  if (previous != nullptr) qv_SetCurrentOverlayPort(previous);
-  return overlay;
-}
+qv_Overlay startPicture() { return race_testing::hudSlot(kHudStartPicture); }
 
 // The near clip a frame drew with, from the camera state the frame began in: 5 in the own view (and
 // with the closest chase camera chosen), 50 for every other camera.
