@@ -124,8 +124,8 @@ struct InputState {
 };
 
 // The keys that give typed keys their meaning and type nothing themselves.
-constexpr uint8_t kModifierKeys[] = {scan::kLeftControl, scan::kLeftShift, scan::kRightShift, scan::kLeftAlt,
-                                     157 /* right Control */, scan::kRightAlt};
+constexpr uint8_t kModifierKeys[] = {scan::kLeftControl, scan::kLeftShift, scan::kRightShift,
+                                     scan::kLeftAlt, scan::kRightControl, scan::kRightAlt};
 
 bool isModifierKey(int code) {
   for (uint8_t key : kModifierKeys) {

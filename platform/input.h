@@ -51,6 +51,7 @@ constexpr int kF10 = 68;
 constexpr int kScrollLock = 70;
 constexpr int kF12 = 88;
 constexpr int kNumpadEnter = 156;
+constexpr int kRightControl = 157;
 constexpr int kRightAlt = 184;
 constexpr int kUp = 200;
 constexpr int kLeft = 203;

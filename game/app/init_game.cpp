@@ -31,7 +31,6 @@
 #include "game/race/game_event_queue.h"
 #include "game/race/highscore_store.h"
 #include "game/race/hud/hud_hooks.h"
-#include "game/race/hud/message_lines.h"
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_frame.h"
 #include "game/race/race_hooks.h"
@@ -161,8 +160,6 @@ void fillHooks() {
   installSessionRaceHooks();
   gInputHooks.localControls = []() -> RacerControls* { return gLocalPlayer != nullptr ? &gLocalPlayer->controls : nullptr; };
   gInputHooks.raceFrameDelta = [] { return gFrameStep; };
-  // While the race's chat line is open the keyboard is read every frame and typing keys steer nothing.
-  gInputHooks.chatLineOpen = chatLineOpen;
   gSoundHooks.raceOver = [] { return gRace.raceOver != 0; };
   gSimHooks.frameTime = [] { return gFrameTime; };
   installRunRecorderSimHooks();

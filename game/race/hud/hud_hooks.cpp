@@ -12,6 +12,7 @@
 
 void installHudHooks() {
   gSoundHooks.spawnCountdownPopup = spawnCountdownPopup;
+  // While the race's chat line is open the keyboard is read every frame and typing keys steer nothing.
   gInputHooks.chatLineOpen = chatLineOpen;
   // 0 for the first place, and for a racer when the list is empty.
   gSimHooks.standingsPlace = [](GameObject* racer) { return gRacerList.indexOf(racer) - 1; };
