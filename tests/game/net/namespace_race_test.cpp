@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "tests/game/net/netns_harness.h"
+#include "tests/support/pixel_work.h"
 
 namespace {
 
 const std::string kDriver = RACING_SESSION_DRIVER;
 // The race drivers run the whole program, which keeps the system's GL driver loaded to its end: its
-// allocations are not the program's leaks.
-const std::string kRaceDriver = "env ASAN_OPTIONS=detect_leaks=0 " + kDriver;
+// allocations are not the program's leaks. No pixel of theirs is read: the driver skips the pixel work.
+const std::string kRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + test_support::kPixelWorkSwitch +
+                                "=" + test_support::kNoPixelWork + " " + kDriver;
 
 // The lines that hold `piece`, with the leading time stamp taken off.
 std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {
