@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/input.h"
 #include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/race_autopilot.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 // Named within, so that the unity build's neighbours cannot clash with these short names.
@@ -33,6 +36,12 @@ using race_testing::tap;
 constexpr double kRates[] = {1.0 / 30.0, 1.0 / 60.0, 1.0 / 120.0, 1.0 / 240.0};
 constexpr float kPi = 3.14159265f;
 constexpr int kStuntKey = 42;  // the default binding of the first stunt key (Left Shift)
+
+std::string traceFile(const std::string& name) {
+  const std::string folder = std::filesystem::path(testing_support::sampleRoot()).parent_path().string() + "/traces";
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name;
+}
 
 std::string rateName(double pass) {
   char text[32];
@@ -151,10 +160,19 @@ TEST_F(PassRates, TheAutopilotRidesALapOfBearJunctionInTheSameTimeAtEveryPassRat
   for (const double pass : kRates) {
     SCOPED_TRACE(rateName(pass));
     race_testing::RaceAutopilot autopilot;
+    std::string trace;
     const Ride lap = ride(pass, 40.0f, [&](GameObject* me, HeldKeys&) {
+      const PhysicalObject* body = bodyOf(me);
+      char line[200];
+      std::snprintf(line, sizeof line, "%.3f %.1f %.1f %.3f %.1f gate %d err %.2f keys %d %d state %d\n", gGameClock,
+                    body->position.x, body->position.y, body->yaw, std::hypot(body->velocity.x, body->velocity.y),
+                    me->nextGate, autopilot.headingError(), autopilot.throttle() ? 1 : 0, autopilot.steering(),
+                    me->rider->stateMachine->GetState());
+      trace += line;
       autopilot.step(me);
       return true;
     });
+    std::ofstream(traceFile("pass_rate_lap_" + std::to_string(std::lround(1.0 / pass)) + ".txt")) << trace;
     autopilot.release();
     EXPECT_EQ(lap.exitCode, 0);
     EXPECT_GT(lap.lapTime, 0.0f) << "the lap was not finished";
