@@ -2,8 +2,9 @@
 // Junction through the real program, the local racer alone, run in passes of 1/30, 1/60, 1/120 and
 // 1/240 s of the manual clock with the keys arriving as SDL events through the input layer. The test
 // autopilot rides a lap in about the same time at every rate; a held arrow key with the throttle turns
-// the sled through about the same heading per second of race time, a held lean key pitches it about as
-// fast in the air off the snow ramp, and a stunt key held in the air there starts the stick's stunt.
+// the sled through about the same heading per second of race time, alone and with the lean key held
+// (which makes the skis grip harder), and a stunt key held with an arrow key in the air off the snow
+// ramp starts the stick's stunt. In slow motion the race clock runs with the world.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -195,17 +196,18 @@ TEST_F(PassRates, HeldSteeringLeanAndStuntKeysActAlikeAtEveryPassRate) {
   for (const double pass : kRates) {
     SCOPED_TRACE(rateName(pass));
     Measured m;
-    // Throttle from the start, the left key (and the lean key) from 1 s to 2.5 s.
+    // Throttle and the left key (and the lean key) from the start to 1.5 s: off the grid to the left,
+    // clear of the rocks and trees beside the course.
     auto turn = [&](bool lean) {
-      return ride(pass, 2.5f, [lean](GameObject*, HeldKeys& keys) {
+      return ride(pass, 1.5f, [lean](GameObject*, HeldKeys& keys) {
         keys.hold(race_testing::kAccelerateKey, true);
-        keys.hold(race_testing::kTurnLeftKey, gGameClock >= 1.0f);
-        keys.hold(platform::scan::kUp, lean && gGameClock >= 1.0f);
-        return gGameClock < 2.5f;
+        keys.hold(race_testing::kTurnLeftKey, true);
+        keys.hold(platform::scan::kUp, lean);
+        return gGameClock < 1.5f;
       });
     };
-    m.turn = headingRate(turn(false), 1.2f, 2.5f);
-    m.leanTurn = headingRate(turn(true), 1.2f, 2.5f);
+    m.turn = headingRate(turn(false), 0.3f, 1.5f);
+    m.leanTurn = headingRate(turn(true), 0.3f, 1.5f);
     // The throttle alone up the course to the snow ramp; from the take-off on the stunt key and the
     // left key are held until the sled is down again.
     bool flown = false;
@@ -232,14 +234,19 @@ TEST_F(PassRates, HeldSteeringLeanAndStuntKeysActAlikeAtEveryPassRate) {
   }
   const Measured& base = measured[0];
   EXPECT_GT(base.turn, 0.3f) << "the left key turns the sled to the left";
+  EXPECT_GT(base.leanTurn, base.turn * 1.1f) << "leaning forward, the skis grip harder";
   EXPECT_GE(base.stunt, 0) << "the stunt key in the air starts a stunt";
+  for (size_t i = 0; i < measured.size(); ++i) {
+    // Seen a pass after the take-off, read at the next control update, picked once 0.1 s in the air.
+    EXPECT_GE(measured[i].stuntAfter, 0.1f) << rateName(kRates[i]);
+    EXPECT_LT(measured[i].stuntAfter, 0.3f) << rateName(kRates[i]);
+  }
   for (size_t i = 1; i < measured.size(); ++i) {
     SCOPED_TRACE(rateName(kRates[i]));
     const Measured& m = measured[i];
     EXPECT_NEAR(m.turn, base.turn, 0.1f * base.turn);
     EXPECT_NEAR(m.leanTurn, base.leanTurn, 0.1f * std::fabs(base.leanTurn));
     EXPECT_EQ(m.stunt, base.stunt);
-    EXPECT_NEAR(m.stuntAfter, base.stuntAfter, 0.05f);
   }
 }
 
