@@ -133,8 +133,8 @@ void createChatRoomControls() {
   //   y 140-283  the list of panes 2 to 6; in pane 1 the settings picture, the settings and the tuning
   //              row (y 168-283);
   //   y 288-295  the next-circuit line;
-  //   y 300-425  the chat list with the short player list on its right (x W/2 + 125 to W/2 + 300), the
-  //              edit line, the host line.
+  //   y 300-425  the chat list with the short player list on its right (x W/2 + 125 to W/2 + 304, just
+  //              inside the panel's border), the edit line, the host line.
   const int32_t W = gScreen.width;
   gChatDetailList = list(W / 2 - 296, 140, 592, 144);
   gChatRankingList = list(W / 2 - 296, 140, 592, 144);
@@ -142,8 +142,9 @@ void createChatRoomControls() {
   gChatResultsList = list(W / 2 - 296, 140, 592, 144);
   gChatPane6List = list(W / 2 - 296, 140, 592, 144);
   // Wide enough for its whole line (" name" in 16 columns and the status letter: 19 columns of text
-  // beside the arrows), so that a ready player's 'R' shows.
-  gChatShortList = list(W / 2 + 125, 300, 175, 88);
+  // beside the arrows), so that a ready player's 'R' shows, with a few pixels between it and the
+  // scroll bar.
+  gChatShortList = list(W / 2 + 125, 300, 179, 88);
   gChatStartButton = made(new (std::nothrow) ImageButton(kChatStartSprite, kChatStartSprite + 1, s16(W / 2 + 146),
                                                            102, 150, 39, 1));
   gChatReadyButton = made(new (std::nothrow) ImageButton(kChatReadySprite, kChatReadySprite + 1, s16(W / 2 + 146),

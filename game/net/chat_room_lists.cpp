@@ -8,6 +8,7 @@
 #include "engine/draw2d/text_port.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/controls.h"
+#include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
@@ -336,6 +337,9 @@ void DrawChatRoomPanes() {
   if (gSessionOptionsTerminal == nullptr || gChatDetailList == nullptr) return;
   if (!gSessionOptionsTerminal->filled) fillVenueRow();
   const bool draws = controlsDraw();
+  // A question (leaving, say) stands in the middle of the room: the pictures and scroll arrows that
+  // would lie on it or between its answers (they are drawn after it) wait until it is answered.
+  const bool question = gCurrentDialog != nullptr;
   if (draws) {
     for (Image* p : gChatBackgrounds) redraw(p);
     for (Image* p : gChatDecorations) redraw(p);
@@ -345,7 +349,7 @@ void DrawChatRoomPanes() {
   if (gChatPane == 4) ShowTeamsPane();
   if (gChatPane == 5) ShowResultsPane();
   if (draws) {
-    redraw(gLobbyChatList);
+    if (!question) redraw(gLobbyChatList);
     redraw(gLobbyChatEntry);
     if (gChatPane == 3) redraw(gChatRankingList);
     redraw(gChatShortList);
@@ -355,7 +359,7 @@ void DrawChatRoomPanes() {
     if (draws) {
       redraw(gTuningPresetTerminal);
       redraw(gSessionOptionsTerminal);
-      redraw(gChatSettingsPicture);
+      if (!question) redraw(gChatSettingsPicture);
       redraw(gHostInfoLine);
     }
   }

@@ -34,6 +34,7 @@
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
+#include "game/net/session_status.h"
 #include "game/net/standings_wire.h"
 #include "game/race/race_records.h"
 #include "game/race/race_setup.h"
@@ -42,7 +43,9 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/shell/host_controls.h"
 #include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "game/world/collision_hooks.h"
 
 namespace {
@@ -236,6 +239,8 @@ void HostRegisteringFrame() {
   if (registered || gLobbyTimers.registeringStartTime + kRegisterSeconds < gFrameTime || !internet) {
     gIsSessionHost = 1;
     if (!registered) gHostNotRegistered = 1;
+    // The operator reads which kind of session is open and who can find it.
+    if (gDedicatedHost) insertHostListBoxLine(kHostListLog, hostSessionKindLine().c_str());
     updateHostSettingsPanel();
     gLobbyRefresh = 1;
     enterChatRoomScreen(gSessionRaceParams.teamMode);

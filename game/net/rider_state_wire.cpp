@@ -45,6 +45,7 @@ constexpr float kPitchScale = 325.0f;
 constexpr float kSpeedLimit = 5277.7778f;
 constexpr float kAccelerationLimit = 2019.2f;
 constexpr float kShortestInterval = 0.001f;
+constexpr float kPutBackMargin = 200.0f;  // units beyond twice the speed limit's travel: a put-back
 constexpr float kLagWithoutAverage = 0.07f;
 constexpr float kSlowLag = 0.05f;
 constexpr float kReplayEarliest = -10.0f;
@@ -207,7 +208,26 @@ void noteArrival(RiderStateHistory& h, float stamp, float offset) {
   h.stamps[3] = stamp;
 }
 
+// A racer put back on the course (after a crash, or by its rider's restart) jumps farther than any
+// sled travels between two states. The states before the jump then belong to another place: they
+// become the new one at rest, so that neither the extrapolation nor the playback slides the racer
+// across the country from the old place to the new (past gates on the way), and its screens agree
+// on where it stands.
+void forgetPlaceBeforePutBack(RiderStateHistory& h) {
+  const float dt = h.stamps[3] - h.stamps[2];
+  if (!(dt >= kShortestInterval) || h.stamps[2] <= 0.0f) return;
+  const Vector3 jump = Vector3::subtract(h.positions[3], h.positions[2]);
+  const float farthest = 2.0f * kSpeedLimit * dt + kPutBackMargin;
+  if (jump.x * jump.x + jump.y * jump.y + jump.z * jump.z <= farthest * farthest) return;
+  const Vector3 zero{0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; ++i) h.positions[i] = h.positions[3];
+  for (int i = 0; i < 2; ++i) h.velocities[i] = h.accelerations[i] = zero;
+  h.previousNewestPosition = h.positions[3];
+  h.previousNewestVelocity = h.previousNewestAcceleration = zero;
+}
+
 void deriveRates(RiderStateHistory& h) {
+  forgetPlaceBeforePutBack(h);
   const float dt0 = atLeastShortest(h.stamps[3] - h.stamps[2]);
   const float dt1 = atLeastShortest(h.stamps[2] - h.stamps[1]);
   const float dt2 = atLeastShortest(h.stamps[1] - h.stamps[0]);

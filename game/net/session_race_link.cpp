@@ -13,6 +13,7 @@
 #include "game/net/race_wire_hooks.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
+#include "game/net/session_status.h"
 #include "game/net/traffic_stats.h"
 #include "game/race/race_hooks.h"
 #include "game/settings/startup_flags.h"
@@ -63,6 +64,7 @@ void installSessionRaceHooks() {
   installClockSyncHooks();
   installRaceWireHooks();
   installAdvertRaceHooks();
+  installSessionStatusHook();
   // Outside network games no entry is in use; the racers of single play count as active.
   gSimHooks.networkPlayerActive = [](int32_t slot) { return gNetworkGame == 0 || connectedSlot(slot); };
 }

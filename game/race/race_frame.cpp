@@ -213,7 +213,9 @@ void restartRaceKeyReaders() {
 }
 
 void leaveOnEndHostRequest() {
-  if (!gDedicatedHost || !gHostWindowEndHostRequest) return;
+  // Both of the window's requests that end hosting count: End Host, and Exit (its button, the
+  // console's exit, or a quit signal), which then ends the program from the host page.
+  if (!gDedicatedHost || (!gHostWindowEndHostRequest && !gHostWindowExitRequest)) return;
   gMenuActive = 1;
   gGameScreen = 1;
   gGameSubPage = 1;
@@ -223,8 +225,9 @@ void leaveOnEndHostRequest() {
     return;
   }
   // The leave takes the menu on to the session's closing screen, which tells the players the session
-  // is over. The request stays raised: the leave sees it (so this host does not host again) and the
-  // host page clears it when it restores the window's buttons.
+  // is over. The request stays raised: the leave sees it (so this host does not host again), and the
+  // host page clears an End Host when it restores the window's buttons, or leaves for the quit page on
+  // an Exit.
   gRaceHooks.leaveNetworkSession();
 }
 
@@ -482,7 +485,10 @@ void updateHostPlayerList() {
     gRace.hostReturningToChat = 1;
     if (gRaceHooks.leaveNetworkSession != nullptr) gRaceHooks.leaveNetworkSession();
   }
+  // A racer that left stays at the end of the race order for the results, but is no longer a player
+  // of the session: the list leaves it out, as the session's own refill does.
   for (GameObject* r = gRaceOrder; r != nullptr; r = r->orderNext) {
+    if (!racerInList(gPlayerList, r)) continue;
     if (gRaceHooks.addHostListLine != nullptr) gRaceHooks.addHostListLine(120, r->name);
   }
 }

@@ -20,8 +20,8 @@ void updateHostPlayerList();
 // The race's key readers (the slow step, space, pause and Escape to the in-race menu) take the presses
 // made so far: keys pressed before a race do not act in it.
 void restartRaceKeyReaders();
-// On a dedicated host, the host window's request to end hosting (checked each race frame) leaves the
-// network session and opens the menu.
+// On a dedicated host, the host window's request to end hosting or to exit (checked each race frame)
+// leaves the network session and opens the menu.
 void leaveOnEndHostRequest();
 // Releases everything InitNewGame loaded; nothing when no world is loaded.
 void releaseGameWorld();

@@ -132,13 +132,17 @@ void layOnGround(GameObject* racer, float age, Pose* pose) {
               a.z + angleDiffRadians(roll, a.z) * f};
 }
 
+// The ground coordinates are held within the world edge's band mirrored outwards: the edge's push
+// starts kEdge inside the venue and lets a sled driven against it stand at the edge or a little past
+// it, where its own screen shows it, so the other screens show it there too; an extrapolation that
+// runs away is still held near the venue.
 void bound(Pose* pose) {
   Vector3& p = pose->position;
   p.z = std::clamp(p.z, kLowest, kHighest);
   const float size = terrainWorldSize();
   if (size > 2.0f * kEdge) {
-    p.x = std::clamp(p.x, kEdge, size - kEdge);
-    p.y = std::clamp(p.y, kEdge, size - kEdge);
+    p.x = std::clamp(p.x, -kEdge, size + kEdge);
+    p.y = std::clamp(p.y, -kEdge, size + kEdge);
   }
   Vector3& v = pose->velocity;
   const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

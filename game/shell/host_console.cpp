@@ -7,6 +7,7 @@
 #include "game/shell/host_controls.h"
 #include "game/shell/host_requests.h"
 #include "game/shell/host_window.h"
+#include "game/shell/shell_hooks.h"
 #include "platform/child_programs.h"
 #include "platform/console_io.h"
 
@@ -37,6 +38,7 @@ struct Console {
   platform::ConsoleReader reader;
   bool inputClosedTold = false;
   bool playersChanged = false;
+  std::string playersWritten;  // the last players line written ("" before the first)
 };
 
 std::unique_ptr<Console>& console() {
@@ -86,7 +88,8 @@ void writeStamped(std::string_view line) {
   platform::writeConsoleLine(stamped);
 }
 
-void writePlayers() {
+// The player list as one line.
+std::string playersLine() {
   std::string line = "players:";
   const std::vector<std::string>& names = hostListBoxLines(kHostListPlayers);
   bool any = false;
@@ -97,14 +100,19 @@ void writePlayers() {
     any = true;
   }
   if (!any) line += " (none)";
-  writeStamped(line);
+  return line;
 }
 
+// The player list once it was refilled, when it holds other names than the last line said: the
+// session and the race refill it whenever they like (a race every second).
 void flushPlayers() {
   Console* c = console().get();
   if (c == nullptr || !c->playersChanged) return;
   c->playersChanged = false;
-  writePlayers();
+  std::string line = playersLine();
+  if (line == c->playersWritten) return;
+  writeStamped(line);
+  c->playersWritten = std::move(line);
 }
 
 void observe(int32_t id, HostListChange change, const char* text) {
@@ -142,6 +150,9 @@ std::vector<std::string> statusLines() {
                   std::to_string(gHostWindowEndHostRequest) + ", exit " + std::to_string(gHostWindowExitRequest));
   lines.push_back(std::string("session: password ") + (gSessionUsePassword != 0 ? "on" : "off") + ", player list " +
                   (gSessionUsePlayerList != 0 ? "on" : "off") + ", map cycle " + (gSessionUseMapcycle != 0 ? "on" : "off"));
+  if (gShellHooks.sessionStatus != nullptr) {
+    for (const std::string& line : gShellHooks.sessionStatus()) lines.push_back(consoleSafeText(line));
+  }
   for (const NamedControl& n : kNames) {
     if (const HostControl* c = findHostControl(n.id)) lines.push_back(describe(*c));
   }

@@ -8,7 +8,9 @@
 //   select <control> <n>      list item n (from 0)
 //   check <check box> on|off
 //   password <text>           the password box (never written out; an empty text clears it)
-//   status, help
+//   status                    the tray tip, the requests, the session with its race and players (as
+//                             the network session tells them), then every control
+//   help
 // Controls that are hidden or disabled in the window refuse as they would there. Every line put into
 // the log list (122) and every refill of the player list (120) is written with the time of day.
 // Whatever a player or the files control is written with its control bytes replaced by '?', and the

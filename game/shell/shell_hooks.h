@@ -29,6 +29,8 @@ struct ShellHooks {
   std::vector<std::string> (*availableVenueNames)() = nullptr;
   // Puts the window's values into the network session's race parameters.
   void (*setSessionRace)(const HostSessionRace& values) = nullptr;
+  // The network session, its race and its players as lines for the console's status; none when empty.
+  std::vector<std::string> (*sessionStatus)() = nullptr;
 };
 
 extern ShellHooks gShellHooks;

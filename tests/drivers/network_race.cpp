@@ -37,6 +37,7 @@
 //   results <line>               a client's results pane once the host's results arrived (trailing blanks off)
 //   screenshot <path>            the chat room's frame was kept there
 //   left                         a client left the session through the chat room's leave question
+//   host closed the session: <line>   a client got its host's closing notice: the dialog's first line
 //   prepared <text>              --chat: the host's first prepared message, which its F1 sends
 //   chat line open / chat key <scan code> done   --chat: the race's chat line opened; a held key did
 //                                what it was held for and went up
@@ -44,7 +45,8 @@
 //   login <result>               an Internet race: the login at the program's own fake online service
 //   online <path>                an Internet race: every request that service took
 //   scoreboard <line>            an Internet race: the scoreboard's lines at the end (trailing blanks off)
-// Exit codes: 0 done, 2 no race (refused, not found or the set-up failed), 3 no race end in time.
+// Exit codes: 0 done, 2 no race (refused, not found or the set-up failed), 3 no race end in time, 4 a
+// leaving client did not reach the join page in time, 5 the host closed the session.
 #include "tests/drivers/network_race.h"
 
 #include <unistd.h>
@@ -71,6 +73,7 @@
 #include "game/frontend/controls.h"
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_state.h"
+#include "game/frontend/menu_widgets.h"
 #include "game/frontend/network_page_services.h"
 #include "game/frontend/option_rows.h"
 #include "game/frontend/text_controls.h"
@@ -901,9 +904,23 @@ void stepClock() {
   }
 }
 
+// A client whose host closed the session (its closing notice came, in the race or after it): the
+// message the dialog shows, printed, and the driver's end.
+bool hostClosed() {
+  Driver& d = gDriver;
+  if (d.o.host || gJoinFailureReason != kFailureHostAbandon || gGameScreen != 38 || gCurrentDialog == nullptr) return false;
+  const KvString* first = gDialogTextList != nullptr ? gDialogTextList->head : nullptr;
+  say("host closed the session: %s", first != nullptr ? withoutTrailingBlanks(first->text()).c_str() : "");
+  if (d.stepping) platform::setManualClock(false);
+  d.exitCode = 5;
+  gQuitGame = 1;
+  return true;
+}
+
 void passHook(uint32_t pass) {
   Driver& d = gDriver;
   if (d.keyDown != 0 && pass > d.keyPass) releaseKey();
+  if (d.phase != Phase::Open && hostClosed()) return;
   if (driverSeconds() > d.o.seconds) {
     say("out of time");
     if (d.phase == Phase::Racing) {

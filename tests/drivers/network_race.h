@@ -42,7 +42,7 @@ struct NetworkRaceOptions {
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving
-// client did not reach the join page in time).
+// client did not reach the join page in time, 5 the host closed the session).
 int runNetworkRace(const NetworkRaceOptions& options);
 
 // The fake online service's answers for a race: every player logged in with every venue enabled, every

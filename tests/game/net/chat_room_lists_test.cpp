@@ -96,6 +96,10 @@ TEST_F(ChatRoomLists, RacingRowsClampPingsHideOutOfRangeTimesAndShowStatusLetter
     EXPECT_EQ(brief[i], " " + left("Rider", 16) + " " + c.letter) << c.what;
     // The list shows the whole line: the status letter (a ready player's 'R') is not cut off.
     EXPECT_GE(gChatShortList->port.columns, static_cast<int>(brief[i].size())) << c.what;
+    // ... and stands clear of the scroll bar: a gap between the letter's 8 pixels and the bar's
+    // left edge, 3 pixels left of the arrows.
+    const int letterEnd = gChatShortList->port.screenX + 8 * static_cast<int>(brief[i].size());
+    EXPECT_LE(letterEnd + 3, gChatShortList->upArrowX - 3) << c.what;
   }
   // The chat list beside it keeps the room's 49-column join lines whole.
   EXPECT_GE(gLobbyChatList->port.columns, 49);

@@ -312,35 +312,49 @@ TEST_F(LobbyScreens, ADedicatedHostThatLeavesWithoutAnEndHostRequestHostsAgain) 
   }
 }
 
-// The host window's End Host during a race: the race frame leaves through the closing screen, so the
-// racing client hears the abandon at once and every half second, and the host lands on the host page
-// without hosting again; the request stays raised for the host page to restore the window's buttons.
-TEST_F(LobbyScreens, ADedicatedHostEndingHostingInARaceTellsItsClientAndStopsHosting) {
-  gDedicatedHost = 1;
-  hostWith(1, kStateRacing);
-  gGameSettings.host_type = 1;
-  gNetworkGame = 1;
-  gRaceRunning = 1;
-  gMenuActive = 0;
-  gRaceHooks.leaveNetworkSession = [] { LeaveNetworkSession(nullptr); };
-  setTime(3.0);
-  gHostWindowEndHostRequest = 1;
-  leaveOnEndHostRequest();
-  EXPECT_EQ(gRaceRunning, 0);
-  EXPECT_EQ(gMenuActive, 1);
-  EXPECT_EQ(gGameScreen, 34);
-  EXPECT_EQ(gSessionState, kStateHostClosing);
-  EXPECT_EQ(gRehostRequested, 0);
-  const std::vector<double> sent = run(HostClosingFrame, 3.0, 7.0, 0.25, *peers_[0], kMsgHostAbandon, 34);
-  expectTimes(sent, {3.0, 3.75, 4.5, 5.25, 6.0});
-  EXPECT_EQ(gGameScreen, 19);
-  EXPECT_EQ(gSessionState, kStateIdle);
-  EXPECT_EQ(gIsSessionHost, 1);
-  EXPECT_EQ(gRehostRequested, 0);
-  EXPECT_EQ(gHostWindowEndHostRequest, 1);
-  gRaceHooks = RaceHooks{};
-  gDedicatedHost = 0;
-  gNetworkGame = 0;
+// The host window's End Host, and its Exit (the button, the console's exit or a quit signal), during
+// a race: the race frame leaves through the closing screen, so the racing client hears the abandon at
+// once and every half second, and the host lands on the host page without hosting again (an Exit's
+// leave asks to host again, which the host page refuses while the exit is asked for); the request
+// stays raised for the host page to restore the window's buttons or to go on to the quit page.
+class LobbyScreensInARace : public LobbyScreens {
+ protected:
+  void TearDown() override {
+    gRaceHooks = RaceHooks{};
+    gDedicatedHost = 0;
+    gNetworkGame = 0;
+    LobbyScreens::TearDown();
+  }
+  void leaveOn(uint8_t* request) {
+    gDedicatedHost = 1;
+    hostWith(1, kStateRacing);
+    gGameSettings.host_type = 1;
+    gNetworkGame = 1;
+    gRaceRunning = 1;
+    gMenuActive = 0;
+    gRaceHooks.leaveNetworkSession = [] { LeaveNetworkSession(nullptr); };
+    setTime(3.0);
+    *request = 1;
+    leaveOnEndHostRequest();
+    EXPECT_EQ(gRaceRunning, 0);
+    EXPECT_EQ(gMenuActive, 1);
+    EXPECT_EQ(gGameScreen, 34);
+    EXPECT_EQ(gSessionState, kStateHostClosing);
+    EXPECT_EQ(gRehostRequested, request == &gHostWindowExitRequest ? 1 : 0);
+    const std::vector<double> sent = run(HostClosingFrame, 3.0, 7.0, 0.25, *peers_[0], kMsgHostAbandon, 34);
+    expectTimes(sent, {3.0, 3.75, 4.5, 5.25, 6.0});
+    EXPECT_EQ(gGameScreen, 19);
+    EXPECT_EQ(gSessionState, kStateIdle);
+    EXPECT_EQ(gIsSessionHost, 1);
+    EXPECT_EQ(*request, 1);
+  }
+};
+
+TEST_F(LobbyScreensInARace, EndHostTellsTheRacingClientAndStopsHosting) { leaveOn(&gHostWindowEndHostRequest); }
+
+TEST_F(LobbyScreensInARace, ExitTellsTheRacingClientAndStopsHosting) {
+  leaveOn(&gHostWindowExitRequest);
+  EXPECT_EQ(gHostWindowEndHostRequest, 0);
 }
 
 }  // namespace

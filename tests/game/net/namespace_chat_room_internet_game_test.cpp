@@ -9,20 +9,14 @@
 // while its race still runs: its results pane shows them once it is back in the chat room (its frame
 // is kept as screenshots/chat_room_results.bmp beside the sample root), the client leaves, the host is
 // told to exit, and everything ends with 0. Skipped where namespaces cannot be made.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,85 +30,6 @@ namespace fs = std::filesystem;
 
 // The whole programs keep the system's GL driver loaded to their end: its allocations are not their leaks.
 const std::string kDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + RACING_SESSION_DRIVER;
-
-// A program's output, read on a thread of its own as it comes.
-class Output {
- public:
-  explicit Output(NetnsLan::Run run) : run_(run), reader_([this] { read(); }) {}
-  ~Output() { finish(); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-
-  // Waits at most `seconds` until the output holds `piece`.
-  // Waits until `piece` is printed after the first `after` (from the start when that is empty).
-  bool waitFor(const std::string& piece, double seconds, const std::string& after = "") {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const auto found = [&] {
-      const size_t from = text_.find(after);
-      return from != std::string::npos && text_.find(piece, from) != std::string::npos;
-    };
-    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return found() || ended_; }) && found();
-  }
-  std::string text() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_;
-  }
-  // Waits for the program's end; its exit code.
-  int finish() {
-    if (reader_.joinable()) reader_.join();
-    if (run_.pipe != nullptr) NetnsLan::finish(run_, &code_);
-    return code_;
-  }
-
- private:
-  void read() {
-    for (std::string line = NetnsLan::readLine(run_); !line.empty(); line = NetnsLan::readLine(run_)) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      text_ += line;
-      changed_.notify_all();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
-  }
-
-  NetnsLan::Run run_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string text_;
-  bool ended_ = false;
-  int code_ = -1;
-  std::thread reader_;  // last: it reads the members above
-};
-
-// The dedicated host's standard input, a named pipe; "exit" is typed when the test ends early.
-class Console {
- public:
-  explicit Console(std::string path) : path_(std::move(path)) { mkfifo(path_.c_str(), 0600); }
-  ~Console() {
-    type("exit\n");
-    close();
-  }
-  // Opens the pipe once the host's shell reads it (at most 120 s: a guard against a hang).
-  bool open() {
-    for (int i = 0; i < 1200 && fd_ < 0; ++i) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return fd_ >= 0;
-  }
-  void type(const std::string& line) {
-    if (fd_ >= 0 && ::write(fd_, line.data(), line.size()) < 0) close();
-  }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
 
 // The first number after `piece` on its last line; -1 when there is none.
 double lastNumber(const std::string& out, const std::string& piece) {
@@ -146,19 +61,19 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
 
   // Each program's --seconds (and the host's timeout) is only its latest end: on a loaded machine the
   // client's stepped clock falls far behind the real one, and the game takes that much longer.
-  Output services(lan.start(0, kDriver + " services --seconds 540"));
+  ProgramOutput services(lan.start(0, kDriver + " services --seconds 540"));
   ASSERT_TRUE(services.waitFor("master up", 120)) << services.text();
   const double servicePort = lastNumber(services.text(), "online port ");
   ASSERT_GT(servicePort, 0.0) << services.text();
   writeFile(root / "endpoints.cfg", "service_host 127.0.0.1\nservice_port " + std::to_string(static_cast<int>(servicePort)) +
                                         "\nmaster_host " + lan.address(0) + "\nmaster_port 12401\n");
 
-  Console console((root / "console").string());
-  Output host(lan.start(0, "timeout 570 env -u DISPLAY -u WAYLAND_DISPLAY -C " + root.string() +
+  HostConsolePipe console((root / "console").string());
+  ProgramOutput host(lan.start(0, "timeout 570 env -u DISPLAY -u WAYLAND_DISPLAY -C " + root.string() +
                                " ASAN_OPTIONS=detect_leaks=0 " + program.string() + " /dedicatedserver race1.cfg < " +
                                (root / "console").string()));
   ASSERT_TRUE(console.open());
-  Output client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
+  ProgramOutput client(lan.start(1, kDriver + " race-join --internet 1 --master " + lan.address(0) +
                                  " --even-passes 1 --hold-back 20 --leave 1 --linger 240 --seconds 540 --screenshot " +
                                  shot.string()));
   ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
@@ -209,6 +124,8 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
   // The dedicated host: hosting, the automatic start, the race's end back in the chat room.
   EXPECT_EQ(countOf(h, "Entering chatroom"), 2u);
   EXPECT_EQ(countOf(h, "Starting race"), 1u);
+  EXPECT_NE(h.find("] Internet session on port 12407: listed by the master server at " + lan.address(0) + ":12401;"),
+            std::string::npos);
   EXPECT_NE(h.find("players: ClientRider"), std::string::npos);
   EXPECT_EQ(h.find("game event refused"), std::string::npos);
 

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -143,4 +146,66 @@ void copySampleData(const std::string& root) {
     fs::copy(fs::path(testing_support::sampleRoot()) / entry, fs::path(root) / entry, fs::copy_options::recursive,
              error);
   }
+}
+
+ProgramOutput::ProgramOutput(NetnsLan::Run run) : run_(run), reader_([this] { read(); }) {}
+
+bool ProgramOutput::waitFor(const std::string& piece, double seconds, const std::string& after) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto found = [&] {
+    const size_t from = text_.find(after);
+    return from != std::string::npos && text_.find(piece, from) != std::string::npos;
+  };
+  return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return found() || ended_; }) && found();
+}
+
+std::string ProgramOutput::text() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+int ProgramOutput::finish() {
+  if (reader_.joinable()) reader_.join();
+  if (run_.pipe != nullptr) NetnsLan::finish(run_, &code_);
+  return code_;
+}
+
+void ProgramOutput::read() {
+  for (std::string line = NetnsLan::readLine(run_); !line.empty(); line = NetnsLan::readLine(run_)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ += line;
+    changed_.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  ended_ = true;
+  changed_.notify_all();
+}
+
+HostConsolePipe::HostConsolePipe(std::string path) : path_(std::move(path)) {
+  // A host that has ended leaves the pipe without a reader: a line typed then fails instead of
+  // ending the test program.
+  signal(SIGPIPE, SIG_IGN);
+  mkfifo(path_.c_str(), 0600);
+}
+
+HostConsolePipe::~HostConsolePipe() {
+  type("exit\n");
+  close();
+}
+
+bool HostConsolePipe::open() {
+  for (int i = 0; i < 1200 && fd_ < 0; ++i) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return fd_ >= 0;
+}
+
+void HostConsolePipe::type(const std::string& line) {
+  if (fd_ >= 0 && ::write(fd_, line.data(), line.size()) < 0) close();
+}
+
+void HostConsolePipe::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }

@@ -5,8 +5,11 @@
 // node through "ip netns exec" with their output read back. Everything is deleted again at the end.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class NetnsLan {
@@ -65,3 +68,47 @@ std::vector<std::string> driverLinesAfter(const std::string& out, const std::str
 size_t countOf(const std::string& text, const std::string& piece);
 // Copies the sample game root's data (archive, levels, data folder) into `root`.
 void copySampleData(const std::string& root);
+
+// A program's output, read on a thread of its own as it comes.
+class ProgramOutput {
+ public:
+  explicit ProgramOutput(NetnsLan::Run run);
+  ~ProgramOutput() { finish(); }
+  ProgramOutput(const ProgramOutput&) = delete;
+  ProgramOutput& operator=(const ProgramOutput&) = delete;
+
+  // Waits at most `seconds` until `piece` is printed after the first `after` (from the start when that
+  // is empty); false when the time ran out or the program ended without it.
+  bool waitFor(const std::string& piece, double seconds, const std::string& after = "");
+  std::string text();
+  // Waits for the program's end; its exit code.
+  int finish();
+
+ private:
+  void read();
+
+  NetnsLan::Run run_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string text_;
+  bool ended_ = false;
+  int code_ = -1;
+  std::thread reader_;  // last: it reads the members above
+};
+
+// A dedicated host's standard input, a named pipe made at `path`; "exit" is typed when it goes.
+class HostConsolePipe {
+ public:
+  explicit HostConsolePipe(std::string path);
+  ~HostConsolePipe();
+  HostConsolePipe(const HostConsolePipe&) = delete;
+  HostConsolePipe& operator=(const HostConsolePipe&) = delete;
+  // Opens the pipe once the host's shell reads it (at most 120 s: a guard against a hang).
+  bool open();
+  void type(const std::string& line);
+  void close();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};

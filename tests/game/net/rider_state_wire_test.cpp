@@ -271,6 +271,29 @@ TEST_F(ApplyRiderState, VelocityAndAccelerationAreDerivedAndCapped) {
   EXPECT_EQ(remote_.net.statesReceived, 4);
 }
 
+// A racer put back on the course jumps thousands of units between two states: the racer is shown at
+// its new place at rest, all three snapshots there, with no speed towards it that the smoothing would
+// carry on (or slide along from the old place).
+TEST_F(ApplyRiderState, APutBackRacerStandsAtItsNewPlace) {
+  receive(1.0f, 500.0f, 1.0f);
+  receive(1.125f, 560.0f, 1.125f);
+  receive(1.25f, 620.0f, 1.25f);
+  EXPECT_GT(remote_.net.history.velocities[2].x, 400.0f);
+  receive(1.375f, 9000.0f, 1.375f);
+  const RiderStateHistory& h = remote_.net.history;
+  EXPECT_EQ(h.velocities[2].x, 0.0f);
+  EXPECT_EQ(h.accelerations[2].x, 0.0f);
+  for (const RacerSnapshot& s : remote_.net.snapshots) {
+    EXPECT_EQ(s.position.x, decodedX(9000.0f));
+    EXPECT_EQ(s.velocity.x, 0.0f);
+  }
+  EXPECT_EQ(remote_.net.previousAcceleration.x, 0.0f);
+  // It sets off again from there as usual.
+  receive(1.5f, 9050.0f, 1.5f);
+  EXPECT_NEAR(remote_.net.history.velocities[2].x, (decodedX(9050.0f) - decodedX(9000.0f)) / 0.125f, 1.0f);
+  EXPECT_EQ(remote_.net.snapshots[1].position.x, decodedX(9000.0f));
+}
+
 TEST_F(ApplyRiderState, AngularRatesAreWrappedAndAveraged) {
   const float yaws[] = {3.0f, -3.0f, -2.9f, -2.8f};
   for (int i = 0; i < 4; ++i) {

@@ -189,6 +189,12 @@ TEST_F(NetworkStart, HostWindowListsRacersInRaceOrderAndLeavesWhenEmpty) {
   updateHostPlayerList();
   EXPECT_EQ(gStartHostLines, (std::vector<std::string>{"clear 120", "120 Ann", "120 Bo", "120 Cy", "120 Di"}));
   EXPECT_EQ(leaves, 0);
+  // A racer that left the race keeps its place at the end of the race order, off the list.
+  gStartHostLines.clear();
+  removeRacer(&gPlayerList, &racers[1]);
+  moveRacerToOrderEnd(&racers[1]);
+  updateHostPlayerList();
+  EXPECT_EQ(gStartHostLines, (std::vector<std::string>{"clear 120", "120 Ann", "120 Cy", "120 Di"}));
   gStartHostLines.clear();
   gPlayerList = nullptr;
   gRaceOrder = nullptr;

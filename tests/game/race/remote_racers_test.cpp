@@ -214,6 +214,36 @@ TEST_F(RemoteRacers, SpeedHeightAndNumbersAreBounded) {
   EXPECT_FLOAT_EQ(remote_.sim.targetPosition.z, -30000.0f);
 }
 
+// A sled driven against the world's edge stands where the edge's push holds it, at the edge or a
+// little past it: the other screens show it there (not 2000 units inside, where the push begins); only
+// a runaway extrapolation is held, 2000 units past the edge.
+TEST_F(RemoteRacers, ASledAtTheWorldsEdgeIsShownWhereItStands) {
+  const float savedSize = gTerrain.grid.worldSize;
+  gTerrain.grid.worldSize = 16384.0f;
+  RacerNetBlock& n = remote_.net;
+  struct Case {
+    Vector3 at;
+    Vector3 shown;
+  };
+  const Case cases[] = {
+      {{-400.0f, 8000.0f, 200.0f}, {-400.0f, 8000.0f, 200.0f}},
+      {{8000.0f, 16600.0f, 200.0f}, {8000.0f, 16600.0f, 200.0f}},
+      {{1200.0f, 15900.0f, 200.0f}, {1200.0f, 15900.0f, 200.0f}},
+      {{-50000.0f, 50000.0f, 200.0f}, {-2000.0f, 18384.0f, 200.0f}},
+  };
+  for (const Case& c : cases) {
+    for (RacerSnapshot& s : n.snapshots) {
+      s.position = c.at;
+      s.velocity = Vector3{};
+    }
+    n.acceleration = n.previousAcceleration = Vector3{};
+    extrapolateRemoteRacer(&remote_);
+    EXPECT_NEAR(remote_.sim.targetPosition.x, c.shown.x, 0.01f) << c.at.x << " " << c.at.y;
+    EXPECT_NEAR(remote_.sim.targetPosition.y, c.shown.y, 0.01f) << c.at.x << " " << c.at.y;
+  }
+  gTerrain.grid.worldSize = savedSize;
+}
+
 TEST_F(RemoteRacers, NotANumberFallsBackToTheLastGoodValues) {
   RacerNetBlock& n = remote_.net;
   extrapolateRemoteRacer(&remote_);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/settings/game_settings.h"
 #include "game/shell/host_console.h"
@@ -186,6 +187,39 @@ TEST_F(HostWindowTest, TheConsoleReadsItsInputAndWritesTheLogAndThePlayers) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   // Once: the closed input is told once.
   EXPECT_EQ(text.find("standard input closed"), text.rfind("standard input closed"));
+}
+
+// The race refills the player list every second and the session at each join and leave: the console
+// writes a players line only when the names differ from its last one.
+TEST_F(HostWindowTest, TheConsoleWritesThePlayersOnlyWhenTheyChange) {
+  createDedicatedHostControls();
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  CapturedOutput out(folder + "/stdout.txt");
+  startHostConsole(input[0]);
+  const auto refill = [](std::initializer_list<const char*> names, bool trailingEmptyLine) {
+    clearHostListBox(kHostListPlayers);
+    for (const char* name : names) addHostListBoxLine(kHostListPlayers, name);
+    if (trailingEmptyLine) addHostListBoxLine(kHostListPlayers, "");
+    pollHostConsole();
+  };
+  refill({"Ann", "Bo"}, true);
+  for (int second = 0; second < 5; ++second) refill({"Ann", "Bo"}, false);
+  refill({"Ann"}, false);
+  refill({"Ann"}, true);
+  refill({"Ann", "Bo"}, false);
+  refill({}, false);
+  refill({}, false);
+  stopHostConsole();
+  close(input[1]);
+  close(input[0]);
+  const std::string text = out.text();
+  std::vector<std::string> lines;
+  for (size_t at = text.find("] players:"); at != std::string::npos; at = text.find("] players:", at + 1)) {
+    lines.push_back(text.substr(at + 2, text.find('\n', at) - at - 2));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"players: Ann, Bo", "players: Ann", "players: Ann, Bo", "players: (none)"}))
+      << text;
 }
 
 // With a display, the window's edit button opens the file with xdg-open: found on PATH, started without
