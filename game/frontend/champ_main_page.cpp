@@ -132,8 +132,10 @@ void ChampMain::onBack() {
 
 void ChampMainHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
+  // One row each, one under the other: two rows high they overlapped, the season's frame and arrows
+  // under the rider's.
   auto terminal = [&](uint16_t key, int16_t y, const char* title, bool selectable) {
-    auto* t = new (std::nothrow) ConfigTerminal(static_cast<int16_t>(W / 2 - 200), y, 506, 32, 1, 1, 0);
+    auto* t = new (std::nothrow) ConfigTerminal(static_cast<int16_t>(W / 2 - 200), y, 506, 16, 0, 1, 0);
     if (t == nullptr) return;
     t->active = selectable ? 1 : 0;
     t->AppendOption(0, getMenuString(title));

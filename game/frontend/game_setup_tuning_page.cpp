@@ -168,14 +168,16 @@ void GameSetupTuningHandler::buildPage(Menu* menu) {
     if (control != nullptr) menu->addControl(kTuningTab, key, control, this);
   };
   auto s16 = [](int32_t v) { return static_cast<int16_t>(v); };
-  if (auto* names = new (std::nothrow) ScrollTextTerminal(s16(X + 116), s16(Y), 150, 128, 0, 0, 0, 0, 0, 0)) {
+  // The two lists stay inside their frames (pictures 116 and 106, 256 x 128 at (X - 17, Y - 15) and
+  // (X + 248, Y - 15)): the software renderer fills a text port's whole area with its black ground.
+  if (auto* names = new (std::nothrow) ScrollTextTerminal(s16(X + 116), s16(Y), 120, 104, 0, 0, 0, 0, 0, 0)) {
     for (const char* key : kRatingKeys) {
       names->AddString(getMenuString(key));
       names->AddString(" ");
     }
     add(kRatingNames, names);
   }
-  if (auto* rows = new (std::nothrow) ConfigTerminal(s16(X + 253), s16(Y - 1), 340, 256, 0, 0, 0)) {
+  if (auto* rows = new (std::nothrow) ConfigTerminal(s16(X + 253), s16(Y - 1), 250, 96, 0, 0, 0)) {
     rows->active = 1;
     for (int16_t n = 0; n < kTuningRowCount; ++n) {
       ConfigOption* row = appendOptionRow(rows, n, kTuningRowTexts[n].title);

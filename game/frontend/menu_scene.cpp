@@ -352,7 +352,7 @@ void setUpMenuScene() {
     buildMenuSled();
     if (gMenuRiderSuit != -1) ReleaseSkinTexture(gGameSettings.player_name, gMenuRiderSuit);
     applyRiderSkin(&gMenuRacer, gGameSettings.player_name, gMenuRiderSuit, 255);
-    gMenuSledSkinSet = static_cast<int16_t>(applySledSkin(&gMenuRacer, gSledTuning.getModel(), gMenuSledSkinSet, 255));
+    gMenuSledSkinSet = static_cast<int16_t>(applySledSkin(&gMenuRacer, gSledTuning.sledColour, gMenuSledSkinSet, 255));
     gMenuSceneModel = gSledModelNumber;
   }
   const float t = static_cast<float>(platform::clockTicks()) / 1000.0f;
@@ -360,6 +360,9 @@ void setUpMenuScene() {
   orientation.yaw = t;
   orientation.wrap();
   gViewFrustum.setFromCamera(gMenuViewPort);
+  // The display sled is always in view: its rider is posed like a racer the race view draws (an
+  // unposed rider model stands at its origin under the seat, below the sled).
+  gMenuRacer.drawnThisFrame = 1;
   RiderData* rider = gMenuRacer.rider;
   if (rider != nullptr && rider->sledModel != nullptr) rider->sledModel->setVisible(true);
   const float step = gFrameStep;

@@ -37,7 +37,7 @@ void setMenuSledSkin(int32_t n) {
   if (gMenuRiderSuit != -1) ReleaseSkinTexture(gGameSettings.player_name, gMenuRiderSuit);
   applyRiderSkin(&gMenuRacer, gGameSettings.player_name, n - 3, 255);
   gMenuRiderSuit = static_cast<int16_t>(n - 3);
-  gMenuSledSkinSet = static_cast<int16_t>(applySledSkin(&gMenuRacer, gSledTuning.getModel(), gMenuSledSkinSet, 255));
+  gMenuSledSkinSet = static_cast<int16_t>(applySledSkin(&gMenuRacer, gSledTuning.sledColour, gMenuSledSkinSet, 255));
 }
 
 void chooseMenuSledSkin() {

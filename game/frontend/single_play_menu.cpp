@@ -342,10 +342,10 @@ void SinglePlayRaceHandler::buildPage(Menu* menu) {
   };
   addButton(kSinglePlayStart, 30, 31, W / 2 + 80, VH - 42, 150, 39, true);
   addButton(kSinglePlayBack, 231, 230, VW / 2 - 234, VH - 42, 150, 39, true);
-  const int32_t venueTitle = static_cast<int32_t>(std::strlen(getMenuString("TrainingSetupVenue")));
-  const int32_t configTitle = static_cast<int32_t>(std::strlen(getMenuString("TrainingSetupConfiguration")));
-  addButton(kSinglePlayVenueLock, 273, 273, W / 2 + 8 * venueTitle - 80, 106, 16, 16, false);
-  addButton(kSinglePlayConfigLock, 273, 273, W / 2 + 8 * configTitle - 80, 138, 16, 16, false);
+  // The lock marks stand at the right end of their rows, left of the scroll arrows, level with the
+  // row's text (a place after the title's length put them over the title's last letters).
+  addButton(kSinglePlayVenueLock, 273, 273, W / 2 + 209, 106, 16, 16, false);
+  addButton(kSinglePlayConfigLock, 273, 273, W / 2 + 209, 138, 16, 16, false);
 }
 
 void SinglePlayRaceHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool pressed, uint8_t key) {

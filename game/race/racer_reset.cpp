@@ -141,7 +141,7 @@ void resetRacersForRace() {
       placeRacerOnStartPath(r, gRace.raceStartTime, false, gFrameTime);
     }
     r->crashing = 0;
-    resetSledTrackMarks(r);
+    clearSledTrackMarks(r);
   }
   // 8.
   resetDirectionArrowGuide();

@@ -320,7 +320,7 @@ void ResetPlayersForRun(float startClock) {
       resetCameraStartState();
       placeRacerOnStartPath(r, gRace.raceStartTime, false, gFrameTime);
     }
-    resetSledTrackMarks(r);
+    clearSledTrackMarks(r);
   }
   // 5.
   gReplayPoseHoldTime = gFrameTime + kPoseHold;

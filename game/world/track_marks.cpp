@@ -204,6 +204,19 @@ void TrackSystem::resetSled(GameObject* racer) {
   }
 }
 
+void TrackSystem::clearSled(GameObject* racer) {
+  for (int32_t i = 0; i < sourceCount; ++i) {
+    TrackSource& s = sources[i];
+    if (s.racer != racer || s.marks == nullptr) continue;
+    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) setShown(&s.marks[m], false);
+    s.chainOpen = 0;
+    s.resetPending = 0;
+    s.ring = 0;
+    s.counter = 0;
+    s.wrapped = 1;
+  }
+}
+
 void TrackSystem::placeMark(int32_t i, float steer) {
   TrackSource& s = sources[i];
   if (s.marks == nullptr || s.position == nullptr || s.splits[s.ring] == nullptr) return;
@@ -350,6 +363,10 @@ void hideTrackMarks(bool others) {
 
 void resetSledTrackMarks(GameObject* racer) {
   if (gTrackSystem != nullptr) gTrackSystem->resetSled(racer);
+}
+
+void clearSledTrackMarks(GameObject* racer) {
+  if (gTrackSystem != nullptr) gTrackSystem->clearSled(racer);
 }
 
 // ---- The track belt ------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ class TrackSystem {
   void showMarks(bool others);
   // The racer's chains break at their next update.
   void resetSled(GameObject* racer);
+  // The racer's marks vanish at once and its chains close: the next mark starts a fresh ring.
+  void clearSled(GameObject* racer);
   void placeMark(int32_t source, float steer);
   void update();
   void forgetSources() { sourceCount = 0; }
@@ -71,6 +73,8 @@ void showTrackMarks(bool others);
 void hideTrackMarks(bool others);
 // TrackSystem::resetSled of the race's track marks.
 void resetSledTrackMarks(GameObject* racer);
+// TrackSystem::clearSled of the race's track marks (a race started over leaves no old marks).
+void clearSledTrackMarks(GameObject* racer);
 
 // Scrolls the belt texture of the racer's sled model by its belt speed and switches the bogie wheels
 // between "Boggie.jpg" and "BoggieBlur.jpg".

@@ -139,7 +139,9 @@ SAMPLE_CONTENT(championships, 47) {
                  samplegen::seeThroughBmp(samplegen::titlePlate(p)));
   }
   for (const Plate& p : kCaptions) {
+    // The season page's right captions end with its lists.
+    const bool right = p.number == 264 || p.number == 266;
     data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label),
-                 samplegen::seeThroughBmp(samplegen::captionPlate(p)));
+                 samplegen::seeThroughBmp(samplegen::captionPlate(p, right ? samplegen::kRightCaptionBand : 0)));
   }
 }

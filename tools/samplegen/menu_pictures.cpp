@@ -161,7 +161,6 @@ const Plate kPictures[] = {
     {40, 84, 24, "TABS", kGrey},          {41, 84, 24, "TABS", kGold},
     {42, 84, 24, "SAVED", kGrey},         {43, 84, 24, "SAVED", kGold},
     {44, 84, 24, "LAST RACE", kGrey},     {45, 84, 24, "LAST RACE", kGold},
-    {50, 16, 16, ">", kGold},
     {57, 256, 32, "RESULTS", kGreen},
     {61, 12, 12, "v", kGrey},             {63, 12, 12, "^", kGrey},
     {65, 90, 32, "OK", kGreen},           {66, 90, 32, "OK", kHigh},
@@ -170,6 +169,16 @@ const Plate kPictures[] = {
     {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kHigh},
     {94, 256, 16, "POS NAME LAPS", kGrey}, {95, 256, 16, "TIME BEST SCORE", kGrey},
 };
+
+// The option rows' step marker (picture 50): the rows place it at the colon after the row's title, 6
+// rows above the text; a gold arrow in its right half points at the choice over the blank after the
+// colon, and the rest is see-through, so that the colon stays in sight.
+Image rowMarker() {
+  return drawImage(16, 16, [](int x, int y) {
+    const int reach = 9 + (y <= 9 ? y - 6 : 13 - y);  // a triangle over rows 6 to 13, tip at column 12
+    return y >= 6 && y <= 13 && x >= 9 && x <= reach ? rgb(240, 190, 40) : rgb(0, 0, 0);
+  });
+}
 
 // The dialogs' frame top (7 and 8, its left 256 and right 144 columns side by side): a plain bar
 // without a caption, since every dialog shares it and says what it asks in its own text below. The bar
@@ -223,6 +232,7 @@ SAMPLE_CONTENT(menuPictures, 95) {
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
   }
+  archive.addFile("menupictures", numberedFileName(50, "RowMarker"), samplegen::seeThroughBmp(rowMarker()));
   archive.addFile("menupictures", numberedFileName(7, "DialogTopLeft"), samplegen::seeThroughBmp(dialogTop(256, true)));
   archive.addFile("menupictures", numberedFileName(8, "DialogTopRight"), samplegen::seeThroughBmp(dialogTop(144, false)));
   for (const auto& [number, width] : {std::pair{9, 256}, std::pair{10, 144}}) {

@@ -52,21 +52,28 @@ inline Image plate(const Plate& p) {
 // (write it with seeThroughBmp). The game places a page's title plate 17 rows above its tab row and a
 // list's caption plate 16 rows above the list, each 32 rows high: the band keeps the tabs' captions
 // and the list's first line in sight.
-inline Image bandPlate(const std::string& label, int w, int h, int band, Rgb colour) {
-  const int scale = static_cast<int>(label.size()) * 16 + 8 <= w && band >= 16 ? 2 : 1;
+// A band narrower than the picture (`bandWidth` columns) leaves the columns right of it see-through.
+inline Image bandPlate(const std::string& label, int w, int h, int band, Rgb colour, int bandWidth = 0) {
+  const int bw = bandWidth > 0 && bandWidth < w ? bandWidth : w;
+  const int scale = static_cast<int>(label.size()) * 16 + 8 <= bw && band >= 16 ? 2 : 1;
   const Rgb dark = mix(colour, rgb(0, 0, 0), 0.45);
   return drawImage(w, h, [=](int x, int y) {
-    if (y == 0 || y > band) return rgb(0, 0, 0);
-    if (labelPixel(label, w, band, scale, x, y - 1)) return rgb(255, 255, 255);
-    if (y == 1 || y == band || x == 0 || x == w - 1) return rgb(220, 230, 250);
+    if (y == 0 || y > band || x >= bw) return rgb(0, 0, 0);
+    if (labelPixel(label, bw, band, scale, x, y - 1)) return rgb(255, 255, 255);
+    if (y == 1 || y == band || x == 0 || x == bw - 1) return rgb(220, 230, 250);
     return mix(colour, dark, static_cast<double>(y - 1) / band);
   });
 }
 
 // A page's title: a 16-row band at the top of 256 x 32.
 inline Image titlePlate(const Plate& p) { return bandPlate(p.label, p.width, p.height, 16, p.colour); }
-// A list's caption: a 14-row band at the top of 256 x 32.
-inline Image captionPlate(const Plate& p) { return bandPlate(p.label, p.width, p.height, 14, p.colour); }
+// A list's caption: a 14-row band at the top of 256 x 32, `bandWidth` columns of it when given.
+inline Image captionPlate(const Plate& p, int bandWidth = 0) {
+  return bandPlate(p.label, p.width, p.height, 14, p.colour, bandWidth);
+}
+// The width of the right caption's band over a 441-column list whose left caption (256 columns) starts
+// at the list's left edge and the right one 256 columns further: the pair ends with the list.
+inline constexpr int kRightCaptionBand = 441 - 256;
 
 // The 8-bit BMP form of a picture.
 inline std::vector<uint8_t> bmp(const Image& image) { return tools::pictures::writeIndexedBmp(toIndexed(image), 8); }

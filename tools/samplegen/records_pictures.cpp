@@ -1,5 +1,5 @@
-// The records menu's sprites, in the menu port's "menusprites" folder: its two tabs (lap times, race
-// times; current and other) and the column captions above and below its list.
+// The records menu's sprites, in the menu port's "menusprites" folder: its two tabs (lap time, race
+// time; current and other) and the column captions above and below its list.
 #include <string>
 
 #include "tools/samplegen/plate_pictures.h"
@@ -14,17 +14,19 @@ using samplegen::Rgb;
 const Rgb kCurrent = rgb(220, 120, 20), kOther = rgb(70, 70, 90), kCaption = rgb(30, 40, 70);
 
 const Plate kTabs[] = {
-    {220, 84, 24, "LAP TIMES", kCurrent},  {221, 84, 24, "LAP TIMES", kOther},
-    {222, 84, 24, "RACE TIMES", kCurrent}, {223, 84, 24, "RACE TIMES", kOther},
+    {220, 84, 24, "LAP TIMES", kCurrent}, {221, 84, 24, "LAP TIMES", kOther},
+    {222, 84, 24, "RACE TIME", kCurrent}, {223, 84, 24, "RACE TIME", kOther},
 };
 
 struct Caption {
   int number;
   const char* label;
+  bool right;  // the right one of a pair: its band ends with the list under it
 };
 // Above the list (lap times, race times) and above the own line.
-const Caption kCaptions[] = {{241, "RIDER        SLED"}, {242, "DATE     BEST LAP"}, {245, "RIDER        SLED"},
-                             {246, "DATE    RACE TIME"}, {243, "YOUR BEST"},         {244, "ON THIS MACHINE"}};
+const Caption kCaptions[] = {{241, "RIDER        SLED", false}, {242, "DATE     BEST LAP", true},
+                             {245, "RIDER        SLED", false}, {246, "DATE    RACE TIME", true},
+                             {243, "YOUR BEST", false},         {244, "ON THIS MACHINE", true}};
 
 }  // namespace
 
@@ -35,6 +37,7 @@ SAMPLE_CONTENT(recordsPictures, 97) {
   }
   for (const Caption& c : kCaptions) {
     archive.addFile("menusprites", samplegen::numberedFileName(c.number, c.label),
-                    samplegen::seeThroughBmp(samplegen::captionPlate({c.number, 256, 32, c.label, kCaption})));
+                    samplegen::seeThroughBmp(samplegen::captionPlate({c.number, 256, 32, c.label, kCaption},
+                                                                      c.right ? samplegen::kRightCaptionBand : 0)));
   }
 }

@@ -41,10 +41,12 @@ constexpr int32_t kSledPaint = kRock;  // a lit material: the paint comes from t
 
 const auto& kSkinNames = kSledSkinTextureNames;
 
-// The paint of a skin set.
+// The paint of a skin set: the colour the set-up menu's sled colour row names for the choice that
+// selects the set (440: red, blue, black are sets 0, 4, 5; 600: yellow, green are sets 1, 3; 800: red,
+// blue, black are sets 7, 6, 2).
 Rgb setPaint(int set) {
-  static const Rgb kPaints[8] = {rgb(230, 200, 40), rgb(30, 30, 35),  rgb(200, 30, 30), rgb(40, 120, 220),
-                                 rgb(240, 240, 240), rgb(40, 170, 70), rgb(240, 120, 20), rgb(150, 60, 190)};
+  static const Rgb kPaints[8] = {rgb(200, 30, 30), rgb(230, 200, 40), rgb(30, 30, 35),   rgb(40, 170, 70),
+                                 rgb(40, 120, 220), rgb(30, 30, 35),  rgb(40, 120, 220), rgb(200, 30, 30)};
   return kPaints[set & 7];
 }
 
@@ -71,7 +73,12 @@ void addTextures(samplegen::SampleRoot& root) {
       for (const std::string& d : done) seen = seen || d == name;
       if (seen) continue;
       done.push_back(name);
-      const Rgb paint = group == 5 ? rgb(170, 200, 230) : group == 4 ? rgb(60, 60, 70) : setPaint(set);
+      // The seat (groups 0 and 1) is the same dark cushion in every set: the display sled's skin change
+      // reaches the hull only, and the seat is a part of its own.
+      const Rgb paint = group == 5   ? rgb(170, 200, 230)
+                        : group == 4 ? rgb(60, 60, 70)
+                        : group <= 1 ? rgb(50, 50, 56)
+                                     : setPaint(set);
       const Rgb stripe = group <= 1 ? rgb(20, 20, 20) : samplegen::mix(paint, rgb(255, 255, 255), 0.5);
       archive.addFile("commontextures", std::to_string(next()) + "." + name + ".bmp",
                       paintTexture(paint, stripe, static_cast<uint32_t>(40 + set * 6 + group)));

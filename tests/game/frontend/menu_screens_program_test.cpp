@@ -1,6 +1,8 @@
 // The menu pages in real runs at 1024 x 768 and 640 x 480, each under OpenGL and under the software
 // renderer, one run each, kept as screenshots (menus_<screen>_<width>x<height>_<renderer>.png): the
-// main menu, the single-play page, the set-up menu's five tabs, the game set-up and records menus, the
+// main menu, the single-play page, the set-up menu's five tabs, the game set-up menu's player and tuning
+// pages (the preview's rider on its sled in the colour its row names; no text port's ground over the
+// tuning page's frames and model picture), the records menu, the
 // championship page, the host page, the join page's LAN list and the quit page. On them: the backdrop's
 // bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap, the
 // join page's decoration pictures leave the option rows beside them uncovered, every tab caption's
@@ -30,12 +32,17 @@
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/menu.h"
+#include "game/frontend/menu_scene.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/records_menu.h"
 #include "game/frontend/setup_menu.h"
 #include "game/frontend/text_controls.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/sled_tuning.h"
+#include "game/sim/rider_data.h"
+#include "game/world/sled_models.h"
 #include "game/net/join_page.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/session_socket.h"
@@ -132,6 +139,67 @@ int whitePixels(const Frame& frame, int x0, int y0, int w, int h) {
   return count;
 }
 
+
+// Pixels of a rectangle in the hue of a sled colour's name (the sample paints its skin sets in the
+// colours the player page names), lit or shaded; 0 for a name without a hue of its own.
+int pixelsInNamedColour(const Frame& frame, int x0, int y0, int w, int h, const std::string& name) {
+  auto matches = [&name](int r, int g, int b) {
+    const int low = std::min({r, g, b}), high = std::max({r, g, b});
+    if (high < 70 || high - low < 50) return false;
+    if (name == "Yellow") return r > 2 * b && g > 2 * b && std::abs(r - g) < 70;
+    if (name == "Red") return r > 2 * g && r > 2 * b;
+    if (name == "Green") return g > r + 30 && g > b + 20;
+    if (name == "Blue") return b > r + 40 && b > g;
+    return false;
+  };
+  int count = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const auto p = frame.at(x, y);
+      if (matches(p.r, p.g, p.b)) ++count;
+    }
+  }
+  return count;
+}
+
+// The player page's model preview: the display rider is posed on the sled's seat (an unposed rider
+// model stands at its origin under the seat, below the sled), and the sled wears the colour its row
+// names.
+void expectPreviewSledAndRider(const Frame& frame) {
+  const RiderData* rider = gMenuRacer.rider;
+  ASSERT_NE(rider, nullptr);
+  ASSERT_NE(rider->riderModel, nullptr);
+  const anim_AnimatedInstance* posed = rider->riderModel->currentInstance();
+  ASSERT_NE(posed, nullptr);
+  ASSERT_NE(posed->vertices, nullptr);
+  // The helmet's top stands well above the sled's origin (the seat 30 to 55 above it); unposed, the
+  // model hangs under the sled.
+  float highest = -1e9f;
+  for (int32_t i = 0; i < posed->model->vertexTable.count; ++i) {
+    highest = std::max(highest, posed->instance.pos.z + posed->vertices[i].z);
+  }
+  EXPECT_GE(highest, gMenuSledPlacement.position.z + 120.0f) << "the rider's helmet";
+  const ConfigOption* colour = playerTerminal()->GetOption(kRowSledColour);
+  ASSERT_NE(colour, nullptr);
+  const std::string name = withoutTrailingBlanks(colour->SelectedText());
+  SCOPED_TRACE("sled colour " + name);
+  const qv_ViewPort& view = gMenuViewPort;
+  EXPECT_GT(pixelsInNamedColour(frame, view.x, view.y, view.width, view.height, name), 150);
+}
+
+// The tuning page: the backdrop shows beside and below the bars' and rows' frames and around the model
+// picture (no text port's ground spills over them), and the model picture's label shows.
+void expectTuningPageUncovered(const Frame& frame, int width) {
+  const int X = width / 2 - 220, Y = 165;
+  const struct {
+    int x, y, w, h;
+    const char* what;
+  } open[] = {{X + 506, Y - 15, std::min(width, X + 600) - (X + 506), 265, "right of the rows' frame"},
+              {X - 17, Y + 114, 521, 12, "below the two frames"},
+              {X + 395, Y + 130, 105, 110, "right of the model picture"}};
+  for (const auto& r : open) EXPECT_LT(blackShare(frame, r.x, r.y, r.w, r.h), 0.2) << r.what;
+  EXPECT_GT(whitePixels(frame, X + 67, Y + 128, 325, 116), 100) << "the model picture's label";
+}
 
 // ---- The pictures as the program holds them ------------------------------------------------------------
 
@@ -347,12 +415,19 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
   s.then([] {
     setPlayerFields(gGameSettings.player_name, gGameSettings.player_password);
     gGameScreen = 7;
-    gGameSetupMenu->selectTab(kTuningTab);
+    gGameSetupMenu->selectTab(kPlayerTab);
   }, 3).check([width, height] {
+    ASSERT_EQ(gGameScreen, 7);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "game_setup_player", width, height);
+    expectPreviewSledAndRider(frame);
+  });
+  s.then([] { gGameSetupMenu->selectTab(kTuningTab); }, 3).check([width, height] {
     ASSERT_EQ(gGameScreen, 7);
     const Frame frame = menu_testing::presentedFrame();
     keep(frame, "game_setup_tuning", width, height);
     expectTabCaptionsShown(frame, gGameSetupMenu, "game set-up");
+    expectTuningPageUncovered(frame, width);
   });
   s.then([] {
     refreshRecordsPages();

@@ -474,6 +474,36 @@ TEST_F(Marks, HiddenMarksVanishAtOnceAndReturnAsTheyAreLaid) {
   EXPECT_EQ(shownMarks(0), 0);
 }
 
+// A race started over: the racer's old marks vanish at once, the other racers' stay, and the next
+// marks start a fresh chain where the sled now is.
+TEST_F(Marks, ClearingARacerRemovesItsMarksAndTheNextChainStartsAfresh) {
+  GameObject* own = racer(2000.0f, 0.0f, 0.0f);
+  GameObject* other = racer(3000.0f, 0.0f, 0.0f);
+  gLocalPlayer = own;
+  addRacerToWorldSystems(own);
+  addRacerToWorldSystems(other);
+  for (float y = 0.0f; y <= 3000.0f; y += 10.0f) {  // past a whole ring
+    moveRacer(own, 2000.0f, y, 0.0f);
+    moveRacer(other, 3000.0f, y, 0.0f);
+    gTrackSystem->update();
+  }
+  ASSERT_EQ(shownMarks(0), kTrackMarksPerSource);
+  ASSERT_GT(shownMarks(1), 1);
+  clearSledTrackMarks(own);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(shownMarks(s), 0) << s;
+  for (int s = 3; s < 6; ++s) EXPECT_GT(shownMarks(s), 1) << s;
+  // Back at the start line: one new mark where the sled stands, none of the old ones back.
+  moveRacer(own, 2000.0f, 0.0f, 0.0f);
+  gTrackSystem->update();
+  EXPECT_EQ(shownMarks(0), 1);
+  const TrackSource& belt = gTrackSystem->sources[0];
+  EXPECT_EQ(belt.chainOpen, 1);
+  EXPECT_NEAR(belt.marks[belt.ring].pos.y, -60.0f, 0.01f);
+  for (int m = 0; m < kTrackMarksPerSource; ++m) {
+    if (m != belt.ring) EXPECT_FALSE(shown(belt.marks[m])) << m;
+  }
+}
+
 TEST_F(Marks, BeltScrollsWithSpeedAndBlursItsBogiesAboveStepTen) {
   const struct {
     float v;
