@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "tests/game/net/netns_harness.h"
+#include "tests/support/pixel_work.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 // The race drivers run the whole program, which keeps the system's GL driver loaded to its end: its
-// allocations are not the program's leaks.
-const std::string kRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + RACING_SESSION_DRIVER;
+// allocations are not the program's leaks. No pixel of theirs is read: the driver skips the pixel work.
+const std::string kRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + test_support::kPixelWorkSwitch +
+                                "=" + test_support::kNoPixelWork + " " + RACING_SESSION_DRIVER;
 
 bool anyHolds(const std::vector<std::string>& lines, const std::string& piece) {
   for (const std::string& line : lines) {

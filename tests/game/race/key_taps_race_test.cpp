@@ -219,6 +219,7 @@ using race_testing::gScript;
 
 TEST_F(KeyTaps, EveryReaderTakesATapOnceAtAFastAndASlowPassRateAndAHeldKeyActsAsHeld) {
   useSmallestScreen();
+  drawWithoutPixelWork();
   for (const double pass : {1.0 / 200.0, 1.0 / 10.0}) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.0f passes a second", 1.0 / pass);

@@ -118,6 +118,7 @@ class ObservedRace : public RaceProgram {
   void SetUp() override {
     RaceProgram::SetUp();
     useSmallestScreen();
+    drawWithoutPixelWork();
   }
   void TearDown() override {
     gSimHooks.recordReplayRiderEvent = savedRecordHook_;

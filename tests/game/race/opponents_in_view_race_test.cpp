@@ -43,6 +43,7 @@ class OpponentsInViewRace : public race_testing::RaceProgram {
   // computer rider.
   std::map<int, OpponentTrack> watch(bool ride) {
     useSmallestScreen();
+    drawWithoutPixelWork();
     std::map<int, OpponentTrack> tracks;
     uint32_t loadPass = 0;
     bool go = false;

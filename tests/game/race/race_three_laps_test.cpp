@@ -82,6 +82,7 @@ class ThreeLaps : public race_testing::RaceProgram {
   void SetUp() override {
     RaceProgram::SetUp();
     useSmallestScreen();
+    drawWithoutPixelWork();
   }
   RaceRecord runThreeLaps();
 };

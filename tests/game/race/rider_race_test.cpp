@@ -54,6 +54,7 @@ class RiderRace : public race_testing::RaceProgram {
   void SetUp() override {
     RaceProgram::SetUp();
     useSmallestScreen();
+    drawWithoutPixelWork();
   }
   void TearDown() override {
     gSimHooks.recordRunEvent = nullptr;

@@ -224,6 +224,7 @@ class SledRun : public race_testing::RaceProgram {
   void SetUp() override {
     RaceProgram::SetUp();
     useSmallestScreen();
+    drawWithoutPixelWork();
   }
   // The left-then-west run that the turn test reads and the repeat test repeats, run once per process
   // by the first of them.

@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "tests/support/pixel_work.h"
 #include "tests/support/test_paths.h"
 
 namespace program_test {
@@ -65,6 +66,9 @@ class ProgramFixture : public ::testing::Test {
       return std::string("recorded by the test");
     });
     setenv("RACING_QUIT_AFTER_FRAMES", "3", 1);
+    const char* pixelWork = std::getenv(test_support::kPixelWorkSwitch);
+    hadPixelWork_ = pixelWork != nullptr;
+    if (hadPixelWork_) savedPixelWork_ = pixelWork;
   }
 
   void TearDown() override {
@@ -84,6 +88,11 @@ class ProgramFixture : public ::testing::Test {
     platform::setMessageBoxRecorder(nullptr);
     platform::setManualClock(false);
     unsetenv("RACING_QUIT_AFTER_FRAMES");
+    if (hadPixelWork_) {
+      setenv(test_support::kPixelWorkSwitch, savedPixelWork_.c_str(), 1);
+    } else {
+      unsetenv(test_support::kPixelWorkSwitch);
+    }
     platform::setGameRoot(oldRoot_);
     ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
   }
@@ -103,6 +112,10 @@ class ProgramFixture : public ::testing::Test {
     return runProgram(options);
   }
 
+  // For the runs of a test that reads no pixel of what the program draws (neither checks nor keeps a
+  // frame): the GL driver leaves out the per-pixel work (tests/support/pixel_work.h). Ends with the test.
+  void drawWithoutPixelWork() { setenv(test_support::kPixelWorkSwitch, test_support::kNoPixelWork, 1); }
+
   bool boxShown(const std::string& title) const {
     for (const Box& box : boxes_) {
       if (box.title == title) return true;
@@ -117,6 +130,10 @@ class ProgramFixture : public ::testing::Test {
   GameSettings savedSettings_{};
   std::vector<Box> boxes_;
   std::vector<Exec> execs_;
+
+ private:
+  bool hadPixelWork_ = false;
+  std::string savedPixelWork_;
 };
 
 }  // namespace program_test
