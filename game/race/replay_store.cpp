@@ -14,6 +14,7 @@
 #include "game/racer/game_object.h"
 #include "game/racer/session_player.h"
 #include "game/settings/game_settings.h"
+#include "game/sim/fsm_rider.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 
@@ -238,7 +239,16 @@ bool RecordReplayRiderEvent(GameObject* racer, int32_t kind, int32_t argument) {
 }
 
 void recordReplayRiderEventOfSlot(int32_t slot, int32_t kind, int32_t argument) {
-  if (slot >= 0 && slot < kReplaySlots) RecordReplayRiderEvent(gRacersBySlot[slot], kind, argument);
+  if (slot < 0 || slot >= kReplaySlots) return;
+  GameObject* racer = gRacersBySlot[slot];
+  RecordReplayRiderEvent(racer, kind, argument);
+  // A racer put back jumps: its pose is sampled at once, so that playback draws it at the place it was
+  // put instead of on the way between the last sample before the jump and the next one after it.
+  if (kind == kRiderEventPlaced && racer != nullptr && (racer->kind != kRacerNetwork || racer->sim.onScriptedPath != 0)) {
+    ReplayTrack& t = gReplayStore.racers[slot];
+    t.nextSampleTime = gGameClock + kReplaySampleInterval;
+    RecordReplaySample(racer, gGameClock);
+  }
 }
 
 void fillReplayPlayerTable() {

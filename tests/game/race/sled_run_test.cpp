@@ -54,8 +54,9 @@ struct Script {
 // The throttle alone for 8 s from the pole: up the course's west side through the first two gates,
 // then straight on over the snow ramp north of the course's bend (its far end at y 9200) and on north.
 constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 8.0f};
-// A left turn from the start, then straight on to the venue's west edge.
-constexpr Script kLeftThenWest{"left_then_west", 0.0f, 2.4f, 8.0f};
+// A left turn from the start (0.8 s of full left turns the sled through a quarter turn), then
+// straight on to the venue's west edge.
+constexpr Script kLeftThenWest{"left_then_west", 0.0f, 0.8f, 8.0f};
 
 // One frame of the trace.
 struct Sample {
@@ -322,7 +323,7 @@ TEST_F(SledRun, HeldFullLeftTurnsTheSledAndTheWorldEdgeSendsItBack) {
   int positive = 0, counted = 0;
   for (size_t i = 10; i < released; ++i, ++counted) positive += s[i].yawRate > 0.0f;
   EXPECT_GT(positive, counted * 9 / 10);
-  EXPECT_GT(headingChange(s, 0, released), kPi / 2.0f);
+  EXPECT_GT(headingChange(s, 0, released + 15), kPi / 2.0f);  // with the skis' half second back to straight
   // Then west at full throttle into the world edge's band (2000 units wide): it slows the sled and
   // sends it back before the venue ends.
   size_t west = released;

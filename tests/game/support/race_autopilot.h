@@ -30,7 +30,7 @@ inline constexpr int kTurnRightKey = 205;
 
 struct AutopilotSettings {
   float deadBand = 0.05f;       // radians
-  float lookAhead = 900.0f;     // world units
+  float lookAhead = 600.0f;     // world units
   float cruiseSpeed = 750.0f;   // world units per second
   float lane = 0.0f;            // world units to the right of the gates' centres (within a gate's half width)
   float approach = 0.0f;        // world units before a missed gate; 0: aim at its centre
