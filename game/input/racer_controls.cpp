@@ -15,6 +15,10 @@ uint8_t gViewKeys[kViewKeyCount] = {};
 namespace {
 
 float gControlAccumulator = 0.0f;
+// The axes the last update read. The race frame sets the block's axes back to neutral after every frame
+// it draws; between two updates they hold these, so that a held key steers the whole time it is held
+// however many frames are drawn between two updates.
+int16_t gReadSteer = 127, gReadPitch = 127, gReadRoll = 127;
 // The controls' hold on key presses: a key tapped between two control updates reads as down at the next.
 platform::KeyPressReader gControlKeys;
 
@@ -105,6 +109,7 @@ int16_t clampAxis(int value) { return static_cast<int16_t>(std::clamp(value, 0, 
 
 void resetRacerControlCadence() {
   gControlAccumulator = 0.0f;
+  gReadSteer = gReadPitch = gReadRoll = 127;
   platform::restartKeyReader(gControlKeys);
 }
 
@@ -232,6 +237,9 @@ void updateRacerControls() {
   if (!inputChatLineOpen() && !inputMenuActive()) {
     if (gControlAccumulator < kControlUpdateInterval) {
       gControlAccumulator += inputRaceFrameDelta();
+      controls->steer = gReadSteer;
+      controls->pitch = gReadPitch;
+      controls->roll = gReadRoll;
       return;
     }
     gControlAccumulator = 0.0f;
@@ -246,4 +254,7 @@ void updateRacerControls() {
   c.pitch = clampAxis(c.pitch);
   c.roll = clampAxis(c.roll);
   c.steer = clampAxis(c.steer);
+  gReadSteer = c.steer;
+  gReadPitch = c.pitch;
+  gReadRoll = c.roll;
 }

@@ -51,6 +51,9 @@ extern uint8_t gViewKeys[kViewKeyCount];      // F1 ... F7 during a replay or wh
 // One call per race frame: at most once per 0.03 s of race time (every frame while the chat line is
 // open or a menu is active) the control block of the local racer is rewritten from the devices. A key
 // held reads as held; a key pressed and let go since the last update reads as down for one update.
+// On the frames between two updates the steering, lean and roll axes are put back to what the last
+// update read (the race frame centres them after each frame it draws), so the sled is steered the same
+// for the same time held at any frame rate; the action bytes are read for one frame only.
 void updateRacerControls();
 // The three device steps, on a control block already reset for this update.
 void pollMouseControls(RacerControls& controls);

@@ -131,11 +131,14 @@ void raceClock(bool slowStep) {
   const bool network = gNetworkGame != 0;
   if (!network) {
     if ((gMenuActive || gRace.paused) && gGameClock > 0.0f) {
+      // The clock stands still, or in slow motion runs on with the world, at a quarter of the frame.
+      float held = gFrameStep;
       if (slowStep) {
         gFrameStep *= 0.25f;
         gFrameFactor = gFrameStep * 30.0f;
+        held -= gFrameStep;
       }
-      gRace.raceStartTime += gFrameStep;
+      gRace.raceStartTime += held;
     }
     gGameClock = gFrameTime - gRace.raceStartTime + (gReplayPlaying != 0 ? gRace.replayOffset : 0.0f);
     bool spaceTyped = false;

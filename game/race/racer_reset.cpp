@@ -115,6 +115,7 @@ void resetRacersForRace() {
   gRace.raceOver = 0;
   gRace.raceOverTime = 0.0f;
   gRace.raceFlagA = 0;
+  gRace.paused = 0;  // the restarted race runs, whether or not the old one was paused
   resetCameraSelection();
   // 4-5.
   resetCountdownSounds();

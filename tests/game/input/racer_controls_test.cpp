@@ -11,13 +11,13 @@ namespace it = platform::input_testing;
 
 class RacerControlsTest : public testing_support::InputDevicesTest {};
 
-TEST_F(RacerControlsTest, UpdatesAtMostOncePer30MillisecondsOfRaceTime) {
-  // A sentinel in the block shows whether an update ran (it resets steer to 127).
+TEST_F(RacerControlsTest, UpdatesAtMostOncePer30MillisecondsOfRaceTimeAndTheAxesHoldInBetween) {
+  // A sentinel in the block shows whether an update ran (it resets the stunt byte).
   auto ranAfter = [&](float delta) {
     frameDelta = delta;
-    controls.steer = 5;
+    controls.trick = 5;
     updateRacerControls();
-    return controls.steer == 127;
+    return controls.trick == 0;
   };
   std::vector<bool> ran;
   for (int frame = 0; frame < 9; ++frame) ran.push_back(ranAfter(1.0f / 60.0f));
@@ -25,6 +25,36 @@ TEST_F(RacerControlsTest, UpdatesAtMostOncePer30MillisecondsOfRaceTime) {
   EXPECT_EQ(ran, (std::vector<bool>{false, false, true, false, false, true, false, false, true}));
   EXPECT_FALSE(ranAfter(0.1f));  // a long frame is only added up
   EXPECT_TRUE(ranAfter(0.1f));
+
+  // Between two updates the axes hold what the last update read, though the race frame centres them
+  // after every frame it draws: a held key steers on every frame, a key let go stops at the next update.
+  press(203);  // turn left
+  press(208);  // lean back
+  while (!ranAfter(1.0f / 240.0f)) {
+  }
+  for (int frame = 0; frame < 7; ++frame) {
+    controls.steer = controls.pitch = controls.roll = 127;
+    EXPECT_FALSE(ranAfter(1.0f / 240.0f)) << "frame " << frame;
+    EXPECT_EQ(controls.steer, 255) << "frame " << frame;
+    EXPECT_EQ(controls.pitch, 0) << "frame " << frame;
+  }
+  release(203);
+  release(208);
+  EXPECT_FALSE(ranAfter(1.0f / 240.0f));
+  EXPECT_EQ(controls.steer, 255);
+  EXPECT_TRUE(ranAfter(1.0f / 240.0f));
+  EXPECT_EQ(controls.steer, 127);
+  EXPECT_EQ(controls.pitch, 127);
+  controls.steer = 30;
+  EXPECT_FALSE(ranAfter(1.0f / 240.0f));
+  EXPECT_EQ(controls.steer, 127);
+  // A new race starts with the axes centred.
+  press(203);
+  updateNow();
+  resetRacerControlCadence();
+  EXPECT_FALSE(ranAfter(1.0f / 240.0f));
+  EXPECT_EQ(controls.steer, 127);
+  release(203);
 
   // While the chat line is open or a menu is active every frame updates.
   chatOpen = true;

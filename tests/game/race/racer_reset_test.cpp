@@ -110,7 +110,9 @@ TEST_F(RacerReset, ARestartPutsTheClockAtMinusSixAndEveryRacerBackAtTheStart) {
   gRace.raceOverTime = 180.0f;
   gRace.raceFlagA = 1;
   gRace.pendingStart[0] = 2.0f;
+  gRace.paused = 1;  // restarted from the in-race menu while paused
   resetRacersForRace();
+  EXPECT_EQ(gRace.paused, 0) << "the restarted race runs";
   EXPECT_FLOAT_EQ(gGameClock, -6.0f);
   EXPECT_FLOAT_EQ(gRace.raceStartTime, gFrameTime + 6.0f);
   EXPECT_EQ(gRace.raceOver, 0);

@@ -1,0 +1,283 @@
+// The same keys held for the same race time give the same ride at any pass rate: single races on Bear
+// Junction through the real program, the local racer alone, run in passes of 1/30, 1/60, 1/120 and
+// 1/240 s of the manual clock with the keys arriving as SDL events through the input layer. The test
+// autopilot rides a lap in about the same time at every rate; a held arrow key with the throttle turns
+// the sled through about the same heading per second of race time, a held lean key pitches it about as
+// fast in the air off the snow ramp, and a stunt key held in the air there starts the stick's stunt.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/game_clock.h"
+#include "game/race/race_state.h"
+#include "game/sim/fsm_rider.h"
+#include "game/sim/rider_data.h"
+#include "platform/input.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
+
+namespace {
+// Named within, so that the unity build's neighbours cannot clash with these short names.
+namespace pass_rates {
+
+using race_testing::bodyOf;
+using race_testing::gScript;
+using race_testing::startTrainingRace;
+using race_testing::tap;
+
+constexpr double kRates[] = {1.0 / 30.0, 1.0 / 60.0, 1.0 / 120.0, 1.0 / 240.0};
+constexpr float kPi = 3.14159265f;
+constexpr int kStuntKey = 42;  // the default binding of the first stunt key (Left Shift)
+
+std::string rateName(double pass) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f passes a second", 1.0 / pass);
+  return text;
+}
+
+// The keys the test holds down, each pressed or let go through the input layer when it changes.
+class HeldKeys {
+ public:
+  ~HeldKeys() { releaseAll(); }
+  void hold(int key, bool down) {
+    bool& now = down_[key];
+    if (now != down) tap(key, now = down);
+  }
+  void releaseAll() {
+    for (auto& [key, down] : down_) {
+      if (down) tap(key, down = false);
+    }
+  }
+
+ private:
+  std::map<int, bool> down_;
+};
+
+// The local racer after one frame.
+struct Frame {
+  float clock;
+  float y, yaw, pitch;
+  bool contact;
+  int16_t riderState, stunt;
+};
+
+// What one ride saw: every frame from race clock 0 on, and the lap's time when it was finished.
+struct Ride {
+  std::vector<Frame> frames;
+  float lapTime = -1.0f;
+  int exitCode = -1;
+};
+
+// Unwrapped heading change per second over the frames whose clock lies in [from, to].
+float headingRate(const Ride& ride, float from, float to) {
+  float turned = 0.0f, first = -1.0f, last = 0.0f;
+  for (size_t i = 1; i < ride.frames.size(); ++i) {
+    const Frame& f = ride.frames[i];
+    if (ride.frames[i - 1].clock < from || f.clock > to) continue;
+    if (first < 0.0f) first = ride.frames[i - 1].clock;
+    last = f.clock;
+    turned += std::remainder(f.yaw - ride.frames[i - 1].yaw, 2.0f * kPi);
+  }
+  return last > first ? turned / (last - first) : 0.0f;
+}
+
+// The first frame in the air past the snow ramp north of the course's first bend (its far end at y
+// 9200), or the frame count when there is none.
+size_t takeOff(const Ride& ride) {
+  for (size_t i = 1; i < ride.frames.size(); ++i) {
+    if (ride.frames[i].y > 9000.0f && ride.frames[i - 1].contact && !ride.frames[i].contact) return i;
+  }
+  return ride.frames.size();
+}
+
+class PassRates : public race_testing::RaceProgram {
+ protected:
+  void SetUp() override {
+    RaceProgram::SetUp();
+    useSmallestScreen();
+  }
+
+  // One ride from the start of a one-lap race, in passes of `pass` s: `drive` runs after every frame
+  // from race clock 0 on and holds the keys for the frames to come; the ride ends when it answers
+  // false, when the racer has finished, or (a failure) after `limit` s of race time.
+  Ride ride(double pass, float limit, const std::function<bool(GameObject*, HeldKeys&)>& drive) {
+    Ride seen;
+    HeldKeys keys;
+    uint32_t startPass = 0;
+    const uint32_t passLimit = static_cast<uint32_t>((limit + 10.0f) / pass);
+    gScript = [&](uint32_t n) {
+      if (startPass != 0 && n - startPass > passLimit) {
+        ADD_FAILURE() << "no race clock past 0 within " << passLimit << " passes";
+        gQuitGame = 1;
+      }
+      if (startPass == 0) {
+        startPass = n;
+        if (!startTrainingRace(1, 1)) {
+          ADD_FAILURE() << "race start";
+          gQuitGame = 1;
+          return;
+        }
+        platform::advanceClock(59.0);  // on to the countdown
+        return;
+      }
+      platform::advanceClock(pass);
+      GameObject* me = gLocalPlayer;
+      if (me == nullptr || gQuitGame != 0) return;
+      if (gGameClock < 0.0f) return;
+      const PhysicalObject* body = bodyOf(me);
+      const FSMRider* rider = me->rider->stateMachine;
+      seen.frames.push_back(Frame{gGameClock, body->position.y, body->yaw, body->pitch, me->sim.trackContact != 0,
+                                  rider->GetState(), rider->getCurrentStunt()});
+      if (me->finished != 0) seen.lapTime = me->lastGateTime;
+      const bool goOn = me->finished == 0 && drive(me, keys);
+      if (goOn && gGameClock <= limit) return;
+      if (goOn) ADD_FAILURE() << "the ride did not end within " << limit << " s of race time";
+      keys.releaseAll();
+      gQuitGame = 1;
+    };
+    seen.exitCode = runRace(passLimit);
+    gScript = nullptr;
+    return seen;
+  }
+};
+
+TEST_F(PassRates, TheAutopilotRidesALapOfBearJunctionInTheSameTimeAtEveryPassRate) {
+  std::vector<float> laps;
+  for (const double pass : kRates) {
+    SCOPED_TRACE(rateName(pass));
+    race_testing::RaceAutopilot autopilot;
+    const Ride lap = ride(pass, 40.0f, [&](GameObject* me, HeldKeys&) {
+      autopilot.step(me);
+      return true;
+    });
+    autopilot.release();
+    EXPECT_EQ(lap.exitCode, 0);
+    EXPECT_GT(lap.lapTime, 0.0f) << "the lap was not finished";
+    laps.push_back(lap.lapTime);
+    std::printf("%s: lap %.3f s\n", rateName(pass).c_str(), lap.lapTime);
+  }
+  for (size_t i = 1; i < laps.size(); ++i) {
+    EXPECT_NEAR(laps[i], laps[0], 0.1f * laps[0]) << rateName(kRates[i]) << " against " << rateName(kRates[0]);
+  }
+}
+
+TEST_F(PassRates, HeldSteeringLeanAndStuntKeysActAlikeAtEveryPassRate) {
+  struct Measured {
+    float turn = 0.0f;         // heading per second with the left key and the throttle held
+    float leanTurn = 0.0f;     // the same with the lean-forward key held too
+    int16_t stunt = -1;        // the first stunt started in the air with the stunt key and the left key held
+    float stuntAfter = -1.0f;  // its start, seconds after the take-off
+  };
+  std::vector<Measured> measured;
+  for (const double pass : kRates) {
+    SCOPED_TRACE(rateName(pass));
+    Measured m;
+    // Throttle from the start, the left key (and the lean key) from 1 s to 2.5 s.
+    auto turn = [&](bool lean) {
+      return ride(pass, 2.5f, [lean](GameObject*, HeldKeys& keys) {
+        keys.hold(race_testing::kAccelerateKey, true);
+        keys.hold(race_testing::kTurnLeftKey, gGameClock >= 1.0f);
+        keys.hold(platform::scan::kUp, lean && gGameClock >= 1.0f);
+        return gGameClock < 2.5f;
+      });
+    };
+    m.turn = headingRate(turn(false), 1.2f, 2.5f);
+    m.leanTurn = headingRate(turn(true), 1.2f, 2.5f);
+    // The throttle alone up the course to the snow ramp; from the take-off on the stunt key and the
+    // left key are held until the sled is down again.
+    bool flown = false;
+    const Ride stunt = ride(pass, 12.0f, [&flown](GameObject* me, HeldKeys& keys) {
+      keys.hold(race_testing::kAccelerateKey, true);
+      const bool flying = me->sim.trackContact == 0 && bodyOf(me)->position.y > 9000.0f;
+      keys.hold(kStuntKey, flying);
+      keys.hold(race_testing::kTurnLeftKey, flying);
+      flown = flown || flying;
+      return !flown || flying;
+    });
+    const size_t off = takeOff(stunt);
+    EXPECT_LT(off, stunt.frames.size()) << "no take-off off the ramp";
+    for (size_t i = off; i < stunt.frames.size(); ++i) {
+      if (stunt.frames[i].riderState == 3) {
+        m.stunt = stunt.frames[i].stunt;
+        m.stuntAfter = stunt.frames[i].clock - stunt.frames[off].clock;
+        break;
+      }
+    }
+    std::printf("%s: turn %.4f rad/s, leaning forward %.4f rad/s, stunt %d after %.3f s\n", rateName(pass).c_str(),
+                m.turn, m.leanTurn, m.stunt, m.stuntAfter);
+    measured.push_back(m);
+  }
+  const Measured& base = measured[0];
+  EXPECT_GT(base.turn, 0.3f) << "the left key turns the sled to the left";
+  EXPECT_GE(base.stunt, 0) << "the stunt key in the air starts a stunt";
+  for (size_t i = 1; i < measured.size(); ++i) {
+    SCOPED_TRACE(rateName(kRates[i]));
+    const Measured& m = measured[i];
+    EXPECT_NEAR(m.turn, base.turn, 0.1f * base.turn);
+    EXPECT_NEAR(m.leanTurn, base.leanTurn, 0.1f * std::fabs(base.leanTurn));
+    EXPECT_EQ(m.stunt, base.stunt);
+    EXPECT_NEAR(m.stuntAfter, base.stuntAfter, 0.05f);
+  }
+}
+
+// Paused, with the slow-motion key held, the world steps a quarter of each frame's time and the race
+// clock runs on by the same, so that race times follow the world.
+TEST_F(PassRates, InSlowMotionTheRaceClockRunsWithTheWorld) {
+  for (const double pass : {1.0 / 30.0, 1.0 / 120.0}) {
+    SCOPED_TRACE(rateName(pass));
+    constexpr int kPauseKey = 25, kSlowKey = 24;  // P and O
+    enum { kRiding, kPausing, kSlow, kDone } phase = kRiding;
+    int slowPasses = 0;
+    float clockAtSlow = 0.0f, stepsAtSlow = 0.0f, yAtSlow = 0.0f;
+    float clockSlow = 0.0f, stepsSlow = 0.0f, moved = 0.0f, clockPaused = -1.0f;
+    const int holdPasses = static_cast<int>(std::lround(2.0 / pass));  // two seconds of real time
+    ride(pass, 60.0f, [&](GameObject* me, HeldKeys& keys) {
+      keys.hold(race_testing::kAccelerateKey, true);
+      switch (phase) {
+        case kRiding:
+          if (gGameClock < 1.0f) return true;
+          tap(kPauseKey, true);
+          tap(kPauseKey, false);
+          phase = kPausing;
+          return true;
+        case kPausing:  // paused: the clock and the sled stand still
+          if (gRace.paused == 0) return true;
+          if (clockPaused < 0.0f) {
+            clockPaused = gGameClock;
+            return true;
+          }
+          EXPECT_FLOAT_EQ(gGameClock, clockPaused);
+          keys.hold(kSlowKey, true);
+          clockAtSlow = gGameClock;
+          stepsAtSlow = gRace.stepSeconds;
+          yAtSlow = bodyOf(me)->position.y;
+          phase = kSlow;
+          return true;
+        case kSlow:
+          if (++slowPasses < holdPasses) return true;
+          clockSlow = gGameClock - clockAtSlow;
+          stepsSlow = gRace.stepSeconds - stepsAtSlow;
+          moved = bodyOf(me)->position.y - yAtSlow;
+          keys.hold(kSlowKey, false);
+          phase = kDone;
+          return false;
+        case kDone:
+          return false;
+      }
+      return false;
+    });
+    const float realTime = static_cast<float>(holdPasses * pass);
+    EXPECT_EQ(phase, kDone);
+    EXPECT_GT(moved, 100.0f) << "the world steps in slow motion";
+    EXPECT_NEAR(stepsSlow, 0.25f * realTime, 0.02f);
+    EXPECT_NEAR(clockSlow, stepsSlow, 0.002f) << "the race clock follows the world";
+  }
+}
+
+}  // namespace pass_rates
+}  // namespace
