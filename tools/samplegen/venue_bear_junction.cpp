@@ -251,12 +251,12 @@ std::string placement(float x, float y, float firstAngle, float scale) {
   return line;
 }
 
-// Two rows of firs outside the race loop: west of its west side (short of where the start's left turn
-// crosses) and east of its east side.
+// Two rows of firs outside the race loop: west of its west side (south of where a left turn from the
+// start grid crosses it) and east of its east side.
 std::string firPlacements() {
   std::string text = "# Firs along the course\r\n";
   for (int i = 0; i < 14; ++i) {
-    text += placement(6150.0f - 150.0f * static_cast<float>(i % 2), 2700.0f + 250.0f * static_cast<float>(i),
+    text += placement(6150.0f - 150.0f * static_cast<float>(i % 2), 950.0f + 250.0f * static_cast<float>(i),
                       20.0f * static_cast<float>(i), 1.0f + 0.05f * (i % 4));
     text += placement(11200.0f + 120.0f * static_cast<float>(i % 2), 2700.0f + 400.0f * static_cast<float>(i),
                       35.0f * static_cast<float>(i), 0.9f);
