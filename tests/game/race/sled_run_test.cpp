@@ -56,7 +56,7 @@ struct Script {
 // far end at y 9200) and on north.
 constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 10.0f};
 // A left turn from the start, then straight on to the venue's west edge.
-constexpr Script kLeftThenWest{"left_then_west", 0.0f, 2.6f, 8.0f};
+constexpr Script kLeftThenWest{"left_then_west", 0.0f, 2.4f, 8.0f};
 
 // One frame of the trace.
 struct Sample {
