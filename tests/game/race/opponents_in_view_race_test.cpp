@@ -51,6 +51,7 @@ class OpponentsInViewRace : public race_testing::RaceProgram {
     // it and ride on in its camera's view.
     race_testing::AutopilotSettings slow;
     slow.cruiseSpeed = 700.0f;
+    slow.lookAhead = 900.0f;
     race_testing::RaceAutopilot autopilot(slow);
     gScript = [&](uint32_t pass) {
       platform::advanceClock(kPass);
