@@ -5,7 +5,8 @@
 // joins, presses Ready and races once the host has started by itself. With the race under way the
 // console's status tells the race and its player, then the host gets SIGTERM: it leaves the race and
 // the session, its player is told that the host closed the session, and it ends with 0 and its
-// settings written. Skipped where namespaces cannot be made.
+// settings written. The host's timeout and the client's --seconds are guards against a hang only: each
+// ends on the states above. Skipped where namespaces cannot be made.
 #include <signal.h>
 
 #include <chrono>
@@ -34,7 +35,7 @@ std::string readText(const fs::path& path) {
 
 TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   const fs::path program = fs::path(testing_support::sampleRoot()).parent_path() / "racing";
-  if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
+  ASSERT_TRUE(fs::exists(program)) << "the program is not built: " << program;
   NetnsLan lan;
   const std::string why = lan.create(2);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
@@ -48,7 +49,7 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   // The host's shell writes its process number and becomes the program.
   const fs::path pidFile = root / "host.pid";
   HostConsolePipe console((root / "console").string());
-  ProgramOutput host(lan.start(0, "timeout 400 sh -c 'echo $$ > \"" + pidFile.string() + "\"; exec env -u DISPLAY -u WAYLAND_DISPLAY -C \"" +
+  ProgramOutput host(lan.start(0, "timeout 900 sh -c 'echo $$ > \"" + pidFile.string() + "\"; exec env -u DISPLAY -u WAYLAND_DISPLAY -C \"" +
                                       root.string() + "\" ASAN_OPTIONS=detect_leaks=0 \"" + program.string() +
                                       "\" /dedicatedserver race1.cfg' < \"" + (root / "console").string() + "\""));
   ASSERT_TRUE(console.open());
@@ -56,7 +57,7 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   console.type("host\n");
   ASSERT_TRUE(host.waitFor("] LAN session on port ", 120)) << host.text();
   ProgramOutput client(lan.start(1, std::string("env ASAN_OPTIONS=detect_leaks=0 ") + RACING_SESSION_DRIVER +
-                                        " race-join --seconds 360"));
+                                        " race-join --seconds 900"));
 
   // The race is under way on both: the client's race clock started, the host's status tells the race.
   EXPECT_TRUE(client.waitFor(" start ", 300)) << client.text();

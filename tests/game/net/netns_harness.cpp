@@ -194,7 +194,10 @@ HostConsolePipe::~HostConsolePipe() {
 }
 
 bool HostConsolePipe::open() {
-  for (int i = 0; i < 1200 && fd_ < 0; ++i) {
+  // The open succeeds once the host's shell has the pipe open for reading; until then it is polled,
+  // with a real-time guard of 300 s against a host that never starts.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  while (fd_ < 0 && std::chrono::steady_clock::now() < guard) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -103,7 +103,7 @@ class HostConsolePipe {
   ~HostConsolePipe();
   HostConsolePipe(const HostConsolePipe&) = delete;
   HostConsolePipe& operator=(const HostConsolePipe&) = delete;
-  // Opens the pipe once the host's shell reads it (at most 120 s: a guard against a hang).
+  // Opens the pipe once the host's shell reads it (a real-time guard of 300 s against a hang).
   bool open();
   void type(const std::string& line);
   void close();
