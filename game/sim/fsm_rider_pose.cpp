@@ -129,7 +129,8 @@ void FSMRider::poseForState(GameObject* racer, float barAngle, float foreAft, fl
     }
     return;
   }
-  const float decay = 0.95f * (1.0f - dt);
+  // The thrown rider slows by 5 % a 1/30-s tick besides (1 - dt) a frame: the same per second at any frame rate.
+  const float decay = std::pow(0.95f, gFrameFactor) * (1.0f - dt);
   const float sinceCrash = timeSinceCrash();
   switch (state) {
     case 6:

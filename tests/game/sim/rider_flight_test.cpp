@@ -1,5 +1,6 @@
 // The thrown rider's flight over ground with an object: gravity, the bounce off a surface with 30 % of
-// the approach speed, and the lying rider kept at most 1 below the snow.
+// the approach speed, the lying rider kept at most 1 below the snow and sliding to a stop alike at any
+// frame rate.
 #include <gtest/gtest.h>
 
 #include "engine/base/game_clock.h"
@@ -29,6 +30,7 @@ class RiderFlight : public sled_testing::SledGround {
   void TearDown() override {
     racer_.rider = nullptr;
     gFrameStep = 0.0f;
+    gFrameFactor = 1.0f;
     gGameClock = 0.0f;
     SledGround::TearDown();
   }
@@ -66,6 +68,37 @@ TEST_F(RiderFlight, LyingRiderIsLiftedToOneBelowTheSnow) {
   machine_.update(&racer_, 0.0f, 0.0f, 0.0f, sled, OrientedObject{}, nullptr);
   EXPECT_EQ(machine_.GetState(), 8);
   EXPECT_FLOAT_EQ(machine_.riderPosition.z, snowSurfaceHeightAt(300.0f, 300.0f) - 1.0f);
+}
+
+TEST_F(RiderFlight, LyingRiderSlidesAsFarInASecondAtAnyFrameRate) {
+  float slid[2] = {};
+  const float steps[2] = {1.0f / 30.0f, 1.0f / 120.0f};
+  for (int i = 0; i < 2; ++i) {
+    gGameClock = 1.0f;
+    FSMRider machine;
+    machine.owner = &racer_;
+    rider_.stateMachine = &machine;
+    machine.SendEvent(0, 0);
+    machine.SendEvent(6, 0);
+    machine.SendEvent(9, 0);
+    machine.SendEvent(10, 0);
+    ASSERT_EQ(machine.GetState(), 8);
+    gFrameStep = steps[i];
+    gFrameFactor = steps[i] * 30.0f;
+    machine.riderPosition = Vector3{300.0f, 300.0f, 0.0f};
+    machine.riderVelocity = Vector3{600.0f, 0.0f, 0.0f};
+    const Vector3 sled{0.0f, 0.0f, 200.0f};
+    const int frames = static_cast<int>(1.0f / steps[i] + 0.5f);
+    for (int n = 0; n < frames; ++n) {
+      gGameClock += steps[i];
+      machine.update(&racer_, 0.0f, 0.0f, 0.0f, sled, OrientedObject{}, nullptr);
+    }
+    ASSERT_EQ(machine.GetState(), 8);
+    slid[i] = machine.riderPosition.x - 300.0f;
+    rider_.stateMachine = &machine_;
+  }
+  EXPECT_GT(slid[0], 50.0f);
+  EXPECT_NEAR(slid[1], slid[0], 0.1f * slid[0]);
 }
 
 }  // namespace
