@@ -103,6 +103,17 @@ void showDifficultyFor(int16_t opponents) {
   if (ConfigOption* difficulty = row(kRowDifficulty)) difficulty->visible = opponents >= 1 && opponents <= 7 ? 1 : 0;
 }
 
+// The opponents row's choice into the settings: none to seven computer riders, or the ghost, a race of
+// two (the player and the best race). The page's first fill takes the choice it shows as a change does:
+// a ghost shown there (the last session's choice) must not leave nine racers set with the ghost switch.
+void applyOpponentsChoice(int16_t choice) {
+  const bool ghost = choice == kGhostChoice;
+  gGameSettings.ghost_mode = ghost ? 1 : 0;
+  gGameSettings.training_maxplayers = static_cast<int16_t>(ghost ? 2 : choice + 1);
+  gTrainingRaceParams.maxRacers = static_cast<uint8_t>(gGameSettings.training_maxplayers);
+  showDifficultyFor(choice);
+}
+
 void fillVenueRow() {
   ConfigOption* venues = row(kRowVenue);
   if (venues == nullptr) return;
@@ -171,15 +182,7 @@ void takeOverRow(ConfigTerminal* terminal) {
       return;
     case kRowOpponents:
       if (choice < 0) return;
-      gGameSettings.training_maxplayers = static_cast<int16_t>(choice + 1);
-      gTrainingRaceParams.maxRacers = static_cast<uint8_t>(choice + 1);
-      showDifficultyFor(choice);
-      if (choice == kGhostChoice) {
-        gGameSettings.ghost_mode = 1;
-        gGameSettings.training_maxplayers = 2;
-      } else {
-        gGameSettings.ghost_mode = 0;
-      }
+      applyOpponentsChoice(choice);
       return;
     case kRowDifficulty:
       if (choice >= 0) gGameSettings.training_difficulty = choice;
@@ -378,11 +381,7 @@ void SinglePlayRaceTabHandler::update(MenuPage*) {
     fillVenueRow();
     previewTrainingVenue();
     terminal->filled = 1;
-    const int16_t opponents = chosen(kRowOpponents);
-    gGameSettings.training_maxplayers = static_cast<int16_t>(opponents + 1);
-    gTrainingRaceParams.maxRacers = static_cast<uint8_t>(opponents + 1);
-    gGameSettings.ghost_mode = opponents == kGhostChoice ? 1 : 0;
-    showDifficultyFor(opponents);
+    applyOpponentsChoice(chosen(kRowOpponents));
   }
   refreshConfigurationRow();
   gTrainingRaceParams.laps = static_cast<uint8_t>(gGameSettings.training_laplimit);

@@ -102,6 +102,21 @@ TEST_F(SinglePlayPage, RowsTheFrameKeepsInStep) {
   EXPECT_STREQ(configurations->SelectedText(), "600 factory");
 }
 
+// The last session's ghost choice, shown when the page fills again, sets a ghost race of two as the
+// choice itself does (it once set nine racers with the ghost switch: seven riders named Ghost Rider).
+TEST_F(SinglePlayPage, AFillWithTheGhostShownSetsARaceOfTwo) {
+  refresh();
+  for (const int16_t shown : {kGhostChoice, int16_t{3}}) {
+    row(kRowOpponents)->Select(shown);
+    gGameSettings.training_maxplayers = 2;
+    gGameSettings.ghost_mode = shown == kGhostChoice ? 0 : 1;
+    gVenueListRefresh = 1;
+    refresh();
+    EXPECT_EQ(gGameSettings.ghost_mode, shown == kGhostChoice ? 1 : 0) << shown;
+    EXPECT_EQ(gGameSettings.training_maxplayers, shown == kGhostChoice ? 2 : 4) << shown;
+  }
+}
+
 TEST_F(SinglePlayPage, ChoicesTheRowsTakeOver) {
   refresh();
   choose(kRowDuration, 3);
