@@ -552,7 +552,10 @@ const char* glVendor() {
 }
 
 void showCursor(bool shown) {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  // Not every video driver has a relative mode (the headless one has none): the motion stays absolute there.
+  SDL_SetRelativeMouseMode(shown ? SDL_FALSE : SDL_TRUE);
 }
 
 namespace {

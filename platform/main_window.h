@@ -92,6 +92,10 @@ bool isMainWindowFullScreen();
 
 // ---- Cursor and screen saver ----------------------------------------------------------------------------
 
+// Hidden, the system pointer leaves the mouse to the game, which draws its own pointer from the mouse's
+// raw motion: the motion is then relative and unbounded (the pointer is held in the window), so that the
+// game's pointer does not stop where the system's would meet the edge of the screen. Shown, it is the
+// system's pointer again.
 void showCursor(bool shown);
 void enableScreenSaver(bool enabled);
 
