@@ -500,7 +500,9 @@ TEST_F(Marks, ClearingARacerRemovesItsMarksAndTheNextChainStartsAfresh) {
   EXPECT_EQ(belt.chainOpen, 1);
   EXPECT_NEAR(belt.marks[belt.ring].pos.y, -60.0f, 0.01f);
   for (int m = 0; m < kTrackMarksPerSource; ++m) {
-    if (m != belt.ring) EXPECT_FALSE(shown(belt.marks[m])) << m;
+    if (m != belt.ring) {
+      EXPECT_FALSE(shown(belt.marks[m])) << m;
+    }
   }
 }
 
