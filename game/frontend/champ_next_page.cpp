@@ -156,7 +156,9 @@ void ChampNext::onBack() {
 
 void ChampNextHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
-  auto* t = new (std::nothrow) ConfigTerminal(static_cast<int16_t>(W / 2 - 62), 104, 306, 80, 1, 1, 0);
+  // Five rows of 16: two pixels more than 80 keep the last row's text off the bottom frame line, with
+  // the gap the rows above keep to their dividing lines.
+  auto* t = new (std::nothrow) ConfigTerminal(static_cast<int16_t>(W / 2 - 62), 104, 306, 82, 1, 1, 0);
   if (t != nullptr) {
     t->active = 0;
     newRow(t, kChampRowVenue, "TrainingSetupVenue");

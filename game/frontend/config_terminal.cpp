@@ -2,6 +2,7 @@
 // and steps them.
 #include "game/frontend/config_terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,10 +105,13 @@ ConfigTerminal::ConfigTerminal(int16_t x, int16_t y, int16_t width, int16_t heig
     : hasArrows(hasArrows ? 1 : 0), framed(framed), titleBand(titleBand) {
   setBounds(x, y, width, height);
   arrowWidth = arrowHeight = this->hasArrows ? kArrowSize : 0;
-  createControlTextPort(&port, x + 6, y + 6, width - arrowWidth - 9, height);
+  visibleCount = (height + 8) / kRowPitch;
+  // The port holds the rows' lines of text and no more: as tall as the box, it reached 6 pixels below
+  // it, and the software renderer's fill of it covered the frame's bottom line and what lay under it.
+  const int16_t textHeight = static_cast<int16_t>(std::max(1, 2 * visibleCount - 1) * 8);
+  createControlTextPort(&port, x + 6, y + 6, width - arrowWidth - 9, std::min(height, textHeight));
   portCreated = true;
   placePortAndArrows();
-  visibleCount = (height + 8) / kRowPitch;
 }
 
 ConfigTerminal::~ConfigTerminal() {
@@ -259,7 +263,8 @@ bool ConfigTerminal::HandleKey(uint8_t key, int16_t, uint8_t&, uint32_t now, uin
 }
 
 bool ConfigTerminal::HitTest(int16_t px, int16_t py, uint8_t keyboardMode) {
-  return hitTestPort(px, py, keyboardMode, arrowWidth);
+  // From the port's corner, the box's height high (the port may be shorter than the box).
+  return hitTestBox(px, py, keyboardMode, port.screenX, port.screenY, port.width + arrowWidth + 4, height);
 }
 
 void ConfigTerminal::Move(int16_t nx, int16_t ny) {

@@ -168,3 +168,17 @@ void redrawControlPort(qv_TextPort* port) {
   qvu_LLTRedrawTextPort();
   failOn("qvu_LLTRedrawTextPort error");
 }
+
+void blankControlPortRows(qv_TextPort* port) {
+  setControlPortCurrent(port);
+  for (int16_t row = 0; row < port->rows; ++row) {
+    qvu_LLTSetCursorPos(0, row);
+    failOn("qvu_LLTSetCursorPos error");
+    qvu_LLTClearRow();
+    failOn("qvu_LLTClearRow error");
+  }
+  qvu_LLTSetCursorPos(0, 0);
+  failOn("qvu_LLTSetCursorPos error");
+  qvu_LLTRedrawTextPort();
+  failOn("qvu_LLTRedrawTextPort error");
+}

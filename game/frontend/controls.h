@@ -117,6 +117,10 @@ void printControlRow(int16_t row, const char* text);
 void printControlText(const char* text);
 // Makes the port current and redraws it.
 void redrawControlPort(qv_TextPort* port);
+// A clear of the port without filling its rectangle (the fill takes the back colour, which the
+// software renderer draws opaque even where it is meant to be see-through): the port made current, its
+// rows blanked one by one and redrawn, so that what is printed next is drawn whole; the cursor at (0, 0).
+void blankControlPortRows(qv_TextPort* port);
 // Inside a box, its edges included (the scroll arrows).
 inline bool insideBox(int32_t px, int32_t py, int32_t bx, int32_t by, int32_t w, int32_t h) {
   return px >= bx && px <= bx + w && py >= by && py <= by + h;

@@ -214,20 +214,9 @@ void hideMenuBackdrop() {
 
 void clearMenuTextPort() {
   if (gQuitGame || gMenuStatusTextPort.state != qvu_kTextPortCreated) return;
-  qvu_LLTSetCurrentTextPort(&gMenuStatusTextPort);
-  fatalOnEngineError("qvu_LLTSetCurrentTextPort error");
   // Row by row, so that the port's rectangle is not filled: under the software renderer the fill is
   // an opaque block over the bottom band and the controls above it.
-  for (int16_t row = 0; row < gMenuStatusTextPort.rows; ++row) {
-    qvu_LLTSetCursorPos(0, row);
-    fatalOnEngineError("qvu_LLTSetCursorPos error");
-    qvu_LLTClearRow();
-    fatalOnEngineError("qvu_LLTClearRow error");
-  }
-  qvu_LLTSetCursorPos(0, 0);
-  fatalOnEngineError("qvu_LLTSetCursorPos error");
-  qvu_LLTRedrawTextPort();
-  fatalOnEngineError("qvu_LLTRedrawTextPort error");
+  blankControlPortRows(&gMenuStatusTextPort);
 }
 
 void drawMenuPointer() {

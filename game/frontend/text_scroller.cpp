@@ -122,7 +122,9 @@ void TextScroller::draw() {
   }
   gScrollerTextPort.screenY = static_cast<int16_t>(kPortTop - state.pixelOffset);
 
-  qvu_LLTClearTextPort();
+  // The credits stand on the page's backdrop: the port's rows are blanked, its see-through rectangle is
+  // not filled (the software renderer drew that fill as a black panel the lines touched at its left).
+  blankControlPortRows(&gScrollerTextPort);
   static char block[kRowsDrawn * kScrollerLineSize + 1];
   size_t blockLength = 0;
   int32_t blockRow = -1;

@@ -25,6 +25,8 @@ uint16_t gLanQueryPorts[6] = {12407, 12409, 12411, 12413, 12415, kSessionPort};
 namespace {
 
 LanServerNode* gLanHead = nullptr;
+// When the last query went out (frame time); negative before the first one.
+float gLastQueryTime = -1.0f;
 
 struct AnswerCount {
   SessionAddress address;
@@ -101,13 +103,17 @@ void sendLanInfo(const SessionAddress& to, bool withFlags) {
   SendSessionDatagram(m, kLanInfoSize, to, false);
 }
 
-void ageLanList() {
+// A host that answered the query before this one stays: its answer came a frame or more after that
+// query, and the join page queries every 2 s, so at the next query the answer is just under 2 s old
+// and a slow frame or a late answer would age it out, emptying its line until the next query.
+void ageLanList(float previousQuery) {
   LanServerNode* kept = nullptr;
   LanServerNode** tail = &kept;
   for (LanServerNode* node = gLanHead; node != nullptr;) {
     LanServerNode* next = node->next;
     const float limit = node->phase == 6 ? 60.0f : 2.0f;
-    if (node->lastSeen + limit < gFrameTime) {
+    const bool answeredLastQuery = previousQuery >= 0.0f && node->lastSeen >= previousQuery;
+    if (node->lastSeen + limit < gFrameTime && !answeredLastQuery) {
       delete node;
     } else {
       node->next = nullptr;
@@ -130,6 +136,7 @@ int32_t LanServerCount() {
 }
 
 void FreeLanServerList() {
+  gLastQueryTime = -1.0f;
   while (gLanHead != nullptr) {
     LanServerNode* next = gLanHead->next;
     delete gLanHead;
@@ -173,7 +180,9 @@ void BroadcastLanQuery() {
   m[9] = gGameVersion.verb;
   m[10] = gGameVersion.verc;
   for (uint16_t port : gLanQueryPorts) sendTo(m, kLanQuerySize, gLanBroadcastAddress, port);
-  ageLanList();
+  const float previousQuery = gLastQueryTime;
+  gLastQueryTime = gFrameTime;
+  ageLanList(previousQuery);
 }
 
 void BroadcastLanInfo() {

@@ -4,8 +4,9 @@
 // list the join page shows, and the ping and its answer.
 //
 // The list keeps at most 64 hosts, in arrival order, keyed by session id; it ages on every query (a
-// host that is not racing yet stays 60 s, any other 2 s after its last answer). A host answers each
-// source address at most a few times a second, and only in a LAN game.
+// host that is not racing yet stays 60 s, any other 2 s after its last answer, but a host that
+// answered the query before always stays: it goes at the second query it leaves unanswered). A host
+// answers each source address at most a few times a second, and only in a LAN game.
 #pragma once
 
 #include <cstdint>

@@ -81,13 +81,16 @@ void CreatePlayerSled(GameObject* racer, int32_t sledKind, int32_t riderKind, Sk
   bindSledPartInstances(rider);
   CreateSledBody(racer);
   createSledEmitters(racer);
+  // The lights stand in the sled's own world: the display sled's are taken out of the menu scene's world
+  // when the sled is made again, whatever became of the race's world meanwhile.
   SledLightQuads* quads = new SledLightQuads;
   racer->lightQuads = quads;
-  CreateBeamQuadShape(&quads->sprayQuadA, kSprayTexture);
-  CreateBeamQuadShape(&quads->sprayQuadB, kSprayTexture);
-  CreateFacingQuadShape(&quads->headlightLeft, kHeadlightTexture);
-  CreateFacingQuadShape(&quads->headlightRight, kHeadlightTexture);
-  CreateFacingQuadShape(&quads->brakeLight, kBrakeLightTexture);
+  quads->world = world;
+  CreateBeamQuadShape(&quads->sprayQuadA, kSprayTexture, world);
+  CreateBeamQuadShape(&quads->sprayQuadB, kSprayTexture, world);
+  CreateFacingQuadShape(&quads->headlightLeft, kHeadlightTexture, world);
+  CreateFacingQuadShape(&quads->headlightRight, kHeadlightTexture, world);
+  CreateFacingQuadShape(&quads->brakeLight, kBrakeLightTexture, world);
 }
 
 void destroyRiderModel(RiderModel* model) {
@@ -113,7 +116,7 @@ void freeRiderData(GameObject* racer) {
   if (racer->lightQuads != nullptr) {
     SledLightQuads* q = racer->lightQuads;
     for (qv_Instance** quad : {&q->sprayQuadA, &q->sprayQuadB, &q->headlightLeft, &q->headlightRight, &q->brakeLight}) {
-      freeEffectInstance(quad);
+      freeEffectInstance(quad, q->world);
     }
     delete q;
     racer->lightQuads = nullptr;

@@ -59,6 +59,7 @@ struct SledLightQuads {
   qv_Instance* headlightLeft = nullptr;  // glow quads
   qv_Instance* headlightRight = nullptr;
   qv_Instance* brakeLight = nullptr;
+  qv_World* world = nullptr;  // where they stand: the sled's world (the race's, or the menu scene's)
 };
 
 // The part set the part slots bind to: the sled model number plus one (one variable with the

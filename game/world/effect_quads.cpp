@@ -90,7 +90,8 @@ void writeQuadPolys(qv_Prim* w, int32_t material, const int32_t u[4], const int3
 
 // Makes the shape live on the local arrays and attaches the instance; the local arrays go once the
 // engine holds its own copies. Fatal when the shape cannot be made.
-void makeLive(qv_Instance* instance, qv_Shape* shape, qv_Dot* dots, qv_Prim* prims, float radius = -1.0f) {
+void makeLive(qv_Instance* instance, qv_Shape* shape, qv_Dot* dots, qv_Prim* prims, float radius = -1.0f,
+              qv_World* world = &gGameWorld) {
   shape->dots = dots;
   shape->prims = prims;
   const bool made = qv_NewShapeExt(shape);
@@ -100,7 +101,7 @@ void makeLive(qv_Instance* instance, qv_Shape* shape, qv_Dot* dots, qv_Prim* pri
   if (radius >= 0.0f) shape->radius = radius;
   instance->shape = shape;
   qv_NewInstance(instance);
-  qv_AttachInstanceToWorld(&gGameWorld, instance);
+  qv_AttachInstanceToWorld(world, instance);
   if (gErrorCode != 0) FatalClientError("Could not new segment shape.");
 }
 
@@ -132,7 +133,7 @@ QuadParts allocateQuad(int32_t corners, int32_t polys) {
 }
 
 void buildQuad(qv_Instance** out, int32_t texture, const float corners[4][3], const int32_t u[4], const int32_t v[4],
-               bool beam) {
+               bool beam, qv_World* world) {
   if (out == nullptr) return;
   QuadParts q = allocateQuad(4, 2);
   for (int i = 0; i < 4; ++i) {
@@ -147,7 +148,7 @@ void buildQuad(qv_Instance** out, int32_t texture, const float corners[4][3], co
     qv_CountShapeDotsAndPrims(q.shape);
     qv_CalcShapeRadiusAndBBox(q.shape);
   }
-  makeLive(q.instance, q.shape, q.dots, q.prims, beam ? -1.0f : 1.42f);
+  makeLive(q.instance, q.shape, q.dots, q.prims, beam ? -1.0f : 1.42f, world != nullptr ? world : &gGameWorld);
   *out = q.instance;
 }
 
@@ -180,16 +181,16 @@ bool placeable(const qv_Instance* quad) {
 
 }  // namespace
 
-void CreateBeamQuadShape(qv_Instance** out, int32_t texture) {
+void CreateBeamQuadShape(qv_Instance** out, int32_t texture, qv_World* world) {
   const float corners[4][3] = {{-1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}};
   const int32_t u[4] = {0, 0, 255, 255}, v[4] = {255, 0, 0, 255};
-  buildQuad(out, texture, corners, u, v, true);
+  buildQuad(out, texture, corners, u, v, true, world);
 }
 
-void CreateFacingQuadShape(qv_Instance** out, int32_t texture) {
+void CreateFacingQuadShape(qv_Instance** out, int32_t texture, qv_World* world) {
   const float corners[4][3] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
   const int32_t u[4] = {0, 255, 255, 0}, v[4] = {0, 0, 255, 255};
-  buildQuad(out, texture, corners, u, v, false);
+  buildQuad(out, texture, corners, u, v, false, world);
 }
 
 float beamRootWidth(float baseWidth, float distance) {
@@ -280,11 +281,11 @@ void hideEffectQuad(qv_Instance* quad) {
   if (quad != nullptr) show(quad, false);
 }
 
-void freeEffectInstance(qv_Instance** instance) {
+void freeEffectInstance(qv_Instance** instance, qv_World* world) {
   if (instance == nullptr || *instance == nullptr) return;
   qv_Instance* q = *instance;
   qv_Shape* shape = q->shape;
-  if (q->state == kInstanceAttached) qv_DetachInstanceFromWorld(&gGameWorld, q);
+  if (q->state == kInstanceAttached) qv_DetachInstanceFromWorld(world != nullptr ? world : &gGameWorld, q);
   if (q->state == kInstanceCreated) qv_ReleaseInstance(q);
   if (shape != nullptr) {
     if (shape->state == kShapeCreated) {

@@ -3,7 +3,8 @@
 // grow with distance), the one-sprite shape of the ball objects, a few spare effect builders and
 // placements, and the table of ten alpha steps.
 //
-// Every builder makes an engine instance and its own shape in the game world; the placements rewrite the
+// Every builder makes an engine instance and its own shape in the game world (the quads: in the world
+// given); the placements rewrite the
 // shape's corners in place each frame. freeEffectInstance undoes a builder.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "engine/base/pos.h"
 
 struct qv_Instance;
+struct qv_World;
 
 // (i + 1) x 255 / 10 for i = 0..9: 25, 51, 76, ..., 255.
 inline constexpr int kAlphaSteps = 10;
@@ -20,10 +22,10 @@ void InitAlphaSteps();
 
 // A beam quad, corners (-1, 0, 0), (1, 0, 0), (1, 1, 0), (-1, 1, 0), and a facing quad, corners
 // (-1, 0, -1), (1, 0, -1), (1, 0, 1), (-1, 0, 1), in the composite of material 14 and `texture` (the
-// plain material while that texture is not loaded); hidden, at (0, 0, 1000), attached to the game world.
-// Fatal "Could not new segment shape." when the shape cannot be made.
-void CreateBeamQuadShape(qv_Instance** out, int32_t texture);
-void CreateFacingQuadShape(qv_Instance** out, int32_t texture);
+// plain material while that texture is not loaded); hidden, at (0, 0, 1000), attached to `world` (null:
+// the game world). Fatal "Could not new segment shape." when the shape cannot be made.
+void CreateBeamQuadShape(qv_Instance** out, int32_t texture, qv_World* world = nullptr);
+void CreateFacingQuadShape(qv_Instance** out, int32_t texture, qv_World* world = nullptr);
 
 // The beam from the pose toward the target pose, both first moved by the offset along their own axes:
 // a strip from the root, `baseWidth` wide there (widening with the camera's distance up to 50 at 6000
@@ -46,8 +48,9 @@ float beamRootWidth(float baseWidth, float distance);
 
 // Hides a quad (its shown bit cleared); nothing for null.
 void hideEffectQuad(qv_Instance* quad);
-// Detaches and releases the instance and its shape and frees both; *instance becomes null.
-void freeEffectInstance(qv_Instance** instance);
+// Detaches the instance from the world it was attached to (null: the game world), releases it and its
+// shape and frees both; *instance becomes null.
+void freeEffectInstance(qv_Instance** instance, qv_World* world = nullptr);
 
 // The one-sprite shape (room for 1000 corners, the first at the origin; a 512 x 512 sprite in the
 // composite of material 14 and texture 1), hidden, attached. Failures are client-code errors; *out stays

@@ -28,6 +28,7 @@
 #include "engine/data/picture_decode_pixels.h"
 #include "engine/data/texture_table.h"
 #include "game/frontend/champ_menus.h"
+#include "game/frontend/championship.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/main_menu.h"
@@ -475,6 +476,21 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
           << "the up arrow";
     }
   });
+  // The championship's next-race page of a season just started: its last option row ("Round") keeps the
+  // gap the rows above keep to their dividing lines, above the box's bottom frame line.
+  s.then([] {
+    gChampionshipSet.getUserProgress()->startChampionship(gGameSettings.champ_season);
+    gGameScreen = 10;
+    fillChampNextPage();
+  }, 4).check([width, height] {
+    ASSERT_EQ(gGameScreen, 10);
+    keep(menu_testing::presentedFrame(), "champ_next", width, height);
+    const auto* rows = dynamic_cast<const ConfigTerminal*>(champControl(gChampNextMenu, kChampNextTerminal));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->visibleCount, 5);
+    const int lastTextBottom = rows->port.screenY + 16 * (rows->visibleCount - 1) + 8;
+    EXPECT_LE(lastTextBottom + 2, rows->y + rows->height - 2) << "the Round row against the box's bottom line";
+  });
   // The host page: the host's name in its row, no two rows alike.
   s.then([] {
     gGameScreen = 1;
@@ -544,7 +560,24 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     enterQuitPage();
   }, 60).check([width, height] {
     ASSERT_EQ(gGameScreen, 15);
-    keep(menu_testing::presentedFrame(), "quit", width, height);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "quit", width, height);
+    // The credits stand on the backdrop, no panel behind them (the software renderer drew the
+    // scroller's see-through port as a black block): few black pixels in the port's rectangle, and
+    // the credits' lines show there.
+    const qv_TextPort& scroller = gScrollerTextPort;
+    const int x0 = std::max<int>(scroller.screenX, 0), y0 = std::max<int>(scroller.screenY, 0);
+    const int x1 = std::min<int>(scroller.screenX + scroller.pixelWidth, width);
+    const int y1 = std::min<int>(scroller.screenY + scroller.pixelHeight, height);
+    int black = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const auto p = frame.at(x, y);
+        if (p.r < 8 && p.g < 8 && p.b < 8) ++black;
+      }
+    }
+    EXPECT_LT(black, (x1 - x0) * (y1 - y0) / 20) << "black pixels behind the credits";
+    EXPECT_GT(whitePixels(frame, x0, y0, x1 - x0, y1 - y0), 100) << "the credits' lines";
     ASSERT_NE(gCreditsPicture, nullptr);
     const SpritePixels credits = spritePixels(54);
     int firstOpaqueRow = credits.height;

@@ -17,6 +17,9 @@
 #include "game/frontend/text_controls.h"
 #include "game/net/host_page.h"
 #include "game/net/join_page.h"
+#include "game/net/lan_discovery.h"
+#include "game/net/session_frame.h"
+#include "game/net/wire_fields.h"
 #include "game/net/lobby_login.h"
 #include "game/net/lobby_menu_state.h"
 #include "game/net/master_server.h"
@@ -300,6 +303,86 @@ TEST_F(JoinAndHostPages, TheLanListPutsLoadingAndLongWaitingHostsLast) {
   EXPECT_EQ(gLanServerList->selected, 2);
   rebuildLanList(nullptr);
   EXPECT_EQ(gLanServerList->selected, -1);
+}
+
+// The LAN list as the join page keeps it, refreshed every 2 s, while a host answers each query a frame
+// or more after it went out: the host's line never leaves the list, at 30 and 120 frames a second, with
+// a slow frame just before each refresh and with a late answer, and JOIN takes it at once. Once the
+// host stops answering, its line goes at the second query it leaves unanswered.
+TEST_F(JoinAndHostPages, AnAnsweringHostKeepsItsLanLineThroughEveryRefresh) {
+  struct Case {
+    double frame;   // seconds
+    double hitch;   // the frame before each refresh (0: as the others)
+    double answer;  // the answer's delay after the query (0: the next frame)
+  };
+  const Case cases[] = {{1.0 / 30, 0, 0},    {1.0 / 120, 0, 0},     {1.0 / 30, 0.1, 0},
+                        {1.0 / 120, 0.1, 0}, {1.0 / 30, 0, 0.25},   {1.0 / 120, 0.08, 0.05}};
+  const uint32_t kSession = 4242;
+  Bytes answer = buildFrame(kMsgLanInfo, 0, 0, 1);
+  std::memcpy(answer.data() + 8, "Lan Host", 8);
+  writeLe32(answer.data() + 40, kSession);
+  answer[45] = 8;
+  answer[52] = 5;
+  answer[70] = gGameVersion.vera;
+  answer[71] = gGameVersion.verb;
+  const SessionAddress host{kAddressFamilyIPv4, 12407, kHostA};
+  gIsSessionHost = 0;
+  gLanBroadcastAddress = kLoopback;  // the queries stay on this machine
+  for (const Case& c : cases) {
+    SCOPED_TRACE("frame " + std::to_string(c.frame) + " s, slow frame " + std::to_string(c.hitch) + " s, answer after " +
+                 std::to_string(c.answer) + " s");
+    FreeLanServerList();
+    resetJoinPage();
+    joinSubPage = 1;
+    double answerDue = -1.0;
+    bool answering = true;
+    int refreshes = 0, missing = 0, unanswered = 0;
+    // One frame of the page; true when it sent a query (and rebuilt the list).
+    auto runFrame = [&] {
+      if (answering && answerDue >= 0.0 && gFrameTime >= answerDue) {
+        HandleLanInfo(answer.data(), host, false);
+        answerDue = -1.0;
+      }
+      const uint32_t before = lanRedrawTime;
+      LanServerListPage();
+      const bool queried = lanRedrawTime != before || refreshes == 0;
+      if (queried) {
+        ++refreshes;
+        answerDue = gFrameTime + (c.answer > 0.0 ? c.answer : c.frame / 2);
+      }
+      const bool refreshDue = platform::clockTicks() + static_cast<uint32_t>(c.frame * 1000.0) >= lanRedrawTime + 2000;
+      const double step = c.hitch > 0.0 && refreshDue ? c.hitch : c.frame;
+      platform::advanceClock(step);
+      gFrameTime += static_cast<float>(step);
+      return queried;
+    };
+    while (refreshes < 8) {
+      runFrame();
+      if (refreshes >= 2 && gLanServerList->lineCount != 1) ++missing;
+    }
+    EXPECT_EQ(missing, 0) << "frames without the host's line";
+    ASSERT_EQ(gLanServerList->lineCount, 1);
+    EXPECT_EQ(line(gLanServerList, 0).substr(0, 8), "Lan Host");
+    click(gLanPageControls[4], JoinGameScreen);
+    EXPECT_EQ(gGameScreen, 36) << "JOIN took no host";
+    EXPECT_EQ(chosenLanServer.sessionId, kSession);
+    gGameScreen = 18;
+    pendingNetworkAction = nullptr;
+    lanServerPicked = 0;
+    // The host answers one more query, then goes quiet: its line stays at the first query it leaves
+    // unanswered and goes at the second.
+    const int answered = refreshes;
+    while (refreshes == answered || answerDue >= 0.0) runFrame();
+    answering = false;
+    while (unanswered < 2) {
+      if (runFrame()) {
+        ++unanswered;
+        EXPECT_EQ(gLanServerList->lineCount, unanswered == 1 ? 1 : 0) << "query " << unanswered << " unanswered";
+      }
+    }
+  }
+  gLanBroadcastAddress = platform::kUdpBroadcastAddress;
+  FreeLanServerList();
 }
 
 TEST_F(JoinAndHostPages, HostRowsFollowTheStyleAndScoreLimitZeroIsReplaced) {
