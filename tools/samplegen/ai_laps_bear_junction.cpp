@@ -2,7 +2,8 @@
 // folder, in the game's own AI lap format (course_laps.h).
 //
 // The course's centre line is a closed Catmull-Rom loop through the eight gates' centres. The laps lie
-// on six lanes 130 apart across it (at most 325 off the centre: inside every gate's posts), driven at
+// on six lanes 100 apart across it (at most 250 off the centre: some 125 or more from every gate's
+// posts, room for a sled's half width and a post's), driven at
 // steady speeds from 640 to 970 units a second, 40 above the ground; laps of neighbouring speeds lie at
 // least two lanes apart. Each starts and ends on its lane 600 units past the start/finish line, or, for
 // the faster lap of the two that share a lane, 1050 past it: between the line and the first gate, 300
@@ -20,7 +21,7 @@ using samplegen::bear_junction::kLoopGates;
 constexpr int kLaps = 12;
 constexpr int kLanes = 6;
 constexpr float kSlowest = 640.0f, kFastest = 970.0f;
-constexpr float kLaneReach = 325.0f;
+constexpr float kLaneReach = 250.0f;
 constexpr float kFirstStart = 600.0f, kStartStep = 450.0f;
 
 }  // namespace

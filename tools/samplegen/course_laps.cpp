@@ -211,6 +211,12 @@ void addLapFiles(SampleRoot& root, const LapFiles& laps, const std::vector<LapPl
       const Gate& g = laps.gates[gate];
       const float t = crossing(line.points[i - 1], line.points[i], {g.x1, g.y1}, {g.x2, g.y2});
       if (t < 0.0f) continue;
+      const Point at{line.points[i - 1].x + t * (line.points[i].x - line.points[i - 1].x),
+                     line.points[i - 1].y + t * (line.points[i].y - line.points[i - 1].y)};
+      if (std::fmin(length(at, {g.x1, g.y1}), length(at, {g.x2, g.y2})) < laps.postClearance) {
+        mesh::fail("a recorded lap on lane " + std::to_string(static_cast<int>(plan.lane)) + " passes gate " +
+                   std::to_string(gate) + " too near a post");
+      }
       uint8_t mark[kRunMarkBytes];
       encodeRunMark((line.distance[i - 1] + t * (line.distance[i] - line.distance[i - 1])) / plan.speed, mark);
       marks.insert(marks.end(), mark, mark + kRunMarkBytes);

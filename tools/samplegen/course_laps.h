@@ -91,12 +91,16 @@ struct LapFiles {
   float startTime = 3.5f;            // the race clock at a lap's first sample, as a recording would have it
   float rideHeight = 40.0f;          // the sled body above the ground
   float sampleStep = 0.125f;         // seconds between samples
+  // The least distance from where a lap's line crosses a gate to either post: a sled's half width
+  // (about 55), a post's (35) and room to steer, so that a rider on its lane rides clear of the posts.
+  float postClearance = 120.0f;
 };
 
 // Writes one AI lap per plan into the archive's "aidata\Laps" folder, named "ai_recorded_data(<duration>).dat"
 // as the game names the laps it records: samples every sampleStep seconds and one at the lap's end, a mark
 // where the lap's line crosses each gate (in race order), no rider events. The builder stops when a lap's
-// line misses a gate between its posts or two laps would get the same name.
+// line misses a gate between its posts, crosses one nearer than postClearance to a post, or two laps
+// would get the same name.
 void addLapFiles(SampleRoot& root, const LapFiles& laps, const std::vector<LapPlan>& plans);
 
 }  // namespace samplegen::course
