@@ -95,6 +95,9 @@ void RunRecorder::resetPlayback() {
   leadTime = 0.0f;
   leadWait = -1.0f;
   brakeTimer = -1.0f;
+  holdTime = 0.0f;
+  passTimer = -1.0f;
+  passSide = 1.0f;
   pauseTimer = -1.0f;
   if (ghost) {
     rampRemaining = -1.0f;

@@ -13,7 +13,9 @@
 // the first sample at its time; between samples the pose is the linear blend of the two around the
 // game clock; past the last one it stays on it. Computer riders (not ghosts) brake and fall back for
 // what a look-ahead probe finds in front of them, ramp up to speed after the start and after a fall,
-// and are held back by contact penalties.
+// and are held back by contact penalties. A rider that the probe has kept all but standing for 3 s
+// (behind a sled that does not make way) passes it: its line moves 200 units aside for 2.8 s, and it
+// rides on without braking for what is in front.
 #pragma once
 
 #include <cstdint>
@@ -114,6 +116,9 @@ class RunRecorder {
   float rampRate = 1.0f;
   bool evaluateOnce = false;
   float brakeTimer = -1.0f;
+  float holdTime = 0.0f;    // how long the look-ahead has held the rider all but standing, without a break
+  float passTimer = -1.0f;  // while above 0 the rider passes what held it too long (see passAside)
+  float passSide = 1.0f;    // the side it passes on: 1 right, -1 left
   GameObject* driven = nullptr;
   bool startPoseSet = false;
   Vector3 startPosition;
@@ -153,6 +158,8 @@ class RunRecorder {
   // The pose at game clock `clock` for followStep (lead-in threshold 2) or play (threshold 1).
   void evaluate(float clock, bool forPlay, Vector3* target, OrientedObject* orientation);
   void prepareLeadIn(bool forPlay);
+  // While passing, the target moved to the side of the body's way (out, held, back).
+  void passAside(Vector3* target) const;
 };
 
 // The AI-lap recording switch (no path of the game sets it): every completed lap of the local racer

@@ -15,6 +15,18 @@ namespace {
 constexpr float kProbeLength = 1500.0f;
 constexpr float kProbeBrakeTime = 0.5f;
 constexpr float kDelayPenalty = 0.2f;
+// A hold that holds the run back by more than this share of each frame leaves the rider all but
+// standing (following a moving sled holds it back by less: the share is one less the speed ratio).
+constexpr float kStandingShare = 0.5f;
+// A rider that has stood held this long is stuck behind a sled that does not make way (one parked or
+// fallen in its line, or one that is held by it in turn): it passes it. Its line moves kPassSide units
+// to the side away from that sled over kSwerveTime while it still stands, it rides on along the moved
+// line without braking for what is in front, and its line comes back over the last kSwerveTime of
+// kPassTime.
+constexpr float kLongestHold = 3.0f;
+constexpr float kPassTime = 2.8f;
+constexpr float kSwerveTime = 0.6f;
+constexpr float kPassSide = 200.0f;
 
 float length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 Vector3 sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -121,12 +133,31 @@ bool RunRecorder::checkAhead(float* speedFactor) {
       float fraction = 1.0f;
       Vector3 normal;
       GameObject* hitRacer = nullptr;
-      if (CollideSegmentWithObjects(body->position, ahead, 1, 1, 0, 0, static_cast<uint8_t>(rider->collisionMask),
-                                    rider->nearby, static_cast<int16_t>(rider->nearbyCount), &fraction, &normal,
-                                    &hitRacer) &&
-          hitRacer != rider) {
+      const bool hit = CollideSegmentWithObjects(body->position, ahead, 1, 1, 0, 0,
+                                                 static_cast<uint8_t>(rider->collisionMask), rider->nearby,
+                                                 static_cast<int16_t>(rider->nearbyCount), &fraction, &normal,
+                                                 &hitRacer) &&
+                       hitRacer != rider;
+      if (passTimer > 0.0f) {
+        // Passing: standing while the line moves aside, then riding on.
+        if (kPassTime - passTimer < kSwerveTime) delay += gFrameStep;
+        passTimer -= gFrameStep;
+      } else if (hit) {
         brakeTimer = kProbeBrakeTime;
         delay += (1.0f - fraction) * gFrameStep;
+        holdTime = 1.0f - fraction > kStandingShare ? holdTime + gFrameStep : 0.0f;
+        if (holdTime > kLongestHold) {
+          // Away from the sled in the way: to the left when it lies right of the body's axis.
+          const Vector3 other = hitRacer != nullptr && hitRacer->body != nullptr ? hitRacer->body->position : ahead;
+          Vector3 local = other;
+          body->worldToLocal(local);
+          passSide = local.x > 0.0f ? -1.0f : 1.0f;
+          holdTime = 0.0f;
+          passTimer = kPassTime;
+          brakeTimer = -1.0f;
+        }
+      } else {
+        holdTime = 0.0f;
       }
     }
   }
@@ -270,6 +301,7 @@ void RunRecorder::followStep(Vector3* position, OrientedObject* orientation, Vec
     if (orientation != nullptr && driven != nullptr && driven->body != nullptr) orientation->copy(*driven->body);
     return;
   }
+  passAside(&target);
   if (!reachedEnd() && velocity != nullptr) {
     if (gFrameStep > 0.0f) {
       *velocity = scale(sub(target, entry), 1.0f / gFrameStep);
@@ -279,6 +311,21 @@ void RunRecorder::followStep(Vector3* position, OrientedObject* orientation, Vec
     }
   }
   *position = target;
+}
+
+void RunRecorder::passAside(Vector3* target) const {
+  if (!(passTimer > 0.0f) || driven == nullptr || driven->body == nullptr) return;
+  const float elapsed = kPassTime - passTimer;
+  const float share = std::fmin(std::fmin(elapsed, passTimer) / kSwerveTime, 1.0f);
+  // The body's right, flat: its x axis in the world.
+  Vector3 right{1.0f, 0.0f, 0.0f};
+  driven->body->toWorld(right);
+  right.z = 0.0f;
+  const float n = std::sqrt(right.x * right.x + right.y * right.y);
+  if (!(n > 0.0f)) return;
+  const float side = passSide * kPassSide * share / n;
+  target->x += right.x * side;
+  target->y += right.y * side;
 }
 
 void RunRecorder::play(Vector3* position, OrientedObject* orientation, float offset) {

@@ -4,7 +4,8 @@
 //
 // Bear Junction: a 16384-unit square valley with a lodge, a pine in three levels of detail, a
 // billboard, two rocks and a ring of mountains as its backdrop; eight checkpoint gates around a loop
-// south of the snow ramp, the last the finish, and the start grid's eight start paths; scenery
+// south of the snow ramp, the last the start/finish line, and the eight start paths of the grid
+// behind it; scenery
 // of firs (four levels of detail and a trunk the sleds hit), bushes drawn as sprites and fences that
 // sleds pass through; the HUD's digit textures. Its "terrain" folder is written by the
 // terrain content (terrain_bear_junction.cpp). Venue id 7, version 52. Its venue info record carries
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "game/world/venue_info_codec.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/bear_junction_terrain.h"
+#include "tools/samplegen/course_laps.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 #include "tools/samplegen/sample_mesh.h"
@@ -30,6 +33,7 @@
 namespace {
 
 namespace pictures = tools::pictures;
+namespace course = samplegen::course;
 using samplegen::drawImage;
 using samplegen::Image;
 using samplegen::mix;
@@ -54,8 +58,13 @@ float groundHeight(float x, float y) {
   return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
 }
 
-// The start grid: its row, the pole's place in it and the step from one slot to the next.
-constexpr float kGridY = 5450.0f, kPoleX = 7050.0f, kSlotStep = 200.0f;
+// The start grid behind the start/finish line (see startPaths).
+constexpr course::GridSpec kGrid{8, 4, 300.0f, 250.0f, 200.0f};
+
+course::Gate finishLine() {
+  const auto& g = samplegen::bear_junction::kLoopGates[std::size(samplegen::bear_junction::kLoopGates) - 1];
+  return {g.x1, g.y1, g.x2, g.y2};
+}
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -242,12 +251,12 @@ std::string placement(float x, float y, float firstAngle, float scale) {
   return line;
 }
 
-// Two rows of firs outside the race loop: west of its west side (short of where the start's left turn
-// crosses) and east of its east side.
+// Two rows of firs outside the race loop: west of its west side (south of where a left turn from the
+// start grid crosses it) and east of its east side.
 std::string firPlacements() {
   std::string text = "# Firs along the course\r\n";
   for (int i = 0; i < 14; ++i) {
-    text += placement(6150.0f - 150.0f * static_cast<float>(i % 2), 2700.0f + 250.0f * static_cast<float>(i),
+    text += placement(6150.0f - 150.0f * static_cast<float>(i % 2), 950.0f + 250.0f * static_cast<float>(i),
                       20.0f * static_cast<float>(i), 1.0f + 0.05f * (i % 4));
     text += placement(11200.0f + 120.0f * static_cast<float>(i % 2), 2700.0f + 400.0f * static_cast<float>(i),
                       35.0f * static_cast<float>(i), 0.9f);
@@ -291,27 +300,13 @@ std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp
 
 // ---- Texts ------------------------------------------------------------------------------------------
 
-// The start grid on the race loop's west side, between the finish (y 4300) and the first gate (y 5800),
-// facing north along the course: one row at y 5450, slots 200 apart, the pole slot 0 at x 7050 and
-// the next slots alternately left and right of it (1 at 6850, 2 at 7250, 3 at 6650, ... 7 at 6250).
-// The first gate lies straight ahead of slots 0 to 3, and from the pole the second gate lies on the
-// same line; no slot stands behind another. The start paths (record 1): path p leads its slot (6, 4,
-// 2, 0, 1, 3, 5, 7 for p = 0 .. 7) 200 units north on the ground to its place on the grid, where the
-// start run stops it; 40 above the ground, where a sled's body rests.
+// The start grid on the race loop's west side, behind the start/finish line (the last gate, y 4300) and
+// facing north along the course: two staggered rows of four, 300 and 550 units behind the line, slots
+// 200 apart across the way (course_laps.h). The pole, slot 0, stands 50 right of the line's centre in
+// the front row. The start paths (record 1) lead each slot 200 units north onto its place.
 std::string startPaths() {
-  static const int kSlotOfPath[8] = {6, 4, 2, 0, 1, 3, 5, 7};
-  std::string text;
-  char line[160];
-  for (int path = 0; path < 8; ++path) {
-    const int slot = kSlotOfPath[path];
-    const float side = slot % 2 == 0 ? 1.0f : -1.0f;  // even slots right of the pole, odd ones left
-    const float x = kPoleX + side * kSlotStep * static_cast<float>((slot + 1) / 2);
-    for (float y : {kGridY - 200.0f, kGridY - 80.0f, kGridY}) {
-      std::snprintf(line, sizeof line, "1 %d %.1f %.1f %.1f\r\n", path, x, y, groundHeight(x, y) + 40.0f);
-      text += line;
-    }
-  }
-  return text;
+  const course::Gate finish = finishLine();
+  return course::startPaths(course::gridSlots(finish, kGrid), finish, groundHeight);
 }
 
 // The intro fly-over (record 12): from the south end of the valley past the start grid toward the
@@ -361,11 +356,10 @@ std::string levelInfo() {
 // 15000 units over the open snow south of the snow ramp (about 17 s a lap at 750 units a second):
 // straights along x 6800 (north, past the start grid), y 7500 (east), x 10500 (south) and y 2500
 // (west), joined by bends of radius 1400 around (8200, 6100), (9100, 6100), (9100, 3900) and
-// (8200, 3900). Gate 0 stands a little east of the course, ahead of the grid's pole; the snow ramp lies
-// well north of the first bend, beyond gate 1. The finish, the last gate, is on the west side behind the
-// start grid. Each gate's posts
-// are 800 apart across the way. Written without a comment line and without a break after the last
-// line, so that the last gate is the finish gate. The gates are kLoopGates (bear_junction_terrain.h).
+// (8200, 3900). The start/finish line, the last gate, is on the west side just ahead of the start grid;
+// gate 0 stands 1500 further north, a little east of the course; the snow ramp lies well north of the
+// first bend, beyond gate 1. Each gate's posts are 800 apart across the way. Written without a comment
+// line and without a break after the last line, so that the last gate is the finish gate. The gates are kLoopGates (bear_junction_terrain.h).
 using samplegen::bear_junction::GateLine;
 using samplegen::bear_junction::kLoopGates;
 std::string checkpoints() {

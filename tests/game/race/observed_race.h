@@ -130,7 +130,12 @@ class ObservedRace : public RaceProgram {
 
   RaceSeen race(const RaceSpec& spec) {
     RaceSeen seen;
-    RaceAutopilot autopilot;
+    // The local racer's autopilot lets its arrow keys go ahead of its line: swinging across it, the
+    // sled came wide into the south-west bend on its second lap, struck the gate's outer post and was
+    // thrown among the firs west of the course, where it stuck against a trunk.
+    AutopilotSettings steady;
+    steady.yawLead = 0.2f;
+    RaceAutopilot autopilot(steady);
     uint32_t startPass = 0;
     int32_t performed = 0;
     float overClock = -1.0f;

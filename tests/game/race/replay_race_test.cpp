@@ -57,8 +57,13 @@ constexpr float kPlayedAfterRestart = 10.0f;  // from -6 s: the start runs, then
 // The angle between two 16-bit angles, in angle units.
 int32_t angleGap(int32_t a, int32_t b) { return std::abs(static_cast<int16_t>(static_cast<uint16_t>(a - b))); }
 
-// Where the live race put each racer back (rider event 12 is raised once the sled is placed), in order.
-std::map<int32_t, std::vector<qv_Pos>> gPutBackPoses;
+// Where and when the live race put each racer back (rider event 12 is raised once the sled is placed),
+// in order.
+struct PutBack {
+  qv_Pos pose;
+  float clock;
+};
+std::map<int32_t, std::vector<PutBack>> gPutBackPoses;
 
 class ReplayRace : public race_testing::ObservedRace {
  protected:
@@ -280,7 +285,7 @@ TEST_F(ReplayRace, ACrashAndARespawnPlayBackAsTheyWereRidden) {
         savedRecordHook_ = gSimHooks.recordReplayRiderEvent;
         gSimHooks.recordReplayRiderEvent = [](int32_t slot, int32_t code, int32_t argument) {
           gRiderLog->push_back(RiderEventSeen{slot, code, argument, gGameClock});
-          if (code == kRiderEventPlaced) gPutBackPoses[slot].push_back(gRacersBySlot[slot]->instance.pos);
+          if (code == kRiderEventPlaced) gPutBackPoses[slot].push_back(PutBack{gRacersBySlot[slot]->instance.pos, gGameClock});
           recordReplayRiderEventOfSlot(slot, code, argument);
         };
         gGameSettings.training_difficulty = 6;
@@ -359,18 +364,33 @@ TEST_F(ReplayRace, ACrashAndARespawnPlayBackAsTheyWereRidden) {
       ASSERT_TRUE(InterpolateReplaySample(r, 0.0f, &at, &o));
       const qv_Pos& drawn = r->instance.pos;
       // In the frame that puts a racer back it is drawn where the live race put it (and where the
-      // recording has it), not where the playback's own placement would set it.
+      // recording has it), not where the playback's own placement would set it: within what it moves
+      // on from there in the up to 10 ms by which the file's hundredths of a second (truncated) move the
+      // put-back (the playback's frames need not fall on the live ones; a sled set down on a slope
+      // drops some 100 units a second).
       const bool putBack = std::any_of(played.riderEvents.rbegin(), played.riderEvents.rend(), [&](const RiderEventSeen& e) {
         return e.clock == gGameClock && e.slot == r->slot && e.code == kRiderEventPlaced;
       });
       if (putBack) {
-        std::vector<qv_Pos>& poses = gPutBackPoses[r->slot];
+        std::vector<PutBack>& poses = gPutBackPoses[r->slot];
         ASSERT_FALSE(poses.empty()) << "slot " << int(r->slot) << " put back at " << gGameClock << " only in the replay";
-        const qv_Pos was = poses.front();
+        const qv_Pos was = poses.front().pose;
+        const float putAt = poses.front().clock;
         poses.erase(poses.begin());
-        EXPECT_NEAR(drawn.x, was.x, 1.0f) << "slot " << int(r->slot) << " put back at " << gGameClock;
-        EXPECT_NEAR(drawn.y, was.y, 1.0f) << "slot " << int(r->slot) << " put back at " << gGameClock;
-        EXPECT_NEAR(drawn.z, was.z, 1.0f) << "slot " << int(r->slot) << " put back at " << gGameClock;
+        // The live recording's sample taken as the racer was put back, and its speed on to the next.
+        const std::vector<ReplaySample>& samples = live.samples[r->slot];
+        const auto put = std::find_if(samples.begin(), samples.end(), [&](const ReplaySample& s) { return s.time == putAt; });
+        ASSERT_NE(put, samples.end()) << "slot " << int(r->slot) << ": no sample where it was put back at " << putAt;
+        float speed = 0.0f;
+        if (put + 1 != samples.end() && put[1].time > put->time) {
+          const float dx = static_cast<float>(put[1].x - put->x), dy = static_cast<float>(put[1].y - put->y),
+                      dz = static_cast<float>(put[1].z - put->z);
+          speed = std::sqrt(dx * dx + dy * dy + dz * dz) / (put[1].time - put->time);
+        }
+        const float reach = 1.0f + speed * 0.0101f;
+        EXPECT_NEAR(drawn.x, was.x, reach) << "slot " << int(r->slot) << " put back at " << gGameClock;
+        EXPECT_NEAR(drawn.y, was.y, reach) << "slot " << int(r->slot) << " put back at " << gGameClock;
+        EXPECT_NEAR(drawn.z, was.z, reach) << "slot " << int(r->slot) << " put back at " << gGameClock;
         for (int k = 0; k < 3; ++k) {
           EXPECT_LE(angleGap(drawn.angles[k], was.angles[k]), 64)
               << "slot " << int(r->slot) << " angle " << k << " put back at " << gGameClock;

@@ -130,10 +130,11 @@ TEST_F(RecordedRuns, AGhostRaceReplaysTheBestRaceFromItsSlotAndTheAiLapSwitchWri
     if (r.kind == kRacerComputer) {
       EXPECT_EQ(r.name, "Ghost Rider");
       EXPECT_FALSE(r.braked);
-      EXPECT_NEAR(r.startX, 7050.0f - 600.0f, 50.0f);  // start slot 5's place: third left of the pole
+      EXPECT_NEAR(r.startX, 6950.0f, 50.0f);  // start slot 5's place: second row, right of the middle
     }
   }
-  // Each completed lap after the recording began at the finish line is an AI lap the reader takes.
+  // The recording begins as the local racer crosses the start/finish line, just after the start (the
+  // grid stands behind it): each of its three laps is an AI lap the reader takes.
   int32_t laps = 0;
   for (const auto& entry : std::filesystem::directory_iterator(platform::resolvePath("LEVELS\\Bear Junction\\Aidata\\Laps"))) {
     std::vector<uint8_t> lap;
@@ -147,7 +148,7 @@ TEST_F(RecordedRuns, AGhostRaceReplaysTheBestRaceFromItsSlotAndTheAiLapSwitchWri
     EXPECT_GT(l.time, 10.0f);
     ++laps;
   }
-  EXPECT_EQ(laps, 2);
+  EXPECT_EQ(laps, 3);
 }
 
 }  // namespace

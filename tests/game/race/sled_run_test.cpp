@@ -51,9 +51,10 @@ struct Script {
   const char* name;
   float leftFrom, leftTo, end;
 };
-// The throttle alone for 8 s from the pole: up the course's west side through the first two gates,
-// then straight on over the snow ramp north of the course's bend (its far end at y 9200) and on north.
-constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 8.0f};
+// The throttle alone for 10 s from the pole: up the course's west side over the start/finish line
+// and through the first two gates, then straight on over the snow ramp north of the course's bend (its
+// far end at y 9200) and on north.
+constexpr Script kUpTheTrack{"up_the_track", 99.0f, 99.0f, 10.0f};
 // A left turn from the start (0.8 s of full left turns the sled through a quarter turn), then
 // straight on to the venue's west edge.
 constexpr Script kLeftThenWest{"left_then_west", 0.0f, 0.8f, 8.0f};
@@ -246,8 +247,8 @@ TEST_F(SledRun, FullThrottleUpTheTrackAndOverTheRamp) {
   // From slot 0, facing the first gate: the throttle alone takes the sled through the first gate and
   // the second, in order, without touching anything on the way.
   EXPECT_EQ(s[0].slot, 0);
-  EXPECT_NEAR(s[0].x, 7050.0f, 50.0f);
-  EXPECT_NEAR(s[0].y, 5450.0f, 50.0f);
+  EXPECT_NEAR(s[0].x, 6850.0f, 50.0f);
+  EXPECT_NEAR(s[0].y, 4000.0f, 50.0f);
   size_t second = 0;  // the first frame with both gates counted
   while (second < s.size() && s[second].nextGate < 2) ++second;
   ASSERT_LT(second, s.size()) << "the second gate was not passed; last frame at (" << s.back().x << ", " << s.back().y

@@ -105,9 +105,12 @@ void RaceAutopilot::step(const GameObject* racer) {
   // The body's forward axis (y) in the world: (-sin yaw, cos yaw).
   const float wanted = std::atan2(-(aim.x - at.x), aim.y - at.y);
   error_ = std::remainder(wanted - body->yaw, kTwoPi);
+  // The error as it will be yawLead from now if the sled keeps turning as it turns now (the body's z
+  // axis is up: the angular velocity's z is the yaw rate).
+  const float coming = error_ - body->angularVelocity.z * settings_.yawLead;
   int steering = 0;
-  if (error_ > settings_.deadBand) steering = 1;
-  if (error_ < -settings_.deadBand) steering = -1;
+  if (coming > settings_.deadBand) steering = 1;
+  if (coming < -settings_.deadBand) steering = -1;
   const float speed = std::hypot(body->velocity.x, body->velocity.y);
   const bool sharp = settings_.sharpTurn > 0.0f && std::fabs(error_) > settings_.sharpTurn;
   setKeys(speed < (sharp ? settings_.turnSpeed : settings_.cruiseSpeed), steering);

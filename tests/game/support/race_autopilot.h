@@ -12,9 +12,12 @@
 // sled is half that far before it again, so that it comes at the gate anew instead of circling it. An
 // arrow key turns the sled while the heading error is beyond `deadBand`; the throttle is held while
 // the sled is slower than `cruiseSpeed`, or than `turnSpeed` while the heading error is beyond
-// `sharpTurn` (a slower sled turns on a smaller circle). Every decision is made from the sled's pose
-// and its next gate alone, so a long pass between two decisions puts the sled off its line but not
-// off its way.
+// `sharpTurn` (a slower sled turns on a smaller circle). With `yawLead` set, the arrow keys follow the
+// heading error as it will be that long from now if the sled keeps turning as it turns now: they are
+// let go while the sled is still coming round, so that it settles on its line instead of swinging
+// across it (without it the sled, which turns hard on a held key, weaves some 200 units either side
+// of a straight). Every decision is made from the sled's pose and turn and its next gate alone, so a
+// long pass between two decisions puts the sled off its line but not off its way.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,7 @@ struct AutopilotSettings {
   float approach = 0.0f;        // world units before a missed gate; 0: aim at its centre
   float sharpTurn = 0.0f;       // radians; 0: no slower speed in turns
   float turnSpeed = 0.0f;       // world units per second
+  float yawLead = 0.0f;         // seconds; 0: the keys follow the heading error as it is now
 };
 
 class RaceAutopilot {
