@@ -1,0 +1,180 @@
+// One-lap single races on Lumber Run through the real program: three computer riders on their recorded
+// laps and the local racer on the test autopilot, which sets off once the riders are well under way
+// (a single race is over 5 s after the local racer's finish, so it finishes last). Run at 1/30-s
+// passes under the OpenGL renderer with the riders at the easiest level, and at 1/120-s passes under
+// the software renderer with them at the hardest: every racer passes the venue's gates in order and
+// finishes. A frame soon after the start is kept as screenshots/lumber_run_<renderer>.png and shows
+// the venue's night: a dark sky over the course.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/game_clock.h"
+#include "game/race/game_event_queue.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_event.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/world/checkpoints.h"
+#include "platform/clock.h"
+#include "platform/main_window.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/race_autopilot.h"
+#include "tests/game/support/render_fixture.h"
+#include "tests/support/gl_frame.h"
+
+namespace {
+
+using race_testing::gScript;
+
+struct LapSpec {
+  double pass;           // seconds of the manual clock a pass
+  bool software;         // the software renderer (else OpenGL)
+  int32_t difficulty;    // the computer riders' level
+  float localStart;      // the race clock at which the autopilot sets off
+  const char* shot;      // the kept frame's name
+};
+
+struct RacerRun {
+  int32_t kind = -1;
+  std::vector<int32_t> gates;  // gate events, in order
+  uint8_t finished = 0;
+  float finishTime = 0.0f;
+};
+
+struct LapRun {
+  std::map<int32_t, RacerRun> racers;  // by slot
+  int32_t localSlot = -1;
+  int32_t gateCount = 0;
+  bool ended = false;       // the race end returned to the menus
+  bool shotKept = false;
+  double skyLuminance = 1.0;  // the kept frame's mean luminance over its top rows
+};
+
+// The mean relative luminance of the rows [0, rows) of the presented frame's left two thirds (clear
+// of the status panel), and the frame kept as a PNG.
+bool keepFrame(const std::string& path, double* skyLuminance) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgr;
+  if (!platform::readPresentedFrame(&width, &height, &bgr)) return false;
+  const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  double sum = 0.0;
+  int counted = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &bgr[static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3];
+      uint8_t* q = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 255;
+      if (y < height / 8 && x < width * 2 / 3) {
+        sum += (0.2126 * p[2] + 0.7152 * p[1] + 0.0722 * p[0]) / 255.0;
+        ++counted;
+      }
+    }
+  }
+  *skyLuminance = counted > 0 ? sum / counted : 1.0;
+  return test_support::writeRgbaPng(path, rgba, width, height);
+}
+
+class LumberRunRace : public race_testing::RaceProgram {
+ protected:
+  LapRun run(const LapSpec& spec);
+};
+
+LapRun LumberRunRace::run(const LapSpec& spec) {
+  {
+    std::ofstream config(root_ + "/config.cfg");
+    config << program_test::kSmallestScreen << (spec.software ? "renderer 1\ndepth 16\n" : "");
+  }
+  const uint32_t limit = static_cast<uint32_t>(150.0 / spec.pass);  // two and a half minutes of race time
+  LapRun seen;
+  race_testing::RaceAutopilot autopilot;
+  uint32_t startPass = 0;
+  int32_t performed = 0;
+  gScript = [&](uint32_t pass) {
+    if (startPass == 0) {
+      gGameSettings.training_difficulty = spec.difficulty;
+      if (!race_testing::startTrainingRace(4, 1, "Lumber Run")) {
+        ADD_FAILURE() << "race start";
+        gQuitGame = 1;
+        return;
+      }
+      startPass = pass;
+      seen.gateCount = gCheckPointList != nullptr ? gCheckPointList->getCount() : 0;
+      platform::advanceClock(59.0);  // on to the countdown
+      return;
+    }
+    if (gRaceRunning == 0 || gLocalPlayer == nullptr || pass - startPass > limit) {
+      seen.ended = gRaceRunning == 0;
+      autopilot.release();
+      gQuitGame = 1;
+      return;
+    }
+    // The gate events performed since the last pass (newest first in the list), in order.
+    std::vector<const GameEvent*> fresh;
+    for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr && n->event->sequence >= performed; n = n->next) {
+      fresh.push_back(n->event);
+    }
+    if (!fresh.empty()) performed = fresh.front()->sequence + 1;
+    for (auto e = fresh.rbegin(); e != fresh.rend(); ++e) {
+      if ((*e)->kind == 6) seen.racers[(*e)->target].gates.push_back(((*e)->value1 + 500) / 1000);
+    }
+    platform::advanceClock(spec.pass);
+    seen.localSlot = gLocalPlayer->slot;
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      RacerRun& s = seen.racers[r->slot];
+      s.kind = r->kind;
+      s.finished = r->finished;
+      if (r->finished != 0) s.finishTime = r->lastGateTime;
+    }
+    if (!seen.shotKept && gGameClock >= 1.5f) {
+      seen.shotKept = keepFrame(world_testing::screenshotFolder() + "/" + spec.shot, &seen.skyLuminance);
+    }
+    if (gLocalPlayer->finished != 0) {
+      autopilot.release();
+    } else if (gGameClock >= spec.localStart) {
+      autopilot.step(gLocalPlayer);
+    }
+  };
+  EXPECT_EQ(runRace(limit), 0);
+  gScript = nullptr;
+  return seen;
+}
+
+void expectEveryRacerFinishedTheLap(const LapRun& seen) {
+  EXPECT_TRUE(seen.ended) << "no race end";
+  ASSERT_EQ(seen.gateCount, 14);
+  std::vector<int32_t> lap;
+  for (int32_t g = 0; g < seen.gateCount; ++g) lap.push_back(g);
+  int computers = 0;
+  for (const auto& [slot, racer] : seen.racers) {
+    const bool local = slot == seen.localSlot;
+    computers += racer.kind == kRacerComputer ? 1 : 0;
+    EXPECT_TRUE(local || racer.kind == kRacerComputer) << "slot " << slot;
+    EXPECT_EQ(racer.gates, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
+    EXPECT_EQ(racer.finished, 1) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
+    if (!local) EXPECT_LT(racer.finishTime, seen.racers.at(seen.localSlot).finishTime) << "slot " << slot;
+  }
+  EXPECT_EQ(computers, 3);
+}
+
+TEST_F(LumberRunRace, EveryRacerFinishesALapAt30PassesASecondUnderOpenGL) {
+  const LapRun seen = run({1.0 / 30.0, false, 0, 26.0f, "lumber_run_opengl.png"});
+  expectEveryRacerFinishedTheLap(seen);
+  EXPECT_TRUE(seen.shotKept);
+  EXPECT_LT(seen.skyLuminance, 0.15) << "the night sky";
+}
+
+TEST_F(LumberRunRace, EveryRacerFinishesALapAt120PassesASecondUnderTheSoftwareRenderer) {
+  const LapRun seen = run({1.0 / 120.0, true, 6, 12.0f, "lumber_run_software.png"});
+  expectEveryRacerFinishedTheLap(seen);
+  EXPECT_TRUE(seen.shotKept);
+  EXPECT_LT(seen.skyLuminance, 0.15) << "the night sky";
+}
+
+}  // namespace
