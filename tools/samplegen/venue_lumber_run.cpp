@@ -268,6 +268,28 @@ Mesh logPileCollision() {
   return m;
 }
 
+// A snowy shrub, the scenery's sprite form (two crossed cut-outs), and its soft collision form: a sled
+// that brushes through one is only heard doing so.
+Mesh shrub(WriterEngine& engine) {
+  Mesh m;
+  const int32_t needles = engine.textured(kSnow, "SpruceNeedles");
+  const float outline[5][2] = {{-150, 0}, {150, 0}, {110, 150}, {0, 210}, {-110, 150}};
+  for (int plane = 0; plane < 2; ++plane) {
+    std::vector<int32_t> v;
+    for (const auto& p : outline) v.push_back(plane == 0 ? m.addDot({p[0], 0, p[1]}) : m.addDot({0, p[0], p[1]}));
+    m.twoSided(needles, v);
+  }
+  m.subObject("shrub");
+  return m;
+}
+Mesh shrubSound() {
+  Mesh m;
+  m.gridTriangles(true);
+  m.box(kRock, {-150, -150, -50}, {150, 150, 200});
+  m.subObject("shrubSound");
+  return m;
+}
+
 std::string placement(float x, float y, float firstAngle, float scale) {
   char line[160];
   std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 %.1f %.2f %.2f %.2f\r\n", x, y, groundHeight(x, y), firstAngle,
@@ -290,6 +312,18 @@ std::string sprucePlacements() {
       text += placement(x, y, static_cast<float>((i * 37 + j * 53) % 360),
                         0.85f + 0.3f * static_cast<float>(valueNoise(i, j, 1, 14)));
     }
+  }
+  return text;
+}
+
+// Shrubs at the forest's edge, on both sides of the way.
+std::string shrubPlacements() {
+  std::string text;
+  for (int k = 0; k < 40; ++k) {
+    Point p;
+    lr::alongCourse(480.0f * static_cast<float>(k) + 170.0f, k % 2 == 0 ? 620.0f : -620.0f, &p, nullptr);
+    if (lr::distanceToCourse(p.x, p.y) < 580.0f || lr::clearOfForest(p.x, p.y)) continue;
+    text += placement(p.x, p.y, 40.0f * static_cast<float>(k), 0.8f + 0.1f * static_cast<float>(k % 4));
   }
   return text;
 }
@@ -496,8 +530,8 @@ SAMPLE_CONTENT(lumberRun, 50) {
   archive.addFile("sky", "901.sky02.bmp", bmp8(nightSky(false, 40)));
   samplegen::addHudDigits(archive);
 
-  // Scenery: the spruce in four levels of detail with its trunk, the yard's log piles, and where they
-  // stand.
+  // Scenery: the spruce in four levels of detail with its trunk, the yard's log piles, the shrubs as
+  // sprites with their soft form, and where they stand.
   const char* const kLevelFolders[4] = {"L0", "L1", "L2", "L3"};
   for (int level = 0; level < 4; ++level) shape(kLevelFolders[level], "Spruce.shp", spruce(engine, level), "spruce");
   shape("CoAbove", "Spruce.shp", spruceTrunk(), "spruce trunk");
@@ -506,6 +540,9 @@ SAMPLE_CONTENT(lumberRun, 50) {
   shape("CoAbove", "LogPile.shp", logPileCollision(), "log pile collision");
   archive.addFile("GPS", "Spruce.txt", bytesOf(sprucePlacements()));
   archive.addFile("GPS", "LogPile.txt", bytesOf(logPilePlacements()));
+  archive.addFile("Sprites", "Shrub.shp", samplegen::mesh::shapeData(shrub(engine), "shrub", 0));
+  archive.addFile("CoSound", "Shrub.shp", samplegen::mesh::shapeData(shrubSound(), "shrub sound"));
+  archive.addFile("GPS", "Shrub.txt", bytesOf(shrubPlacements()));
 
   // The recorded laps' folders (ai_laps_lumber_run.cpp fills "aidata\\Laps").
   for (const char* folder : {"aidata", "aidata\\Laps"}) archive.folder(folder);

@@ -3,10 +3,11 @@
 // (a single race is over 5 s after the local racer's finish, so it finishes last). Run at 1/30-s
 // passes under the OpenGL renderer with the riders at the easiest level, and at 1/120-s passes under
 // the software renderer with them at the hardest: every racer passes the venue's gates in order and
-// finishes. A frame soon after the start is kept as screenshots/lumber_run_<renderer>.png and shows
-// the venue's night: a dark sky over the course.
+// finishes. A frame soon after the start is kept as screenshots/lumber_run_<renderer>.png; the view
+// then clears to the venue's night sky and fogs into its dark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
+#include "game/shell/engine_setup.h"
 #include "game/world/checkpoints.h"
 #include "platform/clock.h"
 #include "platform/main_window.h"
@@ -53,31 +55,24 @@ struct LapRun {
   int32_t gateCount = 0;
   bool ended = false;       // the race end returned to the menus
   bool shotKept = false;
-  double skyLuminance = 1.0;  // the kept frame's mean luminance over its top rows
+  // The view's clear colour and the fog colour when the frame was kept.
+  uint8_t clear[3] = {}, fog[3] = {};
 };
 
-// The mean relative luminance of the rows [0, rows) of the presented frame's left two thirds (clear
-// of the status panel), and the frame kept as a PNG.
-bool keepFrame(const std::string& path, double* skyLuminance) {
+// The presented frame kept as a PNG.
+bool keepFrame(const std::string& path) {
   int width = 0, height = 0;
   std::vector<uint8_t> bgr;
   if (!platform::readPresentedFrame(&width, &height, &bgr)) return false;
   const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-  double sum = 0.0;
-  int counted = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint8_t* p = &bgr[static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3];
       uint8_t* q = &rgba[(static_cast<size_t>(y) * width + x) * 4];
       q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 255;
-      if (y < height / 8 && x < width * 2 / 3) {
-        sum += (0.2126 * p[2] + 0.7152 * p[1] + 0.0722 * p[0]) / 255.0;
-        ++counted;
-      }
     }
   }
-  *skyLuminance = counted > 0 ? sum / counted : 1.0;
   return test_support::writeRgbaPng(path, rgba, width, height);
 }
 
@@ -133,7 +128,9 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
       if (r->finished != 0) s.finishTime = r->lastGateTime;
     }
     if (!seen.shotKept && gGameClock >= 1.5f) {
-      seen.shotKept = keepFrame(world_testing::screenshotFolder() + "/" + spec.shot, &seen.skyLuminance);
+      seen.shotKept = keepFrame(world_testing::screenshotFolder() + "/" + spec.shot);
+      std::copy(gGameViewPort.backColor, gGameViewPort.backColor + 3, seen.clear);
+      std::copy(gGameColorPort.backColor, gGameColorPort.backColor + 3, seen.fog);
     }
     if (gLocalPlayer->finished != 0) {
       autopilot.release();
@@ -144,6 +141,13 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
   EXPECT_EQ(runRace(limit), 0);
   gScript = nullptr;
   return seen;
+}
+
+// The venue's night: its dark clear and fog colours in the race's view.
+void expectTheNight(const LapRun& seen) {
+  EXPECT_TRUE(seen.shotKept);
+  EXPECT_EQ(std::vector<int>(seen.clear, seen.clear + 3), (std::vector<int>{10, 14, 34}));
+  EXPECT_EQ(std::vector<int>(seen.fog, seen.fog + 3), (std::vector<int>{16, 22, 46}));
 }
 
 void expectEveryRacerFinishedTheLap(const LapRun& seen) {
@@ -166,15 +170,13 @@ void expectEveryRacerFinishedTheLap(const LapRun& seen) {
 TEST_F(LumberRunRace, EveryRacerFinishesALapAt30PassesASecondUnderOpenGL) {
   const LapRun seen = run({1.0 / 30.0, false, 0, 26.0f, "lumber_run_opengl.png"});
   expectEveryRacerFinishedTheLap(seen);
-  EXPECT_TRUE(seen.shotKept);
-  EXPECT_LT(seen.skyLuminance, 0.15) << "the night sky";
+  expectTheNight(seen);
 }
 
 TEST_F(LumberRunRace, EveryRacerFinishesALapAt120PassesASecondUnderTheSoftwareRenderer) {
   const LapRun seen = run({1.0 / 120.0, true, 6, 12.0f, "lumber_run_software.png"});
   expectEveryRacerFinishedTheLap(seen);
-  EXPECT_TRUE(seen.shotKept);
-  EXPECT_LT(seen.skyLuminance, 0.15) << "the night sky";
+  expectTheNight(seen);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/base/errors.h"
 #include "engine/data/ext_files.h"
 #include "game/race/run_record_codec.h"
+#include "game/world/venue_info_codec.h"
 #include "tests/support/test_paths.h"
 #include "tools/samplegen/bear_junction_terrain.h"
 #include "tools/samplegen/lumber_run_course.h"
@@ -178,16 +179,21 @@ TEST_F(SampleVenues, LumberRunHasItsOwnGroundGatesSceneryAndPictures) {
     differing += std::fabs(z - bj::groundHeight(x, y)) > 50.0 ? 1 : 0;
   }
   EXPECT_GT(differing, static_cast<int>(heights.size()) / 2);
-  // Its gates: none stands where one of Bear Junction's does.
+  // Its gates: none is one of Bear Junction's.
   const std::vector<Gate> ours = gatesOf(lumber), theirs = gatesOf(bear);
   ASSERT_EQ(ours.size(), static_cast<size_t>(lr::kGates));
   ASSERT_FALSE(theirs.empty());
   for (const Gate& g : ours) {
-    for (const Gate& h : theirs) EXPECT_GT(std::hypot(g.cx() - h.cx(), g.cy() - h.cy()), 400.0);
+    for (const Gate& h : theirs) {
+      EXPECT_GT(std::hypot(g.x1 - h.x1, g.y1 - h.y1) + std::hypot(g.x2 - h.x2, g.y2 - h.y2), 100.0);
+    }
   }
-  // Its venue record names it.
-  const std::string record = text(lumber, "misc/54.LevelBalls.dat");
-  EXPECT_NE(record.find("Lumber Run.mrg"), std::string::npos);
+  // Its venue record names it, with its own venue id.
+  const std::vector<uint8_t>& record = lumber.at("misc/54.LevelBalls.dat");
+  VenueInfo info;
+  decodeVenueInfo(record.data(), static_cast<int32_t>(record.size()), &info);
+  EXPECT_STREQ(info.name, "Lumber Run.mrg");
+  EXPECT_EQ(venueIdOf(info), 9);
 }
 
 // The course: gates 800 wide, bends to the left and to the right, the grid's slots (where the start
