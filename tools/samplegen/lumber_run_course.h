@@ -44,20 +44,11 @@ inline constexpr float kGateWidth = 800.0f;
 inline constexpr int kGates = 14;
 
 // The start straight: the course runs east along y = kStraightY; the start/finish line crosses it at
-// kFinishX, the grid's front row stands kPoleGap behind it, and every recorded lap starts and ends at
-// kLapStartX, past the line and short of the first gate.
+// kFinishX, with the start grid behind it (venue_lumber_run.cpp), and every recorded lap starts and ends
+// at kLapStartX, past the line and short of the first gate, where the grid's lead-ins end.
 inline constexpr float kStraightY = 4180.0f;
 inline constexpr float kFinishX = 6600.0f;
 inline constexpr float kLapStartX = 6950.0f;
-
-// The start grid: eight slots in four staggered rows of two, 125 apart along the straight, the even
-// slots on the left (north) of the line and the odd ones on its right, kGridSide off it.
-inline constexpr float kPoleGap = 200.0f;
-inline constexpr float kSlotStep = 125.0f;
-inline constexpr float kGridSide = 170.0f;
-inline Point gridSlot(int slot) {
-  return {kFinishX - kPoleGap - kSlotStep * static_cast<float>(slot), kStraightY + (slot % 2 == 0 ? kGridSide : -kGridSide)};
-}
 
 // The narrow passage between the lumber yard's two log stacks: its length along the straight and the
 // clear width between the stacks.

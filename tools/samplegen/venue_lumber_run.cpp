@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/course_laps.h"
 #include "tools/samplegen/lumber_run_course.h"
 #include "tools/samplegen/sample_mesh.h"
 #include "tools/samplegen/sample_pictures.h"
@@ -25,6 +26,7 @@
 namespace {
 
 namespace lr = samplegen::lumber_run;
+namespace course = samplegen::course;
 namespace pictures = tools::pictures;
 using lr::groundHeight;
 using lr::Point;
@@ -396,21 +398,15 @@ Image venueMap() {
 
 // ---- Texts ------------------------------------------------------------------------------------------
 
-// The start paths (record 1): path p leads its slot (6, 4, 2, 0, 1, 3, 5, 7 for p = 0 .. 7) 200 units
-// along the start straight onto its place on the grid, 40 above the ground.
+// The start grid behind the start/finish line: four rows of two, 200 apart from 200 behind the line,
+// the two slots of a row 340 apart across the way and the rows shifted alternately left and right, so
+// that the eight stand within the way's width and none straight behind the one in front of it; and the
+// start paths (record 1) that lead each slot onto its place.
+constexpr course::GridSpec kGrid{8, 2, 200.0f, 200.0f, 340.0f};
 std::string startPaths() {
-  static const int kSlotOfPath[8] = {6, 4, 2, 0, 1, 3, 5, 7};
-  std::string text;
-  char line[160];
-  for (int path = 0; path < 8; ++path) {
-    const Point slot = lr::gridSlot(kSlotOfPath[path]);
-    for (float back : {200.0f, 80.0f, 0.0f}) {
-      const float x = slot.x - back;
-      std::snprintf(line, sizeof line, "1 %d %.1f %.1f %.1f\r\n", path, x, slot.y, groundHeight(x, slot.y) + 40.0f);
-      text += line;
-    }
-  }
-  return text;
+  const lr::GateLine& g = lr::gateLines().back();
+  const course::Gate startLine{g.x1, g.y1, g.x2, g.y2};
+  return course::startPaths(course::gridSlots(startLine, kGrid), startLine, groundHeight);
 }
 
 // The intro fly-over (record 12): over the forest's west side, past the kicker and the grid, into the
