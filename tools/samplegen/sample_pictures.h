@@ -42,6 +42,13 @@ inline std::vector<Rgb> palette332() {
   return palette;
 }
 
+// A palette of 256 greys (entry i is grey i), for 8-bit maps whose pixels are values.
+inline std::vector<Rgb> greyPalette() {
+  std::vector<Rgb> palette;
+  for (int i = 0; i < 256; ++i) palette.push_back(Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+  return palette;
+}
+
 inline uint8_t index332(const Rgb& c) {
   const int r = (c.r * 7 + 127) / 255, g = (c.g * 7 + 127) / 255, b = (c.b * 3 + 127) / 255;
   return static_cast<uint8_t>((r << 5) | (g << 2) | b);

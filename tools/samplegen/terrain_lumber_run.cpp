@@ -69,11 +69,6 @@ Rgb groundColour(float x, float y) {
   return c;
 }
 
-std::vector<Rgb> greyPalette() {
-  std::vector<Rgb> palette;
-  for (int i = 0; i < 256; ++i) palette.push_back(Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
-  return palette;
-}
 
 // 512 x 512: with 8 tiles a side each tile's texture is a 64 x 64 block, neighbouring blocks sharing
 // one pixel row or column, so picture column p and row q stand for x = p 2048 / 63 and
@@ -95,7 +90,7 @@ std::vector<uint8_t> lockedMap() {
   const int n = lr::kTerrainGrid - 1;
   IndexedImage image;
   image.width = image.height = n;
-  image.palette = greyPalette();
+  image.palette = samplegen::greyPalette();
   for (int b = 0; b < n; ++b) {
     const int row = lr::kTerrainGrid - 1 - b;
     for (int a = 0; a < n; ++a) {
@@ -110,7 +105,7 @@ std::vector<uint8_t> lockedMap() {
 std::vector<uint8_t> snowMap() {
   IndexedImage image;
   image.width = image.height = 128;
-  image.palette = greyPalette();
+  image.palette = samplegen::greyPalette();
   const float unit = lr::kTerrainWorldSize / 128.0f;
   for (int q = 0; q < 128; ++q) {
     for (int p = 0; p < 128; ++p) {

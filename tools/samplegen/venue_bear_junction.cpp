@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw2d/font8x7.h"
 #include "game/world/venue_info_codec.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/bear_junction_terrain.h"
@@ -28,6 +27,7 @@
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 #include "tools/samplegen/sample_mesh.h"
+#include "tools/samplegen/venue_hud_digits.h"
 #include "tools/samplegen/venue_record.h"
 
 namespace {
@@ -273,23 +273,6 @@ std::string bushPlacements() {
 // The fence runs across the course at y = 6000, between the first two gates.
 std::string fencePlacements() { return placement(8200.0f, 6000.0f, 0.0f, 1.0f) + placement(10400.0f, 8800.0f, 90.0f, 1.0f); }
 
-// The HUD's digits: "s0" .. "s9" small, "xl0" .. "xl9" large, "m0" .. "m9" medium (the game reaches them
-// through the character codes 38 to 47). The built-in font's glyph stretched `scaleX` times across and
-// `scaleY` times down from the picture's top-left corner, on black. The HUD sets the small digits of its
-// times and scores 10 pixels apart and the large ones of a stunt contest's time 23 apart, on opaque
-// pictures: a picture wider than that covers the next digit's left side, so the small ones are 8 pixels
-// wide and the large ones 16.
-std::vector<uint8_t> hudGlyph(int character, int width, int height, int scaleX, int scaleY, samplegen::Rgb ink) {
-  const uint8_t* glyph = qvu_GetFontGlyph(character);
-  return pictures::writeJpeg(drawImage(width, height, [=](int x, int y) {
-                               const int column = x / scaleX, row = y / scaleY;
-                               const bool on = column < qvu_kFontGlyphWidth && row < qvu_kFontGlyphHeight &&
-                                               glyph != nullptr && glyph[qvu_FontPixelOffset(column, row)] != 0;
-                               return on ? ink : rgb(0, 0, 0);
-                             }),
-                             90);
-}
-
 // ---- Pictures ---------------------------------------------------------------------------------------
 
 Image noiseTexture(int size, samplegen::Rgb a, samplegen::Rgb b, double cell, uint32_t seed) {
@@ -482,12 +465,7 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("sky", "901.sky02.bmp", bmp8(noiseTexture(64, rgb(80, 80, 120), rgb(180, 180, 210), 16, 62)));
 
   // HUD digits, after the venue's own textures
-  for (int i = 0; i < 10; ++i) {
-    const std::string digit(1, static_cast<char>('0' + i));
-    archive.addFile("textures", "s" + digit + ".jpg", hudGlyph('0' + i, 8, 16, 1, 2, rgb(255, 255, 255)));
-    archive.addFile("textures", "xl" + digit + ".jpg", hudGlyph('0' + i, 16, 32, 2, 4, rgb(255, 220, 60)));
-    archive.addFile("textures", "m" + digit + ".jpg", hudGlyph('0' + i, 16, 16, 2, 2, rgb(255, 255, 255)));
-  }
+  samplegen::addHudDigits(archive);
 
   // Scenery: the fir in four levels of detail with its trunk, the bush as a sprite, the fence with its
   // soft form; and where they stand.

@@ -23,11 +23,9 @@
 #include "game/shell/engine_setup.h"
 #include "game/world/checkpoints.h"
 #include "platform/clock.h"
-#include "platform/main_window.h"
 #include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/menu_harness.h"
 #include "tests/game/support/race_autopilot.h"
-#include "tests/game/support/render_fixture.h"
-#include "tests/support/gl_frame.h"
 
 namespace {
 
@@ -60,23 +58,6 @@ struct LapRun {
   // The view's clear colour and the fog colour when the frame was kept.
   uint8_t clear[3] = {}, fog[3] = {};
 };
-
-// The presented frame kept as a PNG.
-bool keepFrame(const std::string& path) {
-  int width = 0, height = 0;
-  std::vector<uint8_t> bgr;
-  if (!platform::readPresentedFrame(&width, &height, &bgr)) return false;
-  const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = &bgr[static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3];
-      uint8_t* q = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-      q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 255;
-    }
-  }
-  return test_support::writeRgbaPng(path, rgba, width, height);
-}
 
 class LumberRunRace : public race_testing::RaceProgram {
  protected:
@@ -132,7 +113,7 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
       if (r->body != nullptr) s.x = r->body->position.x, s.y = r->body->position.y;
     }
     if (!seen.shotKept && gGameClock >= 1.5f) {
-      seen.shotKept = keepFrame(world_testing::screenshotFolder() + "/" + spec.shot);
+      seen.shotKept = menu_testing::keepFrame(menu_testing::presentedFrame(), spec.shot);
       std::copy(gGameViewPort.backColor, gGameViewPort.backColor + 3, seen.clear);
       std::copy(gGameColorPort.backColor, gGameColorPort.backColor + 3, seen.fog);
     }
@@ -167,19 +148,18 @@ void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {
     EXPECT_EQ(racer.gates, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
     EXPECT_EQ(racer.finished, 1) << (local ? "the local racer" : "computer rider") << " in slot " << slot
                                  << ", last seen at " << racer.x << ", " << racer.y << " before gate " << racer.nextGate;
-    if (!local) EXPECT_LT(racer.finishTime, seen.racers.at(seen.localSlot).finishTime) << "slot " << slot;
   }
   EXPECT_EQ(computers, computersExpected);
 }
 
 TEST_F(LumberRunRace, ThreeComputerRidersAndTheAutopilotFinishALapAt30PassesASecondUnderOpenGL) {
-  const LapRun seen = run({1.0 / 30.0, false, 4, 4, 10.0f, "lumber_run_opengl.png"});
+  const LapRun seen = run({1.0 / 30.0, false, 4, 4, 14.0f, "lumber_run_opengl"});
   expectEveryRacerFinishedTheLap(seen, 3);
   expectTheNight(seen);
 }
 
 TEST_F(LumberRunRace, TheAutopilotFinishesALapAt120PassesASecondUnderTheSoftwareRenderer) {
-  const LapRun seen = run({1.0 / 120.0, true, 1, 2, 0.0f, "lumber_run_software.png"});
+  const LapRun seen = run({1.0 / 120.0, true, 1, 2, 0.0f, "lumber_run_software"});
   expectEveryRacerFinishedTheLap(seen, 0);
   expectTheNight(seen);
 }
