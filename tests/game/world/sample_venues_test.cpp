@@ -40,7 +40,9 @@ ArchiveFiles readArchive(const std::string& venue) {
   if (bytes.empty()) return files;
   qv_ClearError();
   const bool startedHere = !qvu_ExtFilesInitialized();
-  if (startedHere) EXPECT_TRUE(qvu_InitExtFiles());
+  if (startedHere) {
+    EXPECT_TRUE(qvu_InitExtFiles());
+  }
   const int32_t stream = qvu_AddMergedFile(qvu_kExtStreamMergedMemory, bytes.data(), bytes.size());
   EXPECT_EQ(gErrorCode, 0) << venue;
   for (int32_t f = 0; f < qvu_GetExtFileStreamNumFolders(stream); ++f) {
