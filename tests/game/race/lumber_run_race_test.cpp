@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -145,7 +146,10 @@ void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {
     const bool local = slot == seen.localSlot;
     computers += racer.kind == kRacerComputer ? 1 : 0;
     EXPECT_TRUE(local || racer.kind == kRacerComputer) << "slot " << slot;
-    EXPECT_EQ(racer.gates, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
+    // The lap's gates in order up to the finish (what comes after it is the race's run-out).
+    const std::vector<int32_t> toFinish(racer.gates.begin(),
+                                        racer.gates.begin() + static_cast<std::ptrdiff_t>(std::min(racer.gates.size(), lap.size())));
+    EXPECT_EQ(toFinish, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
     EXPECT_EQ(racer.finished, 1) << (local ? "the local racer" : "computer rider") << " in slot " << slot
                                  << ", last seen at " << racer.x << ", " << racer.y << " before gate " << racer.nextGate;
   }
