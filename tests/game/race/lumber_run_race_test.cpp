@@ -2,13 +2,15 @@
 // at 1/30-s passes under the OpenGL renderer with three computer riders on their recorded laps, the
 // autopilot setting off once they are under way (a single race is over 5 s after the local racer's
 // finish, so it finishes last), and at 1/120-s passes under the software renderer alone. Every racer
-// passes the venue's gates in order and finishes. A frame soon after the start is kept as screenshots/lumber_run_<renderer>.png; the view
-// then clears to the venue's night sky and fogs into its dark.
+// passes the venue's gates in order and finishes. Once over the line the local racer's sled is put to
+// coast across the next lap's first gate before the race ends: a finished racer's run-out posts no
+// gate event (it used to post one on every pass its sled stood across that gate). A frame soon after
+// the start is kept as screenshots/lumber_run_<renderer>.png; the view then clears to the venue's night
+// sky and fogs into its dark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -21,6 +23,7 @@
 #include "game/racer/game_event.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
+#include "game/sim/physical_object.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/checkpoints.h"
 #include "platform/clock.h"
@@ -56,6 +59,7 @@ struct LapRun {
   int32_t gateCount = 0;
   bool ended = false;       // the race end returned to the menus
   bool shotKept = false;
+  bool runOutPastFirstGate = false;  // the finished local racer's sled went on through gate 0's line
   // The view's clear colour and the fog colour when the frame was kept.
   uint8_t clear[3] = {}, fog[3] = {};
 };
@@ -75,6 +79,7 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
   race_testing::RaceAutopilot autopilot;
   uint32_t startPass = 0;
   int32_t performed = 0;
+  bool finishedBefore = false;
   gScript = [&](uint32_t pass) {
     if (startPass == 0) {
       gGameSettings.training_difficulty = spec.difficulty;
@@ -120,6 +125,21 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
     }
     if (gLocalPlayer->finished != 0) {
       autopilot.release();
+      // A finished sled comes to rest within some 500 units, short of gate 0, which stands 900 past
+      // the line on the start straight (it runs east, rising 0.012 a unit): once, it is put 250 short
+      // of the gate's centre at 1000 units a second, to coast across the gate's line and stop beyond it.
+      auto* body = race_testing::bodyOf(gLocalPlayer);
+      Vector3 firstGate;
+      gCheckPointList->getPosition(&firstGate, 0);
+      if (!finishedBefore) {
+        body->position.z += 0.012f * (firstGate.x - 250.0f - body->position.x) + 20.0f;
+        body->position.x = firstGate.x - 250.0f;
+        body->position.y = firstGate.y;
+        body->velocity.x = 1000.0f;
+        body->velocity.y = 0.0f;
+      }
+      finishedBefore = true;
+      if (body->position.x > firstGate.x + 100.0f) seen.runOutPastFirstGate = true;
     } else if (gGameClock >= spec.localStart) {
       autopilot.step(gLocalPlayer);
     }
@@ -146,14 +166,13 @@ void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {
     const bool local = slot == seen.localSlot;
     computers += racer.kind == kRacerComputer ? 1 : 0;
     EXPECT_TRUE(local || racer.kind == kRacerComputer) << "slot " << slot;
-    // The lap's gates in order up to the finish (what comes after it is the race's run-out).
-    const std::vector<int32_t> toFinish(racer.gates.begin(),
-                                        racer.gates.begin() + static_cast<std::ptrdiff_t>(std::min(racer.gates.size(), lap.size())));
-    EXPECT_EQ(toFinish, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
+    // The lap's gates in order, and none after the finish.
+    EXPECT_EQ(racer.gates, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
     EXPECT_EQ(racer.finished, 1) << (local ? "the local racer" : "computer rider") << " in slot " << slot
                                  << ", last seen at " << racer.x << ", " << racer.y << " before gate " << racer.nextGate;
   }
   EXPECT_EQ(computers, computersExpected);
+  EXPECT_TRUE(seen.runOutPastFirstGate) << "the local racer's run-out did not reach the next lap's first gate";
 }
 
 TEST_F(LumberRunRace, ThreeComputerRidersAndTheAutopilotFinishALapAt30PassesASecondUnderOpenGL) {
