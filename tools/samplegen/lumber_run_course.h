@@ -3,7 +3,7 @@
 //
 // A 16384-unit square of forest at night: grid 129 x 129 (cells of 128), tiles of 16 cells. The ground
 // rolls in low hills over a basin that rises to wooded ridges at the venue's sides. The course is a
-// loop of about 18000 units driven anticlockwise seen from above: a start straight eastward through a
+// loop of about 19200 units driven anticlockwise seen from above: a start straight eastward through a
 // lumber yard, where it runs between two log stacks in a passage 480 wide, a sweep north, a right-hand
 // bend between two left-hand ones through the forest, a run south down the west side over a snow
 // kicker (the jump), and a bend left back onto the start straight. The start grid stands on that

@@ -103,6 +103,11 @@ inline double valueNoise(double x, double y, double cell, uint32_t seed) {
   return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 
+// A small texture of value noise between two colours.
+inline Image noiseTexture(int size, Rgb a, Rgb b, double cell, uint32_t seed) {
+  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
+}
+
 // Where a point lies on the emblem of a width x height picture: its offset from the centre, its
 // distance and the disc's radius.
 struct EmblemPoint {

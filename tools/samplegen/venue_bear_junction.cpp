@@ -37,6 +37,7 @@ namespace course = samplegen::course;
 using samplegen::drawImage;
 using samplegen::Image;
 using samplegen::mix;
+using samplegen::noiseTexture;
 using samplegen::rgb;
 using samplegen::toIndexed;
 using samplegen::valueNoise;
@@ -194,26 +195,14 @@ Mesh fir(WriterEngine& engine, int level) {
 }
 
 // The fir's trunk, which the sleds hit (above the snow, class 4 in the grid).
-Mesh firTrunk() {
-  Mesh m;
-  m.gridTriangles(true);
-  m.box(kRock, {-40, -40, -50}, {40, 40, 400});
-  m.subObject("trunk");
-  return m;
-}
+Mesh firTrunk() { return samplegen::mesh::gridBox(kRock, {-40, -40, -50}, {40, 40, 400}, "trunk"); }
 
 // A snowy bush, the scenery's sprite form: two crossed cut-outs, as the fir's farthest form. (A sprite
 // primitive needs a sprite texture, which a venue's own textures never are: the software renderer
 // refuses one in "PineNeedles", and OpenGL draws it as a square.)
 Mesh bush(WriterEngine& engine) {
   Mesh m;
-  const int32_t needles = engine.textured(kSnow, "PineNeedles");
-  const float outline[5][2] = {{-130, 0}, {130, 0}, {100, 170}, {0, 240}, {-100, 170}};
-  for (int plane = 0; plane < 2; ++plane) {
-    std::vector<int32_t> v;
-    for (const auto& p : outline) v.push_back(plane == 0 ? m.addDot({p[0], 0, p[1]}) : m.addDot({0, p[0], p[1]}));
-    m.twoSided(needles, v);
-  }
+  m.crossedCutOuts(engine.textured(kSnow, "PineNeedles"), {{-130, 0}, {130, 0}, {100, 170}, {0, 240}, {-100, 170}});
   m.subObject("bush");
   return m;
 }
@@ -234,21 +223,12 @@ Mesh fence(WriterEngine& engine) {
 }
 
 // The fence's soft collision form: a sled passing through it is only noticed (the sound of it).
-Mesh fenceSound() {
-  Mesh m;
-  m.gridTriangles(true);
-  m.box(kRock, {-600, -30, -50}, {600, 30, 200});
-  m.subObject("fenceSound");
-  return m;
-}
+Mesh fenceSound() { return samplegen::mesh::gridBox(kRock, {-600, -30, -50}, {600, 30, 200}, "fenceSound"); }
 
 // A placement line: ground x and y, an ignored height, the second, third and first angles in degrees,
 // and the scale.
 std::string placement(float x, float y, float firstAngle, float scale) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 %.1f %.2f %.2f %.2f\r\n", x, y, groundHeight(x, y), firstAngle,
-                scale, scale, scale);
-  return line;
+  return samplegen::mesh::placementLine(x, y, groundHeight(x, y), firstAngle, scale);
 }
 
 // Two rows of firs outside the race loop: west of its west side (south of where a left turn from the
@@ -274,10 +254,6 @@ std::string bushPlacements() {
 std::string fencePlacements() { return placement(8200.0f, 6000.0f, 0.0f, 1.0f) + placement(10400.0f, 8800.0f, 90.0f, 1.0f); }
 
 // ---- Pictures ---------------------------------------------------------------------------------------
-
-Image noiseTexture(int size, samplegen::Rgb a, samplegen::Rgb b, double cell, uint32_t seed) {
-  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
-}
 
 std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
 

@@ -33,6 +33,7 @@ using lr::Point;
 using samplegen::drawImage;
 using samplegen::Image;
 using samplegen::mix;
+using samplegen::noiseTexture;
 using samplegen::rgb;
 using samplegen::Rgb;
 using samplegen::valueNoise;
@@ -50,9 +51,6 @@ constexpr int kGlowTexture = 41;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(samplegen::toIndexed(image), 8); }
-Image noiseTexture(int size, Rgb a, Rgb b, double cell, uint32_t seed) {
-  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
-}
 
 // Fails the builder when something that must stand clear of the way stands on it.
 void checkClear(float x, float y, float clearance, const char* what) {
@@ -245,13 +243,7 @@ Mesh spruce(WriterEngine& engine, int level) {
 }
 
 // The trunk the sleds hit (above the snow, in the grid's racers' layer).
-Mesh spruceTrunk() {
-  Mesh m;
-  m.gridTriangles(true);
-  m.box(kRock, {-40, -40, -50}, {40, 40, 400});
-  m.subObject("trunk");
-  return m;
-}
+Mesh spruceTrunk() { return samplegen::mesh::gridBox(kRock, {-40, -40, -50}, {40, 40, 400}, "trunk"); }
 
 // A pile of logs in the yard, and its collision form.
 Mesh logPile(WriterEngine& engine) {
@@ -262,41 +254,20 @@ Mesh logPile(WriterEngine& engine) {
   m.subObject("logPile");
   return m;
 }
-Mesh logPileCollision() {
-  Mesh m;
-  m.gridTriangles(true);
-  m.box(kRock, {-220, -90, -50}, {220, 90, 190});
-  m.subObject("logPile");
-  return m;
-}
+Mesh logPileCollision() { return samplegen::mesh::gridBox(kRock, {-220, -90, -50}, {220, 90, 190}, "logPile"); }
 
 // A snowy shrub, the scenery's sprite form (two crossed cut-outs), and its soft collision form: a sled
 // that brushes through one is only heard doing so.
 Mesh shrub(WriterEngine& engine) {
   Mesh m;
-  const int32_t needles = engine.textured(kSnow, "SpruceNeedles");
-  const float outline[5][2] = {{-150, 0}, {150, 0}, {110, 150}, {0, 210}, {-110, 150}};
-  for (int plane = 0; plane < 2; ++plane) {
-    std::vector<int32_t> v;
-    for (const auto& p : outline) v.push_back(plane == 0 ? m.addDot({p[0], 0, p[1]}) : m.addDot({0, p[0], p[1]}));
-    m.twoSided(needles, v);
-  }
+  m.crossedCutOuts(engine.textured(kSnow, "SpruceNeedles"), {{-150, 0}, {150, 0}, {110, 150}, {0, 210}, {-110, 150}});
   m.subObject("shrub");
   return m;
 }
-Mesh shrubSound() {
-  Mesh m;
-  m.gridTriangles(true);
-  m.box(kRock, {-150, -150, -50}, {150, 150, 200});
-  m.subObject("shrubSound");
-  return m;
-}
+Mesh shrubSound() { return samplegen::mesh::gridBox(kRock, {-150, -150, -50}, {150, 150, 200}, "shrubSound"); }
 
 std::string placement(float x, float y, float firstAngle, float scale) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 %.1f %.2f %.2f %.2f\r\n", x, y, groundHeight(x, y), firstAngle,
-                scale, scale, scale);
-  return line;
+  return samplegen::mesh::placementLine(x, y, groundHeight(x, y), firstAngle, scale);
 }
 
 // The forest: spruces on a jittered grid within a band around the course, clear of its way, of the
