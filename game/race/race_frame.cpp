@@ -407,8 +407,11 @@ void runGameFrame() {
         continue;
       }
       // Once the race is over no gate counts: its event would not be posted, so no other machine
-      // would learn of it.
-      if (gRaceStyle == 0 && gRace.raceOver == 0 && !riderInStates6to9(r) && gCheckPointList->isCrossed(r, r->nextGate)) {
+      // would learn of it. Nor does a gate that a finished racer rides through: its next gate stays at
+      // the first, which it would post again on every pass its sled stood across it, and a host's own
+      // check refuses such an event, which then stays pending for good.
+      if (gRaceStyle == 0 && gRace.raceOver == 0 && r->finished == 0 && !riderInStates6to9(r) &&
+          gCheckPointList->isCrossed(r, r->nextGate)) {
         GameEvent* event = gCheckPointList->PassedCheckPoint();
         if (r == gLocalPlayer) performLocalGate(event);
       }

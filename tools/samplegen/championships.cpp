@@ -3,9 +3,9 @@
 //    that the unlocks after races 2, 4 and 6 come soon), "championship_2" (nine races),
 //    "championship_3" (twelve) and "championship_extra" (one), with their riders, points, qualifying
 //    places, save points and the riders' own difficulties;
-//  - a second venue, "LEVELS\Lumber Run.mrg": Bear Junction's course and recorded laps under another
-//    name of the venue table and venue id 9, the first circuit the easy season wins (so the
-//    single-play page shows a locked venue);
+//  - races on both sample venues: Bear Junction and Lumber Run (venue id 9, written by
+//    venue_lumber_run.cpp), the first circuit the easy season wins (so the single-play page shows a
+//    locked venue);
 //  - the pages' sprites in "menusprites": the four titles, the buttons and the captions (the tab
 //    pictures 222 and 223 are the records menu's, which the championship pages share).
 #include <string>
@@ -13,7 +13,6 @@
 
 #include "tools/samplegen/plate_pictures.h"
 #include "tools/samplegen/sample_root.h"
-#include "tools/samplegen/venue_record.h"
 
 namespace {
 
@@ -107,7 +106,6 @@ const Plate kCaptions[] = {
 
 }  // namespace
 
-// After every content of Bear Junction's archive (its recorded laps at 46).
 SAMPLE_CONTENT(championships, 47) {
   auto& data = root.archive("data.mrg");
   data.addFile("championship_1", "Frost Cup.txt",
@@ -125,11 +123,6 @@ SAMPLE_CONTENT(championships, 47) {
   data.addFile("championship_extra", "Night Sprint.txt",
                bytesOf(definition({"One race under the stars."}, {"Max Dusk", "Nia Dawn"}, 1,
                                   {{kLumber, 1, 3, 3, false, "A single lap in the dark."}})));
-
-  // Lumber Run: Bear Junction's archive with its own record (name and venue id 9).
-  const std::string lumber = "LEVELS\\Lumber Run.mrg";
-  root.archive(lumber) = root.archive("LEVELS\\Bear Junction.mrg");
-  samplegen::addVenueRecord(root, lumber, samplegen::venueRecord("Lumber Run.mrg", "52", "9   12"));
 
   for (const Plate& p : kSprites) {
     data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));

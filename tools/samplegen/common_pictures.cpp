@@ -26,6 +26,7 @@ using samplegen::drawImage;
 using samplegen::emblem;
 using samplegen::Image;
 using samplegen::mix;
+using samplegen::noiseTexture;
 using samplegen::rgb;
 using samplegen::Rgb;
 using samplegen::toIndexedSeeThrough;
@@ -77,11 +78,6 @@ std::vector<uint8_t> fontPicture() {
     }
   }
   return pictures::writeIndexedBmp(image, 8);
-}
-
-// A small texture of value noise between two colours.
-Image noiseTexture(int size, Rgb a, Rgb b, double cell, uint32_t seed) {
-  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
 }
 
 }  // namespace

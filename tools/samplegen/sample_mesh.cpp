@@ -95,6 +95,14 @@ void Mesh::twoSided(int32_t material, const std::vector<int32_t>& v) {
   face(material, v, a + n);
 }
 
+void Mesh::crossedCutOuts(int32_t material, const std::vector<std::pair<float, float>>& outline) {
+  for (int plane = 0; plane < 2; ++plane) {
+    std::vector<int32_t> v;
+    for (const auto& [across, height] : outline) v.push_back(addDot(plane == 0 ? Vec{across, 0, height} : Vec{0, across, height}));
+    twoSided(material, v);
+  }
+}
+
 void Mesh::box(int32_t material, Vec low, Vec high, int faces) {
   int32_t d[8];
   for (int i = 0; i < 8; ++i) {
@@ -221,6 +229,21 @@ int32_t WriterEngine::textured(int32_t material, const char* textureName) {
   check(composite >= 0, std::string("composite material ") + textureName);
   texturedMaterials().insert(composite);
   return composite;
+}
+
+Mesh gridBox(int32_t material, Vec low, Vec high, const char* name) {
+  Mesh m;
+  m.gridTriangles(true);
+  m.box(material, low, high);
+  m.subObject(name);
+  return m;
+}
+
+std::string placementLine(float x, float y, float z, float firstAngle, float scale) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 %.1f %.2f %.2f %.2f\r\n", x, y, z, firstAngle, scale, scale,
+                scale);
+  return line;
 }
 
 }  // namespace samplegen::mesh

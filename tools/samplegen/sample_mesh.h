@@ -51,6 +51,9 @@ class Mesh {
   void mappedTriangle(int32_t material, std::vector<int32_t> v, std::vector<std::pair<int32_t, int32_t>> uv, Vec away);
   // Both sides of a thin polygon.
   void twoSided(int32_t material, const std::vector<int32_t>& v);
+  // Two upright cut-outs crossed at the origin, in the x-z and the y-z planes, both sided: `outline`
+  // gives each one's corners as (across, height).
+  void crossedCutOuts(int32_t material, const std::vector<std::pair<float, float>>& outline);
   // An axis-aligned box; `faces` leaves out the sides not asked for (bit 0 -x, 1 +x, 2 -y, 3 +y,
   // 4 -z, 5 +z).
   void box(int32_t material, Vec low, Vec high, int faces = 0x3F);
@@ -91,6 +94,13 @@ class Mesh {
 
 // The shape data of a mesh, written by the engine (compressed dots by default; float dots where the
 // dots do not span all three axes).
+// A shape of one box in the collision grid's triangles, as the scenery's collision forms are.
+Mesh gridBox(int32_t material, Vec low, Vec high, const char* name);
+
+// A scenery placement line: x, y and the height (which the reader ignores), the second, third and
+// first angles in degrees, and the scale on every axis.
+std::string placementLine(float x, float y, float z, float firstAngle, float scale);
+
 std::vector<uint8_t> shapeData(const Mesh& mesh, const std::string& name, uint32_t flags = kShapeDataCompressedDots);
 
 // The engine, started for the writer, with the common materials of "data.mrg" defined (from the

@@ -42,6 +42,13 @@ inline std::vector<Rgb> palette332() {
   return palette;
 }
 
+// A palette of 256 greys (entry i is grey i), for 8-bit maps whose pixels are values.
+inline std::vector<Rgb> greyPalette() {
+  std::vector<Rgb> palette;
+  for (int i = 0; i < 256; ++i) palette.push_back(Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+  return palette;
+}
+
 inline uint8_t index332(const Rgb& c) {
   const int r = (c.r * 7 + 127) / 255, g = (c.g * 7 + 127) / 255, b = (c.b * 3 + 127) / 255;
   return static_cast<uint8_t>((r << 5) | (g << 2) | b);
@@ -94,6 +101,11 @@ inline double valueNoise(double x, double y, double cell, uint32_t seed) {
   const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
   const double a = hash(ix, iy), b = hash(ix + 1, iy), c = hash(ix, iy + 1), d = hash(ix + 1, iy + 1);
   return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
+}
+
+// A small texture of value noise between two colours.
+inline Image noiseTexture(int size, Rgb a, Rgb b, double cell, uint32_t seed) {
+  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
 }
 
 // Where a point lies on the emblem of a width x height picture: its offset from the centre, its

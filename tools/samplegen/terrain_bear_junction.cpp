@@ -10,6 +10,7 @@
 
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/bear_junction_terrain.h"
+#include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 
 namespace {
@@ -105,11 +106,6 @@ std::vector<Rgb> palette332() {
   }
   return palette;
 }
-std::vector<Rgb> greyPalette() {
-  std::vector<Rgb> palette;
-  for (int i = 0; i < 256; ++i) palette.push_back(Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
-  return palette;
-}
 
 // The colour map: 512 x 512. With 8 tiles a side each tile's texture is a 64 x 64 block, neighbouring
 // blocks sharing one pixel row or column, so picture column p and row q stand for world x = p 2048 / 63
@@ -130,7 +126,7 @@ std::vector<uint8_t> lockedMap() {
   const int n = bj::kTerrainGrid - 1;
   IndexedImage image;
   image.width = image.height = n;
-  image.palette = greyPalette();
+  image.palette = samplegen::greyPalette();
   for (int b = 0; b < n; ++b) {
     const int row = bj::kTerrainGrid - 1 - b;
     for (int a = 0; a < n; ++a) image.indices.push_back(bj::trackLocked(a, row) ? 1 : 0);
@@ -142,7 +138,7 @@ std::vector<uint8_t> lockedMap() {
 std::vector<uint8_t> snowMap() {
   IndexedImage image;
   image.width = image.height = 128;
-  image.palette = greyPalette();
+  image.palette = samplegen::greyPalette();
   const double unit = bj::kTerrainWorldSize / 128.0;
   for (int q = 0; q < 128; ++q) {
     for (int p = 0; p < 128; ++p) {

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw2d/font8x7.h"
 #include "game/world/venue_info_codec.h"
 #include "tools/pictures/picture_writers.h"
 #include "tools/samplegen/bear_junction_terrain.h"
@@ -28,6 +27,7 @@
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 #include "tools/samplegen/sample_mesh.h"
+#include "tools/samplegen/venue_hud_digits.h"
 #include "tools/samplegen/venue_record.h"
 
 namespace {
@@ -37,6 +37,7 @@ namespace course = samplegen::course;
 using samplegen::drawImage;
 using samplegen::Image;
 using samplegen::mix;
+using samplegen::noiseTexture;
 using samplegen::rgb;
 using samplegen::toIndexed;
 using samplegen::valueNoise;
@@ -194,26 +195,14 @@ Mesh fir(WriterEngine& engine, int level) {
 }
 
 // The fir's trunk, which the sleds hit (above the snow, class 4 in the grid).
-Mesh firTrunk() {
-  Mesh m;
-  m.gridTriangles(true);
-  m.box(kRock, {-40, -40, -50}, {40, 40, 400});
-  m.subObject("trunk");
-  return m;
-}
+Mesh firTrunk() { return samplegen::mesh::gridBox(kRock, {-40, -40, -50}, {40, 40, 400}, "trunk"); }
 
 // A snowy bush, the scenery's sprite form: two crossed cut-outs, as the fir's farthest form. (A sprite
 // primitive needs a sprite texture, which a venue's own textures never are: the software renderer
 // refuses one in "PineNeedles", and OpenGL draws it as a square.)
 Mesh bush(WriterEngine& engine) {
   Mesh m;
-  const int32_t needles = engine.textured(kSnow, "PineNeedles");
-  const float outline[5][2] = {{-130, 0}, {130, 0}, {100, 170}, {0, 240}, {-100, 170}};
-  for (int plane = 0; plane < 2; ++plane) {
-    std::vector<int32_t> v;
-    for (const auto& p : outline) v.push_back(plane == 0 ? m.addDot({p[0], 0, p[1]}) : m.addDot({0, p[0], p[1]}));
-    m.twoSided(needles, v);
-  }
+  m.crossedCutOuts(engine.textured(kSnow, "PineNeedles"), {{-130, 0}, {130, 0}, {100, 170}, {0, 240}, {-100, 170}});
   m.subObject("bush");
   return m;
 }
@@ -234,21 +223,12 @@ Mesh fence(WriterEngine& engine) {
 }
 
 // The fence's soft collision form: a sled passing through it is only noticed (the sound of it).
-Mesh fenceSound() {
-  Mesh m;
-  m.gridTriangles(true);
-  m.box(kRock, {-600, -30, -50}, {600, 30, 200});
-  m.subObject("fenceSound");
-  return m;
-}
+Mesh fenceSound() { return samplegen::mesh::gridBox(kRock, {-600, -30, -50}, {600, 30, 200}, "fenceSound"); }
 
 // A placement line: ground x and y, an ignored height, the second, third and first angles in degrees,
 // and the scale.
 std::string placement(float x, float y, float firstAngle, float scale) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%.1f %.1f %.1f 0.0 0.0 %.1f %.2f %.2f %.2f\r\n", x, y, groundHeight(x, y), firstAngle,
-                scale, scale, scale);
-  return line;
+  return samplegen::mesh::placementLine(x, y, groundHeight(x, y), firstAngle, scale);
 }
 
 // Two rows of firs outside the race loop: west of its west side (south of where a left turn from the
@@ -273,28 +253,7 @@ std::string bushPlacements() {
 // The fence runs across the course at y = 6000, between the first two gates.
 std::string fencePlacements() { return placement(8200.0f, 6000.0f, 0.0f, 1.0f) + placement(10400.0f, 8800.0f, 90.0f, 1.0f); }
 
-// The HUD's digits: "s0" .. "s9" small, "xl0" .. "xl9" large, "m0" .. "m9" medium (the game reaches them
-// through the character codes 38 to 47). The built-in font's glyph stretched `scaleX` times across and
-// `scaleY` times down from the picture's top-left corner, on black. The HUD sets the small digits of its
-// times and scores 10 pixels apart and the large ones of a stunt contest's time 23 apart, on opaque
-// pictures: a picture wider than that covers the next digit's left side, so the small ones are 8 pixels
-// wide and the large ones 16.
-std::vector<uint8_t> hudGlyph(int character, int width, int height, int scaleX, int scaleY, samplegen::Rgb ink) {
-  const uint8_t* glyph = qvu_GetFontGlyph(character);
-  return pictures::writeJpeg(drawImage(width, height, [=](int x, int y) {
-                               const int column = x / scaleX, row = y / scaleY;
-                               const bool on = column < qvu_kFontGlyphWidth && row < qvu_kFontGlyphHeight &&
-                                               glyph != nullptr && glyph[qvu_FontPixelOffset(column, row)] != 0;
-                               return on ? ink : rgb(0, 0, 0);
-                             }),
-                             90);
-}
-
 // ---- Pictures ---------------------------------------------------------------------------------------
-
-Image noiseTexture(int size, samplegen::Rgb a, samplegen::Rgb b, double cell, uint32_t seed) {
-  return drawImage(size, size, [=](int x, int y) { return mix(a, b, valueNoise(x, y, cell, seed)); });
-}
 
 std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
 
@@ -482,12 +441,7 @@ SAMPLE_CONTENT(bearJunction, 40) {
   archive.addFile("sky", "901.sky02.bmp", bmp8(noiseTexture(64, rgb(80, 80, 120), rgb(180, 180, 210), 16, 62)));
 
   // HUD digits, after the venue's own textures
-  for (int i = 0; i < 10; ++i) {
-    const std::string digit(1, static_cast<char>('0' + i));
-    archive.addFile("textures", "s" + digit + ".jpg", hudGlyph('0' + i, 8, 16, 1, 2, rgb(255, 255, 255)));
-    archive.addFile("textures", "xl" + digit + ".jpg", hudGlyph('0' + i, 16, 32, 2, 4, rgb(255, 220, 60)));
-    archive.addFile("textures", "m" + digit + ".jpg", hudGlyph('0' + i, 16, 16, 2, 2, rgb(255, 255, 255)));
-  }
+  samplegen::addHudDigits(archive);
 
   // Scenery: the fir in four levels of detail with its trunk, the bush as a sprite, the fence with its
   // soft form; and where they stand.

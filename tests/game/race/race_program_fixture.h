@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,9 +39,10 @@ inline void runScript(uint32_t pass) {
 
 inline PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject*>(r->body); }
 
-// Sets the training settings and starts the race on Bear Junction as the single-race button does.
-inline bool startTrainingRace(int32_t racers = 4, int32_t laps = 3) {
-  std::strcpy(gGameSettings.training_venue, "Bear Junction");
+// Sets the training settings and starts the race (on Bear Junction unless another venue is named) as
+// the single-race button does.
+inline bool startTrainingRace(int32_t racers = 4, int32_t laps = 3, const char* venue = "Bear Junction") {
+  std::snprintf(gGameSettings.training_venue, sizeof gGameSettings.training_venue, "%s", venue);
   gGameSettings.training_laplimit = laps;
   gGameSettings.training_maxplayers = racers;
   setupTrainingRaceParams();

@@ -90,6 +90,9 @@ TEST_F(RecordedRuns, ThreeComputerRidersDriveTheirLapsAndTheFinishedRunIsTheBest
 // The venue's best race as the test makes it: three of the sample venue's AI laps joined by the
 // game's loader, on the race clock from 3.5 s, driven from start slot 5.
 void writeBestRaceOfSampleLaps() {
+  // The program's start-up leaves the last venue it listed (Lumber Run) mounted as the level archive:
+  // its laps folder would be the one found.
+  CloseLevelArchive();
   const int32_t stream = qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "LEVELS\\Bear Junction.mrg");
   ASSERT_EQ(gErrorCode, 0);
   std::strcpy(gFolderAidataLaps, "aidata\\Laps");

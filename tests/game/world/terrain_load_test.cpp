@@ -41,7 +41,6 @@
 namespace {
 
 using tools::pictures::IndexedImage;
-using tools::pictures::Rgb;
 
 constexpr int32_t kGrid = 33;
 constexpr float kWorld = 2048.0f;  // cell 64, tiles of 1024
@@ -52,7 +51,7 @@ std::vector<uint8_t> bmp8(int width, int height, const std::function<uint8_t(int
   IndexedImage image;
   image.width = width;
   image.height = height;
-  for (int i = 0; i < 256; ++i) image.palette.push_back(Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 40});
+  for (int i = 0; i < 256; ++i) image.palette.push_back(tools::pictures::Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 40});
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) image.indices.push_back(value(x, y));
   return tools::pictures::writeIndexedBmp(image, 8);

@@ -10,8 +10,8 @@ namespace {
 
 using terrain_test::Random;
 
-constexpr int32_t kGrid = 33;      // two tiles of 16 cells per side
-constexpr float kWorld = 2048.0f;  // cell 64
+constexpr int32_t kQueryGrid = 33;      // two tiles of 16 cells per side
+constexpr float kQueryWorld = 2048.0f;  // cell 64
 
 float fieldHeight(int32_t c, int32_t r) {
   return static_cast<float>((c * 37 + r * 91) % 113) * 3.0f - 100.0f + static_cast<float>(c * c) * 0.25f;
@@ -19,18 +19,18 @@ float fieldHeight(int32_t c, int32_t r) {
 
 struct QueriesFixture : ::testing::Test {
   void SetUp() override {
-    grid = terrain_test::makeGrid(kGrid, 17, kWorld);
+    grid = terrain_test::makeGrid(kQueryGrid, 17, kQueryWorld);
     terrain_test::buildField(grid, fieldHeight);
   }
   TerrainGrid grid;
 
   // The height of a sample as the queries see it: 0 outside the grid.
   static double h(int32_t c, int32_t r) {
-    return c < 0 || r < 0 || c >= kGrid || r >= kGrid ? 0.0 : static_cast<double>(fieldHeight(c, r));
+    return c < 0 || r < 0 || c >= kQueryGrid || r >= kQueryGrid ? 0.0 : static_cast<double>(fieldHeight(c, r));
   }
   // The plane through three (column, row) samples at (x, y), in double precision.
   static double plane(const int32_t s[3][2], double x, double y) {
-    const double cell = kWorld / (kGrid - 1);
+    const double cell = kQueryWorld / (kQueryGrid - 1);
     double p[3][3];
     for (int i = 0; i < 3; ++i) {
       p[i][0] = s[i][0] * cell;
@@ -44,7 +44,7 @@ struct QueriesFixture : ::testing::Test {
   }
   // The analytic height under (x, y): the diagonal rule picks the triangle.
   static double expected(double x, double y) {
-    const double cell = kWorld / (kGrid - 1);
+    const double cell = kQueryWorld / (kQueryGrid - 1);
     const int32_t c = static_cast<int32_t>(std::floor(x / cell)), r = static_cast<int32_t>(std::floor(y / cell));
     const double fx = x - c * cell, fy = y - r * cell;
     if (fy > fx) {
@@ -60,7 +60,7 @@ TEST_F(QueriesFixture, HeightsAreThePlanesOfTheTrianglesEverywhere) {
   Random random(9);
   for (int i = 0; i < 20000; ++i) {
     // Across the whole grid, its last row and column and a margin beyond every side.
-    const float x = random.uniform(-200.0f, kWorld + 200.0f), y = random.uniform(-200.0f, kWorld + 200.0f);
+    const float x = random.uniform(-200.0f, kQueryWorld + 200.0f), y = random.uniform(-200.0f, kQueryWorld + 200.0f);
     const double want = expected(x, y);
     EXPECT_NEAR(terrainHeightUnder(Vector3{x, y, 0.0f}), want, 2e-3 * (1.0 + std::fabs(want))) << x << ", " << y;
     EXPECT_NEAR(terrainHeightAt(x, y), want, 2e-3 * (1.0 + std::fabs(want))) << x << ", " << y;

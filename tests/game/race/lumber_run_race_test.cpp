@@ -1,0 +1,190 @@
+// One-lap single races on Lumber Run through the real program, the local racer on the test autopilot:
+// at 1/30-s passes under the OpenGL renderer with three computer riders on their recorded laps, the
+// autopilot setting off once they are under way (a single race is over 5 s after the local racer's
+// finish, so it finishes last), and at 1/120-s passes under the software renderer alone. Every racer
+// passes the venue's gates in order and finishes. Once over the line the local racer's sled is put to
+// coast across the next lap's first gate before the race ends: a finished racer's run-out posts no
+// gate event (it used to post one on every pass its sled stood across that gate). A frame soon after
+// the start is kept as screenshots/lumber_run_<renderer>.png; the view then clears to the venue's night
+// sky and fogs into its dark.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/game_clock.h"
+#include "game/race/game_event_queue.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_event.h"
+#include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
+#include "game/sim/physical_object.h"
+#include "game/shell/engine_setup.h"
+#include "game/world/checkpoints.h"
+#include "platform/clock.h"
+#include "tests/game/race/race_program_fixture.h"
+#include "tests/game/support/menu_harness.h"
+#include "tests/game/support/race_autopilot.h"
+
+namespace {
+
+using race_testing::gScript;
+
+struct LapSpec {
+  double pass;           // seconds of the manual clock a pass
+  bool software;         // the software renderer (else OpenGL)
+  int32_t racers;        // the local racer and the computer riders
+  int32_t difficulty;    // the computer riders' level
+  float localStart;      // the race clock at which the autopilot sets off
+  const char* shot;      // the kept frame's name
+};
+
+struct RacerRun {
+  int32_t kind = -1;
+  std::vector<int32_t> gates;  // gate events, in order
+  uint8_t finished = 0;
+  float finishTime = 0.0f;
+  float x = 0.0f, y = 0.0f;  // where it was last seen
+  int16_t nextGate = 0;
+};
+
+struct LapRun {
+  std::map<int32_t, RacerRun> racers;  // by slot
+  int32_t localSlot = -1;
+  int32_t gateCount = 0;
+  bool ended = false;       // the race end returned to the menus
+  bool shotKept = false;
+  bool runOutPastFirstGate = false;  // the finished local racer's sled went on through gate 0's line
+  // The view's clear colour and the fog colour when the frame was kept.
+  uint8_t clear[3] = {}, fog[3] = {};
+};
+
+class LumberRunRace : public race_testing::RaceProgram {
+ protected:
+  LapRun run(const LapSpec& spec);
+};
+
+LapRun LumberRunRace::run(const LapSpec& spec) {
+  {
+    std::ofstream config(root_ + "/config.cfg");
+    config << program_test::kSmallestScreen << (spec.software ? "renderer 1\ndepth 16\n" : "");
+  }
+  const uint32_t limit = static_cast<uint32_t>(150.0 / spec.pass);  // two and a half minutes of race time
+  LapRun seen;
+  race_testing::RaceAutopilot autopilot;
+  uint32_t startPass = 0;
+  int32_t performed = 0;
+  bool finishedBefore = false;
+  gScript = [&](uint32_t pass) {
+    if (startPass == 0) {
+      gGameSettings.training_difficulty = spec.difficulty;
+      if (!race_testing::startTrainingRace(spec.racers, 1, "Lumber Run")) {
+        ADD_FAILURE() << "race start";
+        gQuitGame = 1;
+        return;
+      }
+      startPass = pass;
+      seen.gateCount = gCheckPointList != nullptr ? gCheckPointList->getCount() : 0;
+      platform::advanceClock(59.0);  // on to the countdown
+      return;
+    }
+    if (gRaceRunning == 0 || gLocalPlayer == nullptr || pass - startPass > limit) {
+      seen.ended = gRaceRunning == 0;
+      autopilot.release();
+      gQuitGame = 1;
+      return;
+    }
+    // The gate events performed since the last pass (newest first in the list), in order.
+    std::vector<const GameEvent*> fresh;
+    for (GameEventNode* n = gGameEventQueue.performed.head; n != nullptr && n->event->sequence >= performed; n = n->next) {
+      fresh.push_back(n->event);
+    }
+    if (!fresh.empty()) performed = fresh.front()->sequence + 1;
+    for (auto e = fresh.rbegin(); e != fresh.rend(); ++e) {
+      if ((*e)->kind == 6) seen.racers[(*e)->target].gates.push_back(((*e)->value1 + 500) / 1000);
+    }
+    platform::advanceClock(spec.pass);
+    seen.localSlot = gLocalPlayer->slot;
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      RacerRun& s = seen.racers[r->slot];
+      s.kind = r->kind;
+      s.finished = r->finished;
+      if (r->finished != 0) s.finishTime = r->lastGateTime;
+      s.nextGate = r->nextGate;
+      if (r->body != nullptr) s.x = r->body->position.x, s.y = r->body->position.y;
+    }
+    if (!seen.shotKept && gGameClock >= 1.5f) {
+      seen.shotKept = menu_testing::keepFrame(menu_testing::presentedFrame(), spec.shot);
+      std::copy(gGameViewPort.backColor, gGameViewPort.backColor + 3, seen.clear);
+      std::copy(gGameColorPort.backColor, gGameColorPort.backColor + 3, seen.fog);
+    }
+    if (gLocalPlayer->finished != 0) {
+      autopilot.release();
+      // A finished sled comes to rest within some 500 units, short of gate 0, which stands 900 past
+      // the line on the start straight (it runs east, rising 0.012 a unit): once, it is put 250 short
+      // of the gate's centre at 1000 units a second, to coast across the gate's line and stop beyond it.
+      auto* body = race_testing::bodyOf(gLocalPlayer);
+      Vector3 firstGate;
+      gCheckPointList->getPosition(&firstGate, 0);
+      if (!finishedBefore) {
+        body->position.z += 0.012f * (firstGate.x - 250.0f - body->position.x) + 20.0f;
+        body->position.x = firstGate.x - 250.0f;
+        body->position.y = firstGate.y;
+        body->velocity.x = 1000.0f;
+        body->velocity.y = 0.0f;
+      }
+      finishedBefore = true;
+      if (body->position.x > firstGate.x + 100.0f) seen.runOutPastFirstGate = true;
+    } else if (gGameClock >= spec.localStart) {
+      autopilot.step(gLocalPlayer);
+    }
+  };
+  EXPECT_EQ(runRace(limit), 0);
+  gScript = nullptr;
+  return seen;
+}
+
+// The venue's night: its dark clear and fog colours in the race's view.
+void expectTheNight(const LapRun& seen) {
+  EXPECT_TRUE(seen.shotKept);
+  EXPECT_EQ(std::vector<int>(seen.clear, seen.clear + 3), (std::vector<int>{10, 14, 34}));
+  EXPECT_EQ(std::vector<int>(seen.fog, seen.fog + 3), (std::vector<int>{16, 22, 46}));
+}
+
+void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {
+  EXPECT_TRUE(seen.ended) << "no race end";
+  ASSERT_EQ(seen.gateCount, 14);
+  std::vector<int32_t> lap;
+  for (int32_t g = 0; g < seen.gateCount; ++g) lap.push_back(g);
+  int computers = 0;
+  for (const auto& [slot, racer] : seen.racers) {
+    const bool local = slot == seen.localSlot;
+    computers += racer.kind == kRacerComputer ? 1 : 0;
+    EXPECT_TRUE(local || racer.kind == kRacerComputer) << "slot " << slot;
+    // The lap's gates in order, and none after the finish.
+    EXPECT_EQ(racer.gates, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
+    EXPECT_EQ(racer.finished, 1) << (local ? "the local racer" : "computer rider") << " in slot " << slot
+                                 << ", last seen at " << racer.x << ", " << racer.y << " before gate " << racer.nextGate;
+  }
+  EXPECT_EQ(computers, computersExpected);
+  EXPECT_TRUE(seen.runOutPastFirstGate) << "the local racer's run-out did not reach the next lap's first gate";
+}
+
+TEST_F(LumberRunRace, ThreeComputerRidersAndTheAutopilotFinishALapAt30PassesASecondUnderOpenGL) {
+  const LapRun seen = run({1.0 / 30.0, false, 4, 4, 14.0f, "lumber_run_opengl"});
+  expectEveryRacerFinishedTheLap(seen, 3);
+  expectTheNight(seen);
+}
+
+TEST_F(LumberRunRace, TheAutopilotFinishesALapAt120PassesASecondUnderTheSoftwareRenderer) {
+  const LapRun seen = run({1.0 / 120.0, true, 1, 2, 0.0f, "lumber_run_software"});
+  expectEveryRacerFinishedTheLap(seen, 0);
+  expectTheNight(seen);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The HUD's digits: the built-in font's glyph stretched `scaleX` times across and `scaleY` times down
+// from the picture's top-left corner, on black. The HUD sets the small digits of its times and scores
+// 10 pixels apart and the large ones of a stunt contest's time 23 apart, on opaque pictures: a picture
+// wider than that covers the next digit's left side, so the small ones are 8 pixels wide and the large
+// ones 16.
+#include "tools/samplegen/venue_hud_digits.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/draw2d/font8x7.h"
+#include "tools/pictures/picture_writers.h"
+#include "tools/samplegen/sample_pictures.h"
+
+namespace samplegen {
+
+namespace {
+
+std::vector<uint8_t> hudGlyph(int character, int width, int height, int scaleX, int scaleY, Rgb ink) {
+  const uint8_t* glyph = qvu_GetFontGlyph(character);
+  return tools::pictures::writeJpeg(drawImage(width, height, [=](int x, int y) {
+                                      const int column = x / scaleX, row = y / scaleY;
+                                      const bool on = column < qvu_kFontGlyphWidth && row < qvu_kFontGlyphHeight &&
+                                                      glyph != nullptr && glyph[qvu_FontPixelOffset(column, row)] != 0;
+                                      return on ? ink : rgb(0, 0, 0);
+                                    }),
+                                    90);
+}
+
+}  // namespace
+
+void addHudDigits(tools::MergedArchiveWriter& venue) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string digit(1, static_cast<char>('0' + i));
+    venue.addFile("textures", "s" + digit + ".jpg", hudGlyph('0' + i, 8, 16, 1, 2, rgb(255, 255, 255)));
+    venue.addFile("textures", "xl" + digit + ".jpg", hudGlyph('0' + i, 16, 32, 2, 4, rgb(255, 220, 60)));
+    venue.addFile("textures", "m" + digit + ".jpg", hudGlyph('0' + i, 16, 16, 2, 2, rgb(255, 255, 255)));
+  }
+}
+
+}  // namespace samplegen
