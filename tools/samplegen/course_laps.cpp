@@ -152,6 +152,16 @@ std::vector<Point> gridSlots(const Gate& startLine, const GridSpec& spec) {
   return slots;
 }
 
+std::string introPath(const std::vector<FlyOverPoint>& points, GroundHeight ground) {
+  std::string text;
+  char line[160];
+  for (const FlyOverPoint& p : points) {
+    std::snprintf(line, sizeof line, "12 0 %.1f %.1f %.1f\r\n", p.x, p.y, ground(p.x, p.y) + p.height);
+    text += line;
+  }
+  return text;
+}
+
 std::string startPaths(const std::vector<Point>& slots, const Gate& startLine, GroundHeight ground, float runIn,
                        float rideHeight) {
   const Point way = gateWay(startLine);

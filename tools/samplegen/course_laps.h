@@ -65,6 +65,12 @@ std::vector<Point> gridSlots(const Gate& startLine, const GridSpec& spec);
 std::string startPaths(const std::vector<Point>& slots, const Gate& startLine, GroundHeight ground, float runIn = 200.0f,
                        float rideHeight = 40.0f);
 
+// The level info's intro fly-over (record 12 lines, "12 0 x y z"): each point `height` above the ground.
+struct FlyOverPoint {
+  float x, y, height;
+};
+std::string introPath(const std::vector<FlyOverPoint>& points, GroundHeight ground);
+
 // ---- The recorded laps ----
 
 // One lap: its steady speed, its lane (across the way from the course's centre line, to the right when

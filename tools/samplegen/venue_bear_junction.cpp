@@ -272,17 +272,12 @@ std::string startPaths() {
 // lodge, the intro target, high over the snow. The producer's intro loops over all but the last leg,
 // so the last point only closes the curve.
 std::string introPath() {
-  static const float kPoints[][3] = {
-      {8192.0f, 1500.0f, 900.0f}, {7000.0f, 3000.0f, 700.0f}, {7600.0f, 5000.0f, 500.0f},
-      {9400.0f, 6500.0f, 700.0f}, {8192.0f, 8200.0f, 900.0f},
-  };
-  std::string text;
-  char line[160];
-  for (const auto& p : kPoints) {
-    std::snprintf(line, sizeof line, "12 0 %.1f %.1f %.1f\r\n", p[0], p[1], groundHeight(p[0], p[1]) + p[2]);
-    text += line;
-  }
-  return text;
+  return course::introPath({{8192.0f, 1500.0f, 900.0f},
+                            {7000.0f, 3000.0f, 700.0f},
+                            {7600.0f, 5000.0f, 500.0f},
+                            {9400.0f, 6500.0f, 700.0f},
+                            {8192.0f, 8200.0f, 900.0f}},
+                           groundHeight);
 }
 
 std::string levelInfo() {

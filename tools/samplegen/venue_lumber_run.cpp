@@ -383,17 +383,12 @@ std::string startPaths() {
 // The intro fly-over (record 12): over the forest's west side, past the kicker and the grid, into the
 // lumber yard, the sawmill its target.
 std::string introPath() {
-  static const float kPoints[][3] = {
-      {3600.0f, 9800.0f, 1100.0f}, {4200.0f, 7200.0f, 700.0f}, {5200.0f, 4900.0f, 500.0f},
-      {7000.0f, 3700.0f, 400.0f},  {8800.0f, 4500.0f, 600.0f},
-  };
-  std::string text;
-  char line[160];
-  for (const auto& p : kPoints) {
-    std::snprintf(line, sizeof line, "12 0 %.1f %.1f %.1f\r\n", p[0], p[1], groundHeight(p[0], p[1]) + p[2]);
-    text += line;
-  }
-  return text;
+  return course::introPath({{3600.0f, 9800.0f, 1100.0f},
+                            {4200.0f, 7200.0f, 700.0f},
+                            {5200.0f, 4900.0f, 500.0f},
+                            {7000.0f, 3700.0f, 400.0f},
+                            {8800.0f, 4500.0f, 600.0f}},
+                           groundHeight);
 }
 
 std::string levelInfo() {
