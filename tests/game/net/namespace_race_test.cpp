@@ -90,8 +90,9 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   EXPECT_GT(trueOffset, 3.0);  // the client's timer started later
   EXPECT_NEAR(offset[0], trueOffset, offset[1] / 2 + 0.001);
 
-  // Both start the race clock within a frame of each other. The client's later clock synchronisations
-  // move its start by their own error, which lies within half the round trip they measured.
+  // Both start the race clock within a frame of each other, give or take the error of the clock
+  // synchronisation behind each of the client's start lines, which lies within half the round trip that
+  // line reports (on a loaded machine the first one's grew to 0.18 s and its start stood 0.054 s off).
   const std::vector<std::vector<double>> hostStarts = numbersOfEach(h, "start");
   const std::vector<std::vector<double>> clientStarts = numbersOfEach(c, "start");
   ASSERT_EQ(hostStarts.size(), 1u);
@@ -100,7 +101,7 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   const double hostStart = hostStarts[0][0];
   for (size_t i = 0; i < clientStarts.size(); ++i) {
     ASSERT_EQ(clientStarts[i].size(), 2u);
-    const double allowed = i == 0 ? 1.0 / 30.0 : clientStarts[i][1] / 2 + 1.0 / 30.0;
+    const double allowed = clientStarts[i][1] / 2 + 1.0 / 30.0;
     EXPECT_NEAR(clientStarts[i][0], hostStart, allowed) << "start line " << i;
   }
 
