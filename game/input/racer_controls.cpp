@@ -235,8 +235,11 @@ void updateRacerControls() {
   RacerControls* controls = inputLocalControls();
   if (!controls) return;
   if (!inputChatLineOpen() && !inputMenuActive()) {
+    // The frame's own time counts before the check, so that the devices are read every 1/30 s at 30,
+    // 60, 120 or 240 frames a second alike (counted after it, a read came a frame late: every 1/15 s at
+    // 30 frames a second but every 3/80 s at 240, and the ride depended on the frame rate).
+    gControlAccumulator += inputRaceFrameDelta();
     if (gControlAccumulator < kControlUpdateInterval) {
-      gControlAccumulator += inputRaceFrameDelta();
       controls->steer = gReadSteer;
       controls->pitch = gReadPitch;
       controls->roll = gReadRoll;

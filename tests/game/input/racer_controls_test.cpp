@@ -21,10 +21,17 @@ TEST_F(RacerControlsTest, UpdatesAtMostOncePer30MillisecondsOfRaceTimeAndTheAxes
   };
   std::vector<bool> ran;
   for (int frame = 0; frame < 9; ++frame) ran.push_back(ranAfter(1.0f / 60.0f));
-  // 0 -> 0.0167 -> 0.0333 (reached: the third frame updates) and so on.
-  EXPECT_EQ(ran, (std::vector<bool>{false, false, true, false, false, true, false, false, true}));
-  EXPECT_FALSE(ranAfter(0.1f));  // a long frame is only added up
+  // 0.0167, then 0.0333 (reached: the second frame updates) and so on: every 1/30 s.
+  EXPECT_EQ(ran, (std::vector<bool>{false, true, false, true, false, true, false, true, false}));
+  EXPECT_TRUE(ranAfter(0.1f));  // a long frame updates at once
   EXPECT_TRUE(ranAfter(0.1f));
+  // Every 1/30 s of race time at the usual frame rates: every frame at 30, every 8th at 240.
+  for (const int rate : {30, 60, 120, 240}) {
+    resetRacerControlCadence();
+    int updates = 0;
+    for (int frame = 0; frame < rate; ++frame) updates += ranAfter(1.0f / static_cast<float>(rate)) ? 1 : 0;
+    EXPECT_EQ(updates, 30) << rate << " frames a second";
+  }
 
   // Between two updates the axes hold what the last update read, though the race frame centres them
   // after every frame it draws: a held key steers on every frame, a key let go stops at the next update.
@@ -32,7 +39,7 @@ TEST_F(RacerControlsTest, UpdatesAtMostOncePer30MillisecondsOfRaceTimeAndTheAxes
   press(208);  // lean back
   while (!ranAfter(1.0f / 240.0f)) {
   }
-  for (int frame = 0; frame < 7; ++frame) {
+  for (int frame = 0; frame < 6; ++frame) {
     controls.steer = controls.pitch = controls.roll = 127;
     EXPECT_FALSE(ranAfter(1.0f / 240.0f)) << "frame " << frame;
     EXPECT_EQ(controls.steer, 255) << "frame " << frame;
