@@ -40,6 +40,8 @@ class AbstractPhysicalObject {
   float getStepLength() const { return stepLength; }
   void setMaxSubSteps(int32_t count) { maxSubSteps = count; }
   int32_t getMaxSubSteps() const { return maxSubSteps; }
+  // Whether the sub-step length holds on a long collision step (more sub-steps than maxSubSteps).
+  void setKeepsSubStepLength(bool keeps) { keepsSubStepLength = keeps ? 1 : 0; }
   void setMaxSteps(int32_t count) { maxSteps = count; }
   int32_t getMaxSteps() const { return maxSteps; }
   bool isAttached() const { return attached != 0; }
@@ -67,6 +69,7 @@ class AbstractPhysicalObject {
   float stepLength = 0.1f;     // the longest collision step
   int32_t maxSubSteps = 5;     // sub-steps per collision step at most
   int32_t maxSteps = 2;        // collision steps per frame at most
+  uint8_t keepsSubStepLength = 0;  // more sub-steps, not longer ones, on a long step
 };
 
 // A body's pose as setState takes it.
@@ -133,7 +136,8 @@ class PhysicalObject : public AbstractPhysicalObject, public DynamicOrientedPosi
 
   // ---- integration and impulses (physics_integrate.cpp) ----
   // The sub-steps of one collision step of T seconds: at most maxSubSteps, each at most subStepLength
-  // unless that cap makes them longer; stops once 0.0001 s or less remains.
+  // unless that cap makes them longer (a body that keeps its sub-step length takes equal sub-steps of
+  // at most subStepLength however many); stops once 0.0001 s or less remains.
   void integrateSubSteps(float T, bool afterContact);
   // One sub-step of h seconds.
   void integrate(float h, bool afterContact);

@@ -37,7 +37,12 @@ void PhysicalObject::integrateSubSteps(float T, bool afterContact) {
   if (!(T > 0.0f)) return;
   const float n = static_cast<float>(maxSubSteps);
   float L = subStepLength;
-  if (T / L > n) L = T / n;
+  if (T / L > n) {
+    // A body that keeps its sub-step length takes more sub-steps on a long step rather than longer
+    // ones: the local sled's stiff suspension and snow contact integrate alike only in short steps, and
+    // in sub-steps of a quarter frame its ride would depend on the frame rate.
+    L = keepsSubStepLength != 0 ? T / std::ceil(T / L) : T / n;
+  }
   do {
     const float h = T > L ? L : T;
     clearForces();

@@ -177,9 +177,11 @@ void SetupPlayerPhysics(GameObject* racer, const Vector3& position, const Vector
       body->setMaxSteps(2);
       body->setMaxSubSteps(3);
       body->setSubStepLod(15000.0f, 5000.0f, 1, 3);
+      body->setKeepsSubStepLength(false);
     } else {
       body->setMaxSteps(1);
       body->setMaxSubSteps(static_cast<int32_t>(no_sub_frames));
+      body->setKeepsSubStepLength(true);  // the ride is the same at any frame rate
     }
   }
 

@@ -3,9 +3,9 @@
 // 1/240 s of the manual clock with the keys arriving as SDL events through the input layer. The test
 // autopilot rides a lap in about the same time at every rate; a held arrow key with the throttle turns
 // the sled through about the same heading per second of race time, alone and with the lean key held
-// (which makes the skis grip harder), and a stunt key held with an arrow key in the air off the snow
-// ramp starts the stick's stunt (not run yet, see there). In slow motion the race clock runs with the
-// world.
+// (which makes the skis grip harder), a sled let go after a burst of throttle coasts alike, and a stunt
+// key held with an arrow key in the air off the snow ramp starts the stick's stunt. In slow motion the
+// race clock runs with the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,22 +247,70 @@ TEST_F(PassRates, HeldSteeringAndLeanKeysActAlikeAtEveryPassRate) {
   }
 }
 
-// Not run yet: from the grid behind the start/finish line, with the throttle held up the course, the
-// rider is thrown off on the snow ramp's lip at 120 and 240 passes a second (the sled stops there) but
-// flies off it at 30 and 60, also with the throttle let go above 2,000 units/s; the ramp's impact
-// depends on the pass rate, and until that is mended this ride cannot reach the air at every rate.
-TEST_F(PassRates, DISABLED_AStuntKeyHeldInTheAirStartsTheStuntAtEveryPassRate) {
+// The throttle held for 0.8 s from the grid, then let go: the sled gathers speed and coasts out on the
+// straight behind the start, to the same top speed and over the same distance at every pass rate.
+TEST_F(PassRates, ASledLetGoAfterAShortBurstCoastsAlikeAtEveryPassRate) {
+  constexpr float kBurst = 0.8f, kCoastTo = 3.0f;
+  struct Measured {
+    float peak = 0.0f, at2 = 0.0f, at3 = 0.0f, travelled = 0.0f;
+  };
+  std::vector<Measured> measured;
+  for (const double pass : kRates) {
+    SCOPED_TRACE(rateName(pass));
+    const Ride seen = ride(pass, kCoastTo, [](GameObject*, HeldKeys& keys) {
+      keys.hold(race_testing::kAccelerateKey, gGameClock < kBurst);
+      return gGameClock < kCoastTo;
+    });
+    ASSERT_FALSE(seen.frames.empty());
+    Measured m;
+    for (const Frame& f : seen.frames) {
+      m.peak = std::max(m.peak, f.speed);
+      if (f.clock <= 2.0f) m.at2 = f.speed;
+      if (f.clock <= 3.0f) m.at3 = f.speed;
+    }
+    m.travelled = seen.frames.back().y - seen.frames.front().y;
+    std::printf("%s: peak %.0f, at 2 s %.0f, at 3 s %.0f, travelled %.0f\n", rateName(pass).c_str(), m.peak, m.at2,
+                m.at3, m.travelled);
+    measured.push_back(m);
+  }
+  const Measured& base = measured[0];
+  EXPECT_GT(base.peak, 1000.0f) << "the burst gets the sled going";
+  EXPECT_LT(base.at3, base.peak) << "let go, the sled slows down";
+  for (size_t i = 1; i < measured.size(); ++i) {
+    SCOPED_TRACE(rateName(kRates[i]));
+    const Measured& m = measured[i];
+    EXPECT_NEAR(m.peak, base.peak, 0.05f * base.peak);
+    EXPECT_NEAR(m.at2, base.at2, 0.1f * base.at2);
+    EXPECT_NEAR(m.at3, base.at3, 0.1f * base.at3 + 50.0f);
+    EXPECT_NEAR(m.travelled, base.travelled, 0.05f * std::fabs(base.travelled));
+  }
+}
+
+// From the grid, the throttle held and the sled aimed at the middle of the snow ramp ahead (x 6850 to
+// 7350; a sled that runs up its edge meets the side with the rider's seat and is thrown off), the
+// stunt key and the left key held from the take-off on start the stick's stunt at every rate.
+TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAtEveryPassRate) {
+  constexpr float kRampMiddleX = 7100.0f, kRampFarY = 9200.0f;
   std::vector<int16_t> stunts;
   for (const double pass : kRates) {
     SCOPED_TRACE(rateName(pass));
-    // The throttle alone up the course to the snow ramp; from the take-off on the stunt key and the
-    // left key are held until the sled is down again.
+    // Up the course to the snow ramp, the arrow keys holding the sled on its middle line; from the
+    // take-off on the stunt key and the left key are held until the sled is down again.
     bool flown = false;
     const Ride stunt = ride(pass, 12.0f, [&flown](GameObject* me, HeldKeys& keys) {
       keys.hold(race_testing::kAccelerateKey, true);
-      const bool flying = me->sim.trackContact == 0 && bodyOf(me)->position.y > 9000.0f;
+      const PhysicalObject* body = bodyOf(me);
+      const bool flying = me->sim.trackContact == 0 && body->position.y > 9000.0f;
+      int steering = 0;
+      if (!flown && !flying) {
+        // The body's forward axis is (-sin yaw, cos yaw); a positive error is to the left.
+        const float wanted = std::atan2(-(kRampMiddleX - body->position.x), kRampFarY - body->position.y);
+        const float error = std::remainder(wanted - body->yaw, 2.0f * kPi);
+        steering = error > 0.03f ? 1 : error < -0.03f ? -1 : 0;
+      }
       keys.hold(kStuntKey, flying);
-      keys.hold(race_testing::kTurnLeftKey, flying);
+      keys.hold(race_testing::kTurnLeftKey, flying || steering > 0);
+      keys.hold(race_testing::kTurnRightKey, steering < 0);
       flown = flown || flying;
       return !flown || flying;
     });
