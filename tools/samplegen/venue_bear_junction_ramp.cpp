@@ -15,7 +15,7 @@ using samplegen::mesh::Mesh;
 using samplegen::mesh::WriterEngine;
 
 constexpr int32_t kSnow = 1;  // the common snow material
-constexpr float kLeft = 6850.0f, kRight = 7350.0f;
+constexpr float kLeft = 6600.0f, kRight = 7100.0f;  // centred on the pole's line, x 6850
 constexpr float kNear = 8600.0f, kFar = 9200.0f;
 constexpr float kRise = 150.0f;
 

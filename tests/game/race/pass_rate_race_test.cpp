@@ -286,11 +286,11 @@ TEST_F(PassRates, ASledLetGoAfterAShortBurstCoastsAlikeAtEveryPassRate) {
   }
 }
 
-// From the grid, the throttle held and the sled aimed at the middle of the snow ramp ahead (x 6850 to
-// 7350; a sled that runs up its edge meets the side with the rider's seat and is thrown off), the
+// From the pole, the throttle held and the sled kept on the middle line of the snow ramp ahead (x 6600
+// to 7100; a sled that runs up its edge meets the side with the rider's seat and is thrown off), the
 // stunt key and the left key held from the take-off on start the stick's stunt at every rate.
 TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAtEveryPassRate) {
-  constexpr float kRampMiddleX = 7100.0f, kRampFarY = 9200.0f;
+  constexpr float kRampMiddleX = 6850.0f, kRampFarY = 9200.0f;
   std::vector<int16_t> stunts;
   for (const double pass : kRates) {
     SCOPED_TRACE(rateName(pass));

@@ -117,7 +117,10 @@ TEST_F(RacerVisualsRace, ModelsViewsSkinsAndTheEngineInARace) {
     SledBodyModel* sled = me->rider->sledModel;
     RiderModel* riderModel = me->rider->riderModel;
     EXPECT_TRUE(showsOnlyView(sled, sled->currentView)) << "view " << sled->currentView;
-    EXPECT_LE(sled->currentView, 1) << "the camera follows close behind";
+    // The camera follows close behind: one of the near views, 0 and 1, or 5, the one for a sled nearer
+    // than 600 seen about level from behind.
+    EXPECT_TRUE(sled->currentView <= 1 || sled->currentView == 5)
+        << "view " << sled->currentView << " at " << distanceToCamera(me) << " from the camera";
     EXPECT_TRUE(shown(&riderModel->currentInstance()->instance));
     ASSERT_NE(me->teamMember, nullptr);
     const int32_t set = me->teamMember->skinSets[gSledModelNumber - 1];
