@@ -34,6 +34,9 @@ constexpr float kHighAboveTerrain = 180.0f;
 constexpr float kFinishedRest = 4.0f;
 constexpr float kNearSq = 1000000.0f;
 constexpr float kCollisionStepRest = 0.001f;
+// The time recentAcceleration covers (a hair short of 1/30 s, so that two frames of 1/60 s or eight of
+// 1/240 s fill it whatever their rounding).
+constexpr float kAccelerationWindow = 1.0f / 30.0f - 0.0001f;
 constexpr float kImpactDecay = 6.0f;
 constexpr int32_t kContactStateStuck = 3;
 constexpr float kPushOut = 2.0f;
@@ -240,6 +243,22 @@ bool isOtherRacerNear(GameObject* racer) {
     if (d < (other == gViewedRacer ? gNearRacerDistanceSq : kNearSq)) return true;
   }
   return false;
+}
+
+void PhysicalObject::noteFrameAcceleration(float seconds) {
+  accelerationFrameNewest = (accelerationFrameNewest + 1) % kAccelerationFrames;
+  accelerationFrames[accelerationFrameNewest] = AccelerationFrame{seconds, localAcceleration};
+  accelerationFrameCount = std::min(accelerationFrameCount + 1, kAccelerationFrames);
+  // Each frame's acceleration weighted by its length: the velocity change over the window (in the
+  // body axes of each frame) over the window's length.
+  float covered = 0.0f;
+  Vector3 change{};
+  for (int32_t i = 0; i < accelerationFrameCount && covered < kAccelerationWindow; ++i) {
+    const AccelerationFrame& f = accelerationFrames[(accelerationFrameNewest - i + kAccelerationFrames) % kAccelerationFrames];
+    covered += f.seconds;
+    change = Vector3::add(change, Vector3::scale(f.acceleration, f.seconds));
+  }
+  recentAcceleration = covered > 0.0f ? Vector3::scale(change, 1.0f / covered) : localAcceleration;
 }
 
 void PhysicalObject::updateSubStepLod() {
@@ -451,6 +470,7 @@ void PhysicalObject::step(float dt) {
     }
     frameAngularRates = bodyRatesOf(o, angleRates(anglesOf(o), anglesOf(start.orientation), gFrameStep));
     localAcceleration = Vector3::scale(Vector3::subtract(localVelocity, start.localVelocity), 1.0f / gFrameStep);
+    noteFrameAcceleration(gFrameStep);
     acceleration = Vector3::scale(Vector3::subtract(velocity, start.velocity), 1.0f / gFrameStep);
   }
   publishPose();

@@ -179,7 +179,7 @@ bool FSMRider::checkCrash() {
   if (racer == nullptr || gReplayPlaying != 0 || crashChecksOff != 0 || racer->kind == kRacerNetwork) return false;
   PhysicalObject* body = racerBody(racer);
   if (body == nullptr) return false;
-  const Vector3 a = body->localAcceleration;
+  const Vector3 a = body->recentAcceleration;
   float limits[3] = {49819.996f, 52999.996f, 265000.0f};
   if (state == 11 && timeInState() > 0.2f) {
     const float t = timeInState();

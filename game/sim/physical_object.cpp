@@ -149,6 +149,8 @@ void PhysicalObject::clearMotion() {
   savedLocalVelocity = Vector3{};
   angularVelocity = Vector3{};
   savedAngularVelocity = Vector3{};
+  recentAcceleration = Vector3{};
+  accelerationFrameCount = 0;
 }
 
 void PhysicalObject::setState(const BodyState& state) {

@@ -126,6 +126,7 @@ class PhysicalObject : public AbstractPhysicalObject, public DynamicOrientedPosi
   void saveState();
   void restoreState();
   void clearForces();
+  // Velocities and angular velocity to 0, and the frames behind recentAcceleration forgotten.
   void clearMotion();
   // Motion cleared; position and previous position, and the four orientation blocks, from the state;
   // then publishPose.
@@ -173,6 +174,9 @@ class PhysicalObject : public AbstractPhysicalObject, public DynamicOrientedPosi
 
   // ---- the step's helpers (body_step.cpp) ----
   void updateSubStepLod();
+  // The frame's localAcceleration, `seconds` long, into the frames behind recentAcceleration, and
+  // recentAcceleration anew.
+  void noteFrameAcceleration(float seconds);
   // The replay derivation of the step as an operation of its own, with its own copies.
   void deriveReplayMotion();
 
@@ -204,10 +208,23 @@ class PhysicalObject : public AbstractPhysicalObject, public DynamicOrientedPosi
   Vector3 frameAngularRates;
   Vector3 acceleration;
   Vector3 localAcceleration;
+  // localAcceleration over the last 1/30 s of race time (the frame's own when the frame is longer): a
+  // hit's velocity change within one short frame reads as a sharp peak, so the rider's crash checks
+  // read this, which a hit gives alike at any frame rate.
+  Vector3 recentAcceleration;
   Vector3 frameForce;
   Vector3 frameVelocity;
   GameObject* owner = nullptr;
   Vector3 stepStartPosition;
+  // The frames behind recentAcceleration, newest at accelerationFrameNewest.
+  struct AccelerationFrame {
+    float seconds;
+    Vector3 acceleration;
+  };
+  static constexpr int32_t kAccelerationFrames = 16;
+  AccelerationFrame accelerationFrames[kAccelerationFrames] = {};
+  int32_t accelerationFrameCount = 0;
+  int32_t accelerationFrameNewest = 0;
 
   // deriveReplayMotion's own copies of the previous position, velocities and angles.
   Vector3 replayPreviousPosition;

@@ -97,28 +97,28 @@ TEST_F(RiderFrame, AccelerationLimitsThrowTheLocalRider) {
     m().SendEvent(-1, 0);
     reach(1);
     racer_.sim.trackContact = 1;
-    body().localAcceleration = c.a;
+    body().recentAcceleration = c.a;
     frame();
     EXPECT_EQ(m().isInStates6to9(), c.crash) << c.a.x << " " << c.a.y << " " << c.a.z;
   }
-  body().localAcceleration = Vector3{};
+  body().recentAcceleration = Vector3{};
 }
 
 TEST_F(RiderFrame, HardSideAccelerationMakesANetworkRiderStumble) {
   racer_.kind = kRacerNetwork;  // no crash tests of its own, but the stumble
   gLocalPlayer = nullptr;
   reach(1);
-  body().localAcceleration = Vector3{-50001.0f, 0.0f, 0.0f};
+  body().recentAcceleration = Vector3{-50001.0f, 0.0f, 0.0f};
   frame();
   // A network racer's crash checks end at once: no stumble either.
   EXPECT_EQ(m().GetState(), 1);
   racer_.kind = kRacerLocal;
   gLocalPlayer = &racer_;
-  body().localAcceleration = Vector3{0.0f, -36000.0f, 0.0f};
+  body().recentAcceleration = Vector3{0.0f, -36000.0f, 0.0f};
   frame();
   EXPECT_EQ(m().GetState(), 11);
   EXPECT_EQ(m().pendingStumbleSide, 1);
-  body().localAcceleration = Vector3{};
+  body().recentAcceleration = Vector3{};
   frame(1.05f);
   EXPECT_EQ(m().GetState(), 1);
 }

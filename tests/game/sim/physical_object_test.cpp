@@ -219,4 +219,32 @@ TEST(PhysicalObject, AttachChildTakesTheFirstEmptySlot) {
   EXPECT_EQ(parent.getChildSlotCount(), 2);
 }
 
+// A hit that changes the velocity by 1000 units/s within one frame reads as the same acceleration
+// over the last 1/30 s at any frame rate (the frame's own at 30 frames a second or fewer), and a
+// steady acceleration reads as itself.
+TEST(PhysicalObject, RecentAccelerationCoversTheLast30thOfASecondAtAnyFrameRate) {
+  for (const int rate : {20, 30, 60, 120, 240}) {
+    SimBody body;
+    const float frame = 1.0f / static_cast<float>(rate);
+    for (int i = 0; i < 20; ++i) {
+      body.localAcceleration = Vector3{0.0f, 0.0f, 0.0f};
+      body.noteFrameAcceleration(frame);
+    }
+    body.localAcceleration = Vector3{0.0f, 0.0f, 1000.0f / frame};  // the hit
+    body.noteFrameAcceleration(frame);
+    EXPECT_NEAR(body.recentAcceleration.z, rate <= 30 ? 1000.0f * static_cast<float>(rate) : 30000.0f, 1.0f) << rate;
+    for (int i = 0; i < 20; ++i) {
+      body.localAcceleration = Vector3{500.0f, 0.0f, 0.0f};
+      body.noteFrameAcceleration(frame);
+    }
+    EXPECT_NEAR(body.recentAcceleration.x, 500.0f, 0.01f) << rate;
+    EXPECT_NEAR(body.recentAcceleration.z, 0.0f, 0.01f) << rate;
+    body.clearMotion();  // a put-back forgets the frames before it
+    body.localAcceleration = Vector3{0.0f, 7.0f, 0.0f};
+    body.noteFrameAcceleration(frame);
+    EXPECT_NEAR(body.recentAcceleration.x, 0.0f, 0.01f) << rate;
+    EXPECT_NEAR(body.recentAcceleration.y, 7.0f, 0.01f) << rate;
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ TEST(Integrator, SubStepsAreCappedAndGrowInstead) {
     float T, subStepLength;
     int32_t maxSubSteps;
     std::vector<float> expected;
+    bool keepsLength = false;
   };
   const Case cases[] = {
       {0.1f, 0.001f, 4, {0.025f, 0.025f, 0.025f, 0.025f}},
@@ -22,11 +23,16 @@ TEST(Integrator, SubStepsAreCappedAndGrowInstead) {
       {0.1f, 0.03f, 5, {0.03f, 0.03f, 0.03f, 0.01f}},
       {0.01f, 0.001f, 1, {0.01f}},
       {0.0f, 0.001f, 4, {}},  // a contact at the start of a collision step: nothing to integrate
+      // A body that keeps its sub-step length: equal sub-steps of at most that length, however many.
+      {0.01f, 0.001f, 4, std::vector<float>(10, 0.001f), true},
+      {0.1f, 0.03f, 2, std::vector<float>(4, 0.025f), true},
+      {0.002f, 0.001f, 4, {0.001f, 0.001f}, true},
   };
   for (const Case& c : cases) {
     SimBody body;
     body.subStepLength = c.subStepLength;
     body.maxSubSteps = c.maxSubSteps;
+    body.setKeepsSubStepLength(c.keepsLength);
     body.integrateSubSteps(c.T, false);
     ASSERT_EQ(body.subSteps.size(), c.expected.size()) << c.T;
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(body.subSteps[i], c.expected[i], 1e-6f) << c.T;
