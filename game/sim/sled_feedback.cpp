@@ -72,10 +72,13 @@ void updateTrackSpray(ParticleEmitter* e, const GameObject* racer, const Vector3
     set3(e->velocitySpread, 0.5f, 0.5f, 0.5f);
     e->position[1] = -27.0f;
   }
+  // The pictures of the harder surfaces' spray are common sprites 74 and 75: the name tags over the
+  // racers take 80 to 87 and are redrawn with the racers' names for each race, so a spray in 81 or 83
+  // would throw names over the snow.
   if (surfaceClass == 2 || surfaceClass == 3) {
-    e->spriteIndex = 81;
+    e->spriteIndex = 74;
   } else if (surfaceClass == 4 || surfaceClass == 5 || surfaceClass == 11) {
-    e->spriteIndex = 83;
+    e->spriteIndex = 75;
   } else {
     e->spriteIndex = 76;
   }

@@ -4,8 +4,8 @@
 //    the blurred bogie wheel "BoggieBlur", the seven lens-flare pictures, and the additive light
 //    pictures of the sleds' quads (38 spray, 60 brake light, 80 headlights) and of the snow spray's
 //    particles (76: the spray's emitter names that texture number itself, not a common sprite).
-//  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 73, 76;
-//    1 and 2 are the common pictures', 81 and 83 the name-tag sprites the HUD writes) and the crash
+//  - "commonsprites": the particle pictures the emitter types and the spray use (4, 5, 68 to 76; 1 and
+//    2 are the common pictures', 80 to 87 the name-tag sprites the HUD writes) and the crash
 //    smoke (96 to 103, one per skin): soft puffs whose opacity fades out toward the edge.
 // The glow quads' texture is the common materials' "Glow".
 #include <algorithm>
@@ -168,7 +168,7 @@ SAMPLE_CONTENT(effectsData, 26) {
     Rgb tint;
   } sprites[] = {{4, rgb(255, 255, 255)}, {5, rgb(120, 120, 125)}, {68, rgb(255, 200, 90)}, {69, rgb(255, 140, 40)},
                  {70, rgb(200, 60, 30)},   {71, rgb(90, 90, 95)},   {72, rgb(160, 160, 165)}, {73, rgb(255, 255, 255)},
-                 {76, rgb(255, 255, 255)}};
+                 {74, rgb(225, 235, 250)}, {75, rgb(175, 165, 150)}, {76, rgb(255, 255, 255)}};
   for (const auto& s : sprites) {
     archive.addFile("commonsprites", std::to_string(s.number) + ".Puff" + std::to_string(s.number) + ".white.bmp",
                     softPuff(32, s.tint, static_cast<uint32_t>(s.number)));

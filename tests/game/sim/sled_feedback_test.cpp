@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "engine/base/game_clock.h"
 #include "game/input/force_feedback.h"
@@ -140,7 +141,12 @@ TEST_F(SledFeedback, SkiSprayStartsFromTheTrackInShallowSnow) {
   body().springs[6]->surfaceClass = 3;
   step();
   EXPECT_EQ(skiSpray().rate, 0);
-  EXPECT_EQ(trackSpray().spriteIndex, 81);
+  // Each surface class's track spray picture, none of them a name tag's (common sprites 80 to 87).
+  for (const auto& [surface, sprite] : {std::pair{3, 74}, {2, 74}, {4, 75}, {5, 75}, {11, 75}, {0, 76}, {7, 76}}) {
+    body().springs[6]->surfaceClass = static_cast<decltype(body().springs[6]->surfaceClass)>(surface);
+    step();
+    EXPECT_EQ(trackSpray().spriteIndex, sprite) << "surface class " << surface;
+  }
   // The own view of the local racer throws none.
   body().springs[6]->surfaceClass = 0;
   gSimHooks.ownViewShown = [] { return true; };
