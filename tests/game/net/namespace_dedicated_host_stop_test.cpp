@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/net/netns_harness.h"
+#include "tests/support/pixel_work.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -56,8 +57,9 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
   console.type("host\n");
   ASSERT_TRUE(host.waitFor("] LAN session on port ", 120)) << host.text();
-  ProgramOutput client(lan.start(1, std::string("env ASAN_OPTIONS=detect_leaks=0 ") + RACING_SESSION_DRIVER +
-                                        " race-join --seconds 900"));
+  // The client reads no pixel of its screen: the GL driver skips the pixel work.
+  ProgramOutput client(lan.start(1, std::string("env ASAN_OPTIONS=detect_leaks=0 ") + test_support::kPixelWorkSwitch + "=" +
+                                        test_support::kNoPixelWork + " " + RACING_SESSION_DRIVER + " race-join --seconds 900"));
 
   // The race is under way on both: the client's race clock started, the host's status tells the race.
   EXPECT_TRUE(client.waitFor(" start ", 300)) << client.text();

@@ -18,11 +18,11 @@ namespace {
 
 const std::string kDriver = RACING_SESSION_DRIVER;
 // The race drivers run the whole program, which keeps the system's GL driver loaded to its end: its
-// allocations are not the program's leaks.
-const std::string kRaceDriver = "env ASAN_OPTIONS=detect_leaks=0 " + kDriver;
-// The four-program races read no pixel of theirs: the GL driver skips the pixel work.
-const std::string kTrafficRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") +
-                                       test_support::kPixelWorkSwitch + "=" + test_support::kNoPixelWork + " " + kDriver;
+// allocations are not the program's leaks. The races read no pixel of theirs (what the screens show is
+// read back as the programs' own lines): the GL driver skips the pixel work.
+const std::string kRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + test_support::kPixelWorkSwitch +
+                                "=" + test_support::kNoPixelWork + " " + kDriver;
+const std::string kTrafficRaceDriver = kRaceDriver;
 
 // The lines that hold `piece`, with the leading time stamp taken off.
 std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {

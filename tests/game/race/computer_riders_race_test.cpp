@@ -82,6 +82,7 @@ class ComputerRidersRace : public race_testing::RaceProgram {
  protected:
   RaceSeen race(const RaceCase& c) {
     useSmallestScreen();
+    drawWithoutPixelWork();  // it reads no pixel
     const double step = 1.0 / c.passesPerSecond;
     RaceSeen seen;
     race_testing::AutopilotSettings slow;

@@ -74,6 +74,9 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
     std::ofstream config(root_ + "/config.cfg");
     config << program_test::kSmallestScreen << (spec.software ? "renderer 1\ndepth 16\n" : "");
   }
+  // The software renderer's frame is kept from its own memory frame (platform::readPresentedFrame): the
+  // GL driver only scales that frame onto the window, and no pixel of the window is read.
+  if (spec.software) drawWithoutPixelWork();
   const uint32_t limit = static_cast<uint32_t>(150.0 / spec.pass);  // two and a half minutes of race time
   LapRun seen;
   race_testing::RaceAutopilot autopilot;

@@ -85,6 +85,7 @@ float expectedNearClip(int32_t state, int32_t outsideCamera) {
 
 TEST_F(CameraRace, IntroStartSceneHandOverViewKeyCrashSceneAndSpectatorKey) {
   useSmallestScreen();  // the cameras are read back, not the pictures
+  drawWithoutPixelWork();
   const struct {
     int32_t view, outsideCamera;
     std::vector<std::pair<int32_t, int32_t>> views;  // camera state and chase index: the hand-over, then

@@ -53,6 +53,7 @@ void redraw() {
 }
 
 TEST_F(NameTagsRace, TagsAndMarkersOverTheOtherRacersInViewAndInRange) {
+  drawWithoutPixelWork();  // the tags' overlay slots are read back, not the pictures
   bool checked = false;
   gScript = [&](uint32_t pass) {
     const bool underWay = trainingRaceUnderWay(pass, [] {
