@@ -49,12 +49,14 @@ endfunction()
 # sharding over SHARDS processes (CTest entries <name>.shard<i>, so that a big program's cases spread
 # over the cores); the cases are independent of each other and of their order. Cases that match ALONE
 # (each runs a whole race or starts a whole program) are registered one by one, each in a process of its
-# own, and start first. Each TOGETHER item is one CTest entry <entry> whose process runs the cases its
-# filter matches (whole-race cases that read one race the process runs once, say): they leave the ALONE
-# and shared processes, start first like ALONE, and the entry fails when its filter matches no case.
-# Cases that match LOCKED (cases that bind fixed ports, say) are also registered one by one and hold the
-# CTest resource lock LOCK while they run; they start before everything else, since one after another
-# they may be a long chain. A failing entry's output names the failing cases (GoogleTest's summary).
+# own, and start before the shared processes. Each TOGETHER item is one CTest entry <entry> whose process
+# runs the cases its filter matches (whole-race cases that read one race the process runs once, say):
+# they leave the ALONE and shared processes, start like ALONE, and the entry fails when its filter
+# matches no case. Cases that match LOCKED (cases that bind fixed ports, say) are also registered one by
+# one and hold the CTest resource lock LOCK while they run; they start before everything else, since one
+# after another they may be a long chain. A failing entry's output names the failing cases (GoogleTest's
+# summary). Entry costs are seconds (CTest starts the costliest first): these are the defaults of each
+# kind, racing_test_seconds names the longest entries' own.
 function(racing_test_suite name)
   cmake_parse_arguments(ARG "" "DIR;SHARDS;ALONE;LOCKED;LOCK" "LIBS;TOGETHER" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
@@ -86,7 +88,7 @@ function(racing_test_suite name)
     string(REGEX REPLACE "^[^=]*=" "" filter "${item}")
     list(APPEND together ${filter})
     add_test(NAME ${entry} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" COST 1500
+    set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" COST 20
       FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran")
   endforeach()
   list(APPEND apart ${together})
@@ -102,14 +104,14 @@ function(racing_test_suite name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${alone_filter}"
-      PROPERTIES ENVIRONMENT "${environment}" COST 1000)
+      PROPERTIES ENVIRONMENT "${environment}" COST 15)
   endif()
   if(ARG_LOCKED)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_LOCKED}"
-      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 2000)
+      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 1000)
   endif()
 
   set(shared_args)
@@ -118,15 +120,38 @@ function(racing_test_suite name)
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS_EQUAL 1)
     add_test(NAME ${name} COMMAND ${name} ${shared_args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" COST 100)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" COST 5)
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard} COMMAND ${name} ${shared_args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}.shard${shard} PROPERTIES COST 100 ENVIRONMENT
+      set_tests_properties(${name}.shard${shard} PROPERTIES COST 5 ENVIRONMENT
         "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
   endif()
+endfunction()
+
+# racing_test_seconds(<entry>=<seconds>...)
+# The seconds the longest CTest entries of this folder take, as their CTest cost. CTest starts entries
+# in descending cost and learns each entry's time from a build folder's earlier runs; a fresh folder (a
+# CI run) has none, and without these the longest entries would start wherever the rest put them and
+# the last of them run on alone at the end. Entries that exist when CMake runs get theirs directly; the
+# cases GoogleTest lists after the build get theirs from a file CTest reads after that list. A name that
+# matches no entry changes nothing.
+function(racing_test_seconds)
+  set(later "# Written by racing_test_seconds (cmake/racing.cmake).\n")
+  foreach(item ${ARGN})
+    string(REGEX REPLACE "=.*" "" entry "${item}")
+    string(REGEX REPLACE "^[^=]*=" "" seconds "${item}")
+    if(TEST "${entry}")
+      set_tests_properties("${entry}" PROPERTIES COST ${seconds})
+    else()
+      string(APPEND later "set_tests_properties([=[${entry}]=] PROPERTIES COST ${seconds})\n")
+    endif()
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/listed_entry_seconds.cmake)
+  file(WRITE ${file} "${later}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # A libFuzzer build instruments every library (coverage for libFuzzer's feedback, and the sanitizers,
