@@ -34,9 +34,8 @@ constexpr float kHighAboveTerrain = 180.0f;
 constexpr float kFinishedRest = 4.0f;
 constexpr float kNearSq = 1000000.0f;
 constexpr float kCollisionStepRest = 0.001f;
-// The time recentAcceleration covers (a hair short of 1/30 s, so that two frames of 1/60 s or eight of
-// 1/240 s fill it whatever their rounding).
-constexpr float kAccelerationWindow = 1.0f / 30.0f - 0.0001f;
+// The race time recentAcceleration covers.
+constexpr float kAccelerationWindow = 1.0f / 30.0f;
 constexpr float kImpactDecay = 6.0f;
 constexpr int32_t kContactStateStuck = 3;
 constexpr float kPushOut = 2.0f;
@@ -246,19 +245,31 @@ bool isOtherRacerNear(GameObject* racer) {
 }
 
 void PhysicalObject::noteFrameAcceleration(float seconds) {
-  accelerationFrameNewest = (accelerationFrameNewest + 1) % kAccelerationFrames;
-  accelerationFrames[accelerationFrameNewest] = AccelerationFrame{seconds, localAcceleration};
-  accelerationFrameCount = std::min(accelerationFrameCount + 1, kAccelerationFrames);
-  // Each frame's acceleration weighted by its length: the velocity change over the window (in the
-  // body axes of each frame) over the window's length.
+  const Vector3 change = Vector3::scale(localAcceleration, seconds);
+  // Frames shorter than a part of the window share their entry, so that the entries span the window at
+  // any frame rate.
+  constexpr float kShortest = kAccelerationWindow / static_cast<float>(kAccelerationFrames - 1);
+  AccelerationFrame& newest = accelerationFrames[accelerationFrameNewest];
+  if (accelerationFrameCount > 0 && newest.seconds < kShortest) {
+    newest.seconds += seconds;
+    newest.velocityChange = Vector3::add(newest.velocityChange, change);
+  } else {
+    accelerationFrameNewest = (accelerationFrameNewest + 1) % kAccelerationFrames;
+    accelerationFrames[accelerationFrameNewest] = AccelerationFrame{seconds, change};
+    accelerationFrameCount = std::min(accelerationFrameCount + 1, kAccelerationFrames);
+  }
+  // The velocity change (in the body axes of each frame) over the window, newest first, the oldest entry
+  // in it taken in part, over the window's length (or over all there is, when that is shorter).
   float covered = 0.0f;
-  Vector3 change{};
+  Vector3 total{};
   for (int32_t i = 0; i < accelerationFrameCount && covered < kAccelerationWindow; ++i) {
     const AccelerationFrame& f = accelerationFrames[(accelerationFrameNewest - i + kAccelerationFrames) % kAccelerationFrames];
-    covered += f.seconds;
-    change = Vector3::add(change, Vector3::scale(f.acceleration, f.seconds));
+    const float taken = std::min(f.seconds, kAccelerationWindow - covered);
+    if (taken <= 0.0f) continue;
+    covered += taken;
+    total = Vector3::add(total, Vector3::scale(f.velocityChange, taken / f.seconds));
   }
-  recentAcceleration = covered > 0.0f ? Vector3::scale(change, 1.0f / covered) : localAcceleration;
+  recentAcceleration = covered > 0.0f ? Vector3::scale(total, 1.0f / covered) : localAcceleration;
 }
 
 void PhysicalObject::updateSubStepLod() {

@@ -216,12 +216,13 @@ class PhysicalObject : public AbstractPhysicalObject, public DynamicOrientedPosi
   Vector3 frameVelocity;
   GameObject* owner = nullptr;
   Vector3 stepStartPosition;
-  // The frames behind recentAcceleration, newest at accelerationFrameNewest.
+  // The frames behind recentAcceleration, newest at accelerationFrameNewest: each entry one frame, or a
+  // few short ones together.
   struct AccelerationFrame {
     float seconds;
-    Vector3 acceleration;
+    Vector3 velocityChange;
   };
-  static constexpr int32_t kAccelerationFrames = 16;
+  static constexpr int32_t kAccelerationFrames = 32;
   AccelerationFrame accelerationFrames[kAccelerationFrames] = {};
   int32_t accelerationFrameCount = 0;
   int32_t accelerationFrameNewest = 0;

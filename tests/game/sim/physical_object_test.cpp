@@ -2,6 +2,7 @@
 // and its engine instance, setState, the roll-back copies, the body list and child attachment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/sim/physical_object.h"
@@ -223,17 +224,18 @@ TEST(PhysicalObject, AttachChildTakesTheFirstEmptySlot) {
 // over the last 1/30 s at any frame rate (the frame's own at 30 frames a second or fewer), and a
 // steady acceleration reads as itself.
 TEST(PhysicalObject, RecentAccelerationCoversTheLast30thOfASecondAtAnyFrameRate) {
-  for (const int rate : {20, 30, 60, 120, 240}) {
+  for (const int rate : {20, 30, 60, 120, 240, 1000, 2000}) {
     SimBody body;
     const float frame = 1.0f / static_cast<float>(rate);
-    for (int i = 0; i < 20; ++i) {
+    const int settle = std::max(20, rate / 10);  // frames of at least 0.1 s
+    for (int i = 0; i < settle; ++i) {
       body.localAcceleration = Vector3{0.0f, 0.0f, 0.0f};
       body.noteFrameAcceleration(frame);
     }
     body.localAcceleration = Vector3{0.0f, 0.0f, 1000.0f / frame};  // the hit
     body.noteFrameAcceleration(frame);
     EXPECT_NEAR(body.recentAcceleration.z, rate <= 30 ? 1000.0f * static_cast<float>(rate) : 30000.0f, 1.0f) << rate;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < settle; ++i) {
       body.localAcceleration = Vector3{500.0f, 0.0f, 0.0f};
       body.noteFrameAcceleration(frame);
     }
