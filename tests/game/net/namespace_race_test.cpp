@@ -22,7 +22,6 @@ const std::string kDriver = RACING_SESSION_DRIVER;
 // read back as the programs' own lines): the GL driver skips the pixel work.
 const std::string kRaceDriver = std::string("env ASAN_OPTIONS=detect_leaks=0 ") + test_support::kPixelWorkSwitch +
                                 "=" + test_support::kNoPixelWork + " " + kDriver;
-const std::string kTrafficRaceDriver = kRaceDriver;
 
 // The lines that hold `piece`, with the leading time stamp taken off.
 std::vector<std::string> linesWith(const std::string& out, const std::string& piece) {
@@ -176,8 +175,8 @@ void raceTrafficAtSpeed(int speed) {
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
   const std::string args = " --seconds 540 --speed " + std::to_string(speed);
   std::vector<NetnsLan::Run> runs;
-  runs.push_back(lan.start(0, kTrafficRaceDriver + " race-host --clients 3" + args));
-  for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kTrafficRaceDriver + " race-join" + args));
+  runs.push_back(lan.start(0, kRaceDriver + " race-host --clients 3" + args));
+  for (int n = 1; n <= 3; ++n) runs.push_back(lan.start(n, kRaceDriver + " race-join" + args));
   std::vector<NetnsLan::Run*> all;
   for (NetnsLan::Run& run : runs) all.push_back(&run);
   const std::vector<std::string> outs = NetnsLan::finishAll(all);
