@@ -8,13 +8,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/pixel_work.h"
+
 namespace test_support {
 
-// The back buffer's width x height pixels from the lower left corner, top row first, RGBA.
+// The back buffer's width x height pixels from the lower left corner, top row first, RGBA. Throws when an
+// earlier run of this process drew without pixels: the GL layer draws nothing for the rest of it.
 inline std::vector<uint8_t> readBackBuffer(int width, int height) {
+  if (gDrawingLeftOut) {
+    throw std::logic_error("a run earlier in this test process drew nothing (drawWithoutPixelWork): no pixels to read");
+  }
   std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

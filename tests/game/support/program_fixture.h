@@ -113,8 +113,12 @@ class ProgramFixture : public ::testing::Test {
   }
 
   // For the runs of a test that reads no pixel of what the program draws (neither checks nor keeps a
-  // frame): the GL driver leaves out the per-pixel work (tests/support/pixel_work.h). Ends with the test.
-  void drawWithoutPixelWork() { setenv(test_support::kPixelWorkSwitch, test_support::kNoPixelWork, 1); }
+  // frame): GL draws nothing, though every call is made and checked (tests/support/pixel_work.h). Mesa
+  // keeps it for the rest of the process; the case's own process (ALONE, tests/CMakeLists.txt) ends it.
+  void drawWithoutPixelWork() {
+    setenv(test_support::kPixelWorkSwitch, test_support::kNoPixelWork, 1);
+    test_support::gDrawingLeftOut = true;
+  }
 
   bool boxShown(const std::string& title) const {
     for (const Box& box : boxes_) {
