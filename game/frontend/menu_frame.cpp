@@ -339,6 +339,10 @@ void runInRaceMenu() {
   uint8_t key = 0;
   bool pressed = readPageKey(&key);
   const int16_t forced = gGameRow > 0 ? static_cast<int16_t>(gGameRow - 1) : -1;
+  // Entry row 1 is the race's Escape, a key: the keyboard holds the selection it shows (the first
+  // row) until the pointer moves or clicks. Left in mouse mode, the next frame's hover handed the
+  // selection to whatever row the resting pointer stood over, and Down then stepped on from there.
+  if (gGameRow == 1) gMenuKeyboardMode = 1;
   gGameRow = 0;
   const int16_t before = gInRaceMenuRow;
   handleMenuItems(gInRaceMenuControls, count, gMenuPointer.x, gMenuPointer.y, now, gMenuKeyboardMode,

@@ -24,6 +24,14 @@ bool gCursorShown = true;
 bool gCursorStarted = false;
 uint32_t gCursorToggleTicks = 0;
 
+// A button released at this frame's poll (frames between polls clear the flags).
+bool mouseClickedAtPoll() {
+  for (int i = 0; i < platform::kMouseButtons; ++i) {
+    if (gMenuMouseState.released[i]) return true;
+  }
+  return false;
+}
+
 bool newKey(bool read, uint8_t* code) {
   return read && *code != kKeyCodeNoKey && *code != 0;
 }
@@ -33,7 +41,10 @@ bool newKey(bool read, uint8_t* code) {
 bool setMenuInputMode(bool fromKeyboard) {
   if (fromKeyboard) {
     gMenuKeyboardMode = 1;
-  } else if (gMenuMouseState.dx != 0 || gMenuMouseState.dy != 0) {
+  } else if (gMenuMouseState.dx != 0 || gMenuMouseState.dy != 0 || mouseClickedAtPoll()) {
+    // A click is mouse input as much as a move: in keyboard mode the hover answers with the highlight,
+    // and a click on an unlit control under a pointer that has not moved since the last key (one
+    // resting where the previous page's button was) would go nowhere.
     gMenuKeyboardMode = 0;
   }
   return fromKeyboard;

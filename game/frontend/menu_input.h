@@ -13,7 +13,7 @@ extern float& gMenuPollTime;
 extern uint8_t gMenuQuitting;
 
 // The mode after an input read: a key read sets keyboard mode; otherwise mouse mode starts only when
-// the latest mouse reading moved. Returns the flag it was given.
+// the latest mouse reading moved or ended a click. Returns the flag it was given.
 bool setMenuInputMode(bool fromKeyboard);
 
 // The menu key reader with its "nothing new" answers (171 no key, 0 a held key waiting) taken as no

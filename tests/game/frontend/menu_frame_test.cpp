@@ -221,6 +221,27 @@ TEST_F(MenuFrame, InRaceMenu) {
     EXPECT_EQ(gMenuActive, 0) << "the race resumes";
     EXPECT_EQ(gRaceRunning, 1);
   });
+  // The keys and a resting pointer agree on one row: the pointer moved over restart while the race ran
+  // (the menu reads that move as it opens), yet Escape opens the menu on its first row, which stays; Down
+  // steps on from the row shown. A click where the pointer rests, unlit and unmoved since the keys, acts
+  // on the row under it: the race starts again.
+  s.moveOver(gInRaceMenuRows[2]).press(scan::kEscape).wait(3).check([] {
+    ASSERT_EQ(gMenuActive, 1);
+    const ImageButton* restart = gInRaceMenuRows[2];
+    EXPECT_TRUE(gMenuPointer.x > restart->x && gMenuPointer.x < restart->x + restart->width &&
+                gMenuPointer.y > restart->y && gMenuPointer.y < restart->y + restart->height)
+        << "the pointer over restart";
+    EXPECT_EQ(gInRaceMenuRow, 0);
+  });
+  s.press(scan::kDown).wait(3).check([] {
+    EXPECT_EQ(gInRaceMenuRow, 1);
+    EXPECT_EQ(gInRaceMenuRows[1]->highlight, 1);
+    EXPECT_EQ(gInRaceMenuRows[2]->highlight, 0);
+  });
+  s.click().check([] {
+    EXPECT_EQ(gMenuActive, 0);
+    EXPECT_NEAR(gGameClock, -6.0f, 0.2f) << "restart, under the pointer";
+  });
   // Restart: the countdown begins again.
   s.seconds(2).press(scan::kEscape).check([] { ASSERT_EQ(gMenuActive, 1); });
   // The frame that restarts the race draws no pointer: it stays where it was although the mouse moved.

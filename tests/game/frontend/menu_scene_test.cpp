@@ -193,20 +193,39 @@ TEST_F(MenuScene, BlinkingCursorTogglesAndStaysInsideTheScreen) {
   EXPECT_TRUE(blinkedOff);
 }
 
-// A key read sets keyboard mode; the mouse takes it back only by moving.
-TEST(MenuInputMode, KeyboardUntilTheMouseMoves) {
+// A key read sets keyboard mode; the mouse takes it back by moving or by a click (a button released at
+// the poll), not by a button only held down, and not in a frame that read a key.
+TEST(MenuInputMode, KeyboardUntilTheMouseMovesOrClicks) {
   resetMenuInputState();
   EXPECT_EQ(gMenuKeyboardMode, 1);
-  gMenuMouseState = MouseState{};
-  gMenuKeyboardMode = 1;
-  setMenuInputMode(false);
-  EXPECT_EQ(gMenuKeyboardMode, 1) << "no movement keeps the mode";
-  gMenuMouseState.dy = -2;
-  setMenuInputMode(false);
-  EXPECT_EQ(gMenuKeyboardMode, 0);
-  gMenuMouseState.dy = 0;
-  setMenuInputMode(true);
-  EXPECT_EQ(gMenuKeyboardMode, 1);
+  const struct {
+    const char* what;
+    int16_t dx, dy;
+    int button;  // -1 none
+    bool released, key;
+    uint8_t mode;
+  } cases[] = {
+      {"nothing", 0, 0, -1, false, false, 1},
+      {"a move up", 0, -2, -1, false, false, 0},
+      {"a move right", 3, 0, -1, false, false, 0},
+      {"a left click", 0, 0, 0, true, false, 0},
+      {"a right click", 0, 0, 1, true, false, 0},
+      {"a button held", 0, 0, 0, false, false, 1},
+      {"a key", 0, -2, -1, false, true, 1},
+      {"a key with a click", 0, 0, 0, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    gMenuMouseState = MouseState{};
+    gMenuMouseState.dx = c.dx;
+    gMenuMouseState.dy = c.dy;
+    if (c.button >= 0) {
+      gMenuMouseState.down[c.button] = 1;
+      gMenuMouseState.released[c.button] = c.released ? 1 : 0;
+    }
+    gMenuKeyboardMode = 1;
+    EXPECT_EQ(setMenuInputMode(c.key), c.key) << c.what;
+    EXPECT_EQ(gMenuKeyboardMode, c.mode) << c.what;
+  }
   resetMenuInputState();
 }
 
