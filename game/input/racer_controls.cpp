@@ -250,9 +250,13 @@ void updateRacerControls() {
   RacerControls& c = *controls;
   resetControls(c);
   int32_t steering = gGameSettings.steering_control_type;
-  if (steering == 1 && gMouseDevice) pollMouseControls(c);
+  // While a menu or a question is open over the race (a network race runs on behind them), the keys
+  // and the mouse work the menu: the arrows that move its highlight, Enter that answers it and the
+  // pointer's moves do not ride the sled as well. A joystick rides on.
+  const bool frontEndTakesInput = inputMenuActive() || inputDialogOpen();
+  if (steering == 1 && gMouseDevice && !frontEndTakesInput) pollMouseControls(c);
   if (steering >= 2 && gJoystickDevice) pollJoystickControls(c);
-  if (gKeyboardDevice) pollKeyboardControls(c);
+  if (gKeyboardDevice && !frontEndTakesInput) pollKeyboardControls(c);
   std::memcpy(gCameraKeys, &c.actions[kRacerActionFirstCamera], kCameraKeyCount);
   c.pitch = clampAxis(c.pitch);
   c.roll = clampAxis(c.roll);

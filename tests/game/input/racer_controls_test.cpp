@@ -76,6 +76,63 @@ TEST_F(RacerControlsTest, UpdatesAtMostOncePer30MillisecondsOfRaceTimeAndTheAxes
   updateNow();
 }
 
+// Behind the in-race menu or a question over a network race (the race runs on), the arrows, Enter and
+// the pointer work the menu: neither the keys nor mouse steering ride the sled; a joystick does. Once
+// the menu closes, what is still held rides at the next update.
+TEST_F(RacerControlsTest, NothingButAJoystickRidesBehindAnOpenMenuOrQuestion) {
+  auto stick = plugJoystick();
+  const struct {
+    const char* what;
+    bool* flag;
+    int32_t steering;  // 0 keyboard, 1 mouse, 2 joystick
+    int steerBehind;   // the steer the open menu leaves
+    int steerAfter;    // and the first update after it closes (-1: the mouse's, right of centre)
+  } cases[] = {{"menu, keys", &menuActive, 0, 127, 255},      {"question, keys", &dialogOpen, 0, 127, 255},
+               {"menu, mouse", &menuActive, 1, 127, -1},      {"question, mouse", &dialogOpen, 1, 127, -1},
+               {"menu, joystick", &menuActive, 2, 0, 0}};
+  for (const auto& c : cases) {
+    for (const float rate : {30.0f, 120.0f}) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(static_cast<int>(rate)) + " frames a second");
+      gGameSettings.steering_control_type = c.steering;
+      frameDelta = 1.0f / rate;
+      resetRacerControlCadence();
+      *c.flag = true;
+      press(203);  // turn left
+      press(200);  // lean forward
+      press(45);   // throttle
+      stick->setAxis(0, axisAt(255));  // full right
+      for (int frame = 0; frame < static_cast<int>(rate) / 10; ++frame) {
+        it::pushMouseMotion(-40, 0);
+        updateRacerControls();
+        EXPECT_EQ(controls.steer, c.steerBehind) << "frame " << frame;
+        if (c.steering != 2) {
+          EXPECT_EQ(controls.pitch, 127) << "frame " << frame;
+        }
+        EXPECT_EQ(controls.throttle, 0.0f) << "frame " << frame;
+      }
+      *c.flag = false;
+      it::pushMouseMotion(-40, 0);
+      RacerControls& after = updateNow();
+      if (c.steerAfter >= 0) {
+        EXPECT_EQ(after.steer, c.steerAfter);
+      } else {
+        EXPECT_GT(after.steer, 127);
+      }
+      if (c.steering != 1) {
+        EXPECT_EQ(after.pitch, 255);
+      }
+      EXPECT_EQ(after.throttle, 1.0f);
+      release(203);
+      release(200);
+      release(45);
+      stick->setAxis(0, axisAt(127));
+      platform::MouseDeviceState drained;
+      readMouseDeviceState(&drained);
+      updateNow();
+    }
+  }
+}
+
 TEST_F(RacerControlsTest, KeyboardDrivesWithTheDefaultKeys) {
   struct Case {
     int32_t steering;

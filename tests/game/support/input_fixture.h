@@ -31,6 +31,7 @@ class InputDevicesTest : public ::testing::Test {
   static inline RacerControls controls;
   static inline bool chatOpen = false;
   static inline bool menuActive = false;
+  static inline bool dialogOpen = false;
   static inline bool replayPlaying = false;
   static inline bool viewKeysActive = false;
   static inline bool keepsThrottle = false;
@@ -59,13 +60,14 @@ class InputDevicesTest : public ::testing::Test {
     resetKeyboardChars();
     resetRacerControlCadence();
     controls = RacerControls{};
-    chatOpen = menuActive = replayPlaying = viewKeysActive = keepsThrottle = false;
+    chatOpen = menuActive = dialogOpen = replayPlaying = viewKeysActive = keepsThrottle = false;
     frameDelta = 1.0f / 60.0f;
     screenshots = 0;
     gInputHooks = InputHooks{};
     gInputHooks.localControls = [] { return &controls; };
     gInputHooks.chatLineOpen = [] { return chatOpen; };
     gInputHooks.menuActive = [] { return menuActive; };
+    gInputHooks.dialogOpen = [] { return dialogOpen; };
     gInputHooks.replayPlaying = [] { return replayPlaying; };
     gInputHooks.viewKeysActive = [] { return viewKeysActive; };
     gInputHooks.keepsThrottleAndBrake = [] { return keepsThrottle; };
@@ -94,12 +96,12 @@ class InputDevicesTest : public ::testing::Test {
   static void press(int key) { input_testing::pushKey(key, true); }
   static void release(int key) { input_testing::pushKey(key, false); }
 
-  // One control update that runs whatever the cadence (as in a menu).
+  // One control update that runs whatever the cadence (a frame long enough to reach it).
   static RacerControls& updateNow() {
-    bool menu = menuActive;
-    menuActive = true;
+    const float delta = frameDelta;
+    frameDelta = 1.0f;
     updateRacerControls();
-    menuActive = menu;
+    frameDelta = delta;
     return controls;
   }
 };
