@@ -7,6 +7,7 @@
 #include "engine/base/strings.h"
 #include "engine/scene/renderer_dispatch.h"
 #include "game/frontend/menu_frame.h"
+#include "game/frontend/menu_input.h"
 #include "game/race/race_frame.h"
 #include "game/shell/engine_setup.h"
 #include "game/audio/music_player.h"
@@ -64,6 +65,8 @@ void mainLoop() {
       runMenuFrame();
       if (!gRaceRunning && !isHostWithoutView()) listenToMenuCamera();
       if (isHostWithoutView()) hostWindowBreak();
+    } else {
+      noteMenuIdlePass();
     }
     if (!isHostWithoutView()) qv_SwapScreenBuffer(0, 0, 0, 0, 0, 0, 0);
     qvu_OSTick();

@@ -20,6 +20,9 @@ constexpr int32_t kBackBuffer = 2;
 // Buttons held over a change of page: ignored until their release has been read.
 uint8_t gButtonsHeldOver[platform::kMouseButtons] = {};
 
+// A main-loop pass ran without the menus (a race on its own): no page listened to the mouse.
+bool gMenuIdle = false;
+
 bool gCursorShown = true;
 bool gCursorStarted = false;
 uint32_t gCursorToggleTicks = 0;
@@ -72,11 +75,16 @@ void drawBlinkingCursor(qv_TextPort* port, int32_t index, uint8_t red, uint8_t g
 
 void readMenuMouse() {
   MouseState& mouse = gMenuMouseState;
-  if (gMenuPollTime < gFrameTime) {
+  // The first frame of the menus after passes without them reads at once, and what the buttons did
+  // meanwhile (a click while racing, one still held) is not a click on the page that opens now.
+  const bool afterIdle = gMenuIdle;
+  gMenuIdle = false;
+  if (gMenuPollTime < gFrameTime || afterIdle) {
     readMouseState(&mouse);
     gMenuPollTime = gFrameTime + 0.03f;
     gMenuPointer.x = static_cast<int16_t>(gMenuPointer.x + mouse.dx);
     gMenuPointer.y = static_cast<int16_t>(gMenuPointer.y + mouse.dy);
+    if (afterIdle) dropMenuClicks();
     for (int i = 0; i < platform::kMouseButtons; ++i) {
       if (!gButtonsHeldOver[i]) continue;
       if (mouse.released[i]) gButtonsHeldOver[i] = 0;
@@ -92,6 +100,8 @@ void readMenuMouse() {
     mouse.down[i] = (mouseButtonHeld(i) && !gButtonsHeldOver[i]) ? 1 : 0;
   }
 }
+
+void noteMenuIdlePass() { gMenuIdle = true; }
 
 void dropMenuClicks() {
   for (int i = 0; i < platform::kMouseButtons; ++i) {
@@ -111,6 +121,7 @@ void resetMenuInputState() {
   gSkipMenuDraw = 0;
   gMenuQuitting = 0;
   for (uint8_t& held : gButtonsHeldOver) held = 0;
+  gMenuIdle = false;
   gCursorShown = true;
   gCursorStarted = false;
   gCursorToggleTicks = 0;

@@ -34,6 +34,10 @@ void readMenuMouse();
 // The page or the open dialog changed in this frame: this frame's click is spent, and a button still
 // held is ignored until it is released.
 void dropMenuClicks();
+// The main loop's pass without the menus (a race runs on its own). The next menu frame reads the mouse
+// at once and takes its movement but none of the clicks made meanwhile: Escape's in-race menu or the
+// page after a race does not get a click that no page was there to see.
+void noteMenuIdlePass();
 
 // The next frame does not poll the mouse (30 ms from now).
 void setMenuInputDelay();

@@ -223,10 +223,13 @@ TEST_F(MenuFrame, InRaceMenu) {
   });
   // The keys and a resting pointer agree on one row: the pointer moved over restart while the race ran
   // (the menu reads that move as it opens), yet Escape opens the menu on its first row, which stays; Down
-  // steps on from the row shown. A click where the pointer rests, unlit and unmoved since the keys, acts
-  // on the row under it: the race starts again.
-  s.moveOver(gInRaceMenuRows[2]).press(scan::kEscape).wait(3).check([] {
+  // steps on from the row shown. A click made while the race ran alone is no click on the menu; one
+  // where the pointer rests, unlit and unmoved since the keys, acts on the row under it: the race starts
+  // again.
+  s.moveOver(gInRaceMenuRows[2]).click().press(scan::kEscape).wait(3).check([] {
     ASSERT_EQ(gMenuActive, 1);
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_LT(gGameClock, -20.0f) << "no restart from the click made before the menu opened";
     const ImageButton* restart = gInRaceMenuRows[2];
     EXPECT_TRUE(gMenuPointer.x > restart->x && gMenuPointer.x < restart->x + restart->width &&
                 gMenuPointer.y > restart->y && gMenuPointer.y < restart->y + restart->height)
