@@ -1,8 +1,8 @@
 // ScrollTextTerminal and TabScrollTextTerminal: a scrolling list of lines with optional scroll arrows,
 // row lines, a selection bar and colour marks.
 #include <algorithm>
-#include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/base/game_hooks.h"
 #include "game/frontend/menu_state.h"
@@ -15,6 +15,10 @@ constexpr int16_t kArrowSize = 12;
 constexpr int32_t kUpArrowPicture = 63;
 constexpr int32_t kDownArrowPicture = 61;
 constexpr ControlColor kSelectionBlue{0, 0, 255};
+// The text starts this far inside the list's left edge: past the frame's two pixels and a pixel's gap.
+// It runs to the scroll arrows' black column or to the frame on the right, so that a list 460 wide
+// with arrows holds 55 characters a row, as its longest lines have.
+constexpr int16_t kTextInset = 3;
 
 KvString* newLine(const char* text, const ControlColor* color, int32_t column) {
   KvString* line = new (std::nothrow) KvString(text, color, column);
@@ -36,9 +40,9 @@ ScrollTextTerminal::ScrollTextTerminal(int16_t x, int16_t y, int16_t width, int1
   setBounds(x, y, width, height);
   arrowWidth = this->hasArrows ? kArrowSize : 0;
   arrowHeight = this->hasArrows ? kArrowSize : 0;
-  const int16_t portWidth = this->hasArrows ? width - arrowWidth - 11 : width - 8;
+  const int16_t portWidth = this->hasArrows ? width - arrowWidth - 8 : width - 5;
   const int16_t portHeight = height - 8;
-  createControlTextPort(&port, x + 6, y + 5, portWidth, portHeight);
+  createControlTextPort(&port, x + kTextInset, y + 5, portWidth, portHeight);
   portCreated = true;
   placePortAndArrows();
   visibleCount = doubleSpacing ? (portHeight + 8) / 16 : portHeight / 8;
@@ -50,7 +54,7 @@ ScrollTextTerminal::~ScrollTextTerminal() {
 }
 
 void ScrollTextTerminal::placePortAndArrows() {
-  port.screenX = x + 6;
+  port.screenX = x + kTextInset;
   port.screenY = y + 5;
   upArrowX = downArrowX = x + width - 15;
   upArrowY = y + 3;
@@ -193,6 +197,17 @@ void ScrollTextTerminal::Move(int16_t nx, int16_t ny) {
   needsRedraw = 1;
 }
 
+std::string ScrollTextTerminal::shownText(const char* text, int16_t row) const {
+  std::string shown(text != nullptr ? text : "");
+  // The blanks at its end print nothing the cleared port does not show already.
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  // A character in the port's last cell moves the cursor past the port's end, which scrolls the port up
+  // a row: the last row keeps its last cell free (a one-row list would otherwise show nothing).
+  const int16_t columns = row >= port.rows - 1 ? port.columns - 1 : port.columns;
+  if (shown.size() > static_cast<size_t>(std::max<int16_t>(columns, 0))) shown.resize(std::max<int16_t>(columns, 0));
+  return shown;
+}
+
 void ScrollTextTerminal::Redraw() {
   if (!visible || !controlsDraw()) return;
   const int16_t step = lineHeight();
@@ -213,20 +228,16 @@ void ScrollTextTerminal::Redraw() {
   const bool reprint = beginControlReprint(&port, needsRedraw);
   const int16_t rowsPerLine = doubleSpacing ? 2 : 1;
   KvString* line = GetLine(firstVisible);
-  char cut[256];
   for (int16_t i = 0; line != nullptr && i < visibleCount; ++i, line = line->next) {
     if (line->color != nullptr) {
-      drawControlRect(port.screenX + 8 * line->column - 2, port.screenY + i * step - 1, 8, 8, *line->color);
+      drawControlRect(port.screenX + 8 * line->column - 1, port.screenY + i * step - 1, 8, 8, *line->color);
     }
     if (!reprint || i * rowsPerLine >= port.rows) continue;
-    const size_t columns = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(port.columns, 0)), sizeof cut - 1);
-    std::strncpy(cut, line->text(), columns);
-    cut[columns] = 0;
-    printControlRow(i * rowsPerLine, cut);
+    printControlRow(i * rowsPerLine, shownText(line->text(), static_cast<int16_t>(i * rowsPerLine)).c_str());
   }
   if (reprint) needsRedraw = 0;
   if (selected >= firstVisible && selected < firstVisible + visibleCount) {
-    drawControlRect(port.screenX - 2, port.screenY + (selected - firstVisible) * step - 1, port.pixelWidth, 8,
+    drawControlRect(port.screenX - 1, port.screenY + (selected - firstVisible) * step - 1, port.pixelWidth, 8,
                     kSelectionBlue);
   }
   redrawControlPort(&port);

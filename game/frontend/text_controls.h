@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/frontend/controls.h"
 
@@ -20,6 +21,10 @@ class ScrollTextTerminal : public AbstractControl {
   void Redraw() override;
   bool HitTest(int16_t x, int16_t y, uint8_t keyboardMode) override;
   void Move(int16_t x, int16_t y) override;
+
+  // What port row `row` shows of a line: the line without its trailing blanks, cut to the port's width
+  // (on the port's last row to one character less).
+  std::string shownText(const char* text, int16_t row) const;
 
   void AddString(const char* text, const ControlColor* color = nullptr, int32_t column = 0);
   void Clear();

@@ -47,6 +47,9 @@ void PhysicalKVShipObject::preStep() {
   if (riderInState10(racer) && simReachedEnd(run) && gGameSettings.ghost_mode == 0) {
     if (sim.followsTarget != 0) angularVelocity = Vector3{};
     sim.followsTarget = 0;
+    // Its run ends on the racing line, a little past the start/finish line, where it coasts to a stop:
+    // the sleds still racing pass through it rather than into a pile of finished riders.
+    sim.runOver = 1;
   } else {
     // Off its start run the rider is on its recorded run and its body follows the run's state, also
     // while it is simulated in full (seen near another racer): from the race start, an activation in a

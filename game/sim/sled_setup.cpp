@@ -260,6 +260,7 @@ void ResetPlayerBody(GameObject* racer, Vector3 position, const Vector3& angles)
   sim.stuckCounter = 0;
   sim.contactMode = 0;
   sim.onTrack = 1;
+  sim.runOver = 0;
   sim.trackCounters = 1;
   racer->crashed = 0;
   sim.fallRequest = 0;

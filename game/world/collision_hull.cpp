@@ -246,7 +246,7 @@ bool CollideRacerHull(GameObject* racer, Vector3* outNormal, int32_t* outPointIn
   HullQuery query;
   query.racer = racer;
   bool found = false;
-  const bool sledsMeet = gGameSettings.ghost_mode == 0 || gNetworkGame != 0;
+  const bool sledsMeet = (gGameSettings.ghost_mode == 0 || gNetworkGame != 0) && racer->sim.runOver == 0;
   for (int32_t n = 0; racer->nearby != nullptr && n < racer->nearbyCount; ++n) {
     CollisionBoxNode* root = racer->nearby[n];
     CollisionObject* object = root->object;
@@ -263,7 +263,7 @@ bool CollideRacerHull(GameObject* racer, Vector3* outNormal, int32_t* outPointIn
     }
     if ((flags & CO_RACER) == 0 || objectsOnly || !sledsMeet) continue;
     GameObject* other = object->owner;
-    if (other == nullptr || other == racer || !other->sim.onTrack || other->body == nullptr) continue;
+    if (other == nullptr || other == racer || !other->sim.metBySleds() || other->body == nullptr) continue;
     if (!racer->sim.trackCounters || !other->sim.trackCounters || other->sim.farAbove) continue;
     if (!coBoxesOverlap(other->hullBox, racer->sweptHullBox) || other->sim.hullPoints == nullptr) continue;
     PrepareRacerPairHullPoints(racer, other);

@@ -87,7 +87,7 @@ void UpdatePlayerCollisionArea(GameObject* racer) {
     const CollisionObject* object = root->object;
     if ((object->classFlags & CO_RACER) != 0) {
       GameObject* other = object->owner;
-      if (other != nullptr && other != racer && other->sim.onTrack && coBoxesOverlap(other->hullBox, area)) {
+      if (other != nullptr && other != racer && other->sim.metBySleds() && coBoxesOverlap(other->hullBox, area)) {
         addNearby(racer, root);
       }
     } else if (coBoxesOverlap(root->box, area)) {
@@ -130,7 +130,7 @@ bool CollideSegmentWithObjects(const Vector3& p0, Vector3 p1, uint8_t testObject
     }
     if ((flags & CO_RACER) == 0 || !testRacers) return false;
     GameObject* owner = object->owner;
-    if (owner == nullptr || !owner->sim.onTrack || owner->body == nullptr || !coBoxesOverlap(worldBox, owner->hullBox)) {
+    if (owner == nullptr || !owner->sim.metBySleds() || owner->body == nullptr || !coBoxesOverlap(worldBox, owner->hullBox)) {
       return false;
     }
     query.p0 = toBodyFrame(owner->body, p0);

@@ -87,11 +87,15 @@ const Plate kTitles[] = {
 
 const Plate kSprites[] = {
     {251, 150, 39, "CONTINUE", kGo},         {252, 150, 39, "CONTINUE", kHigh},
-    {253, 150, 39, "CONTINUE", kOff},        {254, 150, 39, "START", kGo},
-    {255, 150, 39, "START", kHigh},          {256, 150, 39, "START", kOff},
+    {254, 150, 39, "START", kGo},            {255, 150, 39, "START", kHigh},
     {257, 150, 39, "RETIRE", kTab},          {258, 150, 39, "RETIRE", kHigh},
-    {259, 150, 39, "RETIRE", kOff},          {260, 150, 39, "CONTINUE", kGo},
-    {261, 150, 39, "CONTINUE", kHigh},       {262, 150, 39, "CONTINUE", kOff},
+    {260, 150, 39, "CONTINUE", kGo},         {261, 150, 39, "CONTINUE", kHigh},
+};
+// The buttons' disabled pictures: dimmed, so that a button that does nothing does not read as one the
+// player can press (as the back button beside it, in grey and white, is).
+const Plate kOffSprites[] = {
+    {253, 150, 39, "CONTINUE", kOff}, {256, 150, 39, "START", kOff},
+    {259, 150, 39, "RETIRE", kOff},   {262, 150, 39, "CONTINUE", kOff},
 };
 
 // The lists' captions: each stands 16 rows above its list (the next-race page's 32), so only a band
@@ -126,6 +130,10 @@ SAMPLE_CONTENT(championships, 47) {
 
   for (const Plate& p : kSprites) {
     data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));
+  }
+  for (const Plate& p : kOffSprites) {
+    data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label),
+                 samplegen::bmp(samplegen::disabledPlate(p)));
   }
   for (const Plate& p : kTitles) {
     data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label),

@@ -47,6 +47,18 @@ inline Image plate(const Plate& p) {
   });
 }
 
+// A disabled button's plate: the plate dark, its frame and label dim grey.
+inline Image disabledPlate(const Plate& p) {
+  const Image lit = plate(p);
+  const Rgb dark = mix(p.colour, rgb(0, 0, 0), 0.7);
+  return drawImage(p.width, p.height, [=](int x, int y) {
+    const Rgb c = lit.at(x, y);
+    if (c.r == 255 && c.g == 255 && c.b == 255) return rgb(120, 120, 120);  // the label
+    if (x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2) return rgb(80, 80, 90);
+    return dark;
+  });
+}
+
 // A title or a caption: the label on a band of `band` rows at the top of a w x h picture, a light line
 // along the band's edges; the top row and everything below the band are black, the see-through key
 // (write it with seeThroughBmp). The game places a page's title plate 17 rows above its tab row and a

@@ -1,8 +1,9 @@
 // A championship on the real program and the sample game root, by mouse clicks: the main page's
 // season chooser (a setting beyond the seasons, a locked season, a season missing a circuit), continue
 // and retire without a saved season, then the easy season: its first race driven against computer
-// riders on their recorded laps, the result and standings pages, the save dialog and the user file;
-// the other five rounds with scripted results and their unlock messages; the season's end; a failed
+// riders on their recorded laps, the result and standings pages (their lines whole on the screen), the
+// save dialog and the user file, the main page's saved-season line and continue after a retire; the
+// other five rounds with scripted results and their unlock messages; the season's end; a failed
 // qualification in the medium season; and the hard season's last round.
 #include <gtest/gtest.h>
 
@@ -60,6 +61,19 @@ std::vector<std::string> lines(const ScrollTextTerminal* list) {
 std::vector<std::string> mainDescription() { return lines(control<ScrollTextTerminal>(gChampMainMenu, kChampMainDescription)); }
 std::vector<std::string> totalStatus() { return lines(control<ScrollTextTerminal>(gChampTotalMenu, kChampTotalStatus)); }
 int32_t buttonState(Menu* const& menu, uint16_t key) { return control<OverlayButton>(menu, key)->state; }
+
+// Every line of a page's list shows whole on the screen (the lines end in their numbers' last digits).
+void expectListShown(Menu* const& menu, uint16_t key) {
+  const ScrollTextTerminal* list = control<ScrollTextTerminal>(menu, key);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->lineCount, 0);
+  const menu_testing::Frame frame = menu_testing::presentedFrame();
+  for (int16_t i = 0; i < list->lineCount && i < list->visibleCount; ++i) {
+    std::string line = list->GetLine(i)->text();
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(menu_testing::shownOnFrame(frame, list->port, i, line), line) << "list " << key;
+  }
+}
 std::string text(const char* key) { return getMenuString(key); }
 std::string nextRow(int16_t row) {
   return control<ConfigTerminal>(gChampNextMenu, kChampNextTerminal)->FindOption(row)->SelectedText();
@@ -253,12 +267,14 @@ TEST_F(ChampionshipEndToEnd, SeasonsFromTheMainPageThroughARaceToTheHardSeasonsE
       ASSERT_GT(row, 0) << name;
       EXPECT_EQ(current().getStandings()->row(row)->points, points[i]);
     }
+    expectListShown(gChampResultMenu, kChampResultLines);
   });
   clickOn(s, [] { return control(gChampResultMenu, kChampResultContinue); });
   s.wait(1).check([] {
     EXPECT_EQ(gGameScreen, 11);
     EXPECT_EQ(lines(control<ScrollTextTerminal>(gChampTotalMenu, kChampTotalStandings)).size(), 4u);
     EXPECT_EQ(totalStatus(), texts("ChampStatusQualified", 3));
+    expectListShown(gChampTotalMenu, kChampTotalStandings);
   });
   // The first race is a save point: yes writes the user file.
   clickOn(s, [] { return control(gChampTotalMenu, kChampTotalContinue); });
@@ -272,6 +288,23 @@ TEST_F(ChampionshipEndToEnd, SeasonsFromTheMainPageThroughARaceToTheHardSeasonsE
     EXPECT_EQ(nextRow(kChampRowRound), "2/6");
     EXPECT_TRUE(user().hasSavedSlot(0));
     EXPECT_TRUE(platform::fileExists(userProgressFileName(gGameSettings.player_name)));
+  });
+  // Retired to the main page: the saved season's line shows, and continue (enabled) takes it up.
+  clickOn(s, [] { return control(gChampNextMenu, kChampNextRetire); });
+  s.wait(1);
+  clickOn(s, [] { return gDialogYesButton; });
+  s.wait(2).check([] {
+    ASSERT_EQ(gGameScreen, 9);
+    EXPECT_EQ(buttonState(gChampMainMenu, kChampMainContinue), 0);
+    const auto status = lines(control<ScrollTextTerminal>(gChampMainMenu, kChampMainStatus));
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].substr(0, 16), "Lumber Run (2/6)") << status[0];
+    expectListShown(gChampMainMenu, kChampMainStatus);
+  });
+  clickOn(s, [] { return control(gChampMainMenu, kChampMainContinue); });
+  s.wait(1).check([] {
+    EXPECT_EQ(gGameScreen, 10);
+    EXPECT_EQ(nextRow(kChampRowRound), "2/6");
   });
 
   // Rounds 2 to 6 with scripted results; continue answers the save dialog of round 4 with no.

@@ -1,7 +1,8 @@
 // From the menu to a race and back, on the real program and the sample game root, by mouse and
 // keyboard events alone: the main menu's nine buttons, single race, three laps against two computer
 // riders, the start on Bear Junction, the space bar that ends the waiting before the countdown, three
-// laps driven by the test autopilot's keys, the results table ten seconds after the finish, back to the
+// laps driven by the test autopilot's keys, the results table ten seconds after the finish (every line
+// whole on the screen), back to the
 // single-play menu and Escape to the main menu; then a second race left through the in-race menu.
 // The pictures on the way are kept as PNGs.
 #include <gtest/gtest.h>
@@ -167,7 +168,13 @@ TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceM
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "end_to_end_results"));
+    const menu_testing::Frame frame = menu_testing::presentedFrame();
+    EXPECT_TRUE(menu_testing::keepFrame(frame, "end_to_end_results"));
+    // Every line shows whole, down to the stunt score's last digit (its 55th column).
+    for (int16_t i = 0; i < gResultsText->lineCount; ++i) {
+      const std::string line = gResultsText->GetLine(i)->text();
+      EXPECT_EQ(menu_testing::shownOnFrame(frame, gResultsText->port, i, line), line);
+    }
   });
   // Back to the single-play menu, Escape to the main menu.
   clickOn(s, [] { return gPageBackButton; });

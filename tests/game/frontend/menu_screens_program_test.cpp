@@ -7,7 +7,8 @@
 // bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap, the
 // join page's decoration pictures leave the option rows beside them uncovered, every tab caption's
 // glyph pixels show on the screen (no title plate over them), the championship captions leave the
-// lists' first lines and scroll arrows uncovered, the host page shows the host's name and no two rows
+// lists' first lines and scroll arrows uncovered, the championship page's continue button without a
+// saved season reads as disabled (nothing white on it), the host page shows the host's name and no two rows
 // alike, the credits picture leaves the scrolling credits uncovered, and white text reads over what
 // lies behind the key list and the join page's status line. Over every display size the
 // system page offers, the title plates' opaque pixels miss the tab captions' glyphs.
@@ -458,9 +459,20 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
   s.then([] {
     gGameScreen = 1;
     enterChampionships();
+    platform::input_testing::pushMouseMotion(-gMenuPointer.x, -gMenuPointer.y);  // the pointer off the buttons
   }, 4).check([width, height] {
     ASSERT_EQ(gGameScreen, 9);
-    keep(menu_testing::presentedFrame(), "championship", width, height);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "championship", width, height);
+    // No season saved: continue shows its disabled picture, which has nothing white (the lit buttons'
+    // labels and frames are white).
+    const auto* proceed = dynamic_cast<const OverlayButton*>(champControl(gChampMainMenu, kChampMainContinue));
+    const auto* start = dynamic_cast<const OverlayButton*>(champControl(gChampMainMenu, kChampMainStart));
+    ASSERT_NE(proceed, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(proceed->state, 1);
+    EXPECT_EQ(whitePixels(frame, proceed->x, proceed->y, proceed->width, proceed->height), 0) << "disabled continue";
+    EXPECT_GT(whitePixels(frame, start->x, start->y, start->width, start->height), 200) << "start";
     const std::pair<uint16_t, uint16_t> captionsOverLists[] = {{2, kChampMainDescription}, {3, kChampMainDescription},
                                                                {5, kChampMainStatus}, {6, kChampMainStatus}};
     for (const auto& [captionKey, listKey] : captionsOverLists) {

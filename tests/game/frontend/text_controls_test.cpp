@@ -2,6 +2,7 @@
 // scrolling terminal's lines, keys, selection and arrows, and the text line's list operations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -225,6 +226,35 @@ TEST_F(Terminal, AClickSelectsTheLineUnderThePointerOfAHighlightedSelectableTerm
   MouseState up;
   terminal().HandleMouse(up, 30, portY + 1, 1400, a, b, 0);
   EXPECT_EQ(terminal().selected, 1) << "only while the left button is held";
+}
+
+TEST_F(TextControls, AListRowShowsItsLineWholeUpToTheArrowsColumn) {
+  // The results, race-result and standings lines are 55 characters, their number's last digit last;
+  // the championship page's saved-season list is one row.
+  char line[64];
+  std::snprintf(line, sizeof line, "  %d  %-16.16s   %d   %8.8s   %8.8s %7d", 1, "Rookie Rider", 1, "0:52.10", "0:52.10",
+                120);
+  const std::string results = line;
+  ASSERT_EQ(results.size(), 55u);
+  const std::string status = "Lumber Run (2/6)         1st    12 pts   0:52.10    ";
+  struct Case {
+    const char* what;
+    int16_t width, height;
+    int16_t row;
+    std::string line, shown;
+  } cases[] = {
+      {"a 460-wide list's line", 460, 128, 0, results, results},
+      {"the port's last row keeps its last cell free", 460, 128, 14, results, results.substr(0, 54)},
+      {"a one-row list, trailing blanks dropped", 441, 18, 0, status, "Lumber Run (2/6)         1st    12 pts   0:52.10"},
+      {"a longer line cut to the port", 100, 48, 0, std::string(30, 'x'), std::string(10, 'x')},
+  };
+  for (const Case& c : cases) {
+    ScrollTextTerminal list(10, 10, c.width, c.height, 1, 1, 0, 0, 0, 0);
+    // The text runs from 3 pixels inside the list to the arrows' black column.
+    EXPECT_EQ(list.port.screenX, 13) << c.what;
+    EXPECT_LE(list.port.screenX + 8 * list.port.columns - 1, list.upArrowX - 3) << c.what << ": the last cell's glyph";
+    EXPECT_EQ(list.shownText(c.line.c_str(), c.row), c.shown) << c.what;
+  }
 }
 
 TEST_F(TextControls, ArrowsScrollOneLineAtMostEvery100Ms) {

@@ -4,8 +4,9 @@
 // rider finishes within twice its recorded lap's duration plus 10 s of race clock, whoever is in its way;
 // no two sleds' bodies stay closer than their hulls' width for more than a second (they meet and part, or
 // pass on different lanes, but never ride through one another); at GO the direction arrow points along
-// the course, toward the first gate the racer must pass; and after the ridden race the results table
-// lists every racer with a race time.
+// the course, toward the first gate the racer must pass; a finished rider's sled, which stops past the
+// start/finish line on the racing line, is out of the other sleds' way within a few seconds of its
+// finish; and after the ridden race the results table lists every racer with a race time.
 //
 // The races run at different pass rates: 1/30 s and 1/60 s (a rider's hold, its brake and its ramp count
 // frame steps).
@@ -53,6 +54,7 @@ struct RiderSeen {
   std::string name;
   float lap = 0.0f;          // its recorded lap's duration
   float finishedAt = -1.0f;  // race clock of its finish (-1: not finished)
+  race_testing::InTheWay way;
 };
 
 struct RaceSeen {
@@ -157,12 +159,13 @@ class ComputerRidersRace : public race_testing::RaceProgram {
         }
         seen.trace += "\n";
       }
-      bool allFinished = true;
+      bool allSettled = true;
       for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
         if (r->kind != kRacerComputer) continue;
         RiderSeen& s = seen.riders[r->slot];
         if (r->finished != 0 && s.finishedAt < 0.0f) s.finishedAt = r->lastGateTime;
-        if (r->finished == 0) allFinished = false;
+        s.way.observe(r, gGameClock);
+        if (r->finished == 0 || !s.way.settled(gGameClock)) allSettled = false;
         for (GameObject* o = r->next; o != nullptr; o = o->next) {
           const std::pair<int, int> pair{r->slot, o->slot};
           if (flatDistance(bodyOf(r)->position, bodyOf(o)->position) >= seen.hullWidth) {
@@ -178,9 +181,9 @@ class ComputerRidersRace : public race_testing::RaceProgram {
           }
         }
       }
-      // Left on the grid, the local racer never finishes: the run ends once every rider has finished, or
-      // when the last of them is overdue.
-      if (!c.ride && (allFinished || gGameClock > latestAllowed + 1.0f)) gQuitGame = 1;
+      // Left on the grid, the local racer never finishes: the run ends once every rider has finished and
+      // is out of the way, or when the last of them is overdue.
+      if (!c.ride && (allSettled || gGameClock > latestAllowed + race_testing::kOutOfTheWay + 1.0f)) gQuitGame = 1;
     };
     EXPECT_EQ(runRace(static_cast<uint32_t>(c.passesPerSecond) * 210u), 0);
     return seen;
@@ -196,6 +199,7 @@ class ComputerRidersRace : public race_testing::RaceProgram {
       const float allowed = 2.0f * r.lap + 10.0f;
       EXPECT_GE(r.finishedAt, 0.0f) << "finished (the run ended at " << seen.clock << ")";
       EXPECT_LE(r.finishedAt, allowed);
+      r.way.expectOutOfTheWay();
     }
     EXPECT_GT(seen.hullWidth, 50.0f);
     EXPECT_LE(seen.longestClose, kCloseLongest) << "sleds " << seen.closePair;

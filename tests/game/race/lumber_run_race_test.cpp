@@ -4,7 +4,9 @@
 // finish, so it finishes last), and at 1/120-s passes under the software renderer alone. Every racer
 // passes the venue's gates in order and finishes. Once over the line the local racer's sled is put to
 // coast across the next lap's first gate before the race ends: a finished racer's run-out posts no
-// gate event (it used to post one on every pass its sled stood across that gate). A frame soon after
+// gate event (it used to post one on every pass its sled stood across that gate). A computer rider's
+// sled, which stops on the racing line past the start/finish line, is out of the other sleds' way within
+// a few seconds of its finish. A frame soon after
 // the start is kept as screenshots/lumber_run_<renderer>.png; the view then clears to the venue's night
 // sky and fogs into its dark.
 #include <gtest/gtest.h>
@@ -51,6 +53,7 @@ struct RacerRun {
   float finishTime = 0.0f;
   float x = 0.0f, y = 0.0f;  // where it was last seen
   int16_t nextGate = 0;
+  race_testing::InTheWay way;
 };
 
 struct LapRun {
@@ -120,6 +123,7 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
       if (r->finished != 0) s.finishTime = r->lastGateTime;
       s.nextGate = r->nextGate;
       if (r->body != nullptr) s.x = r->body->position.x, s.y = r->body->position.y;
+      if (r->kind == kRacerComputer && gGameClock >= 0.0f) s.way.observe(r, gGameClock);
     }
     if (!seen.shotKept && gGameClock >= 1.5f) {
       seen.shotKept = menu_testing::keepFrame(menu_testing::presentedFrame(), spec.shot);
@@ -173,6 +177,10 @@ void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {
     EXPECT_EQ(racer.gates, lap) << (local ? "the local racer" : "computer rider") << " in slot " << slot;
     EXPECT_EQ(racer.finished, 1) << (local ? "the local racer" : "computer rider") << " in slot " << slot
                                  << ", last seen at " << racer.x << ", " << racer.y << " before gate " << racer.nextGate;
+    if (!local) {
+      SCOPED_TRACE("computer rider in slot " + std::to_string(slot));
+      racer.way.expectOutOfTheWay();
+    }
   }
   EXPECT_EQ(computers, computersExpected);
   EXPECT_TRUE(seen.runOutPastFirstGate) << "the local racer's run-out did not reach the next lap's first gate";

@@ -22,6 +22,8 @@
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/sim/physical_object.h"
+#include "game/world/collision_queries.h"
+#include "game/world/collision_tree.h"
 #include "platform/clock.h"
 #include "platform/input_testing.h"
 #include "platform/random.h"
@@ -38,6 +40,58 @@ inline void runScript(uint32_t pass) {
 }
 
 inline PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject*>(r->body); }
+
+// Another sled meets the racer's sled where it stands: a segment 600 long across the middle of its body,
+// along the world's x or y axis, hits its hull as the racers' contacts and the riders' look-aheads find
+// a sled.
+inline bool sledMetWhereItStands(GameObject* r) {
+  CollisionBoxNode* root = r->slot >= 0 && r->slot < kMaxRacerSlots ? gRacerCollisionRoots[r->slot] : nullptr;
+  if (root == nullptr || r->body == nullptr) return false;
+  const Vector3 p = bodyOf(r)->position;
+  for (const Vector3& d : {Vector3{300.0f, 0.0f, 0.0f}, Vector3{0.0f, 300.0f, 0.0f}}) {
+    float fraction = 1.0f;
+    Vector3 normal;
+    GameObject* hit = nullptr;
+    if (CollideSegmentWithObjects(Vector3::subtract(p, d), Vector3::add(p, d), 0, 1, 0, 1, 0, &root, 1, &fraction,
+                                  &normal, &hit)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A computer rider's sled against the sleds still racing: met while it races, and out of their way
+// within kOutOfTheWay seconds of its finish and from then on (it stops past the start/finish line, on
+// the racing line, where the others come by on their next lap).
+inline constexpr float kOutOfTheWay = 6.0f;
+struct InTheWay {
+  bool metRacing = false;     // met while racing (the probe finds a sled)
+  float finishedAt = -1.0f;   // race clock of its finish
+  float clearAt = -1.0f;      // race clock from which it is out of the way
+  bool metAgain = false;      // met again after that
+  // Once a pass from GO.
+  void observe(GameObject* r, float clock) {
+    const bool met = sledMetWhereItStands(r);
+    if (r->finished == 0) {
+      metRacing = metRacing || met;
+      return;
+    }
+    if (finishedAt < 0.0f) finishedAt = r->lastGateTime;
+    if (clearAt < 0.0f) {
+      if (!met) clearAt = clock;
+    } else if (met) {
+      metAgain = true;
+    }
+  }
+  bool settled(float clock) const { return clearAt >= 0.0f || (finishedAt >= 0.0f && clock > finishedAt + kOutOfTheWay); }
+  void expectOutOfTheWay() const {
+    EXPECT_TRUE(metRacing) << "the probe finds the sled while it races";
+    ASSERT_GE(finishedAt, 0.0f);
+    EXPECT_GE(clearAt, 0.0f) << "still in the way " << kOutOfTheWay << " s after its finish";
+    if (clearAt >= 0.0f) EXPECT_LE(clearAt - finishedAt, kOutOfTheWay);
+    EXPECT_FALSE(metAgain);
+  }
+};
 
 // Sets the training settings and starts the race (on Bear Junction unless another venue is named) as
 // the single-race button does.

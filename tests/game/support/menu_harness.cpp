@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/draw2d/font8x7.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
 
@@ -23,6 +24,29 @@ Frame presentedFrame() {
     }
   }
   return frame;
+}
+
+std::string shownOnFrame(const Frame& frame, const qv_TextPort& port, int row, const std::string& text) {
+  std::string shown = text;
+  for (size_t c = 0; c < text.size(); ++c) {
+    const int32_t character = static_cast<unsigned char>(text[c]);
+    if (character == ' ' || character < qvu_kFontFirstChar || character > qvu_kFontLastChar) continue;
+    const uint8_t* glyph = qvu_GetFontGlyph(character);
+    const int x0 = port.screenX + 8 * static_cast<int>(c), y0 = port.screenY + 8 * row;
+    for (int gy = 0; gy < qvu_kFontGlyphHeight && shown[c] != '?'; ++gy) {
+      for (int gx = 0; gx < qvu_kFontGlyphWidth; ++gx) {
+        if (glyph[qvu_FontPixelOffset(gx, gy)] == 0) continue;
+        const int x = x0 + gx, y = y0 + gy;
+        const bool lit = x >= 0 && y >= 0 && x < frame.width && y < frame.height && frame.at(x, y).r > 200 &&
+                         frame.at(x, y).g > 200 && frame.at(x, y).b > 200;
+        if (!lit) {
+          shown[c] = '?';
+          break;
+        }
+      }
+    }
+  }
+  return shown;
 }
 
 bool keepFrame(const Frame& frame, const std::string& name) {

@@ -229,6 +229,9 @@ struct Frame {
   }
 };
 Frame presentedFrame();
+// `text` as row `row` of a text port shows it on the frame: each character whose glyph's pixels are not
+// all lit white there (a character cut off, or covered) reads '?'.
+std::string shownOnFrame(const Frame& frame, const qv_TextPort& port, int row, const std::string& text);
 // Keeps the frame as a PNG in the screenshots folder; false when it could not be written.
 bool keepFrame(const Frame& frame, const std::string& name);
 
