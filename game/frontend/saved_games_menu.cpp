@@ -63,9 +63,10 @@ void queueSelectedTab(int32_t picture, int tab) {
   if (t != nullptr) queueFrontEndPicture(picture, t->x, t->y);
 }
 
-// Leaves the menu for the replay: the race starts from the replay buffers.
-// (The page clears the recording switch, so that the race start plays the store back.)
+// Leaves the menu for the replay: the race starts from the replay buffers with the racers they
+// recorded. (The page clears the recording switch, so that the race start plays the store back.)
 void startReplay() {
+  gReplayToPlay = 1;
   gSkipMenuDraw = 1;
   gSinglePlayerRace = 0;
   gReplayRecording = 0;
@@ -143,6 +144,8 @@ void gamePage() {
   } else if (in.select() && row == 1) {
     switchTo(2, controls, n);
   } else if (in.select() && row == 4 && ReplayHasData()) {
+    // The race in memory plays its racers as a read file's do, and a rewind keeps them.
+    for (int32_t k = 0; k < kReplaySlots; ++k) gReplayPresence[k] = gReplayStore.header.players[k].present;
     gReplayState = 2;
     InitReplayRecording();
     startReplay();

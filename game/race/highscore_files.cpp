@@ -389,8 +389,12 @@ void FormatHighscoreTime(float seconds, char* out, size_t size) {
   double t = seconds;
   if (!(t >= 0.0)) t = 0.0;
   if (t > 5999.99) t = 5999.99;
-  const int32_t whole = static_cast<int32_t>(t);
-  const int32_t hundredths = static_cast<int32_t>((t - whole) * 100.0);
+  // Hundredths are cut, not rounded; but race times are whole hundredths, which a float mostly holds a
+  // hair below (58.01 as 58.0099983): half a millisecond's allowance keeps them the hundredth they are,
+  // the one the results table shows.
+  const int64_t total = static_cast<int64_t>(std::floor(t * 100.0 + 0.05));
+  const int32_t whole = static_cast<int32_t>(total / 100);
+  const int32_t hundredths = static_cast<int32_t>(total % 100);
   std::snprintf(out, size, "%02d'%02d\"%02d", whole / 60 % 100, whole % 60, hundredths);
 }
 

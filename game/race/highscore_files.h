@@ -114,8 +114,9 @@ int32_t topLapTimesOf(const HighscoreFile& file, const char* riderName, int32_t 
 int32_t topRaceTimesOf(const HighscoreFile& file, const char* riderName, int32_t laps, int32_t n,
                        std::string* text, std::string* riderLine);
 
-// "%02d'%02d\"%02d": whole minutes, the remaining whole seconds and the hundredths (truncated); into
-// `out` of at least 9 bytes.
+// "%02d'%02d\"%02d": whole minutes, the remaining whole seconds and the hundredths (truncated, a time
+// within half a millisecond below a hundredth counting as that hundredth); into `out` of at least 9
+// bytes.
 void FormatHighscoreTime(float seconds, char* out, size_t size);
 // "%04d-%02d-%02d" (year, month 1-12, day).
 void FormatRaceDate(const HighscoreDate& date, char* out, size_t size);

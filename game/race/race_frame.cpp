@@ -403,7 +403,8 @@ void runGameFrame() {
       if (network && r != gLocalPlayer) continue;
       // A computer racer's gates come from the marks of its recorded run.
       if (r->kind == kRacerComputer) {
-        while (r->runRecorder != nullptr && r->runRecorder->readMark()) postRecordedGatePassage(r);
+        float passed = 0.0f;
+        while (r->runRecorder != nullptr && r->runRecorder->readMark(&passed)) postRecordedGatePassage(r, passed);
         continue;
       }
       // Once the race is over no gate counts: its event would not be posted, so no other machine

@@ -235,6 +235,13 @@ void removeRacersNotReady() {
 }
 
 bool InitNewGame() {
+  // A replay read for this start is played by this start alone, however it ends: the next start is
+  // another race unless a replay is read for it. (The release of the last race's world below must not
+  // forget it either: a replay loaded from the menus while the finished race's world is still loaded
+  // would be set up as a single race from the single-play page's settings.)
+  struct ReplayTaken {
+    ~ReplayTaken() { gReplayToPlay = 0; }
+  } replayTaken;
   // 1. The timer and the race's own state from scratch.
   gRace = RaceContext{};
   startTimer();
@@ -280,7 +287,8 @@ bool InitNewGame() {
     releaseGameWorld();
     gRace.particlesAllowed = 1;
   }
-  gGhostRace = !network && gGameSettings.ghost_mode != 0 ? 1 : 0;
+  // A replay is the race it recorded, whatever the single-play page's opponents are now.
+  gGhostRace = !network && !replayRace() && gGameSettings.ghost_mode != 0 ? 1 : 0;
   gAiDifficulty = std::clamp<int32_t>(gGameSettings.training_difficulty, 0, 6);
   if (!network) resetAiStartSlots(racerCountFromSettings() - 1);
   // 10-13.
@@ -335,6 +343,10 @@ bool InitNewGame() {
   if (replayRace()) {
     for (int32_t s = 0; s < kRacerSlotCount; ++s) {
       if (gRacersBySlot[s] != nullptr) gRacersBySlot[s]->inReplay = replaySlotPresent(s) ? 1 : 0;
+    }
+    // The racer who recorded the race is the one the replay follows.
+    if (gReplayLocalSlot >= 0 && gReplayLocalSlot < kRacerSlotCount && gRacersBySlot[gReplayLocalSlot] != nullptr) {
+      gLocalPlayer = gRacersBySlot[gReplayLocalSlot];
     }
   }
   indexObjectsBySlot();

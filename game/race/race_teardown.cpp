@@ -65,7 +65,6 @@ void releaseGameWorld() {
   if (!removeParticleSystem()) FatalClientError("removeParticleSystem error");
   if (!removeCameraSystem()) FatalClientError("removeCameraSystem error");
   EndReplayRecording();
-  gReplayToPlay = 0;  // a replay plays once per read
   FreeGlowQuads();
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
     if (r->body != nullptr && gPhysicalObjectList != nullptr) {

@@ -37,7 +37,13 @@ void RunRecorder::restart(float interval) {
 void RunRecorder::recordSample(const Vector3& position, const OrientedObject& orientation) {
   if (samples.base == nullptr || samples.count >= kRunMaxSamples) return;
   if (lastSampleTime + sampleInterval > gFrameTime) return;
-  if (startTime == -1.0f) startTime = timeOrigin = gGameClock;
+  // The first sample starts the run. An AI lap's times count from its own start; a race's stay on the
+  // race clock, so that its ghost (which plays a best race from time origin 0) passes every gate at the
+  // very time the run did and finishes in the run's time.
+  if (startTime == -1.0f) {
+    startTime = gGameClock;
+    timeOrigin = gRecordAiLaps != 0 ? gGameClock : 0.0f;
+  }
   lastSampleTime = gFrameTime;
   RunSample s;
   s.time = gGameClock - timeOrigin;

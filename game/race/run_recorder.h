@@ -39,7 +39,8 @@ class RunRecorder {
   // Empties the buffers for a new recording with that sample interval (seconds of frame time).
   void restart(float sampleInterval);
   // A sample of the pose unless the buffer is full or the interval has not passed since the last one
-  // (in gFrameTime); the first sample sets the start time and the time origin to the game clock.
+  // (in gFrameTime); the first sample sets the start time to the game clock, and the time origin too
+  // under gRecordAiLaps (a lap's times count from its start; a race's are race clock times).
   void recordSample(const Vector3& position, const OrientedObject& orientation);
   // Appends a rider event; the new event count, or 0 when the buffer is full.
   int32_t recordEvent(int32_t kind, int32_t argument);
@@ -69,8 +70,9 @@ class RunRecorder {
   // One due rider event: -1 when paused, none is left or the next is not yet due; otherwise the event,
   // and 1 when the following one is due too, else 0.
   int32_t readEvent(int32_t* kind, int32_t* argument);
-  // True when the next gate mark is due, consuming it; false when paused or none is left.
-  bool readMark();
+  // True when the next gate mark is due, consuming it and giving the game clock it lies at; false when
+  // paused or none is left.
+  bool readMark(float* clock = nullptr);
   void pause(Vector3* position, OrientedObject* orientation);
   void resume();
   // Moves the run 0.2 s later unless paused or the last penalty was less than `interval` ago.

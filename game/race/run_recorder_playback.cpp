@@ -352,10 +352,12 @@ int32_t RunRecorder::readEvent(int32_t* kind, int32_t* argument) {
   return readRunRecordTime(eventRecord(events.cursor)) * timeScale + timeOrigin < gGameClock ? 1 : 0;
 }
 
-bool RunRecorder::readMark() {
+bool RunRecorder::readMark(float* clock) {
   if (paused || marks.cursor >= marks.count) return false;
-  if (!(decodeRunMark(markRecord(marks.cursor)) * timeScale + timeOrigin < gGameClock)) return false;
+  const float due = decodeRunMark(markRecord(marks.cursor)) * timeScale + timeOrigin;
+  if (!(due < gGameClock)) return false;
   ++marks.cursor;
+  if (clock != nullptr) *clock = due;
   return true;
 }
 

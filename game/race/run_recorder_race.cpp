@@ -1,7 +1,6 @@
 // The run recorder's place in the race: recorded gate passages and the simulation's hook entries.
 #include "game/race/run_recorder_race.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "engine/base/game_clock.h"
@@ -12,7 +11,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/sim/sim_hooks.h"
 
-void postRecordedGatePassage(GameObject* rider) {
+void postRecordedGatePassage(GameObject* rider, float clock) {
   if (rider == nullptr) return;
   GameEventNode* node = allocGameEvent();
   if (node == nullptr || node->event == nullptr) return;
@@ -23,9 +22,8 @@ void postRecordedGatePassage(GameObject* rider) {
   e->kind = 6;
   e->source = rider->slot;
   e->target = rider->slot;
-  e->reason = static_cast<uint8_t>(static_cast<int64_t>(std::floor(gGameClock * 100.0f + 0.5f)) % 100);
+  writeGateEventTime(e, clock);
   e->value1 = rider->nextGate * 1000;
-  e->value4 = static_cast<float>(static_cast<int32_t>(gGameClock)) * 388.0f;
   postGameEvent(node);
 }
 

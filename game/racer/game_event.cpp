@@ -1,6 +1,7 @@
 // The game event record and its stored form.
 #include "game/racer/game_event.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/shell/frame_clock.h"
@@ -32,6 +33,13 @@ void initGameEvent(GameEvent* event) {
   if (event == nullptr) return;
   *event = GameEvent{};
   event->stamp = gFrameTime;
+}
+
+void writeGateEventTime(GameEvent* event, float seconds) {
+  if (event == nullptr) return;
+  const int64_t hundredths = static_cast<int64_t>(std::floor(seconds * 100.0f + 0.5f));
+  event->reason = static_cast<uint8_t>(hundredths % 100);
+  event->value4 = static_cast<float>(hundredths / 100) * 388.0f;
 }
 
 void writeGameEventRecord(const GameEvent& e, uint8_t out[kGameEventRecordSize]) {

@@ -30,6 +30,12 @@ struct GameEvent {
 // sequence -1, stamp gFrameTime, raceTime 0, kind 0, source 255, the rest 0 (null is ignored).
 void initGameEvent(GameEvent* event);
 
+// A gate passage's race time as a gate event (kind 6) carries it: the hundredths (the time x 100,
+// rounded, halves up) in `reason` and the whole seconds x 388 in `value4`, both taken from the one
+// rounded count, so that a time a hair under a whole second (59.996 s) travels as 60.00 and not as
+// 59.00. Readers add the two back together.
+void writeGateEventTime(GameEvent* event, float seconds);
+
 // The stored form: 44 bytes (bytes 26 and 27 written 0).
 void writeGameEventRecord(const GameEvent& event, uint8_t out[kGameEventRecordSize]);
 // Reads the stored form; false (and *event untouched) when fewer than 44 bytes are given.

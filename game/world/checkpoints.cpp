@@ -278,10 +278,9 @@ GameEvent* CheckPointList::PassedCheckPoint() {
   entry->kind = kCheckpointEventKind;
   entry->source = slot;
   entry->target = slot;
-  entry->reason = static_cast<uint8_t>(static_cast<int64_t>(std::floor(gGameClock * 100.0f + 0.5f)) % 100);
+  writeGateEventTime(entry, gGameClock);
   entry->flag = 0;
   entry->value1 = (gLocalPlayer != nullptr ? gLocalPlayer->nextGate : 0) * 1000;
-  entry->value4 = static_cast<float>(static_cast<int32_t>(gGameClock)) * 388.0f;
   return entry;
 }
 

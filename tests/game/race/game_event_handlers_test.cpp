@@ -38,9 +38,7 @@ GameEvent gateEvent(int32_t gate, float time) {
   GameEvent e;
   e.kind = 6;
   e.value1 = gate * 1000;
-  const int32_t hundredths = static_cast<int32_t>(std::lround(time * 100.0f));
-  e.reason = static_cast<uint8_t>(hundredths % 100);
-  e.value4 = static_cast<float>(hundredths / 100) * 388.0f;
+  writeGateEventTime(&e, time);
   return e;
 }
 
@@ -132,12 +130,26 @@ TEST_F(Handlers, AGateAfterTheFinishChangesNothing) {
 }
 
 TEST_F(Handlers, GateTimeTravelsAsHundredthsAndSecondsTimes388) {
-  GameObject& r = racers[1];
-  const GameEvent e = gateEvent(0, 65.37f);
-  EXPECT_EQ(e.reason, 37);
-  EXPECT_EQ(e.value4, 25220.0f);
-  processGatePassage(&r, &e, kGates, false);
-  EXPECT_NEAR(r.lastGateTime, 65.37f, 1e-4f);
+  // The time arrives rounded to the hundredth, whole seconds and hundredths taken from the one rounded
+  // count: a clock a hair under a whole second is that second, not the one before it.
+  const struct {
+    float clock;
+    uint8_t reason;
+    float value4;
+    float read;
+  } cases[] = {{65.37f, 37, 25220.0f, 65.37f},
+               {59.996f, 0, 60.0f * 388.0f, 60.0f},
+               {59.994f, 99, 59.0f * 388.0f, 59.99f},
+               {0.004f, 0, 0.0f, 0.0f}};
+  for (const auto& c : cases) {
+    GameObject& r = racers[1];
+    r.finished = 0;
+    const GameEvent e = gateEvent(0, c.clock);
+    EXPECT_EQ(e.reason, c.reason) << c.clock;
+    EXPECT_EQ(e.value4, c.value4) << c.clock;
+    processGatePassage(&r, &e, kGates, false);
+    EXPECT_NEAR(r.lastGateTime, c.read, 1e-4f) << c.clock;
+  }
   EXPECT_EQ(gHudPopups.activeList, nullptr);
 }
 

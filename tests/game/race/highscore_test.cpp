@@ -63,7 +63,9 @@ TEST(HighscoreText, TimesPrintMinutesSecondsAndTruncatedHundredths) {
     float seconds;
     const char* text;
   } cases[] = {{83.456f, "01'23\"45"}, {600.0f, "10'00\"00"}, {59.999f, "00'59\"99"}, {0.0f, "00'00\"00"},
-               {-4.0f, "00'00\"00"}};
+               {-4.0f, "00'00\"00"},
+               // Race times are whole hundredths, which floats hold a hair below: the hundredth they are.
+               {58.01f, "00'58\"01"}, {0.29f, "00'00\"29"}, {3599.99f, "59'59\"99"}};
   for (const auto& c : cases) {
     char out[16];
     FormatHighscoreTime(c.seconds, out, sizeof out);

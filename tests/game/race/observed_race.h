@@ -64,6 +64,8 @@ struct RacerSeen {
   std::vector<int32_t> gates;  // performed gate passages, in order
   int16_t laps = 0;
   uint8_t finished = 0;
+  float lastGateTime = 0.0f;
+  float lastMarkClock = 0.0f;  // a computer rider's last gate mark on the game clock, as its run plays
   bool startPose = false;   // its recorder had a start pose by the race clock 0
   bool braked = false;      // its brake control was ever held by the run
   std::string name;
@@ -208,11 +210,16 @@ class ObservedRace : public RaceProgram {
         s.kind = r->kind;
         s.laps = r->laps;
         s.finished = r->finished;
+        s.lastGateTime = r->lastGateTime;
         s.name = r->name;
         if (gGameClock < 0.0f && r->body != nullptr) s.startX = r->body->position.x;
         if (r->kind == kRacerComputer && r->runRecorder != nullptr) {
           if (gGameClock <= 0.2f && r->runRecorder->hasStartPose()) s.startPose = true;
           if (r->controls.brake != 0) s.braked = true;
+          const RunRecorder& run = *r->runRecorder;
+          if (run.markCount() > 0) {
+            s.lastMarkClock = decodeRunMark(run.markRecord(run.markCount() - 1)) * run.timeScale + run.timeOrigin;
+          }
         }
       }
       if (gLocalPlayer->finished != 0) {

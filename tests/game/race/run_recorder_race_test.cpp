@@ -20,6 +20,7 @@
 #include "engine/data/ext_files.h"
 #include "game/race/ai_laps.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/race_time_text.h"
 #include "game/race/run_record_codec.h"
 #include "game/race/run_recorder.h"
 #include "game/race/race_state.h"
@@ -88,7 +89,8 @@ TEST_F(RecordedRuns, ThreeComputerRidersDriveTheirLapsAndTheFinishedRunIsTheBest
 }
 
 // The venue's best race as the test makes it: three of the sample venue's AI laps joined by the
-// game's loader, on the race clock from 3.5 s, driven from start slot 5.
+// game's loader, on the race clock from 3.5 s, driven from start slot 5; its finish time.
+float gBestRaceTime = 0.0f;
 void writeBestRaceOfSampleLaps() {
   // The program's start-up leaves the last venue it listed (Lumber Run) mounted as the level archive:
   // its laps folder would be the one found.
@@ -110,7 +112,7 @@ void writeBestRaceOfSampleLaps() {
     writeRunRecordTime(record, readRunRecordTime(record) + 3.5f);
   }
   RunFileHeader h;
-  h.time = decodeRunMark(run->markRecord(23));
+  h.time = gBestRaceTime = decodeRunMark(run->markRecord(23));
   h.slot = 5;
   h.samples = run->sampleCount();
   h.marks = run->markCount();
@@ -134,6 +136,12 @@ TEST_F(RecordedRuns, AGhostRaceReplaysTheBestRaceFromItsSlotAndTheAiLapSwitchWri
       EXPECT_EQ(r.name, "Ghost Rider");
       EXPECT_FALSE(r.braked);
       EXPECT_NEAR(r.startX, 6950.0f, 50.0f);  // start slot 5's place: second row, right of the middle
+      // The ghost finishes when its run reaches the last gate mark, to the hundredth the screens show,
+      // not at the frame that found the mark passed (its lead-in moved this run, which starts ahead of
+      // the grid, earlier than the file has it).
+      EXPECT_EQ(r.finished, 1);
+      EXPECT_EQ(RaceTimeTotalHundredths(r.lastGateTime), RaceTimeTotalHundredths(r.lastMarkClock))
+          << r.lastGateTime << " against " << r.lastMarkClock << " (the file's " << gBestRaceTime << ")";
     }
   }
   // The recording begins as the local racer crosses the start/finish line, just after the start (the

@@ -31,11 +31,11 @@ class RunRecorderTest : public RunFiles {
     gLocalPlayer = nullptr;
     RunFiles::TearDown();
   }
-  // Records `frames` frames of 1/60 s from clock 0 moving along x at 600 units a second.
-  void drive(RunRecorder& r, int32_t frames) {
+  // Records `frames` frames of 1/60 s from clock `from` moving along x at 600 units a second.
+  void drive(RunRecorder& r, int32_t frames, float from = 0.0f) {
     for (int32_t i = 0; i < frames; ++i) {
       gFrameTime = 100.0f + static_cast<float>(i) / 60.0f;
-      gGameClock = static_cast<float>(i) / 60.0f;
+      gGameClock = from + static_cast<float>(i) / 60.0f;
       r.recordSample(Vector3{static_cast<float>(i) * 10.0f, 0.0f, 100.0f}, OrientedObject{});
     }
   }
@@ -76,6 +76,28 @@ TEST_F(RunRecorderTest, ASampleEveryIntervalOfFrameTimeEventsAndMarksAtTheirCloc
   EXPECT_EQ(r.recordEvent(1, 1), 0);
   for (int32_t i = 0; i < kRunMaxMarks + 5; ++i) r.recordMark();
   EXPECT_EQ(r.markCount(), kRunMaxMarks);
+}
+
+// A race's run keeps race clock times (its ghost plays it from time origin 0 and must pass each gate
+// when the run did); an AI lap counts from its first sample.
+TEST_F(RunRecorderTest, ARaceIsRecordedOnTheRaceClockAndAnAiLapFromItsStart) {
+  const struct {
+    uint8_t aiLaps;
+    float firstSample, mark;
+  } cases[] = {{0, 0.03f, 2.5f}, {1, 0.0f, 2.47f}};
+  for (const auto& c : cases) {
+    gRecordAiLaps = c.aiLaps;
+    RunRecorder r;
+    r.restart(0.125f);
+    drive(r, 60, 0.03f);
+    gGameClock = 2.5f;
+    r.recordMark();
+    gRecordAiLaps = 0;
+    float first = -1.0f;
+    r.decodeSample(0, &first, nullptr, nullptr, false);
+    EXPECT_NEAR(first, c.firstSample, 0.0011f) << int(c.aiLaps);
+    EXPECT_NEAR(decodeRunMark(r.markRecord(0)), c.mark, 0.0011f) << int(c.aiLaps);
+  }
 }
 
 TEST_F(RunRecorderTest, TheBestRaceIsKeptUnlessTheNewTimeIsNoBetter) {
@@ -327,7 +349,9 @@ TEST_F(RunRecorderTest, PlayLooksAheadWithoutMovingThePlaybackAndMarksComeDue) {
   EXPECT_TRUE(r.readMark());
   EXPECT_FALSE(r.readMark());  // 1.0 is not below the clock
   gGameClock = 1.01f;
-  EXPECT_TRUE(r.readMark());
+  float passed = 0.0f;
+  EXPECT_TRUE(r.readMark(&passed));
+  EXPECT_NEAR(passed, 1.0f, 0.0005f);  // the mark's own clock, not the frame's that found it
   // Past the last sample: the end, standing on it.
   gGameClock = 30.0f;
   r.followStep(&at, &o, &velocity);
