@@ -2,6 +2,7 @@
 // and the glyph drawing of the software and picture paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -315,17 +316,25 @@ TEST_F(SoftTextPortTest, CellsOutsideTheFrameBufferAreClipped) {
   EXPECT_TRUE(lit(60, 28, 0, 0)) << "the visible corner of the first H is drawn";
 }
 
-TEST_F(SoftTextPortTest, ClearFillsThePortRectangleWithTheBackground) {
+// Clearing and printing draw no ground: what lies behind the port (a scene of 0x1234 here, unlike the
+// port's black) shows between the glyphs, as under OpenGL.
+TEST_F(SoftTextPortTest, ClearAndRedrawLeaveWhatLiesBehindThePortInSight) {
+  std::fill(frame_.begin(), frame_.end(), uint16_t{0x1234});
   ASSERT_TRUE(make(port_, 32, 16, 0, 8, 4));
   qv_ResetTestBackEnd();
   qvu_LLTClearTextPort();
-  ASSERT_EQ(qv_TestBackEnd().count(qv_BackEndOp::DrawRect), 1);
-  EXPECT_EQ(qv_TestBackEnd().rect[0], 8);
-  EXPECT_EQ(qv_TestBackEnd().rect[1], 4);
-  EXPECT_EQ(qv_TestBackEnd().rect[2], 32);
-  EXPECT_EQ(qv_TestBackEnd().rect[3], 16);
-  EXPECT_EQ(qv_TestBackEnd().imageBase, frame_.data());
-  EXPECT_EQ(qv_TestBackEnd().bufferFlags, 1);
+  EXPECT_EQ(gErrorCode, 0);
+  EXPECT_EQ(qv_TestBackEnd().count(qv_BackEndOp::DrawRect), 0) << "no rectangle is filled";
+  EXPECT_EQ(std::count(frame_.begin(), frame_.end(), uint16_t{0x1234}), kFrameWidth * kFrameHeight);
+  qvu_LLTPrintString("A");
+  ASSERT_TRUE(qvu_LLTRedrawTextPort());
+  const uint8_t* glyph = qvu_GetFontGlyph('A');
+  for (int32_t y = 0; y < 8; ++y) {
+    for (int32_t x = 0; x < 8; ++x) {
+      const bool on = y < 7 && glyph[qvu_FontPixelOffset(x, y)] == 0xFF;
+      EXPECT_EQ(pixel(8 + x, 4 + y), on ? kWhite : 0x1234) << x << ", " << y;
+    }
+  }
 }
 
 // Back ends that draw through the port's picture: glyph bytes are written as palette indexes, then
