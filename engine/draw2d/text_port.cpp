@@ -354,6 +354,8 @@ void qvu_LLTClearTextPort() {
   port->cursorCol = 0;
   port->cursorRow = 0;
   std::memset(t.buffer, kBlank, static_cast<size_t>(t.columns) * static_cast<size_t>(t.rows));
-  if (port->usesPict == 0) QV_CALL(qvu_LLTFillTextPortRect(port), );
+  // The port's ground stays what lies behind it, as with every other back end: the frame is drawn
+  // afresh each frame, so no fill is needed to take the old text away, and one (opaque, in the
+  // background colour) put a black panel over the scene wherever a port was cleared.
   qvu_LLTRedrawTextPort();
 }

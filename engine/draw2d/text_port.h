@@ -92,8 +92,8 @@ void qvu_LLTPrintHex(int32_t value, int16_t digits);
 void qvu_LLTPrintHexTable(const int32_t* values, int16_t perRow, int16_t rows);
 // Blanks from the cursor on, one row's worth, then the cursor row as it was.
 void qvu_LLTClearRow();
-// Cursor to (0, 0) and blanks in the output buffer; on the software back end (no picture) the port's
-// rectangle is filled with the background colour; then a redraw.
+// Cursor to (0, 0) and blanks in the output buffer, then a redraw. No back end paints the port's
+// ground: blank cells leave what lies behind the port in sight.
 void qvu_LLTClearTextPort();
 // Draws the current port (see the file comment) and swaps the buffers' roles. 10702; 10701; the
 // colour port's codes.

@@ -6,7 +6,6 @@
 #include "engine/base/prefs.h"
 #include "engine/draw2d/text_port_internal.h"
 #include "engine/opengl/opengl_2d.h"
-#include "engine/scene/renderer_dispatch.h"
 #include "engine/scene/color_port.h"
 #include "engine/base/driver_procs.h"
 #include "engine/soft/soft_color_port.h"
@@ -127,9 +126,4 @@ bool qvu_LLTRedrawTextPort() {
   }
   port->bufferIndex ^= 1;
   return true;
-}
-
-void qvu_LLTFillTextPortRect(qv_TextPort* port) {
-  qv_DrawRect(port->screenX, port->screenY, port->pixelWidth, port->pixelHeight, port->backColor[0],
-              port->backColor[1], port->backColor[2], port->vram->baseAddress, port->vram->rowBytes, 1);
 }

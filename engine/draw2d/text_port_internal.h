@@ -11,6 +11,3 @@ extern qv_ColorPort* gTextColorPort;
 
 // Caches the current colour port (its codes 100, 501, 502); false on failure.
 bool qvu_CacheTextColorPort();
-// Fills the port's rectangle of the display record's frame buffer with its background colour
-// (software back end, no picture).
-void qvu_LLTFillTextPortRect(qv_TextPort* port);

@@ -4,9 +4,10 @@
 //
 // Its course (lumber_run_course.h) runs through a lumber yard, where a sawmill stands beside the way
 // and two log stacks leave a narrow passage, and through a spruce forest, with a snow kicker on the
-// west side. The night look comes from what the venue gives: a dark sky and fog colour, a low light
-// from the moon's side, moonlit textures and colour map, a night sky, and lamps whose glow quads
-// flicker over the yard, the grid and the bends. Venue id 9, version 52; the venue info record's
+// west side. The night look comes from what the venue gives: a dark sky and fog colour, a light that
+// falls on no face seen from the course (so that both renderers show the moonlit textures and colour
+// map as they are), a starry sky with the moon behind the ridges, and lamps whose glow quads flicker
+// over the yard, the grid and the bends. Venue id 9, version 52; the venue info record's
 // byte sum balances on the finished archive, as Bear Junction's does.
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,31 @@ Mesh backdrop(WriterEngine& engine) {
     const float h = 1300.0f + 900.0f * static_cast<float>(valueNoise(i * 7, 3, 9, 41)) + (i % 3 == 0 ? 500.0f : 0.0f);
     top.push_back(m.addDot({x * 0.98f, y * 0.98f, h}));
   }
+  // The starry sky behind the ridges: a band of three rows of faces up to 45 degrees above the
+  // horizon, each face one sky picture (the one with the moon on a single face), so that a picture's
+  // texel spans about a pixel and its stars show. The backdrop is drawn at one depth, in its
+  // primitives' order: the sky first, the ridges over it.
+  constexpr float kSkyRadius = 30600.0f;
+  constexpr float kSkyRows[4] = {-300.0f, 9700.0f, 19700.0f, 30000.0f};
+  const int32_t stars = engine.textured(kRock, "sky02"), moon = engine.textured(kRock, "sky01");
+  std::vector<int32_t> ring[4];
+  for (int row = 0; row < 4; ++row) {
+    for (int i = 0; i < kSides; ++i) {
+      const double a = 2 * M_PI * i / kSides;
+      ring[row].push_back(m.addDot({kSkyRadius * static_cast<float>(std::cos(a)),
+                                    kSkyRadius * static_cast<float>(std::sin(a)), kSkyRows[row]}));
+    }
+  }
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; i < kSides; ++i) {
+      const size_t j = static_cast<size_t>((i + 1) % kSides), k = static_cast<size_t>(i);
+      const float ox = 2 * kSkyRadius * static_cast<float>(std::cos(2 * M_PI * (i + 0.5) / kSides));
+      const float oy = 2 * kSkyRadius * static_cast<float>(std::sin(2 * M_PI * (i + 0.5) / kSides));
+      // Top corners first: the picture's top row runs along the face's upper edge.
+      m.face(row == 1 && i == 20 ? moon : stars, {ring[row + 1][k], ring[row + 1][j], ring[row][j], ring[row][k]},
+             {ox, oy, kSkyRows[row] + 5000.0f});
+    }
+  }
   const int32_t ridge = engine.textured(kRock, "NightRidge");
   for (int i = 0; i < kSides; ++i) {
     const size_t j = static_cast<size_t>((i + 1) % kSides), k = static_cast<size_t>(i);
@@ -85,7 +111,7 @@ Mesh backdrop(WriterEngine& engine) {
     const float oy = 2 * kRadius * static_cast<float>(std::sin(2 * M_PI * (i + 0.5) / kSides));
     m.face(ridge, {foot[k], foot[j], top[j], top[k]}, {ox, oy, 1000});
   }
-  m.subObject("ridges");
+  m.subObject("ridges and sky");
   return m;
 }
 
@@ -314,11 +340,12 @@ std::string logPilePlacements() {
 
 // ---- Pictures ---------------------------------------------------------------------------------------
 
-// A night sky: deep blue toward the top, stars, and a pale moon in the first.
+// A night sky: one deep blue, the clear colour's (so that the backdrop's rows of sky faces meet
+// without a seam), stars of two by two texels, and a pale moon in the first.
 Image nightSky(bool moon, uint32_t seed) {
   return drawImage(128, 128, [=](int x, int y) {
-    Rgb c = mix(rgb(4, 6, 22), rgb(24, 32, 66), y / 127.0);
-    if (valueNoise(x * 13, y * 17, 1, seed) > 0.985) c = rgb(220, 225, 240);
+    Rgb c = rgb(10, 14, 34);
+    if (valueNoise((x / 2) * 13, (y / 2) * 17, 1, seed) > 0.985) c = rgb(220, 225, 240);
     if (moon && std::hypot(x - 90, y - 36) < 11) c = mix(rgb(240, 238, 220), rgb(200, 200, 190), valueNoise(x, y, 3, seed));
     return c;
   });
@@ -419,8 +446,11 @@ std::string levelInfo() {
   text += introPath();
   std::snprintf(line, sizeof line, "13 0 %.1f %.1f %.1f\r\n14 0 16.0\r\n", kMillX, kMillY, groundHeight(kMillX, kMillY) + 600.0f);
   text += line;
-  // Night: the light low from the moon's side, a dark clear colour and fog.
-  text += "15 -45.0 -20.0\r\n16 10 14 34\r\n17 500\r\n18 16 22 46\r\n19 0.0 16384.0 0.0 16384.0\r\n";
+  // Night: a dark clear colour and fog, and the light shining straight up from under the ground, so
+  // that it lights no face seen from the course. The venue's materials glow at full strength (their
+  // emission), so that OpenGL shows their moonlit textures as they are whatever light falls on them;
+  // under the software renderer any light added to that glow brightens a face toward white.
+  text += "15 -45.0 90.0\r\n16 10 14 34\r\n17 500\r\n18 16 22 46\r\n19 0.0 16384.0 0.0 16384.0\r\n";
   return text;
 }
 

@@ -2,6 +2,7 @@
 // and the glyph drawing of the software and picture paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -276,6 +277,18 @@ class SoftTextPortTest : public TextPortTest {
   // Whether pixel (x, y) of the cell at (cellX, cellY) holds the foreground.
   bool lit(int32_t cellX, int32_t cellY, int32_t x, int32_t y) const { return pixel(cellX + x, cellY + y) == kWhite; }
 
+  // The glyph of 'A' drawn in its cell at (cellX, cellY): white where the glyph is set, `ground`
+  // elsewhere (the eighth row included).
+  void expectGlyphA(int32_t cellX, int32_t cellY, uint16_t ground) const {
+    const uint8_t* glyph = qvu_GetFontGlyph('A');
+    for (int32_t y = 0; y < 8; ++y) {
+      for (int32_t x = 0; x < 8; ++x) {
+        const bool on = y < 7 && glyph[qvu_FontPixelOffset(x, y)] == 0xFF;
+        EXPECT_EQ(pixel(cellX + x, cellY + y), on ? kWhite : ground) << x << ", " << y;
+      }
+    }
+  }
+
   static constexpr uint16_t kWhite = 0x7FFF;
 };
 
@@ -284,13 +297,7 @@ TEST_F(SoftTextPortTest, RedrawDrawsChangedCellsOnly) {
   EXPECT_EQ(port_.usesPict, 0);
   qvu_LLTPrintString("A");
   ASSERT_TRUE(qvu_LLTRedrawTextPort());
-  const uint8_t* glyph = qvu_GetFontGlyph('A');
-  for (int32_t y = 0; y < 8; ++y) {
-    for (int32_t x = 0; x < 8; ++x) {
-      const bool on = y < 7 && glyph[qvu_FontPixelOffset(x, y)] == 0xFF;
-      EXPECT_EQ(lit(8, 4, x, y), on) << x << ", " << y;
-    }
-  }
+  expectGlyphA(8, 4, 0);
   EXPECT_EQ(pixel(0, 0), 0) << "outside the port nothing is written";
 
   // Without new output nothing is drawn again: a pixel changed behind the port's back stays.
@@ -315,17 +322,19 @@ TEST_F(SoftTextPortTest, CellsOutsideTheFrameBufferAreClipped) {
   EXPECT_TRUE(lit(60, 28, 0, 0)) << "the visible corner of the first H is drawn";
 }
 
-TEST_F(SoftTextPortTest, ClearFillsThePortRectangleWithTheBackground) {
+// Clearing and printing draw no ground: what lies behind the port (a scene of 0x1234 here, unlike the
+// port's black) shows between the glyphs, as under OpenGL.
+TEST_F(SoftTextPortTest, ClearAndRedrawLeaveWhatLiesBehindThePortInSight) {
+  std::fill(frame_.begin(), frame_.end(), uint16_t{0x1234});
   ASSERT_TRUE(make(port_, 32, 16, 0, 8, 4));
   qv_ResetTestBackEnd();
   qvu_LLTClearTextPort();
-  ASSERT_EQ(qv_TestBackEnd().count(qv_BackEndOp::DrawRect), 1);
-  EXPECT_EQ(qv_TestBackEnd().rect[0], 8);
-  EXPECT_EQ(qv_TestBackEnd().rect[1], 4);
-  EXPECT_EQ(qv_TestBackEnd().rect[2], 32);
-  EXPECT_EQ(qv_TestBackEnd().rect[3], 16);
-  EXPECT_EQ(qv_TestBackEnd().imageBase, frame_.data());
-  EXPECT_EQ(qv_TestBackEnd().bufferFlags, 1);
+  EXPECT_EQ(gErrorCode, 0);
+  EXPECT_EQ(qv_TestBackEnd().count(qv_BackEndOp::DrawRect), 0) << "no rectangle is filled";
+  EXPECT_EQ(std::count(frame_.begin(), frame_.end(), uint16_t{0x1234}), kFrameWidth * kFrameHeight);
+  qvu_LLTPrintString("A");
+  ASSERT_TRUE(qvu_LLTRedrawTextPort());
+  expectGlyphA(8, 4, 0x1234);
 }
 
 // Back ends that draw through the port's picture: glyph bytes are written as palette indexes, then

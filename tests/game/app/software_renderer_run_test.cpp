@@ -62,8 +62,8 @@ TEST_F(SoftwareRendererRunTest, RendererOneRunsOnTheSoftwareLayerAndShowsTheVers
   EXPECT_EQ(screen.depth, 16);
   EXPECT_NE(screen.baseAddress, nullptr);
   EXPECT_FALSE(qvu_IsSoftwareVRAMActive());  // stopped at exit
-  // The version text port (240 x 16 at the top left, red letters on white) is in the frame kept before
-  // the menus.
+  // The version text port (240 x 16 at the top left, red letters, its white ground unpainted as under
+  // OpenGL: the screen's black shows between the letters) is in the frame kept before the menus.
   ASSERT_EQ(width, 640);
   ASSERT_EQ(height, 480);
   const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
@@ -76,7 +76,7 @@ TEST_F(SoftwareRendererRunTest, RendererOneRunsOnTheSoftwareLayerAndShowsTheVers
       if (p[2] > 200 && p[1] < 60 && p[0] < 60) ++red;
     }
   }
-  EXPECT_GT(white, 240 * 16 / 2);
+  EXPECT_EQ(white, 0) << "no ground is painted under the letters";
   EXPECT_GT(red, 20);
   // The configuration was written with the renderer kept, so the next start is on the software layer too.
   const std::string config = readFile(root_ + "/config.cfg");

@@ -1,17 +1,19 @@
-// The menu pages in real runs at 1024 x 768 and 640 x 480, each under OpenGL and under the software
-// renderer, one run each, kept as screenshots (menus_<screen>_<width>x<height>_<renderer>.png): the
-// main menu, the single-play page, the set-up menu's five tabs, the game set-up menu's player and tuning
-// pages (the preview's rider on its sled in the colour its row names; no text port's ground over the
-// tuning page's frames and model picture), the records menu, the
-// championship page, the host page, the join page's LAN list and the quit page. On them: the backdrop's
-// bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap, the
-// join page's decoration pictures leave the option rows beside them uncovered, every tab caption's
-// glyph pixels show on the screen (no title plate over them), the championship captions leave the
-// lists' first lines and scroll arrows uncovered, the championship page's continue button without a
-// saved season reads as disabled (nothing white on it), the host page shows the host's name and no two rows
-// alike, the credits picture leaves the scrolling credits uncovered, and white text reads over what
-// lies behind the key list and the join page's status line. Over every display size the
-// system page offers, the title plates' opaque pixels miss the tab captions' glyphs.
+// The menu pages in real runs at 1024 x 768 and 640 x 480, each size under OpenGL and then under the software
+// renderer in one case, kept as screenshots (menus_<screen>_<width>x<height>_<renderer>.png): the main menu,
+// the single-play page, the set-up menu's five tabs, the game set-up menu's player and tuning pages (the
+// preview's rider on its sled in the colour its row names; no text port's ground over the tuning page's
+// frames and model picture), the records menu, the championship page, the host page, the chat room (the
+// settings, the players' and the results panes) with the leave question over it, a race's HUD with the in-
+// race menu and the leave question over the race, the join page's LAN list and the quit page. On them: the
+// backdrop's bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap,
+// the join page's decoration pictures leave the option rows beside them uncovered, every tab caption's glyph
+// pixels show on the screen (no title plate over them), the championship captions leave the lists' first
+// lines and scroll arrows uncovered, the championship page's continue button without a saved season reads as
+// disabled (nothing white on it), the host page shows the host's name and no two rows alike, the credits
+// picture leaves the scrolling credits uncovered, and white text reads over what lies behind the key list and
+// the join page's status line. The software renderer's frame of each screen has no black block that OpenGL's
+// frame of it has not (text ports and panels OpenGL leaves see-through drawn opaque). Over every display size
+// the system page offers, the title plates' opaque pixels miss the tab captions' glyphs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/base/game_clock.h"
 #include "engine/base/prefs.h"
 #include "engine/data/ext_files.h"
 #include "engine/data/picture_decode_pixels.h"
@@ -31,6 +35,7 @@
 #include "game/frontend/champ_menus.h"
 #include "game/frontend/championship.h"
 #include "game/frontend/config_terminal.h"
+#include "game/frontend/dialogs.h"
 #include "game/frontend/game_setup_menu.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/menu.h"
@@ -42,9 +47,14 @@
 #include "game/frontend/setup_menu.h"
 #include "game/frontend/text_controls.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/startup_flags.h"
 #include "game/settings/sled_tuning.h"
 #include "game/sim/rider_data.h"
 #include "game/world/sled_models.h"
+#include "game/net/chat_room_state.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_start.h"
+#include "game/race/race_state.h"
 #include "game/net/join_page.h"
 #include "game/net/lan_discovery.h"
 #include "game/net/session_socket.h"
@@ -60,6 +70,7 @@ namespace {
 using menu_testing::Frame;
 using menu_testing::MenuProgram;
 using menu_testing::MenuScript;
+namespace scan = menu_testing::scan;
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 
@@ -84,10 +95,55 @@ std::string sizeTag(int width, int height) { return std::to_string(width) + "x" 
 
 std::string gRendererTag;
 
-void keep(const Frame& frame, const std::string& screen, int width, int height) {
+// The OpenGL run's frames of the size under test, by screen: what the software run's frames are held to.
+std::map<std::string, Frame> gOpenGLFrames;
+
+// The black pixels (no channel above 8) of the 4 x 4 tile at (tx, ty).
+int blackPixelsOfTile(const Frame& frame, int tx, int ty) {
+  int black = 0;
+  for (int y = ty; y < ty + 4; ++y) {
+    for (int x = tx; x < tx + 4; ++x) {
+      const auto p = frame.at(x, y);
+      if (p.r <= 8 && p.g <= 8 && p.b <= 8) ++black;
+    }
+  }
+  return black;
+}
+
+// The software renderer draws what OpenGL draws: no 4 x 4 tile of its frame is black where OpenGL's
+// frame of the screen shows something else there (fewer than a quarter of the tile's pixels black), so
+// no black block of more than a few pixels, such as the ground of a text port or panel that OpenGL
+// leaves see-through. `skip` is a rectangle left out (x, y, width, height; none when its width is 0).
+void expectNoBlackBlocksBeyondOpenGL(const Frame& soft, const std::string& screen, const int skip[4]) {
+  const auto found = gOpenGLFrames.find(screen);
+  ASSERT_NE(found, gOpenGLFrames.end()) << "no OpenGL frame of " << screen;
+  const Frame& gl = found->second;
+  ASSERT_EQ(soft.width, gl.width);
+  ASSERT_EQ(soft.height, gl.height);
+  int tiles = 0, left = soft.width, top = soft.height, right = 0, bottom = 0;
+  for (int ty = 0; ty + 4 <= soft.height; ty += 4) {
+    for (int tx = 0; tx + 4 <= soft.width; tx += 4) {
+      if (tx + 4 > skip[0] && tx < skip[0] + skip[2] && ty + 4 > skip[1] && ty < skip[1] + skip[3]) continue;
+      if (blackPixelsOfTile(soft, tx, ty) < 16 || blackPixelsOfTile(gl, tx, ty) >= 4) continue;
+      ++tiles;
+      left = std::min(left, tx), top = std::min(top, ty);
+      right = std::max(right, tx + 4), bottom = std::max(bottom, ty + 4);
+    }
+  }
+  EXPECT_EQ(tiles, 0) << screen << ": black 4 x 4 tiles the OpenGL frame has not, within (" << left << ", " << top
+                      << ") to (" << right << ", " << bottom << ")";
+}
+
+void keep(const Frame& frame, const std::string& screen, int width, int height, const int skip[4] = nullptr) {
   EXPECT_EQ(frame.width, width);
   EXPECT_EQ(frame.height, height);
   EXPECT_TRUE(menu_testing::keepFrame(frame, "menus_" + screen + "_" + sizeTag(width, height) + "_" + gRendererTag));
+  if (gRendererTag == "opengl") {
+    gOpenGLFrames[screen] = frame;
+  } else {
+    const int none[4] = {0, 0, 0, 0};
+    expectNoBlackBlocksBeyondOpenGL(frame, screen, skip != nullptr ? skip : none);
+  }
 }
 
 // Each band's halves (overlays 1 and 2 at the top, 3 and 4 at the bottom) lie on the screen and meet:
@@ -421,7 +477,10 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
   }, 3).check([width, height] {
     ASSERT_EQ(gGameScreen, 7);
     const Frame frame = menu_testing::presentedFrame();
-    keep(frame, "game_setup_player", width, height);
+    // The preview's scene is the renderers' own drawing, compared elsewhere.
+    const qv_ViewPort& view = gMenuViewPort;
+    const int preview[4] = {view.x, view.y, view.width, view.height};
+    keep(frame, "game_setup_player", width, height, preview);
     expectPreviewSledAndRider(frame);
   });
   s.then([] { gGameSetupMenu->selectTab(kTuningTab); }, 3).check([width, height] {
@@ -528,6 +587,40 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     EXPECT_NE(rows[0].find("Pine Ridge"), std::string::npos) << rows[0];
     EXPECT_GE(rows.size(), 8u);
   });
+  // The chat room as the host sees it: the settings and chat panes, the players' and the results panes,
+  // and the leave question over the room (Escape), answered no.
+  s.then([] {
+    gGameScreen = 1;
+    gSessionState = kStateChatRoom;
+    gIsSessionHost = 1;
+    gGameScreen = 20;
+  }, 4).check([width, height] {
+    ASSERT_EQ(gGameScreen, 20);
+    keep(menu_testing::presentedFrame(), "chat_room", width, height);
+    gChatPane = 2;
+    gChatPaneChanged = 1;
+  });
+  s.wait(3).check([width, height] {
+    keep(menu_testing::presentedFrame(), "chat_room_players", width, height);
+    gChatPane = 5;
+    gChatPaneChanged = 1;
+  });
+  s.wait(3).check([width, height] {
+    keep(menu_testing::presentedFrame(), "chat_room_results", width, height);
+    gChatPane = 1;
+    gChatPaneChanged = 1;
+  });
+  s.wait(2).press(scan::kEscape).wait(2).check([width, height] {
+    ASSERT_NE(gCurrentDialog, nullptr);
+    ASSERT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
+    keep(menu_testing::presentedFrame(), "chat_room_leave_question", width, height);
+  });
+  s.moveOver(gDialogNoButton).click().check([] {
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(gGameScreen, 20);
+    gIsSessionHost = 0;
+    SetSessionState(0);
+  });
   s.then([] {
     gGameScreen = 1;
     enterJoinGame();
@@ -563,6 +656,33 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     ASSERT_NE(gJoinStatusLine, nullptr);
     expectReadableUnderWhite(frame, gJoinStatusLine->port.screenX, gJoinStatusLine->port.screenY,
                              gJoinStatusLine->port.pixelWidth, 8, "the join page's status line");
+  });
+  // A one-racer race on Bear Junction: its HUD once under way (the clock moved on past the fly-over), the in-race
+  // menu and the leave question over the race; yes leaves it.
+  s.then([] {
+    gGameScreen = 1;
+    std::strcpy(gGameSettings.training_venue, "Bear Junction");
+    gGameSettings.training_laplimit = 1;
+    gGameSettings.training_maxplayers = 1;
+    setupTrainingRaceParams();
+    ASSERT_TRUE(InitNewGame());
+  }, 1).seconds(3.5).then([] { platform::advanceClock(59.0); });
+  s.until([] { return gGameClock > 1.0f; }, 300).check([width, height] {
+    ASSERT_EQ(gRaceRunning, 1);
+    keep(menu_testing::presentedFrame(), "race_hud", width, height);
+  });
+  s.press(scan::kEscape).wait(1).check([width, height] {
+    ASSERT_EQ(gMenuActive, 1);
+    keep(menu_testing::presentedFrame(), "race_menu", width, height);
+  });
+  s.press(scan::kEnter).wait(1).check([width, height] {
+    ASSERT_NE(gCurrentDialog, nullptr);
+    ASSERT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
+    keep(menu_testing::presentedFrame(), "race_leave_question", width, height);
+  });
+  s.moveOver(gDialogYesButton).click().wait(2).check([] {
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(gRaceRunning, 0);
   });
   // The quit page, the credits scrolled a few lines in: the credits picture's opaque part lies below
   // the rows the credits scroll through (the scroller's port, 30 rows of 8 from y 125).
@@ -606,9 +726,16 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
   EXPECT_EQ(runMenus(s), 0);
 }
 
-TEST_F(MenuScreensProgram, At1024x768UnderOpenGL) { runScreens(1024, 768, false); }
-TEST_F(MenuScreensProgram, At1024x768UnderTheSoftwareRenderer) { runScreens(1024, 768, true); }
-TEST_F(MenuScreensProgram, At640x480UnderOpenGL) { runScreens(640, 480, false); }
-TEST_F(MenuScreensProgram, At640x480UnderTheSoftwareRenderer) { runScreens(640, 480, true); }
+// Each size under OpenGL, then under the software renderer, whose frames are held to OpenGL's.
+TEST_F(MenuScreensProgram, At1024x768UnderOpenGLAndTheSoftwareRenderer) {
+  gOpenGLFrames.clear();
+  runScreens(1024, 768, false);
+  runScreens(1024, 768, true);
+}
+TEST_F(MenuScreensProgram, At640x480UnderOpenGLAndTheSoftwareRenderer) {
+  gOpenGLFrames.clear();
+  runScreens(640, 480, false);
+  runScreens(640, 480, true);
+}
 
 }  // namespace

@@ -8,7 +8,9 @@
 // sled, which stops on the racing line past the start/finish line, is out of the other sleds' way within
 // a few seconds of its finish. A frame soon after
 // the start is kept as screenshots/lumber_run_<renderer>.png; the view then clears to the venue's night
-// sky and fogs into its dark.
+// sky and fogs into its dark, and the scenery above the map and left of the panel reads dark under both
+// renderers (its mean brightness between 60 and 135 of 255, so within a ratio of 2.25 of each other;
+// the software renderer's lit faces turned toward white gave 157, a grey day).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +67,7 @@ struct LapRun {
   bool runOutPastFirstGate = false;  // the finished local racer's sled went on through gate 0's line
   // The view's clear colour and the fog colour when the frame was kept.
   uint8_t clear[3] = {}, fog[3] = {};
+  double sceneryBrightness = -1.0;  // the kept frame's mean brightness above the map, left of the panel
 };
 
 class LumberRunRace : public race_testing::RaceProgram {
@@ -126,7 +129,17 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
       if (r->kind == kRacerComputer && gGameClock >= 0.0f) s.way.observe(r, gGameClock);
     }
     if (!seen.shotKept && gGameClock >= 1.5f) {
-      seen.shotKept = menu_testing::keepFrame(menu_testing::presentedFrame(), spec.shot);
+      const menu_testing::Frame frame = menu_testing::presentedFrame();
+      seen.shotKept = menu_testing::keepFrame(frame, spec.shot);
+      double sum = 0.0;
+      int count = 0;
+      for (int y = 24; y < frame.height - 220; ++y) {
+        for (int x = 0; x < frame.width - 275; ++x, ++count) {
+          const auto p = frame.at(x, y);
+          sum += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+        }
+      }
+      seen.sceneryBrightness = count > 0 ? sum / count : -1.0;
       std::copy(gGameViewPort.backColor, gGameViewPort.backColor + 3, seen.clear);
       std::copy(gGameColorPort.backColor, gGameColorPort.backColor + 3, seen.fog);
     }
@@ -161,6 +174,8 @@ void expectTheNight(const LapRun& seen) {
   EXPECT_TRUE(seen.shotKept);
   EXPECT_EQ(std::vector<int>(seen.clear, seen.clear + 3), (std::vector<int>{10, 14, 34}));
   EXPECT_EQ(std::vector<int>(seen.fog, seen.fog + 3), (std::vector<int>{16, 22, 46}));
+  EXPECT_GE(seen.sceneryBrightness, 60.0) << "the scenery is drawn";
+  EXPECT_LE(seen.sceneryBrightness, 135.0) << "the scenery reads as night";
 }
 
 void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {

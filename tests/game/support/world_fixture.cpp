@@ -169,9 +169,11 @@ void WorldFixture::mountSampleDataInScratch() {
   std::filesystem::create_symlink(std::filesystem::path(sampleRoot()) / "data.mrg", std::filesystem::path(root) / "data.mrg",
                                   error);
   ASSERT_FALSE(error) << error.message();
-  std::filesystem::create_symlink(std::filesystem::path(sampleRoot()) / "LEVELS" / "Bear Junction.mrg",
-                                  std::filesystem::path(root) / "LEVELS" / "Bear Junction.mrg", error);
-  ASSERT_FALSE(error) << error.message();
+  for (const char* venue : {"Bear Junction.mrg", "Lumber Run.mrg"}) {
+    std::filesystem::create_symlink(std::filesystem::path(sampleRoot()) / "LEVELS" / venue,
+                                    std::filesystem::path(root) / "LEVELS" / venue, error);
+    ASSERT_FALSE(error) << error.message();
+  }
   qvu_AddMergedFile(qvu_kExtStreamMergedDisk, "data.mrg");
   ASSERT_EQ(gErrorCode, 0);
   qvu_AddMergedFile(qvu_kExtStreamOSFolders, "LEVELS");

@@ -1,9 +1,10 @@
-// The sample venue loaded as the race start loads it and drawn through the render entry and the
+// The sample venues loaded as the race start loads them and drawn through the render entry and the
 // OpenGL back end (headless on Mesa): the lodge, the pine and the billboard in front of the backdrop's
-// mountains, read back and kept as a PNG under the build folder.
+// mountains, and Lumber Run's starry sky, read back and kept as PNGs under the build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,14 +46,14 @@ bool same(Rgb a, Rgb b) { return world_testing::sameColour(a, b); }
 class VenueRender : public world_testing::RenderFixture {
  protected:
   // The race start's venue steps on a 640 x 480 main view port, camera at (x, y, z) looking along +y.
-  void loadVenue(float x, float y, float z) {
+  void loadVenue(float x, float y, float z, const char* venue = "Bear Junction") {
     mountSampleDataInScratch();
     loadCommonAssets();
     LoadCommonShapes();
     ASSERT_EQ(gErrorCode, 0);
     scanLevelFolder();
     buildLevelTable();
-    std::strcpy(gLevelFolderPath, "LEVELS\\Bear Junction");
+    std::snprintf(gLevelFolderPath, sizeof gLevelFolderPath, "LEVELS\\%s", venue);
     gFirstLevelTextureId = 100;
     createGameWorld();
     gGameWorld.ambientPercent = 100;
@@ -109,6 +110,30 @@ TEST_F(VenueRender, LevelObjectsAndBackdropThroughOpenGL) {
   EXPECT_GT(pine.g, pine.r) << pine.r << "," << pine.g << "," << pine.b;
   // The billboard at (9400, 8000): column 320 + 1208 x 320 / 4000 = 417, its board rows 209 to 240.
   EXPECT_GT(drawnIn(image, clear, 405, 215, 430, 235), 300);
+}
+
+// Lumber Run's night sky: behind its ridges the backdrop shows the venue's sky pictures, stars on a
+// dark blue, all the way round.
+TEST_F(VenueRender, LumberRunsSkyShowsStarsAllRound) {
+  loadVenue(8192.0f, 8192.0f, 900.0f, "Lumber Run");
+  if (HasFatalFailure()) return;
+  for (const uint16_t heading : {0, 16384, 32768, 49152}) {
+    SCOPED_TRACE(heading);
+    gGameViewPort.camera.angles[0] = heading;
+    const std::vector<uint8_t> image = renderFrame();
+    if (heading == 0) EXPECT_TRUE(world_testing::writePng(world_testing::screenshotFolder() + "/venue_lumber_run_sky.png", image));
+    // Above the ridges (rows 0 to 150): a night blue, and stars (near-white pixels) spread over it.
+    int stars = 0, dark = 0;
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 0; x < kVenueWidth; ++x) {
+        const Rgb p = at(image, x, y);
+        if (p.r > 150 && p.g > 150 && p.b > 150) ++stars;
+        if (p.r < 60 && p.g < 60 && p.b < 100 && p.b > p.r) ++dark;
+      }
+    }
+    EXPECT_GT(stars, 40) << "star pixels";
+    EXPECT_GT(dark, 150 * kVenueWidth * 9 / 10) << "night-blue pixels";
+  }
 }
 
 TEST_F(VenueRender, LevelOfDetailSwitchesAsTheCameraMovesAway) {
