@@ -3,8 +3,8 @@
 // the single-play page, the set-up menu's five tabs, the game set-up menu's player and tuning pages (the
 // preview's rider on its sled in the colour its row names; no text port's ground over the tuning page's
 // frames and model picture), the records menu, the championship page, the host page, the chat room (the
-// settings, the players' and the results panes) with the leave question over it, a race's HUD with the in-
-// race menu and the leave question over the race, the join page's LAN list and the quit page. On them: the
+// settings, the players' and the results panes) with the leave question over it, a race's HUD with the
+// in-race menu and the leave question over the race, the join page's LAN list and the quit page. On them: the
 // backdrop's bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap,
 // the join page's decoration pictures leave the option rows beside them uncovered, every tab caption's glyph
 // pixels show on the screen (no title plate over them), the championship captions leave the lists' first
