@@ -113,6 +113,7 @@ void enterHostGame() {
   selectLevel(0, 0, gGameSettings.host_venue);
   if (gHostSettingsTerminal != nullptr) {
     if (ConfigOption* weather = gHostSettingsTerminal->FindOption(8)) weather->visible = gPreLevelFlag == 0 ? 1 : 0;
+    if (ConfigOption* speed = gHostSettingsTerminal->FindOption(11)) speed->Select(hostNetworkSpeedChoice());
   }
 }
 

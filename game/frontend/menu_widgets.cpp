@@ -1,5 +1,6 @@
 #include "game/frontend/menu_widgets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -103,6 +104,10 @@ Image* gJoinStatusPictures[4] = {};
 int16_t gLastTabPageRow = -1;
 int16_t gCarriedTabRow = -1;
 char gMenuTextBuffer[256] = {};
+
+int16_t hostNetworkSpeedChoice() {
+  return gGameSettings.host_type == 1 ? int16_t{2} : std::clamp<int16_t>(gGameSettings.network_speed, 0, 2);
+}
 
 namespace {
 
@@ -268,7 +273,9 @@ void buildTerminals(int32_t W) {
   optionRow(t, 7, "TrainingSetupWeather", weathers, 0);
   numbersRow(t, 8, "HostMaxPlayers", 1, 8, 7);
 
-  t = gHostSettingsTerminal = terminal(W / 2 - 62, 103, 306, 142);
+  // Nine rows of 16 show at a time: four pixels more than 142 keep the ninth row's text off the bottom
+  // frame line, with the gap the rows above keep to their dividing lines (the page's text stands at 253).
+  t = gHostSettingsTerminal = terminal(W / 2 - 62, 103, 306, 146);
   optionRow(t, 0, "HostHostname", {" "}, 0, true, false);
   optionRow(t, 1, "TrainingSetupVenue", {}, -1);
   optionRow(t, 2, "TrainingSetupStyle", styles, 0);
@@ -284,7 +291,7 @@ void buildTerminals(int32_t W) {
   numbersRow(t, 9, "HostMaxPlayers", 1, 8, static_cast<int16_t>(gGameSettings.host_maxplayers - 1));
   // The host type chosen last time, as hosting will use it.
   optionRow(t, 10, "HostHostType", {"HostInternetGame", "HostLANGame"}, gGameSettings.host_type == 1 ? 1 : 0);
-  optionRow(t, 11, "HostNetworkSpeed", {"Modem", "ISDN", "LAN"}, 0, gGameSettings.host_type != 1);
+  optionRow(t, 11, "HostNetworkSpeed", {"Modem", "ISDN", "LAN"}, hostNetworkSpeedChoice(), gGameSettings.host_type != 1);
 
   t = gTrainingSetupTerminal = terminal(W / 2 - 62, 140, 306, 128);
   optionRow(t, 0, "TrainingSetupVenue", {}, -1);

@@ -56,6 +56,10 @@ extern AbstractControl* gResultsControls[4];
 extern ConfigTerminal* gTuningPresetTerminal;
 extern ConfigTerminal* gSessionOptionsTerminal;
 extern ConfigTerminal* gHostSettingsTerminal;
+// The host page's network-speed row's choice for the settings as they stand: `network_speed` (0 modem,
+// 1 ISDN, 2 LAN), and LAN for a LAN host. The row shows it whenever the page opens, since hosting and
+// the page's back button both keep the row's choice.
+int16_t hostNetworkSpeedChoice();
 extern ConfigTerminal* gTrainingSetupTerminal;
 extern ConfigTerminal* gTuningTerminal;
 extern ConfigTerminal* gTuningConfigTerminal;

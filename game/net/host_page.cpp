@@ -125,6 +125,8 @@ void applyHostType(int16_t choice) {
   if (choice == kLanHostType) {
     gGameSettings.network_speed = 2;
     selectSetupNetworkSpeed(2);
+    // The speed row shows the LAN speed too: it is what the page's back button keeps.
+    if (ConfigOption* speed = hostRow(kRowSpeed)) speed->Select(2);
     enableHostOption(kRowSpeed, false);
   } else {
     enableHostOption(kRowSpeed, true);

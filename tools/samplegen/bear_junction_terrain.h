@@ -59,4 +59,20 @@ inline constexpr GateLine kLoopGates[] = {
     {6400.0f, 4300.0f, 7200.0f, 4300.0f},    // the finish, on the west side
 };
 
+// The snow ramp's footprint (venue_bear_junction_ramp.cpp): it rises along +y from its near edge to its
+// far one. It spans the start grid's front row ahead of it (the pole at x 6850, the next slots 200
+// either side) and reaches further east, where a sled held straight from the grid drifts on the way.
+struct Box {
+  float left, near, right, far;  // x from left to right, y from near to far
+};
+inline constexpr Box kSnowRamp{6600.0f, 8600.0f, 7400.0f, 9200.0f};
+
+// The two rocks' footprints (venue_bear_junction.cpp): the west one well clear of the ramp's side, so
+// that a sled steered onto the ramp meets snow, the east one off the course's north-east bend.
+inline constexpr Box kRockWest{5350.0f, 8800.0f, 5850.0f, 9200.0f};
+inline constexpr Box kRockEast{9800.0f, 8900.0f, 10200.0f, 9500.0f};
+
+// The lodge's walls (venue_bear_junction.cpp).
+inline constexpr Box kLodge{7592.0f, 9050.0f, 8792.0f, 9950.0f};
+
 }  // namespace samplegen::bear_junction

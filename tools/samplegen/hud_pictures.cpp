@@ -9,12 +9,13 @@
 //    pictures);
 //  - "commonsprites" 6, 16, 30, 40, 55, 56, 57, 62, 78 and 106: a lens flare, panel pieces, the bar
 //    under the camera label, the start picture, the connection marker and the fade picture (black);
-//  - the venue map of Bear Junction ("VenueMap.jpg", 200 x 200 in a 256 x 256 picture) in the venue's
-//    "textures".
+//  - the venue map of Bear Junction ("VenueMap.jpg", 200 x 200 in a 256 x 256 picture: the race loop,
+//    the snow ramp, the lodge and the rocks over the ground) in the venue's "textures".
 // Textures are powers of two on a side up to 256 (the OpenGL renderer takes no others); sprites are not.
 // Words are written with the engine's built-in 8 x 7 font.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,17 +172,46 @@ Image panel(bool stunt) {
   });
 }
 
-// The venue map of Bear Junction: the ground shaded by height, the valley's floor lighter, in the
-// top-left 200 x 200 pixels of a 256 x 256 picture (the rest black).
+// The distance from (x, y) to the race loop: the closed line through its gates' centres.
+float distanceToLoop(float x, float y) {
+  using samplegen::bear_junction::kLoopGates;
+  const size_t n = std::size(kLoopGates);
+  float best = 1e30f;
+  for (size_t i = 0; i < n; ++i) {
+    const auto& a = kLoopGates[i];
+    const auto& b = kLoopGates[(i + 1) % n];
+    const float ax = (a.x1 + a.x2) / 2.0f, ay = (a.y1 + a.y2) / 2.0f;
+    const float bx = (b.x1 + b.x2) / 2.0f, by = (b.y1 + b.y2) / 2.0f;
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::fmax(0.0f, std::fmin(1.0f, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)));
+    best = std::fmin(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+  }
+  return best;
+}
+
+bool inside(const samplegen::bear_junction::Box& b, float x, float y) {
+  return x >= b.left && x <= b.right && y >= b.near && y <= b.far;
+}
+
+// The venue map of Bear Junction, in the top-left 200 x 200 pixels of a 256 x 256 picture (the rest
+// black): the valley's floor pale blue, the slopes darker by height, the race loop a white band 5
+// pixels wide over it, the snow ramp gold, the lodge brown and the rocks grey. The map spans the whole
+// venue, so the loop takes its middle third.
 Image venueMap() {
+  namespace bj = samplegen::bear_junction;
   return drawImage(256, 256, [](int x, int y) {
     if (x >= 200 || y >= 200) return rgb(0, 0, 0);
     const float wx = (x + 0.5f) * kTerrainWorldSize / 200.0f;
     const float wy = (199 - y + 0.5f) * kTerrainWorldSize / 200.0f;
-    const float h = groundHeight(wx, wy);
-    const double t = std::fmin(1.0, std::fmax(0.0, (h - 0.0) / 2600.0));
-    if (std::fabs(wx - 8192.0f) < 2500.0f) return mix(rgb(235, 240, 250), rgb(200, 210, 235), t);
-    return mix(rgb(120, 140, 170), rgb(40, 50, 80), t);
+    if (inside(bj::kSnowRamp, wx, wy)) return rgb(250, 200, 40);
+    if (inside(bj::kLodge, wx, wy)) return rgb(150, 80, 40);
+    if (inside(bj::kRockWest, wx, wy) || inside(bj::kRockEast, wx, wy)) return rgb(110, 110, 120);
+    const float d = distanceToLoop(wx, wy);
+    if (d < 200.0f) return rgb(250, 250, 255);
+    if (d < 300.0f) return rgb(60, 70, 110);  // the band's dark edge
+    const double t = std::fmin(1.0, std::fmax(0.0, groundHeight(wx, wy) / 2600.0));
+    if (std::fabs(wx - 8192.0f) < 2500.0f) return mix(rgb(150, 170, 205), rgb(120, 140, 180), t);
+    return mix(rgb(100, 115, 150), rgb(35, 45, 75), t);
   });
 }
 

@@ -10,7 +10,7 @@
 //    letters' rows, see-through below it);
 //  - "commonmisc": the two font sheets of the standings' name tags, 11 x 14-pixel glyph cells, 16 to a
 //    row from character 32 (sheet A numbered 2, sheet B at position 2, after the text table); glyphs
-//    128 to 135 are the eight slot marks, a block in the slot's colour.
+//    128 to 135 are the eight slot marks, a block in the slot's colour (slot 7's black one framed).
 // Textures are powers of two on a side up to 256; words use the engine's built-in 8 x 7 font.
 #include <algorithm>
 #include <cmath>
@@ -87,6 +87,17 @@ Image arrow(Rgb colour) {
   });
 }
 
+// The palette entry of a slot mark's pixel at cell position (x, y): a 9 x 10 block in the slot's colour.
+// Slot 7's colour is black, the sheets' see-through ground: its block takes the darkest entry that is
+// drawn (the names' edge) inside a one-pixel frame of light grey, so that it shows over sky and snow.
+uint8_t slotMarkIndex(int slot, int x, int y) {
+  if (x < 1 || x > 9 || y < 2 || y > 11) return 0;
+  const Rgb colour = kSlotColours[slot];
+  if (colour.r != 0 || colour.g != 0 || colour.b != 0) return samplegen::index332(colour);
+  const bool frame = x == 1 || x == 9 || y == 2 || y == 11;
+  return samplegen::index332(frame ? rgb(220, 220, 220) : kNameEdge);
+}
+
 // A font sheet: 16 x 14 cells of 11 x 14 pixels (characters 32 to 255) in the top-left corner of a
 // 256 x 256 picture (a tag texture takes the sheet's width, and the OpenGL renderer takes powers of
 // two only), 8 bits with the 3-3-2 palette; entry 0 (black) is the ground, which the sheet's mode
@@ -108,7 +119,7 @@ std::vector<uint8_t> fontSheet(Rgb ink) {
       for (int x = 0; x < 11; ++x) {
         uint8_t index = 0;
         if (c >= 128 && c <= 135) {
-          if (x >= 1 && x <= 9 && y >= 2 && y <= 11) index = samplegen::index332(kSlotColours[c - 128]);
+          index = slotMarkIndex(c - 128, x, y);
         } else if (inked(x, y)) {
           index = samplegen::index332(ink);
         } else {

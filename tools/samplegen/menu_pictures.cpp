@@ -1,6 +1,7 @@
 // The front end's pictures, each a plate labelled with what it is for:
 //  - "menusprites": the entries of the menu overlay port by number: the backdrop (four quadrants
-//    78-81 of a night scene, bands 1-4, panels 5 and 10, plates 6-9), the pointer (11), the row cursor
+//    78-81 of a night scene, bands 1-4, panels 5 and 10, plates 7 and 8, the chat room's two chequered
+//    flags 6 and 9), the pointer (11), the row cursor
 //    (23), the buttons of the quit page, the in-race menu, the saved-games and results pages, the
 //    network pages' rows and tabs, the tab plates 200 (current) and 201 (other), the menu titles, the
 //    credits picture (54) and the tuning page's ratings.
@@ -75,14 +76,34 @@ Image creditsPicture() {
   return drawImage(256, 256, [&](int x, int y) { return y >= 140 && y < 172 ? band.at(x, y - 140) : rgb(0, 0, 0); });
 }
 
+// The chat room's two flags (entries 6 and 9, 64 x 32), a chequered flag on its pole on black, the
+// see-through key. The room lays its top band's halves out 448 wide from the screen's middle - 192 and
+// sets entry 6 at the middle - 195 and entry 9 at the middle, both centred on row 40: a flag on a pole
+// at the band's left end and one flying the other way where the halves meet, each beside the band's
+// words ("MENU" from the middle - 96 to - 32, "RACING" from + 79), never over them.
+Image flagPicture(bool poleOnRight) {
+  return drawImage(64, 32, [=](int px, int y) {
+    const int x = poleOnRight ? 63 - px : px;
+    if (x >= 2 && x <= 5 && y >= 1 && y <= 4) return rgb(240, 190, 40);      // the knob
+    if (x >= 3 && x <= 4 && y >= 5 && y <= 31) return rgb(225, 225, 235);    // the pole
+    // The cloth, 40 x 18 from column 5, its rows bent by the wind.
+    const int cx = x - 5;
+    const int top = 4 + static_cast<int>(std::lround(2.0 * std::sin(cx / 6.0)));
+    if (cx < 0 || cx >= 40 || y < top || y >= top + 18) return rgb(0, 0, 0);
+    if (cx == 39 || y == top || y == top + 17) return rgb(120, 120, 140);   // the hem
+    const bool light = ((cx / 5) + ((y - top) / 5)) % 2 == 0;
+    return light ? rgb(250, 250, 250) : rgb(30, 30, 40);
+  });
+}
+
 // The menu port's entries.
 const Plate kSprites[] = {
     {1, 256, 88, "MENU", kGrey},          {2, 256, 88, "RACING", kGrey},
     // The bottom band is plain: a word there would read as a button that leads nowhere.
     {3, 256, 48, "", kGrey},              {4, 256, 48, "", kGrey},
-    {5, 128, 128, "", rgb(10, 20, 50)},   {6, 64, 32, "FLAG", kBlue},
+    {5, 128, 128, "", rgb(10, 20, 50)},
     {7, 128, 32, "TOP", kGrey},           {8, 128, 32, "BOTTOM", kGrey},
-    {9, 64, 32, "FLAG", kBlue},           {10, 128, 128, "", rgb(10, 20, 50)},
+    {10, 128, 128, "", rgb(10, 20, 50)},
     {23, 16, 16, ">", kGold},
     // In-race menu rows (normal, highlighted); the host page's rows share 15, 21 and 22.
     {24, 256, 32, "LEAVE RACE", kBlue},   {25, 256, 32, "LEAVE RACE", kHigh},
@@ -225,6 +246,8 @@ SAMPLE_CONTENT(menuPictures, 95) {
   archive.addFile("menusprites", "11.Pointer.bmp", samplegen::seeThroughBmp(pointerPicture()));
   archive.addFile("menusprites", numberedFileName(54, "CREDITS"), samplegen::seeThroughBmp(creditsPicture()));
   for (const Plate& p : kSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
+  archive.addFile("menusprites", numberedFileName(6, "FlagLeft"), samplegen::seeThroughBmp(flagPicture(false)));
+  archive.addFile("menusprites", numberedFileName(9, "FlagRight"), samplegen::seeThroughBmp(flagPicture(true)));
   for (const InsetPlate& p : kInsetSprites) {
     archive.addFile("menusprites", numberedFileName(p.plate.number, p.plate.label), samplegen::seeThroughBmp(insetPlate(p)));
   }

@@ -104,8 +104,9 @@ Mesh backdrop(WriterEngine& engine) {
 Mesh lodge(WriterEngine& engine) {
   Mesh m;
   solidObject(m);
-  const float x = 8192, y = 9500, z = groundHeight(x, y);
-  m.box(engine.textured(kSnow, "LodgeWall"), {x - 600, y - 450, z}, {x + 600, y + 450, z + 700});
+  const samplegen::bear_junction::Box& walls = samplegen::bear_junction::kLodge;
+  const float x = (walls.left + walls.right) / 2.0f, y = (walls.near + walls.far) / 2.0f, z = groundHeight(x, y);
+  m.box(engine.textured(kSnow, "LodgeWall"), {walls.left, walls.near, z}, {walls.right, walls.far, z + 700});
   const int32_t a = m.addDot({x - 700, y - 550, z + 700}), b = m.addDot({x + 700, y - 550, z + 700});
   const int32_t c = m.addDot({x + 700, y + 550, z + 700}), d = m.addDot({x - 700, y + 550, z + 700});
   const int32_t top = m.addDot({x, y, z + 1200});
@@ -149,10 +150,14 @@ Mesh rocks(WriterEngine& engine) {
   Mesh m;
   solidObject(m);
   const int32_t kGranite = engine.textured(kRock, "Granite");
-  const float x0 = 6500, y0 = 9000, x1 = 10000, y1 = 9200;
-  m.box(kGranite, {x0 - 250, y0 - 200, groundHeight(x0, y0) - 50}, {x0 + 250, y0 + 200, groundHeight(x0, y0) + 300});
+  using samplegen::bear_junction::Box;
+  auto rock = [&](const Box& b, float height) {
+    const float x = (b.left + b.right) / 2.0f, y = (b.near + b.far) / 2.0f;
+    m.box(kGranite, {b.left, b.near, groundHeight(x, y) - 50}, {b.right, b.far, groundHeight(x, y) + height});
+  };
+  rock(samplegen::bear_junction::kRockWest, 300.0f);
   m.subObject("rockWest");
-  m.box(kGranite, {x1 - 200, y1 - 300, groundHeight(x1, y1) - 50}, {x1 + 200, y1 + 300, groundHeight(x1, y1) + 250});
+  rock(samplegen::bear_junction::kRockEast, 250.0f);
   m.subObject("rockEast");
   return m;
 }

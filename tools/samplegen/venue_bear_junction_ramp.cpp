@@ -1,11 +1,13 @@
 // A snow ramp on Bear Junction, for jumps: a wedge well north of the race loop's north-west bend (a
-// sled that goes wide there does not reach it), straight ahead of the start grid's pole past the
-// second gate (a sled that runs on where the course turns right jumps it, west of the lodge), rising
-// 150 units over 600 along +y and falling away vertically at its far end. It is a level
-// object of triangles only in the racers' collision layer, so the sleds' springs stand on it and their
-// hulls collide with it.
+// sled that goes wide there does not reach it), straight ahead of the start grid's front row past the
+// second gate (a sled that runs on where the course turns right jumps it, west of the lodge), 800
+// wide, rising 190 units over 600 along +y (steep enough that a stunt of 0.4 s and its release end
+// before the sled is down) and falling away vertically at its far end. It is a level object of
+// triangles only in the racers' collision layer, so the sleds' springs stand on it and their hulls
+// collide with it.
 #include <cmath>
 
+#include "tools/samplegen/bear_junction_terrain.h"
 #include "tools/samplegen/sample_mesh.h"
 #include "tools/samplegen/sample_root.h"
 
@@ -15,14 +17,12 @@ using samplegen::mesh::Mesh;
 using samplegen::mesh::WriterEngine;
 
 constexpr int32_t kSnow = 1;  // the common snow material
-constexpr float kLeft = 6600.0f, kRight = 7100.0f;  // centred on the pole's line, x 6850
-constexpr float kNear = 8600.0f, kFar = 9200.0f;
-constexpr float kRise = 150.0f;
+constexpr samplegen::bear_junction::Box kRamp = samplegen::bear_junction::kSnowRamp;
+constexpr float kLeft = kRamp.left, kRight = kRamp.right;
+constexpr float kNear = kRamp.near, kFar = kRamp.far;
+constexpr float kRise = 190.0f;
 
-// The valley floor as the venue's terrain describes it.
-float groundHeight(float x, float y) {
-  return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
-}
+using samplegen::bear_junction::groundHeight;
 
 Mesh ramp(WriterEngine& engine) {
   Mesh m;

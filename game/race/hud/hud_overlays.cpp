@@ -2,6 +2,7 @@
 // the HUD routines share (see hud_overlays.h).
 #include "game/race/hud/hud_overlays.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/base/errors.h"
@@ -86,8 +87,9 @@ int16_t hudLargeDigit(char c) {
 
 void hudMapPosition(float x, float y, float* mapX, float* mapY) {
   const float size = terrainWorldSize();
-  const int32_t dx = size > 0.0f ? static_cast<int32_t>(200.0f * x / size) : 0;
-  const int32_t dy = size > 0.0f ? static_cast<int32_t>(200.0f * y / size) : 0;
+  // A point off the venue's ground (a sled beyond its edge) stands at the map's edge nearest to it.
+  auto toMap = [size](float v) { return size > 0.0f ? std::clamp(static_cast<int32_t>(200.0f * v / size), 0, 199) : 0; };
+  const int32_t dx = toMap(x), dy = toMap(y);
   *mapX = static_cast<float>(gHudOrigins.mapX + dx);
   *mapY = static_cast<float>(gHudOrigins.mapY + 199 - dy);
 }

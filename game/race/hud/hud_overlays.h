@@ -92,7 +92,8 @@ int16_t hudSmallDigit(char c);
 int16_t hudMediumDigit(int32_t digit);
 int16_t hudLargeDigit(char c);
 // The map position of a world point (x, y): 10 + trunc(200 x / S), (H - 216) + 199 - trunc(200 y / S)
-// with S the terrain's world size.
+// with S the terrain's world size, each trunc held within 0 to 199, so that a point beyond the venue's
+// ground stands on the map's edge, not outside its frame over the view.
 void hudMapPosition(float x, float y, float* mapX, float* mapY);
 
 // Overlay 38's picture (the race-over picture) by texture name. The name is kept (gRaceOverPictureName)

@@ -9,6 +9,7 @@
 #include "engine/data/texture_table.h"
 #include "engine/draw2d/overlay_port.h"
 #include "game/audio/commentator.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/hud_port_ready.h"
 #include "game/race/hud/name_tags.h"
 #include "game/race/race_setup.h"
@@ -247,7 +248,6 @@ void RacerList::sortStandings(int32_t gates, bool stunts, const double* diagonal
 void RacerList::draw() {
   if (!hudPortReady()) return;
   const double size = terrainWorldSize();
-  const int32_t screenH = gGameViewPort.height;
   for (int32_t k = 0; k < racerCount; ++k) {
     const int32_t i = entries[k].racerIndex;
     GameObject* r = racers[i];
@@ -281,8 +281,7 @@ void RacerList::draw() {
     if (gGameSettings.show_map != 0 && didNotFinishOrder[k] == 0 && m->body != nullptr && size > 0.0) {
       qv_Overlay o{};
       qv_GetOverlayInfo(kMapArrowSlots + k, &o);
-      o.x = static_cast<float>(10 + static_cast<int32_t>(200.0 * m->body->position.x / size));
-      o.y = static_cast<float>((screenH - 216) + 199 - static_cast<int32_t>(200.0 * m->body->position.y / size));
+      hudMapPosition(m->body->position.x, m->body->position.y, &o.x, &o.y);
       o.rotation = static_cast<int16_t>(m->instance.pos.angles[0]);
       o.flags = static_cast<uint8_t>(o.flags | qv_kOverlayVisible);
       writeHudSlot(kMapArrowSlots + k, &o);

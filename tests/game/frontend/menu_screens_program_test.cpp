@@ -562,10 +562,13 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     const int lastTextBottom = rows->port.screenY + 16 * (rows->visibleCount - 1) + 8;
     EXPECT_LE(lastTextBottom + 2, rows->y + rows->height - 2) << "the Round row against the box's bottom line";
   });
-  // The host page: the host's name in its row, no two rows alike.
+  // The host page: the host's name in its row, no two rows alike, the network speed the settings hold
+  // (ISDN here), and the last row's text, scrolled into view, off the box's bottom frame line.
   s.then([] {
     gGameScreen = 1;
     std::snprintf(gGameSettings.host_name, sizeof gGameSettings.host_name, "%s", "Pine Ridge");
+    gGameSettings.host_type = 0;
+    gGameSettings.network_speed = 1;
     enterHostGame();
   }, 4).check([width, height] {
     ASSERT_EQ(gGameScreen, 19);
@@ -586,6 +589,12 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     ASSERT_FALSE(rows.empty());
     EXPECT_NE(rows[0].find("Pine Ridge"), std::string::npos) << rows[0];
     EXPECT_GE(rows.size(), 8u);
+    const ConfigTerminal* t = gHostSettingsTerminal;
+    ASSERT_NE(t->GetOption(11), nullptr);
+    EXPECT_EQ(t->GetOption(11)->selected, 1) << "the speed row says what the settings hold";
+    const int lastTextBottom = t->port.screenY + 16 * (t->visibleCount - 1) + 8;
+    EXPECT_LE(lastTextBottom + 2, t->y + t->height - 2) << "the last row against the box's bottom line";
+    EXPECT_LE(t->y + t->height, gHostPageText->y) << "the box above the page's text";
   });
   // The chat room as the host sees it: the settings and chat panes, the players' and the results panes,
   // and the leave question over the room (Escape), answered no.

@@ -4,8 +4,10 @@
 // screenshots/chat_room*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "engine/draw2d/overlay_port.h"
 #include "game/frontend/config_terminal.h"
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_state.h"
@@ -23,6 +25,7 @@
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/settings/startup_flags.h"
+#include "game/shell/engine_setup.h"
 #include "tests/game/support/menu_harness.h"
 
 namespace {
@@ -156,6 +159,65 @@ TEST_F(LobbyMenus, EscapeAndYesLeaveTheChatRoomThroughTheLeavingScreen) {
     EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "chat_room_host"));
     gIsSessionHost = 0;
     lanServerPicked = 0;
+  });
+  // The room's two flags (menu overlays 6 and 9) stand beside the top band's words, not over them: drawn
+  // away (no size for a few frames), the room shows no white letter pixel that the flags hid. Each is a
+  // picture of its own on a see-through ground, not a plate that fills its box.
+  static menu_testing::Frame withFlags;
+  static float flagBoxes[2][4], flagSizes[2][2];
+  s.check([] {
+    withFlags = menu_testing::presentedFrame();
+    qv_SetCurrentOverlayPort(&gMenuOverlayPort);
+    for (int k = 0; k < 2; ++k) {
+      qv_Overlay o{};
+      qv_GetOverlayInfo(k == 0 ? 6 : 9, &o);
+      ASSERT_TRUE(o.flags & qv_kOverlayInUse) << "flag " << k;  // (shown only while the room's frame draws)
+      ASSERT_GT(o.width, 0.0f);
+      // The box on the presented frame, which may be scaled from the game's view.
+      const float scale = static_cast<float>(withFlags.width) / static_cast<float>(gGameViewPort.width);
+      const float px = o.pivotX == qv_kOverlayTextureSize ? o.width / 2 : o.pivotX;
+      const float py = o.pivotY == qv_kOverlayTextureSize ? o.height / 2 : o.pivotY;
+      const float box[4] = {(o.x - px) * scale, (o.y - py) * scale, o.width * scale, o.height * scale};
+      std::copy(box, box + 4, flagBoxes[k]);
+      flagSizes[k][0] = o.width;
+      flagSizes[k][1] = o.height;
+      o.width = o.height = 0.0f;
+      o.flags = static_cast<uint8_t>(o.flags | qv_kOverlayRecompute);
+      qv_SetOverlayInfo(k == 0 ? 6 : 9, &o);
+    }
+  });
+  s.wait(3).check([] {
+    const menu_testing::Frame without = menu_testing::presentedFrame();
+    auto white = [](const menu_testing::Frame::Pixel& p) { return p.r >= 245 && p.g >= 245 && p.b >= 245; };
+    int hidden = 0;
+    // The band's rows (6 to 94 of the game's view).
+    const int bandRows = static_cast<int>(94.0f * static_cast<float>(without.width) / static_cast<float>(gGameViewPort.width));
+    for (int y = 0; y < bandRows; ++y) {
+      for (int x = 0; x < without.width; ++x) hidden += white(without.at(x, y)) && !white(withFlags.at(x, y));
+    }
+    EXPECT_EQ(hidden, 0) << "white letter pixels of the top band under the flags";
+    for (int k = 0; k < 2; ++k) {
+      const float* b = flagBoxes[k];
+      int changed = 0, total = 0;
+      for (int y = std::max(0, static_cast<int>(b[1])); y < std::min(without.height, static_cast<int>(b[1] + b[3])); ++y) {
+        for (int x = std::max(0, static_cast<int>(b[0])); x < std::min(without.width, static_cast<int>(b[0] + b[2])); ++x) {
+          const auto p = without.at(x, y), q = withFlags.at(x, y);
+          ++total;
+          changed += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+      }
+      EXPECT_GT(changed, total / 5) << "flag " << k << " on show, box " << b[0] << ", " << b[1] << ", " << b[2] << " x " << b[3];
+      EXPECT_LT(changed, total * 3 / 4) << "flag " << k << ": its ground is see-through";
+    }
+    qv_SetCurrentOverlayPort(&gMenuOverlayPort);
+    for (int k = 0; k < 2; ++k) {
+      qv_Overlay o{};
+      qv_GetOverlayInfo(k == 0 ? 6 : 9, &o);
+      o.width = flagSizes[k][0];
+      o.height = flagSizes[k][1];
+      o.flags = static_cast<uint8_t>(o.flags | qv_kOverlayRecompute);
+      qv_SetOverlayInfo(k == 0 ? 6 : 9, &o);
+    }
   });
   // The ticker needs a second of frame clock and its fade-in.
   s.seconds(1.5).check([] {

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "game/net/chat_room_lists.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/online_login.h"
 #include "game/net/race_results.h"
@@ -14,6 +16,7 @@
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
 #include "game/racer/session_player.h"
+#include "game/settings/menu_string_table.h"
 #include "game/settings/startup_flags.h"
 #include "tests/game/support/sample_texts.h"
 
@@ -103,13 +106,29 @@ TEST_F(ScoreboardTest, StuntContestsShowLimitsScoresAndRacersWhoLeft) {
   EXPECT_EQ(b.limitTime, 0.0f);
   EXPECT_EQ(line(1).substr(27, 9), "   -     ");
   EXPECT_EQ(line(2), " 3 Cy               -             -         -      -     - " + std::string(14, ' '));
+  // Every time limit's text reads whole in its six columns.
+  for (const auto& [seconds, key] : {std::pair{180.0f, "HostTimeLimit1"}, std::pair{300.0f, "HostTimeLimit2"},
+                                     std::pair{600.0f, "HostTimeLimit3"}, std::pair{900.0f, "HostTimeLimit4"}}) {
+    a.limitTime = seconds;
+    fillScoreboard();
+    const std::string text = getMenuString(key);
+    EXPECT_EQ(line(0).substr(30, 7), (text + "       ").substr(0, 7)) << key;
+  }
 
   gRaceResults.raceStyle = 2;
   a.stuntScore = 2;  // the score-limit choice
   a.limitTime = 65.5f;
   left.stuntScore = 0;
   fillScoreboard();
-  EXPECT_EQ(line(0).substr(0, 45), " 1 Ann              600     10000 p  01'05\"50");
+  EXPECT_EQ(line(0).substr(0, 45), " 1 Ann              600      100000  01'05\"50");
+  // And every score limit's text in its seven.
+  for (const uint8_t choice : {1, 2, 3, 4}) {
+    a.stuntScore = choice;
+    fillScoreboard();
+    const std::string text = scoreLimitChoiceText(choice);
+    ASSERT_LE(text.size(), 7u) << text;
+    EXPECT_EQ(line(0).substr(28, 7), std::string(7 - text.size(), ' ') + text);
+  }
   EXPECT_EQ(line(2), " 3 Cy               -             -         -      -     - " + std::string(14, ' '));
 }
 

@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
+#include "game/net/race_results.h"
+#include "game/net/scoreboard.h"
 #include "game/race/race_state.h"
+#include "game/settings/menu_string_table.h"
 #include "game/sim/fsm_rider.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sled_body.h"
@@ -79,6 +82,7 @@ struct Frame {
   float lean;   // the skis' lean, -1 .. 1, that the lean keys steer
   bool contact;
   int16_t riderState, stunt;
+  int32_t stuntScore;
 };
 
 // What one ride saw: every frame from race clock 0 on, and the lap's time when it was finished.
@@ -150,7 +154,7 @@ class PassRates : public race_testing::RaceProgram {
       const float lean = static_cast<const PhysicalKVShipObject*>(body)->skis.leanOut;
       seen.frames.push_back(Frame{gGameClock, body->position.y, body->yaw, body->pitch,
                                   std::hypot(body->velocity.x, body->velocity.y), lean, me->sim.trackContact != 0,
-                                  rider->GetState(), rider->getCurrentStunt()});
+                                  rider->GetState(), rider->getCurrentStunt(), rider->getStuntScore()});
       if (me->finished != 0) seen.lapTime = me->lastGateTime;
       const bool goOn = me->finished == 0 && drive(me, keys);
       if (goOn && gGameClock <= limit) return;
@@ -287,19 +291,26 @@ TEST_F(PassRates, ASledLetGoAfterAShortBurstCoastsAlikeAtEveryPassRate) {
 }
 
 // From the pole, the throttle held and the sled kept on the middle line of the snow ramp ahead (x 6600
-// to 7100; a sled that runs up its edge meets the side with the rider's seat and is thrown off), the
-// stunt key and the left key held from the take-off on start the stick's stunt at every rate.
-TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAtEveryPassRate) {
+// to 7400; a sled that runs up its edge meets the side with the rider's seat and is thrown off), the
+// stunt key and the left key held from the take-off on start the stick's stunt at every rate. Let go
+// once the stunt runs, the stunt ends in the air and the sled lands on its skis: the landed stunt adds
+// to the rider's score half a second later, and a stunt contest's results line shows the score and
+// the contest's limit whole.
+TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAndALandedStuntScoresAtEveryPassRate) {
   constexpr float kRampMiddleX = 6850.0f, kRampFarY = 9200.0f;
   std::vector<int16_t> stunts;
+  std::vector<int32_t> scores;
   for (const double pass : kRates) {
     SCOPED_TRACE(rateName(pass));
     // Up the course to the snow ramp, the arrow keys holding the sled on its middle line; from the
-    // take-off on the stunt key and the left key are held until the sled is down again.
-    bool flown = false;
-    const Ride stunt = ride(pass, 12.0f, [&flown](GameObject* me, HeldKeys& keys) {
+    // take-off the stunt key and the left key are held until the stunt runs, then let go. The ride
+    // ends once the score has grown, at a fall, or 3 s after the landing.
+    bool flown = false, stuntRuns = false;
+    float landed = -1.0f;
+    const Ride stunt = ride(pass, 14.0f, [&](GameObject* me, HeldKeys& keys) {
       keys.hold(race_testing::kAccelerateKey, true);
       const PhysicalObject* body = bodyOf(me);
+      const FSMRider* rider = me->rider->stateMachine;
       const bool flying = me->sim.trackContact == 0 && body->position.y > 9000.0f;
       int steering = 0;
       if (!flown && !flying) {
@@ -308,11 +319,15 @@ TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAtEveryPassRate) {
         const float error = std::remainder(wanted - body->yaw, 2.0f * kPi);
         steering = error > 0.03f ? 1 : error < -0.03f ? -1 : 0;
       }
-      keys.hold(kStuntKey, flying);
-      keys.hold(race_testing::kTurnLeftKey, flying || steering > 0);
+      stuntRuns = stuntRuns || rider->GetState() == 3;
+      const bool trick = flying && !stuntRuns;
+      keys.hold(kStuntKey, trick);
+      keys.hold(race_testing::kTurnLeftKey, trick || steering > 0);
       keys.hold(race_testing::kTurnRightKey, steering < 0);
       flown = flown || flying;
-      return !flown || flying;
+      if (flown && !flying && landed < 0.0f) landed = gGameClock;
+      return !flown || (rider->getStuntScore() == 0 && !rider->isInStates6to9() &&
+                        (landed < 0.0f || gGameClock < landed + 3.0f));
     });
     const size_t off = takeOff(stunt);
     ASSERT_LT(off, stunt.frames.size()) << "no take-off off the ramp";
@@ -325,14 +340,35 @@ TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAtEveryPassRate) {
         break;
       }
     }
-    std::printf("%s: stunt %d after %.3f s\n", rateName(pass).c_str(), started, after);
+    const Frame& last = stunt.frames.back();
+    std::printf("%s: stunt %d after %.3f s, landed at %.3f, score %d (rider state %d)\n", rateName(pass).c_str(),
+                started, after, landed, last.stuntScore, last.riderState);
     EXPECT_GE(started, 0) << "the stunt key in the air starts a stunt";
     // Seen a pass after the take-off, read at the next control update, picked once 0.1 s in the air.
     EXPECT_GE(after, 0.1f);
     EXPECT_LT(after, 0.3f);
+    EXPECT_GT(landed, 0.0f) << "down again";
+    EXPECT_FALSE(last.riderState >= 6 && last.riderState <= 9) << "a fall instead of a landing";
+    EXPECT_GT(last.stuntScore, 0) << "the landed stunt scores";
     stunts.push_back(started);
+    scores.push_back(last.stuntScore);
   }
   for (size_t i = 1; i < stunts.size(); ++i) EXPECT_EQ(stunts[i], stunts[0]) << rateName(kRates[i]);
+  // A stunt contest's results line (3 minutes, the limit's text in its six columns) with that score.
+  ASSERT_FALSE(scores.empty());
+  gRaceResults = RaceResultsTable{};
+  gRaceResults.raceStyle = 1;
+  gRaceResults.racerCount = 1;
+  RaceResultEntry& row = gRaceResults.rows[0];
+  std::snprintf(row.name, sizeof row.name, "%s", "Rider");
+  row.connected = 1;
+  row.limitTime = 180.0f;
+  row.stuntScore = scores[0];
+  fillScoreboard();
+  const std::string line = gScoreboardLines[0];
+  gRaceResults = RaceResultsTable{};
+  EXPECT_NE(line.find(" " + std::to_string(scores[0]) + " "), std::string::npos) << line;
+  EXPECT_NE(line.find(std::string(" ") + getMenuString("HostTimeLimit1") + " "), std::string::npos) << line;
 }
 
 // Paused, with the slow-motion key held, the world steps a quarter of each frame's time and the race

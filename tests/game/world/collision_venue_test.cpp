@@ -18,6 +18,7 @@
 #include "game/world/texture_loader.h"
 #include "tests/game/support/world_fixture.h"
 #include "tests/game/world/collision_test_support.h"
+#include "tools/samplegen/bear_junction_terrain.h"
 
 namespace {
 
@@ -98,12 +99,15 @@ TEST_F(VenueCollision, LevelObjectsAndSledsCollideAndTearDownTwice) {
     EXPECT_LT(roofZ, ground + 1250.0f);
     EXPECT_GT(normal.z, 0.5f);
     EXPECT_GT(normal.x, 0.0f);  // the east slope
-    // Sideways into the west rock (a sub-object of a shape of two, placed where it is drawn).
-    const CollisionObject* rock = objectAt(6500.0f, 9000.0f);
+    // Sideways into the west rock (a sub-object of a shape of two, placed where it is drawn): from 250
+    // west of its west face, over 1000.
+    const samplegen::bear_junction::Box& west = samplegen::bear_junction::kRockWest;
+    const float rockY = (west.near + west.far) / 2;
+    const CollisionObject* rock = objectAt((west.left + west.right) / 2, rockY);
     ASSERT_NE(rock, nullptr);
     const float z = (engineBoxMin(rock->engineBounds, 2) + engineBoxMax(rock->engineBounds, 2)) / 2;
-    ASSERT_TRUE(CollideSegmentWithObjects({6000, 9000, z}, {7000, 9000, z}, 1, 0, 0, 0, CO_LAYER_B, nullptr, 0,
-                                          &fraction, &normal, nullptr));
+    ASSERT_TRUE(CollideSegmentWithObjects({west.left - 250, rockY, z}, {west.left + 750, rockY, z}, 1, 0, 0, 0,
+                                          CO_LAYER_B, nullptr, 0, &fraction, &normal, nullptr));
     EXPECT_NEAR(fraction, 0.25f, 1e-3);
     EXPECT_FLOAT_EQ(normal.x, -1.0f);
 

@@ -42,6 +42,7 @@
 #include "tests/game/support/race_autopilot.h"
 #include "tests/game/support/render_fixture.h"
 #include "tests/support/gl_frame.h"
+#include "tools/samplegen/bear_junction_terrain.h"
 
 namespace {
 
@@ -336,7 +337,8 @@ int flatRowsInLowerThird(const std::vector<uint8_t>& rgba, int w, int h) {
 // crash (the rider out of his seat) on, the view is drawn from the rider's head each pass
 // for four seconds and kept as a PNG. No frame shows a flat band across its lower third.
 TEST_F(CameraRace, OwnViewAfterACrashIntoSceneryShowsNoFlatBand) {
-  const Vector3 kRock{6500.0f, 9000.0f, 0.0f};  // the west rock's middle (the sample venue)
+  const samplegen::bear_junction::Box& west = samplegen::bear_junction::kRockWest;
+  const Vector3 kRock{(west.left + west.right) / 2, (west.near + west.far) / 2, 0.0f};  // the west rock's middle
   float crashAt = -1.0f;
   int frames = 0, worstFlatRows = 0;
   std::vector<uint8_t> worst;

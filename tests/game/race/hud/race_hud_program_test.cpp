@@ -14,6 +14,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/game_clock.h"
+#include "engine/data/texture_table.h"
 #include "engine/draw2d/text_port.h"
 #include "engine/scene/render_entry.h"
 #include "game/app/main_loop.h"
@@ -234,6 +235,30 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
       EXPECT_LE(tags.loose, tags.changed / 20) << "the name tags";
       EXPECT_GT(changedShare(plain, hud, W - 290, H - 126, W - 182, H - 18), 0.5) << "speedometer dial";
       EXPECT_GT(changedShare(plain, hud, 20, H - 206, 200, H - 26), 0.5) << "venue map";
+      // The map draws the race loop, a white band over the pale blue valley (a small share of the map,
+      // not the valley's whole strip), and the snow ramp north of it in gold (its place on the map:
+      // x 10 + 200 * 7000 / 16384, y H - 17 - 200 * 8900 / 16384).
+      int band = 0;
+      for (int y = H - 216; y < H - 16; ++y) {
+        for (int x = 10; x < 210; ++x) {
+          const uint8_t* p = &hud.rgba[(static_cast<size_t>(y) * hud.width + x) * 4];
+          band += p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
+        }
+      }
+      EXPECT_GT(band, 400) << "the loop's band on the map";
+      EXPECT_LT(band, 6000) << "the loop's band on the map";
+      const uint8_t* ramp = &hud.rgba[(static_cast<size_t>(H - 126) * hud.width + 95) * 4];
+      EXPECT_GT(ramp[0], 200) << "the ramp's gold";
+      EXPECT_GT(ramp[1], 150) << "the ramp's gold";
+      EXPECT_LT(ramp[2], 110) << "the ramp's gold";
+      // The medium digits (the gate total's two, 11 apart) are no wider than their step, so neither
+      // covers the other whichever is drawn last.
+      for (int32_t d = 0; d <= 9; ++d) {
+        qv_TextureInfo digit;
+        qv_InitTextureInfo(&digit);
+        ASSERT_TRUE(qv_GetTextureInfo(hudMediumDigit(d), &digit)) << d;
+        EXPECT_LE(digit.width, 11) << "medium digit " << d;
+      }
       EXPECT_GT(changedShare(plain, hud, W - 84, 189, W - 12, 204), 0.1) << "race time digits";
       EXPECT_GT(changedShare(plain, hud, W - 265, 0, W - 1, 140), 0.5) << "status panel";
       // The same race shown as a stunt contest's panel.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/audio/commentator.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/racer_list.h"
 #include "game/race/racer_pool.h"
 #include "game/racer/game_object.h"
@@ -34,6 +35,7 @@ class Standings : public hud_testing::HudFixture<world_testing::VenueContent> {
     if (HasFatalFailure()) return;
     gGameViewPort.width = hud_testing::kViewWidth;  // the venue's load made its own view port
     gGameViewPort.height = hud_testing::kViewHeight;
+    setHudViewSize(hud_testing::kViewWidth, hud_testing::kViewHeight);  // the map's origin, as the set-up keeps it
     useGates(8);
     for (int s = 0; s <= 9; ++s) picture(("arrow_HUD_" + std::to_string(s) + ".jpg").c_str());
     picture("h_dnf.jpg");
@@ -164,6 +166,20 @@ TEST_F(Standings, RowsFollowTheStandingsAndArrowsTheRacers) {
   EXPECT_EQ(slot(kMapArrowSlots + 2).rotation, 16384);
   EXPECT_TRUE(visible(kMapArrowSlots + 2));
   EXPECT_FALSE(visible(kRowMarkSlots + 0));  // nobody finished
+  // A racer beyond the venue's ground stands on the map's edge nearest to it, inside its frame
+  // (x 10 to 209, y H - 216 to H - 17), never over the view around the map.
+  struct Off {
+    float x, y, mapX, mapY;
+  };
+  const float top = 480.0f - 216.0f, bottom = top + 199.0f;
+  for (const Off& off : {Off{size / 2, size + 3000.0f, 110.0f, top}, Off{-800.0f, size / 4, 10.0f, bottom - 50.0f},
+                         Off{size + 10.0f, -5000.0f, 209.0f, bottom}}) {
+    SCOPED_TRACE(std::to_string(off.x) + ", " + std::to_string(off.y));
+    place(2, off.x, off.y);
+    gRacerList.draw();
+    EXPECT_EQ(slot(kMapArrowSlots + 2).x, off.mapX);
+    EXPECT_EQ(slot(kMapArrowSlots + 2).y, off.mapY);
+  }
 }
 
 TEST_F(Standings, TheCommentatorRemarksOnTheLocalRacersPlace) {
