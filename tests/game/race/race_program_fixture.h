@@ -88,7 +88,9 @@ struct InTheWay {
     EXPECT_TRUE(metRacing) << "the probe finds the sled while it races";
     ASSERT_GE(finishedAt, 0.0f);
     EXPECT_GE(clearAt, 0.0f) << "still in the way " << kOutOfTheWay << " s after its finish";
-    if (clearAt >= 0.0f) EXPECT_LE(clearAt - finishedAt, kOutOfTheWay);
+    if (clearAt >= 0.0f) {
+      EXPECT_LE(clearAt - finishedAt, kOutOfTheWay);
+    }
     EXPECT_FALSE(metAgain);
   }
 };
