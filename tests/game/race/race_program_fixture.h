@@ -45,7 +45,7 @@ inline PhysicalObject* bodyOf(GameObject* r) { return static_cast<PhysicalObject
 // along the world's x or y axis, hits its hull as the racers' contacts and the riders' look-aheads find
 // a sled.
 inline bool sledMetWhereItStands(GameObject* r) {
-  CollisionBoxNode* root = r->slot >= 0 && r->slot < kMaxRacerSlots ? gRacerCollisionRoots[r->slot] : nullptr;
+  CollisionBoxNode* root = r->slot < kMaxRacerSlots ? gRacerCollisionRoots[r->slot] : nullptr;
   if (root == nullptr || r->body == nullptr) return false;
   const Vector3 p = bodyOf(r)->position;
   for (const Vector3& d : {Vector3{300.0f, 0.0f, 0.0f}, Vector3{0.0f, 300.0f, 0.0f}}) {
