@@ -224,6 +224,47 @@ TEST_F(ChatRoom, ArrivalsAreAnnouncedConnectedFirstThenJoinedWithAKnownCountryOn
   }
 }
 
+// A player who joins a session where no other player is (a dedicated host's) is told of nobody: the
+// first player table after the join was the first batch, and the next arrival has joined.
+TEST_F(ChatRoom, AnArrivalAfterAJoinThatFoundNobodyIsAnnouncedAsJoined) {
+  gHostingStarted = 0;
+  gLobbyChatList->Clear();
+  EXPECT_FALSE(ShowPlayerJoinedLines()) << "no table yet";
+  EXPECT_EQ(gHostingStarted, 0);
+  player(gOwnSessionSlot, "Rider A");  // the first table lists the own entry alone
+  EXPECT_FALSE(ShowPlayerJoinedLines());
+  player(3, "Rider B").announceJoin = 1;
+  EXPECT_TRUE(ShowPlayerJoinedLines());
+  EXPECT_EQ(lines(gLobbyChatList), (std::vector<std::string>{"Rider B " + std::string(getMenuString("ChatJoined")) + "."}));
+}
+
+// A player seen in the chat room who leaves it (a leave request, a time-out or a removal frees the
+// slot; a client sees the slot go in the host's table) is told as having left, once; the own slot
+// never; a slot taken over by another player tells the first one's leaving; entering the chat room
+// (after a race, where a leaving was told in the race's messages) starts from who is there.
+TEST_F(ChatRoom, APlayerWhoLeavesIsToldOnceAsHavingLeft) {
+  const std::string left = " " + std::string(getMenuString("ChatLeft")) + ".";
+  player(gOwnSessionSlot, "Self");
+  player(2, "Ann");
+  player(4, "Bo");
+  NotePlayersPresent();
+  gLobbyChatList->Clear();
+  EXPECT_FALSE(ShowPlayerLeftLines());
+  gSessionPlayers[2].connected = 0;
+  EXPECT_TRUE(ShowPlayerLeftLines());
+  EXPECT_FALSE(ShowPlayerLeftLines()) << "told once";
+  EXPECT_EQ(lines(gLobbyChatList), (std::vector<std::string>{"Ann" + left}));
+  player(4, "Cy");  // Bo's slot taken over within one table
+  gSessionPlayers[gOwnSessionSlot].connected = 0;
+  EXPECT_TRUE(ShowPlayerLeftLines());
+  EXPECT_EQ(lines(gLobbyChatList), (std::vector<std::string>{"Ann" + left, "Bo" + left}));
+  // Cy goes during a race: back in the chat room, nobody is told.
+  gSessionPlayers[4].connected = 0;
+  NotePlayersPresent();
+  EXPECT_FALSE(ShowPlayerLeftLines());
+  EXPECT_EQ(gLobbyChatList->lineCount, 2);
+}
+
 TEST_F(ChatRoom, AChatLineIsSentOnlyWhenTheEditLineWasSelectedAsEnterEndedIt) {
   startTypist();
   ASSERT_FALSE(HasFatalFailure());

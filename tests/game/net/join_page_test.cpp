@@ -424,9 +424,8 @@ TEST_F(JoinAndHostPages, AHostGoneDuringARaceLeavesTheLanListAtTheSecondQueryAft
       for (int sent = 0; sent < queries;) {
         if (answerDue && answer != nullptr) HandleLanInfo(answer->data(), host, false);
         const uint32_t lastRedraw = lanRedrawTime;
-        const bool first = gLanListShown == 0;
         LanServerListPage();
-        answerDue = first || lanRedrawTime != lastRedraw;
+        answerDue = lanRedrawTime != lastRedraw;
         if (answerDue) ++sent;
         platform::advanceClock(frame);
         gFrameTime += static_cast<float>(frame);
