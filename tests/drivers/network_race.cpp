@@ -35,6 +35,8 @@
 //   joined in slot <n> / ready / players <n>   a client in the chat room, its Ready taken; the host's
 //                                start once that many players are in and its clients ready
 //   chat room <pane>             back in the chat room after the race, on that pane
+//   chat pane <n> / chat pane line <text>   the chat pane's lines, once Ready was taken and once back
+//                                in the chat room after the race
 //   lag <seconds>                even passes: how far the stepped clock fell behind the real one at most
 //                                (the hold-back not counted)
 //   held back <seconds>          a held-back client's clock is that far behind (see NetworkRaceOptions)
@@ -426,6 +428,16 @@ void noteFinishOrder() {
   gDriver.finishOrder = order;
 }
 
+// The chat room's chat pane: its lines.
+void sayChatPane() {
+  const int16_t count = gLobbyChatList != nullptr ? gLobbyChatList->lineCount : 0;
+  say("chat pane %d", count);
+  for (int16_t i = 0; i < count; ++i) {
+    const KvString* line = gLobbyChatList->GetLine(i);
+    say("chat pane line %s", line != nullptr && line->text() != nullptr ? line->text() : "");
+  }
+}
+
 // A key of the game's scan codes goes down now and up after the next pass, as the key script does;
 // `selection` (when not -1) is the chat room control the keyboard selection is moved onto first.
 void pressKey(int scanCode, int16_t selection = -1) {
@@ -596,6 +608,7 @@ void clientLobbyStep() {
       } else if (gReadyPending == 0 && !d.readySaid) {
         d.readySaid = true;
         say("ready");
+        sayChatPane();
       }
       break;
     default:
@@ -897,6 +910,7 @@ void afterRaceStep() {
   if (!d.roomSaid && gGameScreen == 20) {
     d.roomSaid = true;
     say("chat room %d", gChatPane);
+    sayChatPane();
   }
   if (d.phase == Phase::Leaving) {
     if (leaveStep()) {

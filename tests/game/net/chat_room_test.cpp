@@ -411,7 +411,7 @@ TEST_F(ChatRoom, HostileVenueNamesNeverReachAFile) {
 }
 
 // A venue archive removed or damaged after the start (the level list still names it): the host's Start
-// is refused with a line in the chat; a client marks the venue missing and its race start's check
+// is refused with a line in the chat (entering the room cleared no chat); a client marks the venue missing and its race start's check
 // refuses it. Both with the program's own error procedure installed, which would end the program on an
 // engine error, and with no engine error left for a later frame's check.
 TEST_F(ChatRoom, AVenueArchiveDamagedSinceTheStartEndsNeitherTheHostNorTheClient) {
@@ -443,8 +443,10 @@ TEST_F(ChatRoom, AVenueArchiveDamagedSinceTheStartEndsNeitherTheHostNorTheClient
       gChatPane = 1;
       gErrorProc = gameErrorProc;
       bool ended = true;  // the program's fatal exit leaves the body
+      gLobbyChatList->AddString(" Guest> written before");
       const std::string fatal = fatalMessage([&] {
         EnterChatRoom();
+        EXPECT_EQ(lines(gLobbyChatList).front(), " Guest> written before") << "entering the room clears no chat";
         if (host) {
           gChatControl = 7;  // Start
           EXPECT_FALSE(ChatRoomMainPane(true, 1000, kChatKeySelect, &gChatControl, false));

@@ -224,6 +224,16 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
     EXPECT_FALSE(linesWith(*out, hostMessage).empty()) << hostMessage;
   }
 
+  // The client's chat pane: it told of the host before the race; the race start emptied it, and back
+  // in the chat room it starts afresh (only what was written since).
+  const std::vector<std::vector<double>> panes = numbersOfEach(c, "chat pane");
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_GE(panes[0][0], 1.0);
+  const std::vector<std::string> paneLines = linesWith(c, "chat pane line ");
+  ASSERT_FALSE(paneLines.empty());
+  EXPECT_NE(paneLines[0].find("HostRider has connected."), std::string::npos) << paneLines[0];
+  EXPECT_EQ(panes[1][0], 0.0);
+
   // The waiting program: reserved, standings while it waits, the match-over notice after the race.
   EXPECT_EQ(linesWith(w, "reserved in slot").size(), 1u);
   EXPECT_FALSE(linesWith(w, "saw RaceStandings").empty());
