@@ -76,6 +76,13 @@ void addAnnouncement(char* line) {
   }
 }
 
+// The name of a player seen in the session, kept for the leave line.
+void keepPresentName(char* to, const char* name) {
+  size_t n = 0;
+  for (; n + 1 < static_cast<size_t>(kPresentNameSize) && name[n] != '\0'; ++n) to[n] = name[n];
+  to[n] = '\0';
+}
+
 // Whether the slot holds another player than the own one, connected.
 bool otherPlayerPresent(int slot) { return slot != gOwnSessionSlot && gSessionPlayers[slot].connected != 0; }
 
@@ -194,7 +201,7 @@ void NotePlayersPresent() {
   for (int slot = 0; slot < kRacerSessionSlots; ++slot) {
     char* present = gPresentNames[slot];
     if (otherPlayerPresent(slot)) {
-      std::snprintf(present, sizeof gPresentNames[slot], "%s", gSessionPlayers[slot].name);
+      keepPresentName(present, gSessionPlayers[slot].name);
     } else {
       present[0] = '\0';
     }
@@ -208,13 +215,15 @@ bool ShowPlayerLeftLines() {
     const SessionPlayer& p = gSessionPlayers[slot];
     const bool stayed = otherPlayerPresent(slot) && std::strncmp(p.name, present, sizeof gPresentNames[slot]) == 0;
     if (present[0] != '\0' && !stayed) {
-      char line[128];
-      std::snprintf(line, sizeof line, "%s %s.", present, getMenuString("ChatLeft"));
+      char verb[300];
+      std::snprintf(verb, sizeof verb, "%s", getMenuString("ChatLeft"));
+      char line[700];
+      std::snprintf(line, sizeof line, "%s %s.", present, verb);
       addAnnouncement(line);
       printed = true;
     }
     if (otherPlayerPresent(slot)) {
-      std::snprintf(present, sizeof gPresentNames[slot], "%s", p.name);
+      keepPresentName(present, p.name);
     } else {
       present[0] = '\0';
     }
