@@ -206,13 +206,14 @@ void extrapolateRemoteRacer(GameObject* racer) {
   // client's racers were aimed half a second ahead of the newest state at the default interval.)
   Pose pose;
   float t = clampTime(host - n.effectiveTime);
-  if (riderInStates6to9(racer) && !riderInState9(racer)) {
-    // A crashed rider's sled slides to a stop that no state before it foretells: it stays at the
-    // newest state's place rather than running on past the owner's.
+  if (riderInStates6to9(racer)) {
+    // A crashed rider's sled slides to a stop that no state before it foretells, and is then put back
+    // on the course: it stays at the newest state's place, at rest, rather than running on past the
+    // owner's (or on at the put-back's jump, which no sled rides).
     t = clampTime(0.0f);
     pose = extrapolate(n, t, t, 1.0f);
     pose.position = n.snapshots[2].position;
-    pose.velocity = n.snapshots[2].velocity;
+    pose.velocity = Vector3{};
   } else {
     pose = extrapolate(n, t, clampTime(host - n.previousEffectiveTime), t / kBlendTime);
   }

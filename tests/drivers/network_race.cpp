@@ -35,7 +35,7 @@
 //   joined in slot <n> / ready / players <n>   a client in the chat room, its Ready taken; the host's
 //                                start once that many players are in and its clients ready
 //   chat room <pane>             back in the chat room after the race, on that pane
-//   chat pane <n> / chat pane line <text>   the chat pane's lines, once Ready was taken and once back
+//   pane lines <n> / pane line <text>   the chat pane's lines, once Ready was taken and once back
 //                                in the chat room after the race
 //   lag <seconds>                even passes: how far the stepped clock fell behind the real one at most
 //                                (the hold-back not counted)
@@ -431,10 +431,10 @@ void noteFinishOrder() {
 // The chat room's chat pane: its lines.
 void sayChatPane() {
   const int16_t count = gLobbyChatList != nullptr ? gLobbyChatList->lineCount : 0;
-  say("chat pane %d", count);
+  say("pane lines %d", count);
   for (int16_t i = 0; i < count; ++i) {
     const KvString* line = gLobbyChatList->GetLine(i);
-    say("chat pane line %s", line != nullptr && line->text() != nullptr ? line->text() : "");
+    say("pane line %s", line != nullptr && line->text() != nullptr ? line->text() : "");
   }
 }
 

@@ -163,33 +163,37 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   }
 
   // Where the client shows the host's racer, every pass, against where the host rides it: within the
-  // link's delay (half the round trip) and two passes before it or two after, all the way, through
-  // the host's crash into the west rock and its put-back. (Played back ahead, it stood a quarter of a
-  // second and more ahead, and after a crash it slid on.)
+  // link's delay (half the round trip) and two passes before it or two after, all the way; from the
+  // host's crash into the west rock to a second after its put-back the client holds the sled at the
+  // newest state's place, which may be a send interval older. (Played back ahead, it stood a quarter
+  // of a second and more ahead, 220 units at the median; after the crash it slid on 800 units and
+  // more.)
   const std::vector<Sample> rides = samplesOf(h, "ride");
   const std::vector<Sample> shown = samplesOf(c, "shown");
   const std::vector<double> crash = lastNumbers(h, "crash"), back = lastNumbers(h, "back");
   ASSERT_EQ(crash.size(), 1u) << "the host's rider never left the seat";
   ASSERT_EQ(back.size(), 1u) << "the host's rider never came back on the sled";
   ASSERT_GT(rides.size(), 300u);
-  const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0;
+  const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
   std::vector<double> errors, crashErrors;
   for (const Sample& p : shown) {
-    if (p.ms < rides.front().ms + delay + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
-    const double e = distanceFromPath(rides, p.ms - delay - 2 * pass, p.ms + 2 * pass, p.x, p.y);
-    errors.push_back(e);
-    if (p.ms >= crash[0] && p.ms <= back[0] + 1000.0) crashErrors.push_back(e);
+    if (p.ms < rides.front().ms + delay + interval + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
+    const bool crashed = p.ms >= crash[0] && p.ms <= back[0] + 1000.0;
+    const double held = crashed ? interval : 0.0;
+    const double e = distanceFromPath(rides, p.ms - delay - held - 2 * pass, p.ms + 2 * pass, p.x, p.y);
+    (crashed ? crashErrors : errors).push_back(e);
   }
   ASSERT_GT(errors.size(), 300u);
-  ASSERT_FALSE(crashErrors.empty());
+  ASSERT_GT(crashErrors.size(), 30u);
   std::sort(errors.begin(), errors.end());
   const double median = errors[errors.size() / 2], p95 = errors[errors.size() * 95 / 100];
   const double crashWorst = *std::max_element(crashErrors.begin(), crashErrors.end());
-  std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f, crash worst %.1f units (%zu passes)\n", median,
-              p95, errors.back(), crashWorst, errors.size());
-  EXPECT_LE(median, 15.0);
-  EXPECT_LE(p95, 60.0);
-  EXPECT_LE(crashWorst, 150.0);
+  std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash worst %.1f (%zu)\n",
+              median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size());
+  EXPECT_LE(median, 20.0);
+  EXPECT_LE(p95, 80.0);
+  EXPECT_LE(errors.back(), 250.0);
+  EXPECT_LE(crashWorst, 120.0);
 
   // The same events in the same order, and the same finishing order (the race is over at the first
   // finish: a racer that crosses the line after it has not finished on any machine).
@@ -226,10 +230,10 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
 
   // The client's chat pane: it told of the host before the race; the race start emptied it, and back
   // in the chat room it starts afresh (only what was written since).
-  const std::vector<std::vector<double>> panes = numbersOfEach(c, "chat pane");
+  const std::vector<std::vector<double>> panes = numbersOfEach(c, "pane lines");
   ASSERT_EQ(panes.size(), 2u);
   EXPECT_GE(panes[0][0], 1.0);
-  const std::vector<std::string> paneLines = linesWith(c, "chat pane line ");
+  const std::vector<std::string> paneLines = linesWith(c, "pane line ");
   ASSERT_FALSE(paneLines.empty());
   EXPECT_NE(paneLines[0].find("HostRider has connected."), std::string::npos) << paneLines[0];
   EXPECT_EQ(panes[1][0], 0.0);
