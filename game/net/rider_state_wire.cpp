@@ -45,7 +45,7 @@ constexpr float kPitchScale = 325.0f;
 constexpr float kSpeedLimit = 5277.7778f;
 constexpr float kAccelerationLimit = 2019.2f;
 constexpr float kShortestInterval = 0.001f;
-constexpr float kPutBackMargin = 200.0f;  // units beyond twice the speed limit's travel: a put-back
+constexpr float kPutBackMargin = 200.0f;  // units beyond the speed limit's travel: a put-back
 constexpr float kLagWithoutAverage = 0.07f;
 constexpr float kSlowLag = 0.05f;
 constexpr float kReplayEarliest = -10.0f;
@@ -220,7 +220,7 @@ void forgetPlaceBeforePutBack(RiderStateHistory& h, bool putBack) {
   const float dt = h.stamps[3] - h.stamps[2];
   if (!(dt >= kShortestInterval) || h.stamps[2] <= 0.0f) return;
   const Vector3 jump = Vector3::subtract(h.positions[3], h.positions[2]);
-  const float farthest = 2.0f * kSpeedLimit * dt + kPutBackMargin;
+  const float farthest = kSpeedLimit * dt + kPutBackMargin;
   if (!putBack && jump.x * jump.x + jump.y * jump.y + jump.z * jump.z <= farthest * farthest) return;
   const Vector3 zero{0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 3; ++i) h.positions[i] = h.positions[3];

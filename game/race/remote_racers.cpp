@@ -208,12 +208,12 @@ void extrapolateRemoteRacer(GameObject* racer) {
   float t = clampTime(host - n.effectiveTime);
   if (riderInStates6to9(racer)) {
     // A crashed rider's sled slides to a stop that no state before it foretells, and is then put back
-    // on the course: it stays at the newest state's place, at rest, rather than running on past the
-    // owner's (or on at the put-back's jump, which no sled rides).
+    // on the course: it stays at the newest state's place (with its slide's speed, at rest once put
+    // back) rather than running on past the owner's.
     t = clampTime(0.0f);
     pose = extrapolate(n, t, t, 1.0f);
     pose.position = n.snapshots[2].position;
-    pose.velocity = Vector3{};
+    pose.velocity = riderInState9(racer) ? Vector3{} : n.snapshots[2].velocity;
   } else {
     pose = extrapolate(n, t, clampTime(host - n.previousEffectiveTime), t / kBlendTime);
   }
