@@ -433,8 +433,10 @@ void buildJoinAndHostPages(int32_t W, int32_t H) {
   gInternetServerList = textList(W / 2 - 296, 226, 592, 136, 1);
   gJoinHeaderLine = textList(W / 2 - 296, 206, 592, 16);
   gJoinStatusLine = textList(W / 2 - 296, 366, 592, 16);
-  // Between the join page's two decoration pictures (W/2 - 238 and W/2 + 18, 88 wide, at y 148).
-  gLanOptionsTerminal = terminal(W / 2 - 146, 124, 160, 80);
+  // In the right column under Join, clear of the row of the join page's two column captions (the
+  // decoration pictures at W/2 - 238 and W/2 + 18, 88 wide, at y 148) and of the list's header line
+  // (y 206): three rows show, the fourth scrolls in.
+  gLanOptionsTerminal = terminal(W / 2 + 130, 144, 150, 52);
   optionRow(gLanOptionsTerminal, 0, "JoinSortBy", {"JoinSortByPing", "JoinSortByName", "JoinSortByWait"}, 0);
   numbersRow(gLanOptionsTerminal, 1, "JoinMaxWait", 0, 15, 0);
   optionRow(gLanOptionsTerminal, 2, "TrainingSetupStyle", {"TrainingSetupStyleRacing", "TrainingSetupStyleStunts"}, 0);

@@ -62,6 +62,29 @@
 namespace {
 
 uint8_t gSlotMapCopy[kRacerSessionSlots] = {};
+static_assert(kPresentNameSlots == kRacerSessionSlots && kPresentNameSize == sizeof SessionPlayer::name);
+
+// An announcement in the chat terminal, wrapped to the join line's width.
+void addAnnouncement(char* line) {
+  char* starts[kJoinLinePieces] = {};
+  WrapChatText(kJoinLinePieces, kJoinLineWidth, line, starts);
+  for (int i = 0; i < kJoinLinePieces && starts[i] != nullptr; ++i) {
+    const bool last = i + 1 == kJoinLinePieces || starts[i + 1] == nullptr;
+    const char* end = last ? starts[i] + std::strlen(starts[i]) : starts[i + 1];
+    const std::string piece(starts[i], static_cast<size_t>(end - starts[i]));
+    if (gLobbyChatList != nullptr) gLobbyChatList->AddString(piece.c_str());
+  }
+}
+
+// The name of a player seen in the session, kept for the leave line.
+void keepPresentName(char* to, const char* name) {
+  size_t n = 0;
+  for (; n + 1 < static_cast<size_t>(kPresentNameSize) && name[n] != '\0'; ++n) to[n] = name[n];
+  to[n] = '\0';
+}
+
+// Whether the slot holds another player than the own one, connected.
+bool otherPlayerPresent(int slot) { return slot != gOwnSessionSlot && gSessionPlayers[slot].connected != 0; }
 
 // The session venue, terminated within its field.
 void sessionVenue(char (&out)[sizeof RaceParams::venue]) {
@@ -164,16 +187,47 @@ bool ShowPlayerJoinedLines() {
     } else {
       std::snprintf(line, sizeof line, "%s %s %s %s.", name, getMenuString("ChatFrom"), country, verb);
     }
-    char* starts[kJoinLinePieces] = {};
-    WrapChatText(kJoinLinePieces, kJoinLineWidth, line, starts);
-    for (int i = 0; i < kJoinLinePieces && starts[i] != nullptr; ++i) {
-      const char* end = i + 1 < kJoinLinePieces && starts[i + 1] != nullptr ? starts[i + 1] : starts[i] + std::strlen(starts[i]);
-      const std::string piece(starts[i], static_cast<size_t>(end - starts[i]));
-      if (gLobbyChatList != nullptr) gLobbyChatList->AddString(piece.c_str());
-    }
+    addAnnouncement(line);
     printed = true;
   }
-  if (printed) gHostingStarted = 1;
+  // The first batch after a join is what the first player table told of the players already there,
+  // even when it named nobody (alone with a dedicated host): whoever comes later has joined.
+  const bool tableTaken = isSessionSlot(gOwnSessionSlot) && gSessionPlayers[gOwnSessionSlot].connected != 0;
+  if (printed || tableTaken) gHostingStarted = 1;
+  return printed;
+}
+
+void NotePlayersPresent() {
+  for (int slot = 0; slot < kRacerSessionSlots; ++slot) {
+    char* present = gPresentNames[slot];
+    if (otherPlayerPresent(slot)) {
+      keepPresentName(present, gSessionPlayers[slot].name);
+    } else {
+      present[0] = '\0';
+    }
+  }
+}
+
+bool ShowPlayerLeftLines() {
+  bool printed = false;
+  for (int slot = 0; slot < kRacerSessionSlots; ++slot) {
+    char* present = gPresentNames[slot];
+    const SessionPlayer& p = gSessionPlayers[slot];
+    const bool stayed = otherPlayerPresent(slot) && std::strncmp(p.name, present, sizeof gPresentNames[slot]) == 0;
+    if (present[0] != '\0' && !stayed) {
+      char verb[300];
+      std::snprintf(verb, sizeof verb, "%s", getMenuString("ChatLeft"));
+      char line[700];
+      std::snprintf(line, sizeof line, "%s %s.", present, verb);
+      addAnnouncement(line);
+      printed = true;
+    }
+    if (otherPlayerPresent(slot)) {
+      keepPresentName(present, p.name);
+    } else {
+      present[0] = '\0';
+    }
+  }
   return printed;
 }
 
@@ -254,6 +308,7 @@ void EnterChatRoom() {
   gChatRoomEntryTime = gFrameTime;
   gRace.notRacing = 0;
   if (!gIsSessionHost) rebuildTeamsFromPlayers();
+  NotePlayersPresent();
   LayoutChatRoomTabs();
   if (isHostWithoutView()) {
     insertHostListBoxLine(kHostListLog, kEnteringChatRoomLine);
@@ -311,14 +366,7 @@ void tellStartRefused() {
     std::snprintf(line, sizeof line, "The venue \"%s\" cannot be opened: the race does not start.", venue);
   }
   if (gDedicatedHost) insertHostListBoxLine(kHostListLog, line);
-  char* starts[kJoinLinePieces] = {};
-  WrapChatText(kJoinLinePieces, kJoinLineWidth, line, starts);
-  for (int i = 0; i < kJoinLinePieces && starts[i] != nullptr; ++i) {
-    const bool last = i + 1 == kJoinLinePieces || starts[i + 1] == nullptr;
-    const char* end = last ? starts[i] + std::strlen(starts[i]) : starts[i + 1];
-    const std::string piece(starts[i], static_cast<size_t>(end - starts[i]));
-    if (gLobbyChatList != nullptr) gLobbyChatList->AddString(piece.c_str());
-  }
+  addAnnouncement(line);
 }
 
 bool validateSessionVenueForStart() {
@@ -369,6 +417,7 @@ void ChatRoomFrame() {
   }
   if (lineEnded && heldText && gChatControl == kChatEditControl) SendTypedChatLine();
   ShowReceivedChatLines();
+  ShowPlayerLeftLines();
   ShowPlayerJoinedLines();
 
   if (start && gIsSessionHost) {

@@ -22,6 +22,12 @@ bool PollPlayerSlotChanges();
 // Prints the pending arrival lines ("ChatConnected" before the first batch after joining, "ChatJoined"
 // after it; the country only when it is known); true when any was printed.
 bool ShowPlayerJoinedLines();
+// The players the chat room has seen in the session are the ones connected now (entering the chat
+// room takes them in: a player who left during a race was told of there).
+void NotePlayersPresent();
+// Prints "<name> has left." ("ChatLeft") for each player seen in the session who is no longer
+// connected (left, timed out or removed), or whose slot another player took; true when any was printed.
+bool ShowPlayerLeftLines();
 
 // The race start's venue check on the host: the session venue, when it is a listed level, validated
 // with its byte sum; its venue id kept as the chat room's venue check value. False for any other venue

@@ -14,6 +14,7 @@ uint8_t gMapCycleAdvance = 0;
 WorldRecordTicker gWorldRecordTicker;
 AutoStartState gAutoStart;
 StartRefusal gStartRefusal;
+char gPresentNames[kPresentNameSlots][kPresentNameSize] = {};
 
 void advanceWorldRecordTicker(float now) {
   WorldRecordTicker& t = gWorldRecordTicker;
@@ -42,4 +43,5 @@ void resetChatRoomState() {
   gWorldRecordTicker = WorldRecordTicker{};
   gAutoStart = AutoStartState{};
   gStartRefusal = StartRefusal{};
+  for (char* name : gPresentNames) name[0] = '\0';
 }

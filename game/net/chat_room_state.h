@@ -60,6 +60,11 @@ struct StartRefusal {
   float at = 0.0f;
 };
 extern StartRefusal gStartRefusal;
+// The players the chat room has seen in the session, by racer slot: each one's name while connected,
+// empty once its leaving was told (or for nobody).
+inline constexpr int kPresentNameSlots = 8;
+inline constexpr int kPresentNameSize = 17;
+extern char gPresentNames[kPresentNameSlots][kPresentNameSize];
 inline constexpr uint32_t kAutoStartAnnounceMs = 50000;
 inline constexpr uint32_t kAutoStartMs = 60000;
 

@@ -25,8 +25,9 @@ uint16_t gLanQueryPorts[6] = {12407, 12409, 12411, 12413, 12415, kSessionPort};
 namespace {
 
 LanServerNode* gLanHead = nullptr;
-// When the last query went out (frame time); negative before the first one.
-float gLastQueryTime = -1.0f;
+// When the last query went out (frame time), once one went out.
+bool gQueried = false;
+float gLastQueryTime = 0.0f;
 
 struct AnswerCount {
   SessionAddress address;
@@ -106,13 +107,13 @@ void sendLanInfo(const SessionAddress& to, bool withFlags) {
 // A host that answered the query before this one stays: its answer came a frame or more after that
 // query, and the join page queries every 2 s, so at the next query the answer is just under 2 s old
 // and a slow frame or a late answer would age it out, emptying its line until the next query.
-void ageLanList(float previousQuery) {
+void ageLanList(bool queriedBefore, float previousQuery) {
   LanServerNode* kept = nullptr;
   LanServerNode** tail = &kept;
   for (LanServerNode* node = gLanHead; node != nullptr;) {
     LanServerNode* next = node->next;
     const float limit = node->phase == 6 ? 60.0f : 2.0f;
-    const bool answeredLastQuery = previousQuery >= 0.0f && node->lastSeen >= previousQuery;
+    const bool answeredLastQuery = queriedBefore && node->lastSeen >= previousQuery;
     if (node->lastSeen + limit < gFrameTime && !answeredLastQuery) {
       delete node;
     } else {
@@ -136,12 +137,19 @@ int32_t LanServerCount() {
 }
 
 void FreeLanServerList() {
-  gLastQueryTime = -1.0f;
+  gQueried = false;
   while (gLanHead != nullptr) {
     LanServerNode* next = gLanHead->next;
     delete gLanHead;
     gLanHead = next;
   }
+}
+
+void MoveLanListTimes(float by) {
+  for (LanServerNode* node = gLanHead; node != nullptr; node = node->next) node->lastSeen += by;
+  gLastQueryTime += by;
+  // Each address's second of answers starts afresh.
+  ResetAnswerLimits();
 }
 
 bool MayAnswerAddress(const SessionAddress& address) {
@@ -180,9 +188,11 @@ void BroadcastLanQuery() {
   m[9] = gGameVersion.verb;
   m[10] = gGameVersion.verc;
   for (uint16_t port : gLanQueryPorts) sendTo(m, kLanQuerySize, gLanBroadcastAddress, port);
+  const bool queriedBefore = gQueried;
   const float previousQuery = gLastQueryTime;
+  gQueried = true;
   gLastQueryTime = gFrameTime;
-  ageLanList(previousQuery);
+  ageLanList(queriedBefore, previousQuery);
 }
 
 void BroadcastLanInfo() {

@@ -53,6 +53,10 @@ int32_t LanServerCount();
 // Frees every node.
 void FreeLanServerList();
 
+// The program's timer restarted (a race start): every answer's time moves by `by` seconds, so that
+// the list ages on the new clock as it did on the old.
+void MoveLanListTimes(float by);
+
 // Broadcasts the query, then ages the list.
 void BroadcastLanQuery();
 // The host's announcement: LAN information of phase 6 to the broadcast address at the session port.

@@ -148,8 +148,8 @@ void SendAck(const uint8_t* received) {
 bool IsDuplicate(uint8_t sender, uint8_t sequence) {
   float& t = gDuplicateTimes[sender * 256 + sequence];
   const float now = elapsedSeconds();
-  // -1 means never: without that test every message of the first 4 s after start-up would be a duplicate.
-  if (t >= 0.0f && t <= now && now <= t + kDuplicateWindow) return true;
+  // Without the never-seen test every message of the first 4 s after start-up would be a duplicate.
+  if (t > kNeverSeen && t <= now && now <= t + kDuplicateWindow) return true;
   t = now;
   return false;
 }
@@ -169,7 +169,7 @@ void ClearReliableTable() {
 }
 
 void ClearDuplicateTable() {
-  for (float& t : gDuplicateTimes) t = -1.0f;
+  for (float& t : gDuplicateTimes) t = kNeverSeen;
 }
 
 void ReleaseChatPhaseReliables() {

@@ -11,6 +11,8 @@
 
 inline constexpr int kReliableEntries = 25;
 inline constexpr float kDuplicateWindow = 5.0f;
+// A duplicate table entry of a sequence never seen.
+inline constexpr float kNeverSeen = -1.0e30f;
 
 struct ReliableEntry {
   uint8_t addressed[kSessionSlots] = {};  // slot n is a destination

@@ -45,7 +45,7 @@ constexpr float kPitchScale = 325.0f;
 constexpr float kSpeedLimit = 5277.7778f;
 constexpr float kAccelerationLimit = 2019.2f;
 constexpr float kShortestInterval = 0.001f;
-constexpr float kPutBackMargin = 200.0f;  // units beyond twice the speed limit's travel: a put-back
+constexpr float kPutBackMargin = 200.0f;  // units beyond the speed limit's travel: a put-back
 constexpr float kLagWithoutAverage = 0.07f;
 constexpr float kSlowLag = 0.05f;
 constexpr float kReplayEarliest = -10.0f;
@@ -114,8 +114,9 @@ GameObject* racerOfSlot(uint8_t slot) {
 
 FSMRider* riderOf(const GameObject& racer) { return racer.rider != nullptr ? racer.rider->stateMachine : nullptr; }
 
-// Steering, lean and the rider state machine from the control bits.
-void applyControls(GameObject* racer, const RiderStateRecord& s) {
+// Steering, lean and the rider state machine from the control bits; true when the state put the
+// racer's sled back on the course (its rider rides on after a crash).
+bool applyControls(GameObject* racer, const RiderStateRecord& s) {
   const uint8_t* bits = s.controlBits;
   racer->net.history.controlSource = static_cast<int16_t>(kControlSourceNetwork);
   RacerControls& c = racer->controls;
@@ -131,19 +132,19 @@ void applyControls(GameObject* racer, const RiderStateRecord& s) {
   }
   c.trick = 0;
   FSMRider* fsm = riderOf(*racer);
-  if (fsm == nullptr) return;
+  if (fsm == nullptr) return false;
   if (bits[4] != 0 && !fsm->IsTimerActive(5)) {
     if (!fsm->isInStates6to9()) fsm->SendEvent(8, 0);
-    return;
+    return false;
   }
   if (fsm->isInStates6to9()) {
     fsm->SendEvent(-3, 0);
     OrientedObject orientation;
     orientation.setAngles(s.angles[0], s.angles[1], s.angles[2]);
     PlaceSledOnGround(racer, s.position, orientation, 0);
-    return;
+    return true;
   }
-  if (racer->kind == kRacerComputer || racer->kind == kRacerReplay) return;
+  if (racer->kind == kRacerComputer || racer->kind == kRacerReplay) return false;
   if (bits[5] != 0) {
     c.trick = 1;
     if (!fsm->isInStates2to5()) fsm->SendEvent(1, 0);
@@ -152,6 +153,7 @@ void applyControls(GameObject* racer, const RiderStateRecord& s) {
     const int32_t stunt = bits[0] + 2 * bits[1] + 4 * bits[2] + 8 * bits[3] - 1;
     fsm->onStuntInput(c.trick != 0, stunt);
   }
+  return false;
 }
 
 void recordReplayPose(GameObject* racer, const RiderStateRecord& s, float stamp, float offset) {
@@ -209,16 +211,17 @@ void noteArrival(RiderStateHistory& h, float stamp, float offset) {
 }
 
 // A racer put back on the course (after a crash, or by its rider's restart) jumps farther than any
-// sled travels between two states. The states before the jump then belong to another place: they
-// become the new one at rest, so that neither the extrapolation nor the playback slides the racer
-// across the country from the old place to the new (past gates on the way), and its screens agree
-// on where it stands.
-void forgetPlaceBeforePutBack(RiderStateHistory& h) {
+// sled travels between two states, or rides on from its put-back place after a crash (the state that
+// ends the crash put it there). The states before then belong to another place or to the crash: they
+// become the new place at rest, so that the extrapolation neither slides the racer across the country
+// from the old place to the new (past gates on the way) nor carries it on at the jump's speed, and its
+// screens agree on where it stands.
+void forgetPlaceBeforePutBack(RiderStateHistory& h, bool putBack) {
   const float dt = h.stamps[3] - h.stamps[2];
   if (!(dt >= kShortestInterval) || h.stamps[2] <= 0.0f) return;
   const Vector3 jump = Vector3::subtract(h.positions[3], h.positions[2]);
-  const float farthest = 2.0f * kSpeedLimit * dt + kPutBackMargin;
-  if (jump.x * jump.x + jump.y * jump.y + jump.z * jump.z <= farthest * farthest) return;
+  const float farthest = kSpeedLimit * dt + kPutBackMargin;
+  if (!putBack && jump.x * jump.x + jump.y * jump.y + jump.z * jump.z <= farthest * farthest) return;
   const Vector3 zero{0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 3; ++i) h.positions[i] = h.positions[3];
   for (int i = 0; i < 2; ++i) h.velocities[i] = h.accelerations[i] = zero;
@@ -226,8 +229,8 @@ void forgetPlaceBeforePutBack(RiderStateHistory& h) {
   h.previousNewestVelocity = h.previousNewestAcceleration = zero;
 }
 
-void deriveRates(RiderStateHistory& h) {
-  forgetPlaceBeforePutBack(h);
+void deriveRates(RiderStateHistory& h, bool putBack) {
+  forgetPlaceBeforePutBack(h, putBack);
   const float dt0 = atLeastShortest(h.stamps[3] - h.stamps[2]);
   const float dt1 = atLeastShortest(h.stamps[2] - h.stamps[1]);
   const float dt2 = atLeastShortest(h.stamps[1] - h.stamps[0]);
@@ -406,7 +409,7 @@ void ApplyRemoteRiderState(const uint8_t* message, const SessionAddress&) {
     }
     return;
   }
-  applyControls(racer, state);
+  const bool putBack = applyControls(racer, state);
   gRemoteStateReceived = 1;
   if (!(net.lastStateTime < stamp)) return;
   const float offset = gHostClockOffset;
@@ -420,7 +423,7 @@ void ApplyRemoteRiderState(const uint8_t* message, const SessionAddress&) {
   h.rawPosition = state.position;
   h.rawStamp = stamp;
   h.newSample = 1;
-  deriveRates(h);
+  deriveRates(h, putBack);
   net.lastStateTime = stamp;
   mirrorSnapshots(net);
 }

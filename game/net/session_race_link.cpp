@@ -11,6 +11,7 @@
 #include "game/net/session_open.h"
 #include "game/net/race_start_handshake.h"
 #include "game/net/race_wire_hooks.h"
+#include "game/net/session_clock_restart.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
 #include "game/net/session_status.h"
@@ -51,6 +52,7 @@ void installSessionRaceHooks() {
     return isSessionSlot(slot) ? gSessionPlayers[slot].sledVariant : 0;
   };
   h.freeSessionSlot = FreeSessionPlayerSlot;
+  h.timerRestarted = MoveSessionTimes;
   h.clearTrafficCounters = ClearTrafficTotals;
   h.initSendIntervals = InitSendIntervals;
   h.sendInterval = [] { return gSendInterval; };

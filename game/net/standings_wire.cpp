@@ -8,6 +8,7 @@
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
 #include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
 #include "game/racer/game_object.h"
 #include "game/racer/race_params.h"
 #include "game/settings/startup_flags.h"
@@ -54,7 +55,12 @@ void buildRaceStandingsMessage(uint8_t message[kStandingsMessageSize]) {
   copyName(reinterpret_cast<char*>(message + kVenueAt), gSessionRaceParams.venue, sizeof gSessionRaceParams.venue);
   const uint32_t tenths = gGameClock > 0.0f ? static_cast<uint32_t>(gGameClock * 10.0f) : 0u;
   writeLe32(message + kRaceTimeAt, tenths);
-  const GameObject* r = gRaceOrder;
+  // A racer who left the race (out of the racer list, not finished) is no longer in it.
+  auto nextStanding = [](const GameObject* r) {
+    while (r != nullptr && r->finished == 0 && !racerInList(gPlayerList, r)) r = r->orderNext;
+    return r;
+  };
+  const GameObject* r = nextStanding(gRaceOrder);
   for (int32_t row = 0; row < kStandingsRows; ++row) {
     if (r == nullptr) {
       writeLe32(message + kScoresAt + 4 * row, static_cast<uint32_t>(-1));
@@ -64,7 +70,7 @@ void buildRaceStandingsMessage(uint8_t message[kStandingsMessageSize]) {
     writeLe32(message + kScoresAt + 4 * row, static_cast<uint32_t>(riderStuntScore(r)));
     message[kProgressAt + row] = static_cast<uint8_t>(r->nextGate);
     message[kLapsAt + row] = static_cast<uint8_t>(r->laps + 1);
-    r = r->orderNext;
+    r = nextStanding(r->orderNext);
   }
 }
 

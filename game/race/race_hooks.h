@@ -27,6 +27,8 @@ struct RaceHooks {
   uint8_t (*playerSkinVariant)(int32_t slot) = nullptr;
   void (*freeSessionSlot)(int32_t slot) = nullptr;      // the slot given back (its player has left)
   // Race start.
+  // The timer restarted: every time the session keeps moves by `by` seconds (negative).
+  void (*timerRestarted)(float by) = nullptr;
   void (*resetMasterListRequestTime)() = nullptr;
   void (*sendServerInfo)(int32_t code, int32_t state, const RaceParams* params, int32_t players) = nullptr;
   void (*clearTrafficCounters)() = nullptr;

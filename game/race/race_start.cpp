@@ -234,6 +234,12 @@ void removeRacersNotReady() {
   }
 }
 
+void restartRaceTimer() {
+  const float oldClock = elapsedSeconds();
+  startTimer();
+  if (gRaceHooks.timerRestarted != nullptr) gRaceHooks.timerRestarted(-oldClock);
+}
+
 bool InitNewGame() {
   // A replay read for this start is played by this start alone, however it ends: the next start is
   // another race unless a replay is read for it. (The release of the last race's world below must not
@@ -244,7 +250,7 @@ bool InitNewGame() {
   } replayTaken;
   // 1. The timer and the race's own state from scratch.
   gRace = RaceContext{};
-  startTimer();
+  restartRaceTimer();
   gFrameTime = elapsedSeconds();
   gRace.previousFrameTime = gFrameTime;
   ignoreHeldKey();

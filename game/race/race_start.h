@@ -7,6 +7,9 @@
 // Sets up the race; false when the network start synchronisation failed or the venue is not in the
 // level table (nothing loaded then). Leaves the race clock in its pre-start phase.
 bool InitNewGame();
+// The program's timer started again from 0, as every race start does; the times the network session
+// keeps move with it (the timer-restarted race hook).
+void restartRaceTimer();
 
 // The host's check of the other racers at the start of a network race: in an Internet game their users
 // are validated first; a racer that never reported ready is removed (event kind 4, reason 1), one whose

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr float kBlendTime = 0.125f;        // a new state's jump is blended out over this
-constexpr float kExtrapolateBelow = 0.15f;  // a mode delay below this extrapolates
 constexpr float kLostAfter = 2.0f;          // a racer silent longer is laid on the ground
 constexpr float kGroundedAfter = 2.5f;      // and lies flat on it from then on
 constexpr float kRayLength = 2000.0f;
@@ -39,15 +38,27 @@ Vector3 predict(const Vector3& p, const Vector3& v, const Vector3& a, float t) {
   return Vector3::add(p, Vector3::scale(Vector3::add(v, Vector3::scale(a, t / 2.0f)), t));
 }
 
+// How long an acceleration that brakes the racer over the ground (its share against the velocity on
+// the ground plane) takes to stop it there; t itself when it does not brake, or stops it later.
+float untilStopped(const Vector3& v, const Vector3& a, float t) {
+  const float braking = -(v.x * a.x + v.y * a.y);
+  const float a2 = a.x * a.x + a.y * a.y;
+  if (!(braking > 0.0f) || !(a2 > 0.0f)) return t;
+  return std::min(t, braking / a2);
+}
+
+// The place and velocity t seconds on, over the ground no further than where a braking acceleration
+// stops the racer: a sled that slows to a stop is not carried past it, nor back.
+void predictMotion(const Vector3& p, const Vector3& v, const Vector3& a, float t, Vector3* place, Vector3* velocity) {
+  const float run = untilStopped(v, a, t);
+  const Vector3 ground = predict(p, v, a, run);
+  *place = Vector3{ground.x, ground.y, predict(p, v, a, t).z};
+  *velocity = Vector3{v.x + a.x * run, v.y + a.y * run, v.z + a.z * t};
+}
+
 float hostTime() {
   const float offset = gRaceHooks.hostClockOffset != nullptr ? gRaceHooks.hostClockOffset() : 0.0f;
   return gFrameTime + offset;
-}
-
-float sendInterval() { return gRaceHooks.sendInterval != nullptr ? gRaceHooks.sendInterval() : 0.125f; }
-
-int32_t linkValue(int32_t slot) {
-  return gRaceHooks.playerLinkValue != nullptr ? gRaceHooks.playerLinkValue(slot) : 0;
 }
 
 int32_t sledModel(int32_t slot) {
@@ -64,51 +75,14 @@ Pose extrapolate(const RacerNetBlock& n, float t, float tBefore, float blend) {
   const RacerSnapshot& newest = n.snapshots[2];
   const RacerSnapshot& before = n.snapshots[1];
   Pose pose;
-  pose.velocity = Vector3::add(newest.velocity, Vector3::scale(n.acceleration, t));
-  pose.position = predict(newest.position, newest.velocity, n.acceleration, t);
+  predictMotion(newest.position, newest.velocity, n.acceleration, t, &pose.position, &pose.velocity);
   if (blend < 1.0f) {
-    const Vector3 q = predict(before.position, before.velocity, n.previousAcceleration, tBefore);
+    Vector3 q, unused;
+    predictMotion(before.position, before.velocity, n.previousAcceleration, tBefore, &q, &unused);
     pose.position = lerp(q, pose.position, blend);
   }
   pose.angles = predict(newest.angles, n.angularVelocity, n.angularAcceleration, t);
   return pose;
-}
-
-Pose interpolate(const RacerSnapshot& older, const RacerSnapshot& newer, float f) {
-  Pose pose;
-  pose.position = lerp(older.position, newer.position, f);
-  pose.velocity = lerp(older.velocity, newer.velocity, f);
-  pose.angles = Vector3{older.angles.x + angleDiffRadians(newer.angles.x, older.angles.x) * f,
-                        older.angles.y + angleDiffRadians(newer.angles.y, older.angles.y) * f,
-                        older.angles.z + angleDiffRadians(newer.angles.z, older.angles.z) * f};
-  return pose;
-}
-
-// The share of the way from the state at `from` to the one at `to` that the time `target` has gone;
-// two states sent at the same time give the newer one.
-float fractionBetween(float target, float from, float to) {
-  const float span = to - from;
-  if (!(span > 0.0f)) return 1.0f;
-  return (target - from) / span;
-}
-
-// Played back `delay` seconds in the past (plus the racer's adjustment).
-Pose playBack(const RacerNetBlock& n, float host, float delay, float modeDelay, float* tUsed) {
-  const RacerSnapshot& oldest = n.snapshots[0];
-  const RacerSnapshot& middle = n.snapshots[1];
-  const RacerSnapshot& newest = n.snapshots[2];
-  const float target = host - (delay + n.delayAdjustment);
-  const float b = target - newest.sendTime;
-  if (b > 0.0f) {
-    *tUsed = clampTime(b);
-    const float blend = modeDelay > 0.0f ? b / modeDelay : 1.0f;
-    return extrapolate(n, *tUsed, clampTime(target - middle.sendTime), blend);
-  }
-  *tUsed = 0.0f;
-  const float upper = fractionBetween(target, middle.sendTime, newest.sendTime);
-  if (upper > 0.0f) return interpolate(middle, newest, std::clamp(upper, 0.001f, 1.0f));
-  const float lower = fractionBetween(target, oldest.sendTime, middle.sendTime);
-  return interpolate(oldest, middle, std::clamp(lower, 0.001f, 1.0f));
 }
 
 // A racer silent for more than 2 s: pitch and roll of the ground under it (yaw of its newest state),
@@ -217,10 +191,6 @@ void extrapolateRemoteRacer(GameObject* racer) {
   RacerNetBlock& n = racer->net;
   RacerSimBlock& sim = racer->sim;
   const float host = hostTime();
-  const float interval = sendInterval();
-  const bool isHost = raceNetIsHost();
-  const float playbackDelay = isHost ? interval : 4.0f * interval;
-  const float modeDelay = isHost ? interval : 2.0f * interval;
 
   if (sim.impactLevel > 0.0f) {
     n.acceleration = Vector3{};
@@ -231,13 +201,21 @@ void extrapolateRemoteRacer(GameObject* racer) {
     n.newSnapshot = 0;
   }
 
+  // Every link extrapolates from the newest state, so that the racer is shown where its owner was a
+  // link's delay ago. (Played back four send intervals less the racer's delay adjustment of -1 s, a
+  // client's racers were aimed half a second ahead of the newest state at the default interval.)
   Pose pose;
-  float t = 0.0f;
-  if (modeDelay < kExtrapolateBelow || linkValue(raceNetLocalSlot()) != 0) {
-    t = clampTime(host - n.effectiveTime);
-    pose = extrapolate(n, t, clampTime(host - n.previousEffectiveTime), t / kBlendTime);
+  float t = clampTime(host - n.effectiveTime);
+  if (riderInStates6to9(racer)) {
+    // A crashed rider's sled slides to a stop that no state before it foretells, and is then put back
+    // on the course: it stays at the newest state's place (with its slide's speed, at rest once put
+    // back) rather than running on past the owner's.
+    t = clampTime(0.0f);
+    pose = extrapolate(n, t, t, 1.0f);
+    pose.position = n.snapshots[2].position;
+    pose.velocity = riderInState9(racer) ? Vector3{} : n.snapshots[2].velocity;
   } else {
-    pose = playBack(n, host, playbackDelay, modeDelay, &t);
+    pose = extrapolate(n, t, clampTime(host - n.previousEffectiveTime), t / kBlendTime);
   }
 
   const float age = host - n.snapshots[2].sendTime;

@@ -1,7 +1,8 @@
 // The smoothing of racers driven on other machines: every race frame the last three racer states of
 // each network racer become the pose the simulation pulls its body toward (the racer's target position,
-// velocity and angles). Extrapolated from the newest state (the jump a new state brings blended out
-// over 0.125 s), or on slow links played back a little in the past between states; racers gone silent
+// velocity and angles). Extrapolated from the newest state on every link (the jump a new state brings
+// blended out over 0.125 s, never past where a braking sled stops), so a racer is shown where its owner
+// was a link's delay ago; a crashed rider's sled stays at the newest state's place; racers gone silent
 // are laid on the ground, results are bounded and guarded against values that are not numbers, and
 // during the start remote racers are kept from lagging behind.
 #pragma once

@@ -38,7 +38,8 @@ struct Console {
   platform::ConsoleReader reader;
   bool inputClosedTold = false;
   bool playersChanged = false;
-  std::string playersWritten;  // the last players line written ("" before the first)
+  bool playersWritten = false;         // a players line was written
+  std::vector<std::string> playerSet;  // its names, sorted
 };
 
 std::unique_ptr<Console>& console() {
@@ -88,31 +89,37 @@ void writeStamped(std::string_view line) {
   platform::writeConsoleLine(stamped);
 }
 
-// The player list as one line.
-std::string playersLine() {
-  std::string line = "players:";
-  const std::vector<std::string>& names = hostListBoxLines(kHostListPlayers);
-  bool any = false;
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
-    line += any ? ", " : " ";
-    line += name;
-    any = true;
+// The names of the player list, in its order.
+std::vector<std::string> playerNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : hostListBoxLines(kHostListPlayers)) {
+    if (!name.empty()) names.push_back(name);
   }
-  if (!any) line += " (none)";
+  return names;
+}
+
+// The player list as one line.
+std::string playersLine(const std::vector<std::string>& names) {
+  std::string line = "players:";
+  for (size_t i = 0; i < names.size(); ++i) line += (i == 0 ? " " : ", ") + names[i];
+  if (names.empty()) line += " (none)";
   return line;
 }
 
-// The player list once it was refilled, when it holds other names than the last line said: the
-// session and the race refill it whenever they like (a race every second).
+// The player list once it was refilled, when it holds other names than the last line said (the same
+// names in another order are the same players): the session and the race refill it whenever they
+// like (a race every second, in race order).
 void flushPlayers() {
   Console* c = console().get();
   if (c == nullptr || !c->playersChanged) return;
   c->playersChanged = false;
-  std::string line = playersLine();
-  if (line == c->playersWritten) return;
-  writeStamped(line);
-  c->playersWritten = std::move(line);
+  const std::vector<std::string> names = playerNames();
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  if (c->playersWritten && sorted == c->playerSet) return;
+  writeStamped(playersLine(names));
+  c->playersWritten = true;
+  c->playerSet = std::move(sorted);
 }
 
 void observe(int32_t id, HostListChange change, const char* text) {

@@ -101,8 +101,12 @@ void PhysicalKVShipObject::computeForces(float t) {
     g_snow_fact = middle->sinkFraction;
   }
 
+  // A network racer's sled follows its owner's states through a crash too (let loose, it slid on from
+  // where the smoothing had it, away from where the owner's sled came to rest); once put back on the
+  // course it stands where the put-back placed it until its rider rides on.
+  const bool crashFollows = racer->kind == kRacerNetwork && !riderInState9(racer);
   if (sim.onScriptedPath != 0 ||
-      (!riderInStates6to9(racer) && (sim.followsTarget == 1 || gReplayPlaying != 0))) {
+      ((!riderInStates6to9(racer) || crashFollows) && (sim.followsTarget == 1 || gReplayPlaying != 0))) {
     if (sim.onScriptedPath != 0) {
       Vector3 p, a;
       simFollowScriptedPath(racer, &p, &a);

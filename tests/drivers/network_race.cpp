@@ -20,6 +20,10 @@
 //                                trip that synchronisation measured (0 on the host)
 //   own <ms> x y z yaw pitch roll      the host's own racer when it sent a rider state of that stamp
 //   history <ms> x y z yaw pitch roll  a client's newest history entry of the host's racer, when it changed
+//   ride <ms> x y / shown <ms> x y     every race pass once the race clock runs, at that time of the
+//                                host's clock: the host's own racer where it rides; a client's racer of
+//                                the host where this program shows it
+//   crash <ms> / back <ms>       --crash: the host's rider left the seat, and is back on the sled
 //   event <kind> <source> <target> <value1> <value2>   every performed game event, in order
 //   finish <slot> ...            the finishing order at the race's end
 //   traffic <seconds> sent <bytes> <datagrams> received <bytes> unbundled <bytes> <datagrams> <bytes received>
@@ -31,6 +35,8 @@
 //   joined in slot <n> / ready / players <n>   a client in the chat room, its Ready taken; the host's
 //                                start once that many players are in and its clients ready
 //   chat room <pane>             back in the chat room after the race, on that pane
+//   pane lines <n> / pane line <text>   the chat pane's lines, once Ready was taken and once back
+//                                in the chat room after the race
 //   lag <seconds>                even passes: how far the stepped clock fell behind the real one at most
 //                                (the hold-back not counted)
 //   held back <seconds>          a held-back client's clock is that far behind (see NetworkRaceOptions)
@@ -120,7 +126,9 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/sim/fsm_rider.h"
 #include "game/sim/physical_object.h"
+#include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/data_archives.h"
 #include "game/world/level_catalogue.h"
@@ -133,6 +141,7 @@
 #include "platform/udp.h"
 #include "tests/game/support/fake_online_service.h"
 #include "tests/game/support/race_autopilot.h"
+#include "tools/samplegen/bear_junction_terrain.h"
 
 namespace {
 
@@ -203,6 +212,9 @@ struct Driver {
   // for them, so the race cannot end before the chat is through), and the race clock when they had.
   bool hiShown = false, preparedShown = false;
   float chatShownAt = -1.0f;
+  // --crash: the race clock when the rider left the seat (-1 before), and whether it rode on since.
+  float crashedAt = -1.0f;
+  bool crashOver = false;
   // An Internet race's host: the online service it reaches.
   std::unique_ptr<testing_online::FakeOnlineService> service;
 } gDriver;
@@ -295,6 +307,51 @@ void printStates() {
       h.positions[3].x, h.positions[3].y, h.positions[3].z, h.angles[3].x, h.angles[3].y, h.angles[3].z);
 }
 
+// The host's racer, every pass at the host's clock: where it rides on the host, where a client shows it.
+void printRide() {
+  const GameObject* racer = gIsSessionHost != 0 ? gLocalPlayer : gHostSessionSlot < 8 ? gRacersBySlot[gHostSessionSlot] : nullptr;
+  if (racer == nullptr || racer->body == nullptr || gGameClock < 0.0f) return;
+  const auto* b = static_cast<const PhysicalObject*>(racer->body);
+  const double hostMs = (static_cast<double>(gFrameTime) + (gIsSessionHost != 0 ? 0.0 : gHostClockOffset)) * 1000.0;
+  say("%s %.1f %.1f %.1f", gIsSessionHost != 0 ? "ride" : "shown", hostMs, b->position.x, b->position.y);
+}
+
+// --crash: the host's racer rides at full throttle at the west rock until its rider leaves the seat,
+// waits for the put-back and rides on with the autopilot once the rider is back on the sled; true
+// while the crash ride holds the keys.
+bool crashRide(const GameObject* me) {
+  Driver& d = gDriver;
+  if (!d.o.crash || d.crashOver || me->rider == nullptr || me->rider->stateMachine == nullptr) return false;
+  const FSMRider* fsm = me->rider->stateMachine;
+  const int keys[3] = {race_testing::kTurnLeftKey, race_testing::kTurnRightKey, race_testing::kAccelerateKey};
+  if (d.crashedAt < 0.0f && fsm->inSeatViewState()) {
+    const samplegen::bear_junction::Box& rock = samplegen::bear_junction::kRockWest;
+    const auto* body = static_cast<const PhysicalObject*>(me->body);
+    const float x = (rock.left + rock.right) / 2, y = (rock.near + rock.far) / 2;
+    const float error = std::remainder(std::atan2(-(x - body->position.x), y - body->position.y) - body->yaw, 6.2831853f);
+    const int steer = error > 0.03f ? race_testing::kTurnLeftKey : error < -0.03f ? race_testing::kTurnRightKey : 0;
+    for (const int key : {race_testing::kTurnLeftKey, race_testing::kTurnRightKey}) {
+      if (key != steer) platform::input_testing::pushKey(key, false);
+    }
+    if (steer != 0) platform::input_testing::pushKey(steer, true);
+    platform::input_testing::pushKey(race_testing::kAccelerateKey, true);
+    return true;
+  }
+  if (d.crashedAt < 0.0f) {
+    d.crashedAt = gGameClock;
+    say("crash %.1f", static_cast<double>(gFrameTime) * 1000.0);
+    for (const int key : keys) platform::input_testing::pushKey(key, false);
+  }
+  // Back on the sled once the put-back has placed it (the rider leaves the seat views meanwhile).
+  if (!fsm->inSeatViewState() || gGameClock < d.crashedAt + 1.0f) {
+    d.respawnUntil = gGameClock + kRespawnWait;  // the racer is not stuck while it waits
+    return true;
+  }
+  d.crashOver = true;
+  say("back %.1f", static_cast<double>(gFrameTime) * 1000.0);
+  return false;
+}
+
 void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {
   if (gDriver.counting) gDriver.unbundledReceived += length + kDatagramAllowance;
 }
@@ -369,6 +426,16 @@ void noteFinishOrder() {
   std::vector<std::string> order;
   for (const auto& f : finished) order.push_back(std::to_string(f.second));
   gDriver.finishOrder = order;
+}
+
+// The chat room's chat pane: its lines.
+void sayChatPane() {
+  const int16_t count = gLobbyChatList != nullptr ? gLobbyChatList->lineCount : 0;
+  say("pane lines %d", count);
+  for (int16_t i = 0; i < count; ++i) {
+    const KvString* line = gLobbyChatList->GetLine(i);
+    say("pane line %s", line != nullptr && line->text() != nullptr ? line->text() : "");
+  }
 }
 
 // A key of the game's scan codes goes down now and up after the next pass, as the key script does;
@@ -541,6 +608,7 @@ void clientLobbyStep() {
       } else if (gReadyPending == 0 && !d.readySaid) {
         d.readySaid = true;
         say("ready");
+        sayChatPane();
       }
       break;
     default:
@@ -702,7 +770,10 @@ void raceStep() {
   }
   noteFinishOrder();
   countWhileRacing();
-  if (gRace.preStart == 0) printStates();
+  if (gRace.preStart == 0) {
+    printStates();
+    printRide();
+  }
   GameObject* me = gLocalPlayer;
   if (me != nullptr && me->finished != 0 && !d.finishSaid) {
     d.finishSaid = true;
@@ -728,8 +799,11 @@ void raceStep() {
     // lane of its own by slot.
     static constexpr float kLanes[4] = {150.0f, -150.0f, 250.0f, -250.0f};
     d.autopilot->setLane(kLanes[me->slot % 4]);
-    if (!d.restartHeld) d.autopilot->step(me);
-    unstick(me);
+    // (The autopilot has held no key before: the racers wait for their set-off with all keys up.)
+    if (!crashRide(me)) {
+      if (!d.restartHeld) d.autopilot->step(me);
+      unstick(me);
+    }
   }
   sayMessageLines();
   chatStep();
@@ -836,6 +910,7 @@ void afterRaceStep() {
   if (!d.roomSaid && gGameScreen == 20) {
     d.roomSaid = true;
     say("chat room %d", gChatPane);
+    sayChatPane();
   }
   if (d.phase == Phase::Leaving) {
     if (leaveStep()) {

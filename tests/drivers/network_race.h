@@ -39,6 +39,9 @@ struct NetworkRaceOptions {
   // prepared message with F1. Both print every message line the race shows, and their racers set off
   // only once both lines have shown (a race that ended first would leave the chat unsent).
   bool chat = false;
+  // The host: from its set-off its racer rides at full throttle at Bear Junction's west rock until its
+  // rider leaves the seat, and rides on with the autopilot once the rider is back on the sled.
+  bool crash = false;
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving

@@ -18,6 +18,7 @@
 //                                      [--start-delay S] [--linger S] [--end-on F] [--time-limit S]
 //                                      [--internet 0|1] [--address A | --master M] [--even-passes 0|1]
 //                                      [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1]
+//                                      [--crash 0|1]
 //                                      (network_race.cpp; --even-passes to --hold-back for a client)
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
 //                        service on loopback answering as an Internet race's does ("online port <n>"
@@ -396,6 +397,8 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       o->holdBack = value;
     } else if (key == "--chat") {
       o->chat = value != 0.0;
+    } else if (key == "--crash") {
+      o->crash = value != 0.0;
     } else {
       return false;
     }
@@ -412,7 +415,7 @@ int main(int argc, char** argv) {
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
                            "[--seconds S] [--start-delay S] [--linger S] [--end-on F] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
-                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1]\n");
+                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1] [--crash 0|1]\n");
       return 1;
     }
     return runNetworkRace(race);

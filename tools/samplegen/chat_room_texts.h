@@ -26,9 +26,10 @@ inline constexpr const char* kChatRoomTextLines[] = {
     "ChatNoScore;L8;No score",
     "ChatNoData;L14;No results yet",
     "ChatNextCircuit;L12;Next circuit",
-    // Arrivals.
+    // Arrivals and leavings.
     "ChatConnected;L13;has connected",
     "ChatJoined;L10;has joined",
+    "ChatLeft;L8;has left",
     "ChatFrom;L4;from",
     // The world-record ticker.
     "ChatWorldRecordOneLap;L5;1 lap",

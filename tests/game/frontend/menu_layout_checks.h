@@ -48,6 +48,9 @@ inline std::vector<Box> joinPageBoxes(AbstractControl* const* controls, int coun
   for (int i = 0; i < count; ++i) addShown(boxes, "control " + std::to_string(i), controls[i]);
   boxes.push_back({"left decoration", screenWidth / 2 - 238, 148, decorationWidth, decorationHeight});
   boxes.push_back({"right decoration", screenWidth / 2 + 18, 148, decorationWidth, decorationHeight});
+  // The two pictures caption the list's columns: nothing stands in their row between them.
+  const int gapLeft = screenWidth / 2 - 238 + decorationWidth;
+  boxes.push_back({"between the captions", gapLeft, 148, screenWidth / 2 + 18 - gapLeft, decorationHeight});
   return boxes;
 }
 

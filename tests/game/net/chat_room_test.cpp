@@ -224,6 +224,47 @@ TEST_F(ChatRoom, ArrivalsAreAnnouncedConnectedFirstThenJoinedWithAKnownCountryOn
   }
 }
 
+// A player who joins a session where no other player is (a dedicated host's) is told of nobody: the
+// first player table after the join was the first batch, and the next arrival has joined.
+TEST_F(ChatRoom, AnArrivalAfterAJoinThatFoundNobodyIsAnnouncedAsJoined) {
+  gHostingStarted = 0;
+  gLobbyChatList->Clear();
+  EXPECT_FALSE(ShowPlayerJoinedLines()) << "no table yet";
+  EXPECT_EQ(gHostingStarted, 0);
+  player(gOwnSessionSlot, "Rider A");  // the first table lists the own entry alone
+  EXPECT_FALSE(ShowPlayerJoinedLines());
+  player(3, "Rider B").announceJoin = 1;
+  EXPECT_TRUE(ShowPlayerJoinedLines());
+  EXPECT_EQ(lines(gLobbyChatList), (std::vector<std::string>{"Rider B " + std::string(getMenuString("ChatJoined")) + "."}));
+}
+
+// A player seen in the chat room who leaves it (a leave request, a time-out or a removal frees the
+// slot; a client sees the slot go in the host's table) is told as having left, once; the own slot
+// never; a slot taken over by another player tells the first one's leaving; entering the chat room
+// (after a race, where a leaving was told in the race's messages) starts from who is there.
+TEST_F(ChatRoom, APlayerWhoLeavesIsToldOnceAsHavingLeft) {
+  const std::string left = " " + std::string(getMenuString("ChatLeft")) + ".";
+  player(gOwnSessionSlot, "Self");
+  player(2, "Ann");
+  player(4, "Bo");
+  NotePlayersPresent();
+  gLobbyChatList->Clear();
+  EXPECT_FALSE(ShowPlayerLeftLines());
+  gSessionPlayers[2].connected = 0;
+  EXPECT_TRUE(ShowPlayerLeftLines());
+  EXPECT_FALSE(ShowPlayerLeftLines()) << "told once";
+  EXPECT_EQ(lines(gLobbyChatList), (std::vector<std::string>{"Ann" + left}));
+  player(4, "Cy");  // Bo's slot taken over within one table
+  gSessionPlayers[gOwnSessionSlot].connected = 0;
+  EXPECT_TRUE(ShowPlayerLeftLines());
+  EXPECT_EQ(lines(gLobbyChatList), (std::vector<std::string>{"Ann" + left, "Bo" + left}));
+  // Cy goes during a race: back in the chat room, nobody is told.
+  gSessionPlayers[4].connected = 0;
+  NotePlayersPresent();
+  EXPECT_FALSE(ShowPlayerLeftLines());
+  EXPECT_EQ(gLobbyChatList->lineCount, 2);
+}
+
 TEST_F(ChatRoom, AChatLineIsSentOnlyWhenTheEditLineWasSelectedAsEnterEndedIt) {
   startTypist();
   ASSERT_FALSE(HasFatalFailure());
@@ -370,7 +411,7 @@ TEST_F(ChatRoom, HostileVenueNamesNeverReachAFile) {
 }
 
 // A venue archive removed or damaged after the start (the level list still names it): the host's Start
-// is refused with a line in the chat; a client marks the venue missing and its race start's check
+// is refused with a line in the chat (entering the room cleared no chat); a client marks the venue missing and its race start's check
 // refuses it. Both with the program's own error procedure installed, which would end the program on an
 // engine error, and with no engine error left for a later frame's check.
 TEST_F(ChatRoom, AVenueArchiveDamagedSinceTheStartEndsNeitherTheHostNorTheClient) {
@@ -402,8 +443,10 @@ TEST_F(ChatRoom, AVenueArchiveDamagedSinceTheStartEndsNeitherTheHostNorTheClient
       gChatPane = 1;
       gErrorProc = gameErrorProc;
       bool ended = true;  // the program's fatal exit leaves the body
+      gLobbyChatList->AddString(" Guest> written before");
       const std::string fatal = fatalMessage([&] {
         EnterChatRoom();
+        EXPECT_EQ(lines(gLobbyChatList).front(), " Guest> written before") << "entering the room clears no chat";
         if (host) {
           gChatControl = 7;  // Start
           EXPECT_FALSE(ChatRoomMainPane(true, 1000, kChatKeySelect, &gChatControl, false));

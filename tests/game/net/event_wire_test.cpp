@@ -344,19 +344,25 @@ TEST_F(EventWire, AChatLineFromAViewerSlotIsFromUnknown) {
   EXPECT_STREQ(gReceivedChat.lines[0].text, "hi");
 }
 
-TEST_F(EventWire, StandingsGoToReservedPlayersEveryTenSeconds) {
+TEST_F(EventWire, StandingsOfTheRacersStillInTheRaceGoToReservedPlayersEveryTenSeconds) {
   hostWith(2, kStateRacing);
   gSessionPlayers[2].connected = 0;
   gSessionPlayers[2].reserved = 1;
   std::strcpy(gSessionRaceParams.venue, "Bear Junction");
-  GameObject a, b;
+  // The race order holds a racer who left the race between the two (out of the racer list): the
+  // standings drop it.
+  GameObject a, gone, b;
   std::strcpy(a.name, "A name longer than sixteen");
   a.nextGate = 4;
   a.laps = 1;
+  std::strcpy(gone.name, "Gone");
   std::strcpy(b.name, "Bee");
   b.laps = 0;
-  a.orderNext = &b;
+  a.orderNext = &gone;
+  gone.orderNext = &b;
   gRaceOrder = &a;
+  a.next = &b;
+  gPlayerList = &a;
   gGameClock = 12.34f;
   gRace.preStart = 1;
   setTime(1.0);
@@ -384,6 +390,8 @@ TEST_F(EventWire, StandingsGoToReservedPlayersEveryTenSeconds) {
   setTime(11.1);
   SendRaceStandings();
   EXPECT_EQ(peers_[1]->received().size(), 1u);
+  gPlayerList = nullptr;
+  gRaceOrder = nullptr;
 }
 
 TEST_F(EventWire, ReceivedStandingsKeepOldNamesInEmptyRows) {

@@ -24,6 +24,8 @@
 #include "game/net/lobby_menu_state.h"
 #include "game/net/master_server.h"
 #include "game/net/session_state.h"
+#include "game/race/race_hooks.h"
+#include "game/race/race_start.h"
 #include "game/racer/race_params.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
@@ -34,6 +36,7 @@
 #include "game/net/lobby_screens.h"
 #include "game/net/online_endpoints.h"
 #include "game/net/online_login.h"
+#include "game/net/session_race_link.h"
 #include "game/net/session_socket.h"
 #include "game/settings/menu_string_table.h"
 #include "tests/game/frontend/front_end_fixture.h"
@@ -381,6 +384,70 @@ TEST_F(JoinAndHostPages, AnAnsweringHostKeepsItsLanLineThroughEveryRefresh) {
       }
     }
   }
+  gLanBroadcastAddress = platform::kUdpBroadcastAddress;
+  FreeLanServerList();
+}
+
+// A race start restarts the program's timer between the answers. A host that answered before the race
+// and went during it (a dedicated host ended, or restarted under a new session) leaves the list at the
+// second query after the race, on the new clock, while the host that answers keeps its one line; at
+// 30 and 120 frames a second. Answers kept on the old clock stood far ahead of the new one, and the
+// gone host's line stayed as long as the program had run before the race.
+TEST_F(JoinAndHostPages, AHostGoneDuringARaceLeavesTheLanListAtTheSecondQueryAfterIt) {
+  const SessionAddress host{kAddressFamilyIPv4, 12407, kHostA};
+  auto answerOf = [](uint32_t session, const char* name) {
+    Bytes answer = buildFrame(kMsgLanInfo, 0, 0, 1);
+    std::memcpy(answer.data() + 8, name, std::strlen(name));
+    writeLe32(answer.data() + 40, session);
+    answer[45] = 8;
+    answer[52] = 5;
+    answer[70] = gGameVersion.vera;
+    answer[71] = gGameVersion.verb;
+    return answer;
+  };
+  const Bytes before = answerOf(1001, "Old Session"), after = answerOf(1002, "New Session");
+  gIsSessionHost = 0;
+  gLanBroadcastAddress = kLoopback;  // the queries stay on this machine
+  installSessionRaceHooks();
+  for (const double frame : {1.0 / 30, 1.0 / 120}) {
+    SCOPED_TRACE("frame " + std::to_string(frame) + " s");
+    FreeLanServerList();
+    resetJoinPage();
+    joinSubPage = 1;
+    // The program has run ten minutes when the join page opens.
+    startTimer();
+    platform::advanceClock(600.0);
+    gFrameTime = elapsedSeconds();
+    // Frames of the page until `queries` more queries went out; the answer comes a frame after each.
+    auto runQueries = [&](int queries, const Bytes* answer) {
+      bool answerDue = false;
+      for (int sent = 0; sent < queries;) {
+        if (answerDue && answer != nullptr) HandleLanInfo(answer->data(), host, false);
+        const uint32_t lastRedraw = lanRedrawTime;
+        LanServerListPage();
+        answerDue = lanRedrawTime != lastRedraw;
+        if (answerDue) ++sent;
+        platform::advanceClock(frame);
+        gFrameTime += static_cast<float>(frame);
+      }
+      if (answerDue && answer != nullptr) HandleLanInfo(answer->data(), host, false);
+    };
+    runQueries(3, &before);
+    ASSERT_EQ(gLanServerList->lineCount, 1);
+    EXPECT_EQ(line(gLanServerList, 0).substr(0, 11), "Old Session");
+    // A race of a minute and a half; the page is not run meanwhile.
+    restartRaceTimer();
+    gFrameTime = elapsedSeconds();
+    platform::advanceClock(90.0);
+    gFrameTime += 90.0f;
+    runQueries(1, &after);
+    runQueries(1, &after);
+    ASSERT_EQ(gLanServerList->lineCount, 1) << "the line of the host gone during the race stays";
+    EXPECT_EQ(line(gLanServerList, 0).substr(0, 11), "New Session");
+    runQueries(3, &after);
+    EXPECT_EQ(gLanServerList->lineCount, 1);
+  }
+  gRaceHooks = RaceHooks{};
   gLanBroadcastAddress = platform::kUdpBroadcastAddress;
   FreeLanServerList();
 }

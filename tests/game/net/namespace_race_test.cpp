@@ -5,7 +5,9 @@
 // hears when it is over. Skipped where namespaces cannot be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,13 +57,47 @@ std::vector<double> lastNumbers(const std::string& out, const std::string& piece
   return all.empty() ? std::vector<double>{} : all.back();
 }
 
+// A time (ms of the host's clock) and a place on the ground.
+struct Sample {
+  double ms, x, y;
+};
+
+std::vector<Sample> samplesOf(const std::string& out, const std::string& piece) {
+  std::vector<Sample> samples;
+  for (const std::vector<double>& v : numbersOfEach(out, piece)) {
+    if (v.size() == 3) samples.push_back({v[0], v[1], v[2]});
+  }
+  return samples;
+}
+
+// How far the place lies from the path the samples ride between the times `from` and `to`.
+double distanceFromPath(const std::vector<Sample>& path, double from, double to, double x, double y) {
+  double best = 1e30;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    const Sample& a = path[i];
+    const Sample& b = path[i + 1];
+    const double t0 = std::max(a.ms, from), t1 = std::min(b.ms, to);
+    if (t0 > t1 || !(b.ms > a.ms)) continue;
+    auto at = [&](double t) {
+      const double f = (t - a.ms) / (b.ms - a.ms);
+      return std::pair<double, double>{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+    };
+    const auto [x0, y0] = at(t0);
+    const auto [x1, y1] = at(t1);
+    const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+    const double f = length2 > 0.0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - (x0 + dx * f), y - (y0 + dy * f)));
+  }
+  return best;
+}
+
 // Two whole programs race in real time beside a third: about 90 s on a loaded machine. The programs'
 // --seconds are only their latest end, with room for a machine loaded more than that.
 TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAndTheMatchOver) {
   NetnsLan lan;
   const std::string why = lan.create(3);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
-  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540 --chat 1");
+  auto host = lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540 --chat 1 --crash 1");
   auto client = lan.start(1, kRaceDriver + " race-join --seconds 540 --start-delay 3.7 --chat 1");
   // The third program asks to join once the host's race has started (its "start" line).
   std::string h;
@@ -126,6 +162,39 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
     EXPECT_LE(std::fabs(diff), steps[i]) << "field " << i;
   }
 
+  // Where the client shows the host's racer, every pass, against where the host rides it: within the
+  // link's delay (half the round trip) and two passes before it or two after, all the way; from the
+  // host's crash into the west rock to a second after its put-back the client holds the sled at the
+  // newest state's place, which may be a send interval older. (Played back ahead, it stood a quarter
+  // of a second and more ahead, 220 units at the median; after the crash it slid on 800 units and
+  // more.)
+  const std::vector<Sample> rides = samplesOf(h, "ride");
+  const std::vector<Sample> shown = samplesOf(c, "shown");
+  const std::vector<double> crash = lastNumbers(h, "crash"), back = lastNumbers(h, "back");
+  ASSERT_EQ(crash.size(), 1u) << "the host's rider never left the seat";
+  ASSERT_EQ(back.size(), 1u) << "the host's rider never came back on the sled";
+  ASSERT_GT(rides.size(), 300u);
+  const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
+  std::vector<double> errors, crashErrors;
+  for (const Sample& p : shown) {
+    if (p.ms < rides.front().ms + delay + interval + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
+    const bool crashed = p.ms >= crash[0] && p.ms <= back[0] + 1000.0;
+    const double held = crashed ? interval : 0.0;
+    const double e = distanceFromPath(rides, p.ms - delay - held - 2 * pass, p.ms + 2 * pass, p.x, p.y);
+    (crashed ? crashErrors : errors).push_back(e);
+  }
+  ASSERT_GT(errors.size(), 300u);
+  ASSERT_GT(crashErrors.size(), 30u);
+  std::sort(errors.begin(), errors.end());
+  const double median = errors[errors.size() / 2], p95 = errors[errors.size() * 95 / 100];
+  const double crashWorst = *std::max_element(crashErrors.begin(), crashErrors.end());
+  std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash worst %.1f (%zu)\n",
+              median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size());
+  EXPECT_LE(median, 20.0);
+  EXPECT_LE(p95, 80.0);
+  EXPECT_LE(errors.back(), 250.0);
+  EXPECT_LE(crashWorst, 120.0);
+
   // The same events in the same order, and the same finishing order (the race is over at the first
   // finish: a racer that crosses the line after it has not finished on any machine).
   // Events are compared by kind, source and target; their values travel in the wire forms' steps.
@@ -158,6 +227,16 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
     EXPECT_FALSE(linesWith(*out, "message ClientRider> hi").empty());
     EXPECT_FALSE(linesWith(*out, hostMessage).empty()) << hostMessage;
   }
+
+  // The client's chat pane: it told of the host before the race; the race start emptied it, and back
+  // in the chat room it starts afresh (only what was written since).
+  const std::vector<std::vector<double>> panes = numbersOfEach(c, "pane lines");
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_GE(panes[0][0], 1.0);
+  const std::vector<std::string> paneLines = linesWith(c, "pane line ");
+  ASSERT_FALSE(paneLines.empty());
+  EXPECT_NE(paneLines[0].find("HostRider has connected."), std::string::npos) << paneLines[0];
+  EXPECT_EQ(panes[1][0], 0.0);
 
   // The waiting program: reserved, standings while it waits, the match-over notice after the race.
   EXPECT_EQ(linesWith(w, "reserved in slot").size(), 1u);

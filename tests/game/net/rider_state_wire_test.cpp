@@ -271,7 +271,7 @@ TEST_F(ApplyRiderState, VelocityAndAccelerationAreDerivedAndCapped) {
   EXPECT_EQ(remote_.net.statesReceived, 4);
 }
 
-// A racer put back on the course jumps thousands of units between two states: the racer is shown at
+// A racer put back on the course jumps farther than any sled rides between two states: the racer is shown at
 // its new place at rest, all three snapshots there, with no speed towards it that the smoothing would
 // carry on (or slide along from the old place).
 TEST_F(ApplyRiderState, APutBackRacerStandsAtItsNewPlace) {
@@ -292,6 +292,9 @@ TEST_F(ApplyRiderState, APutBackRacerStandsAtItsNewPlace) {
   receive(1.5f, 9050.0f, 1.5f);
   EXPECT_NEAR(remote_.net.history.velocities[2].x, (decodedX(9050.0f) - decodedX(9000.0f)) / 0.125f, 1.0f);
   EXPECT_EQ(remote_.net.snapshots[1].position.x, decodedX(9000.0f));
+  // A put-back a little faster than any sled rides (880 units in 0.125 s) is one too.
+  receive(1.625f, 9930.0f, 1.625f);
+  EXPECT_EQ(remote_.net.history.velocities[2].x, 0.0f);
 }
 
 TEST_F(ApplyRiderState, AngularRatesAreWrappedAndAveraged) {

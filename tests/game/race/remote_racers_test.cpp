@@ -1,5 +1,5 @@
 // The smoothing of network racers on synthetic racer states: nothing before the fifth state, the
-// host's extrapolation and a client's play-back, the blend of a new state, a silent racer laid on the
+// extrapolation from the newest state on every link, a braking or crashed sled, the blend of a new state, a silent racer laid on the
 // ground, the bounds, values that are not numbers, and the start assistance.
 #include "game/race/remote_racers.h"
 
@@ -85,66 +85,55 @@ TEST_F(RemoteRacers, FourStatesMoveNothing) {
   EXPECT_FLOAT_EQ(remote_.sim.targetPosition.x, 525.0f + 50.0f);
 }
 
-TEST_F(RemoteRacers, ExtrapolationOrPlayBackByTheDelays) {
-  // The newest state (x 525) was sent 0.5 s ago; a client plays back 0.5 s (four intervals) plus the
-  // racer's adjustment, set to 0 here, so it lands exactly on the newest state.
+// Every link extrapolates from the newest state, whatever the send interval, the side and the link
+// value: the newest state (x 525, moving at 100 units a second) was taken in 0.5 s ago, so the racer
+// stands at 575, never ahead of it (a client's play-back, with its delay adjustment of -1 s, aimed at
+// half a second after now).
+TEST_F(RemoteRacers, EveryLinkExtrapolatesFromTheNewestState) {
   const struct {
     bool host;
     float interval;
     int32_t link;
-    float x;
-  } cases[] = {
-      {true, 0.125f, 0, 575.0f},   // the host at the default interval extrapolates (0.125 < 0.15)
-      {false, 0.125f, 0, 525.0f},  // a client's mode delay is 0.25: play-back
-      {false, 0.125f, 1, 575.0f},  // unless its link value is set
-      {true, 0.2f, 0, 525.0f + 100.0f * 0.3f},  // a slow host plays back one interval: 0.2 s after the newest
-  };
+  } cases[] = {{true, 0.125f, 0}, {false, 0.125f, 0}, {false, 0.125f, 1}, {true, 0.2f, 0}, {false, 0.62f, 0}};
   for (const auto& c : cases) {
     Link::host() = c.host;
     Link::interval() = c.interval;
     Link::link() = c.link;
-    remote_.net.delayAdjustment = 0.0f;
     extrapolateRemoteRacer(&remote_);
-    EXPECT_NEAR(remote_.sim.targetPosition.x, c.x, 0.001f) << c.host << " " << c.interval << " " << c.link;
+    EXPECT_NEAR(remote_.sim.targetPosition.x, 575.0f, 0.001f) << c.host << " " << c.interval << " " << c.link;
     EXPECT_FLOAT_EQ(remote_.sim.targetPosition.y, 500.0f);
   }
 }
 
-TEST_F(RemoteRacers, PlayBackInterpolatesBetweenStates) {
-  Link::host() = false;
+// A racer braking to a stop is extrapolated to where it stops, never past it nor back; one that
+// speeds up or flies (its height's acceleration) runs on; a crashed rider's sled stays at the newest
+// state's place, at 30 and 120 frames a second alike.
+TEST_F(RemoteRacers, ABrakingSledStopsWhereItStopsAndACrashedOneStaysAtItsNewestPlace) {
   RacerNetBlock& n = remote_.net;
-  n.snapshots[0].angles = Vector3{3.0f, 0.0f, 0.0f};
-  n.snapshots[1].angles = Vector3{-3.0f, 0.0f, 0.0f};
   const struct {
-    float behindNewest;  // how far before the newest state's send time the played-back time lies
-    float x;
-    float yaw;
+    Vector3 acceleration;
+    float x, z, vx;
   } cases[] = {
-      {0.0625f, 518.75f, 1.8915927f},  // halfway between the middle and the newest state, the short way round
-      {0.1875f, 506.25f, 3.1415927f},  // halfway between the oldest and the middle
-      {1.0f, 500.0f + 12.5f * 0.001f, 3.0f + 0.2831853f * 0.001f},  // before the oldest: held at it
+      {Vector3{-400.0f, 0.0f, 0.0f}, 525.0f + 100.0f * 0.25f / 2.0f, 200.0f, 0.0f},  // stops after 0.25 s
+      {Vector3{-100.0f, 0.0f, 0.0f}, 525.0f + 0.5f * (100.0f - 25.0f), 200.0f, 50.0f},  // still moving at 0.5 s
+      {Vector3{40.0f, 0.0f, -80.0f}, 525.0f + 0.5f * (100.0f + 10.0f), 190.0f, 120.0f},
   };
   for (const auto& c : cases) {
-    // The played-back time: now - (0.5 + adjustment), the newest send time - adjustment.
-    n.delayAdjustment = c.behindNewest;
+    n.acceleration = n.previousAcceleration = c.acceleration;
     extrapolateRemoteRacer(&remote_);
-    EXPECT_NEAR(remote_.sim.targetPosition.x, c.x, 0.01f) << c.behindNewest;
-    EXPECT_NEAR(std::fabs(remote_.sim.targetAngles.x), std::fabs(c.yaw), 0.001f) << c.behindNewest;
+    EXPECT_NEAR(remote_.sim.targetPosition.x, c.x, 0.01f) << c.acceleration.x;
+    EXPECT_NEAR(remote_.sim.targetPosition.z, c.z, 0.01f) << c.acceleration.x;
+    EXPECT_NEAR(remote_.sim.targetVelocity.x, c.vx, 0.01f) << c.acceleration.x;
   }
-}
-
-TEST_F(RemoteRacers, StatesSentAtTheSameTimeGiveTheNewer) {
-  Link::host() = false;
-  RacerNetBlock& n = remote_.net;
-  n.delayAdjustment = 0.0f;
-  n.snapshots[1].sendTime = n.snapshots[2].sendTime;  // the played-back time is exactly their send time
-  extrapolateRemoteRacer(&remote_);
-  EXPECT_FLOAT_EQ(remote_.sim.targetPosition.x, 525.0f);
-  n.snapshots[0].sendTime = n.snapshots[1].sendTime = n.snapshots[2].sendTime - 0.25f;
-  n.delayAdjustment = 0.3f;  // before both older states
-  extrapolateRemoteRacer(&remote_);
-  EXPECT_FLOAT_EQ(remote_.sim.targetPosition.x, 512.5f);
-  EXPECT_FALSE(std::isnan(remote_.sim.targetVelocity.x));
+  n.acceleration = n.previousAcceleration = Vector3{};
+  gRiderStateOverride = [](const GameObject*) { return 8; };  // lying in the snow
+  for (const float frame : {1.0f / 30.0f, 1.0f / 120.0f}) {
+    for (float since = 0.0f; since < 0.5f; since += frame) {
+      gFrameTime = kNow + since;
+      extrapolateRemoteRacer(&remote_);
+      EXPECT_FLOAT_EQ(remote_.sim.targetPosition.x, 525.0f) << frame << " " << since;
+    }
+  }
 }
 
 TEST_F(RemoteRacers, ANewStateBlendsInOverAnEighthOfASecond) {

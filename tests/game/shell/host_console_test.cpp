@@ -189,8 +189,9 @@ TEST_F(HostWindowTest, TheConsoleReadsItsInputAndWritesTheLogAndThePlayers) {
   EXPECT_EQ(text.find("standard input closed"), text.rfind("standard input closed"));
 }
 
-// The race refills the player list every second and the session at each join and leave: the console
-// writes a players line only when the names differ from its last one.
+// The race refills the player list every second (in race order) and the session at each join and
+// leave: the console writes a players line only when the names differ from its last one, not when the
+// same names come in another order.
 TEST_F(HostWindowTest, TheConsoleWritesThePlayersOnlyWhenTheyChange) {
   createDedicatedHostControls();
   int input[2];
@@ -205,6 +206,8 @@ TEST_F(HostWindowTest, TheConsoleWritesThePlayersOnlyWhenTheyChange) {
   };
   refill({"Ann", "Bo"}, true);
   for (int second = 0; second < 5; ++second) refill({"Ann", "Bo"}, false);
+  refill({"Bo", "Ann"}, false);
+  refill({"Ann", "Bo"}, false);
   refill({"Ann"}, false);
   refill({"Ann"}, true);
   refill({"Ann", "Bo"}, false);
