@@ -78,8 +78,8 @@ struct LapRun {
   uint8_t clear[3] = {}, fog[3] = {};
   double sceneryBrightness = -1.0;  // the kept frame's mean brightness above the map, left of the panel
   // The snow prints when the frame was kept: how far a shown print's corner stood off its ground (the
-  // terrain 10 below the print), and the prints whose middle the frame shows in the scenery, with how
-  // many of them came out near white.
+  // terrain 10 below the print), and the prints whose middle the frame shows, with how many of them
+  // came out near white (brighter than 185 of 255; the moonlit snow reads about 150).
   float printOffTheSnow = 0.0f;
   int printsShown = 0, printsSeen = 0, printsNearWhite = 0;
 };
@@ -101,7 +101,7 @@ bool outsideTheHud(const menu_testing::Frame& frame, int x, int y) {
 }
 
 // Every racer's shown snow prints: each corner's height over its ground, and each print's middle where
-// the frame shows the race's view.
+// the frame shows the race's view, near white or not.
 void lookAtThePrints(const menu_testing::Frame& frame, LapRun& seen) {
   if (gTrackSystem == nullptr) return;
   for (int32_t i = 0; i < gTrackSystem->sourceCount; ++i) {
@@ -235,7 +235,9 @@ void expectTheNight(const LapRun& seen) {
   EXPECT_GT(seen.printsShown, 0);
   EXPECT_LT(seen.printOffTheSnow, 2.0f) << "a snow print stands off the snow";
   EXPECT_GE(seen.printsSeen, 3) << "too few prints in the frame to judge";
-  EXPECT_LE(seen.printsNearWhite * 4, seen.printsSeen) << seen.printsNearWhite << " of " << seen.printsSeen
+  // A few may lie under a lamp's glow or the snow spray; the daylight prints at full glow made a third
+  // to a half of them near white.
+  EXPECT_LE(seen.printsNearWhite * 5, seen.printsSeen) << seen.printsNearWhite << " of " << seen.printsSeen
                                                        << " prints in the frame are near white";
 }
 
