@@ -13,8 +13,8 @@
 // the software renderer's lit faces turned toward white gave 157, a grey day). In that frame the snow
 // prints behind the sleds lie on the snow, none raised off it (they were lifted toward a camera looking
 // down, up to 100 units, and stood as a white sheet over the back of the local sled), and where the
-// frame shows them they are not lighter than the moonlit snow: a print drawn near white (the daylight
-// print pictures at full glow) is a light quad across the sled's way.
+// frame shows them at most a fifth come out near white (the moonlit snow reads about 150 of 255; the
+// daylight print pictures at full glow drew a light quad across the sled's way).
 #include <gtest/gtest.h>
 
 #include <algorithm>
