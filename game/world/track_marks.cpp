@@ -79,8 +79,6 @@ void writeMarkPolygons(qv_Shape* shape) {
   }
 }
 
-void moveBy(qv_Instance* mark, float dz) { qv_SetInstancePos(mark, mark->pos.x, mark->pos.y, mark->pos.z + dz); }
-
 // The position moved by (dx, dy, 0) along its own axes.
 qv_Pos moved(const qv_Pos& pos, float dx, float dy) {
   qv_Pos p = pos;
@@ -251,27 +249,14 @@ void TrackSystem::placeMark(int32_t i, float steer) {
 }
 
 void TrackSystem::update() {
-  const qv_Pos& cam = gGameViewPort.camera;
-  float pitchLift = -200.0f * (static_cast<float>(static_cast<int16_t>(cam.angles[1])) / 16384.0f);
-  pitchLift = pitchLift < 0.0f ? 0.0f : pitchLift > 100.0f ? 100.0f : pitchLift;
   for (int32_t i = 0; i < sourceCount; ++i) {
     TrackSource& s = sources[i];
     if (s.marks == nullptr || s.racer == nullptr) continue;
     if (isOwn(s) ? showOwn == 0 : showOthers == 0) continue;
-    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) {
-      if (s.marks[m].state == kInstanceAttached) moveBy(&s.marks[m], -s.lift);
-    }
     const bool belt = i % 3 == 0;
     if (belt) s.halfWidth = 25.0f;
-    const qv_Pos& rp = s.racer->instance.pos;
-    float f = distance(cam.x, cam.y, cam.z, rp.x, rp.y, rp.z) / 4000.0f;
-    f = f < 0.7f ? 0.7f : f > 1.0f ? 1.0f : f;
-    float c = pitchLift * f;
     const qv_Instance* followed = s.followed != nullptr ? *s.followed : nullptr;
-    if (followed == nullptr) {
-      s.lift = 0.0f;
-      continue;
-    }
+    if (followed == nullptr) continue;
     s.position = &followed->pos;
     const qv_Pos& pos = *s.position;
     // Steering: the sideways share of the body's velocity in the followed instance's frame.
@@ -289,7 +274,6 @@ void TrackSystem::update() {
     sampleSnowMap(pos.x, pos.y, &snow, &second, &surface);
     int32_t k = static_cast<int32_t>(snow / 70.0f * 5.0f);
     k = k < 0 ? 0 : k > 4 ? 4 : k;
-    if (k > 1) c -= 10.0f;
     if (pos.z > terrainHeightAt(pos.x, pos.y) + 45.0f || s.resetPending != 0 || (k > 1 && !belt)) {
       s.resetPending = 0;
       if (s.chainOpen != 0) s.ring = (s.ring + 1) % kTrackMarksPerSource;
@@ -346,10 +330,6 @@ void TrackSystem::update() {
         placeMark(i, steer);
       }
     }
-    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) {
-      if (s.marks[m].state == kInstanceAttached) moveBy(&s.marks[m], c);
-    }
-    s.lift = c;
   }
 }
 

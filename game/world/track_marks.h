@@ -30,7 +30,6 @@ struct TrackSource {
   int32_t chainOpen = 0;
   int32_t resetPending = 0;
   float xOffset = 0.0f, yOffset = 0.0f, halfWidth = 0.0f, steerShift = 0.0f, segmentLength = 0.0f;
-  float lift = 0.0f;                     // raised by last frame
   int32_t firstColumn = 0, lastColumn = 0;  // 256ths of the texture width
   qv_Instance** followed = nullptr;      // the racer's instance pointer, so that a replaced one is followed
   const qv_Pos* position = nullptr;      // the followed instance's position, refreshed every frame

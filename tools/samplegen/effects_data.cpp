@@ -1,6 +1,7 @@
 // The effects' sample data in "data.mrg":
 //  - "commonshapes": 10 a track-mark quad, 11 a snowflake, 12 and 13 the sled body's and a ski's shadow.
-//  - "commontextures": the five track-mark pictures "track1" .. "track5" (packed snow to deep powder),
+//  - "commontextures": the five track-mark pictures "track1" .. "track5" (packed snow to deep powder,
+//    darkening the ground under them),
 //    the blurred bogie wheel "BoggieBlur", the seven lens-flare pictures, and the additive light
 //    pictures of the sleds' quads (38 spray, 60 brake light, 80 headlights) and of the snow spray's
 //    particles (76: the spray's emitter names that texture number itself, not a common sprite).
@@ -81,15 +82,26 @@ Mesh shadow(WriterEngine& engine, float rx, float ry, int n) {
   return m;
 }
 
-// A mark texture: grooves across the print, the snow around them deeper with the class.
-Image markPicture(int snowClass) {
+// A mark picture: grooves across the print, darkening the snow it is laid on ("d": the ground keeps its
+// colour where the picture is white and darkens toward its grey), so that a print reads as a print in
+// any venue's light, a moonlit one as well as a sunlit one. Packed snow takes the deepest grooves; the
+// deeper the snow (the class), the fainter they are.
+std::vector<uint8_t> markPicture(int snowClass) {
   const double depth = snowClass / 4.0;
-  return drawImage(32, 32, [=](int x, int y) {
-    const bool groove = (y / 4) % 2 == 0;
-    const double n = valueNoise(x, y, 6, 70 + snowClass);
-    const Rgb packed = mix(rgb(150, 160, 180), rgb(200, 210, 230), depth);
-    return mix(groove ? packed : mix(packed, rgb(235, 240, 250), 0.5), rgb(255, 255, 255), 0.2 * n);
-  });
+  pictures::IndexedImage image;
+  image.width = image.height = 32;
+  for (int i = 0; i < 256; ++i) image.palette.push_back(rgb(i, i, i));
+  image.indices.resize(32 * 32);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool groove = (y / 4) % 2 == 0;
+      const double n = valueNoise(x, y, 6, 70 + snowClass);
+      const double packed = 0.68 + 0.2 * depth;
+      const double level = groove ? packed : (packed + 1.0) / 2.0;
+      image.indices[static_cast<size_t>(y) * 32 + x] = static_cast<uint8_t>(std::lround(255.0 * (level + (1.0 - level) * 0.2 * n)));
+    }
+  }
+  return pictures::writeIndexedBmp(image, 8);
 }
 
 // A soft round light of `tint`, fading to black at the rim.
@@ -146,7 +158,7 @@ SAMPLE_CONTENT(effectsData, 26) {
   using samplegen::mesh::shapeData;
   auto& archive = root.archive("data.mrg");
   for (int k = 1; k <= 5; ++k) {
-    archive.addFile("commontextures", "track" + std::to_string(k) + ".jpg", pictures::writeJpeg(markPicture(k - 1), 90));
+    archive.addFile("commontextures", "track" + std::to_string(k) + ".d.bmp", markPicture(k - 1));
   }
   archive.addFile("commontextures", "BoggieBlur.jpg", pictures::writeJpeg(drawImage(32, 32, [](int x, int y) {
                     const int dx = x - 16, dy = y - 16;

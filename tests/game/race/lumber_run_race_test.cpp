@@ -10,7 +10,11 @@
 // the start is kept as screenshots/lumber_run_<renderer>.png; the view then clears to the venue's night
 // sky and fogs into its dark, and the scenery above the map and left of the panel reads dark under both
 // renderers (its mean brightness between 60 and 135 of 255, so within a ratio of 2.25 of each other;
-// the software renderer's lit faces turned toward white gave 157, a grey day).
+// the software renderer's lit faces turned toward white gave 157, a grey day). In that frame the snow
+// prints behind the sleds lie on the snow, none raised off it (they were lifted toward a camera looking
+// down, up to 100 units, and stood as a white sheet over the back of the local sled), and where the
+// frame shows them at most a fifth come out near white (the moonlit snow reads about 150 of 255; the
+// daylight print pictures at full glow drew a light quad across the sled's way).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +26,9 @@
 #include <vector>
 
 #include "engine/base/game_clock.h"
+#include "engine/scene/instance.h"
+#include "engine/scene/pipeline.h"
+#include "engine/scene/shape.h"
 #include "game/race/game_event_queue.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_event.h"
@@ -30,6 +37,8 @@
 #include "game/sim/physical_object.h"
 #include "game/shell/engine_setup.h"
 #include "game/world/checkpoints.h"
+#include "game/world/terrain.h"
+#include "game/world/track_marks.h"
 #include "platform/clock.h"
 #include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/menu_harness.h"
@@ -68,7 +77,55 @@ struct LapRun {
   // The view's clear colour and the fog colour when the frame was kept.
   uint8_t clear[3] = {}, fog[3] = {};
   double sceneryBrightness = -1.0;  // the kept frame's mean brightness above the map, left of the panel
+  // The snow prints when the frame was kept: how far a shown print's corner stood off its ground (the
+  // terrain 10 below the print), and the prints whose middle the frame shows, with how many of them
+  // came out near white (brighter than 185 of 255; the moonlit snow reads about 150).
+  float printOffTheSnow = 0.0f;
+  int printsShown = 0, printsSeen = 0, printsNearWhite = 0;
 };
+
+// The brightness of a pixel, 0 to 255.
+double brightness(const menu_testing::Frame& frame, int x, int y) {
+  const auto p = frame.at(x, y);
+  return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+}
+
+// Whether the HUD leaves the pixel of the smallest screen's frame to the race's view: below the names'
+// line, off the panel (top right), the map (bottom left) and the gauges (bottom right); the prints
+// behind the local sled show between the map and the gauges.
+bool outsideTheHud(const menu_testing::Frame& frame, int x, int y) {
+  const bool panel = x >= frame.width - 265 && y < 256;
+  const bool map = x < 266 && y >= frame.height - 217;
+  const bool gauges = x >= 340 && y >= frame.height - 137;
+  return y >= 24 && y < frame.height && x >= 0 && x < frame.width && !panel && !map && !gauges;
+}
+
+// Every racer's shown snow prints: each corner's height over its ground, and each print's middle where
+// the frame shows the race's view, near white or not.
+void lookAtThePrints(const menu_testing::Frame& frame, LapRun& seen) {
+  if (gTrackSystem == nullptr) return;
+  for (int32_t i = 0; i < gTrackSystem->sourceCount; ++i) {
+    const TrackSource& source = gTrackSystem->sources[i];
+    if (source.marks == nullptr) continue;
+    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) {
+      const qv_Instance& mark = source.marks[m];
+      if ((mark.flags & kInstanceActive) == 0 || mark.shape == nullptr || mark.shape->dots == nullptr) continue;
+      ++seen.printsShown;
+      float middle[3] = {0.0f, 0.0f, 0.0f};
+      for (int c = 0; c < 4; ++c) {
+        const qv_Dot& d = mark.shape->dots[c];
+        const float x = mark.pos.x + d.x, y = mark.pos.y + d.y, z = mark.pos.z + d.z;
+        seen.printOffTheSnow = std::max(seen.printOffTheSnow, std::fabs(z - (terrainHeightAt(x, y) + 10.0f)));
+        middle[0] += x / 4.0f, middle[1] += y / 4.0f, middle[2] += z / 4.0f;
+      }
+      if (!qv_ProjDot(&gGameViewPort, middle)) continue;
+      const int px = static_cast<int>(middle[0]), py = static_cast<int>(middle[1]);
+      if (!outsideTheHud(frame, px, py)) continue;
+      ++seen.printsSeen;
+      if (brightness(frame, px, py) > 185.0) ++seen.printsNearWhite;
+    }
+  }
+}
 
 class LumberRunRace : public race_testing::RaceProgram {
  protected:
@@ -134,12 +191,10 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
       double sum = 0.0;
       int count = 0;
       for (int y = 24; y < frame.height - 220; ++y) {
-        for (int x = 0; x < frame.width - 275; ++x, ++count) {
-          const auto p = frame.at(x, y);
-          sum += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
-        }
+        for (int x = 0; x < frame.width - 275; ++x, ++count) sum += brightness(frame, x, y);
       }
       seen.sceneryBrightness = count > 0 ? sum / count : -1.0;
+      lookAtThePrints(frame, seen);
       std::copy(gGameViewPort.backColor, gGameViewPort.backColor + 3, seen.clear);
       std::copy(gGameColorPort.backColor, gGameColorPort.backColor + 3, seen.fog);
     }
@@ -176,6 +231,14 @@ void expectTheNight(const LapRun& seen) {
   EXPECT_EQ(std::vector<int>(seen.fog, seen.fog + 3), (std::vector<int>{16, 22, 46}));
   EXPECT_GE(seen.sceneryBrightness, 60.0) << "the scenery is drawn";
   EXPECT_LE(seen.sceneryBrightness, 135.0) << "the scenery reads as night";
+  // The prints lie on the snow and read as prints in it.
+  EXPECT_GT(seen.printsShown, 0);
+  EXPECT_LT(seen.printOffTheSnow, 2.0f) << "a snow print stands off the snow";
+  EXPECT_GE(seen.printsSeen, 3) << "too few prints in the frame to judge";
+  // A few may lie under a lamp's glow or the snow spray; the daylight prints at full glow made a third
+  // to a half of them near white.
+  EXPECT_LE(seen.printsNearWhite * 5, seen.printsSeen) << seen.printsNearWhite << " of " << seen.printsSeen
+                                                       << " prints in the frame are near white";
 }
 
 void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {

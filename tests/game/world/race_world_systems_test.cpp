@@ -1,12 +1,14 @@
 // The race world's systems around the sleds on the sample's common shapes: the snowfall's fall speeds,
 // its wrap at the top, the mirror of a flake left behind, a camera jump and the switch; the shadows'
 // size with the sled's roll, their lift with its height and their absence close to the ground; the
-// camera distance factors; the snow track marks' chains, gaps, ring, fading, texture rows and hiding;
-// the track belt's step and its bogie blur; and the release of everything built.
+// camera distance factors; the snow track marks' chains, gaps, ring, fading, texture rows, hiding and
+// their height on the snow whatever the camera's pitch; the track belt's step and its bogie blur; and
+// the release of everything built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/errors.h"
@@ -25,6 +27,7 @@
 #include "game/world/shape_table.h"
 #include "game/world/sled_shadows.h"
 #include "game/world/snowfall.h"
+#include "game/world/terrain.h"
 #include "game/world/terrain_internal.h"
 #include "game/world/track_marks.h"
 #include "game/world/world_hooks.h"
@@ -331,7 +334,7 @@ class Marks : public WorldSystems {
     createRaceWorldSystems();
     ASSERT_NE(gTrackSystem, nullptr);
     for (int k = 0; k < kTrackSnowClasses; ++k) ASSERT_GE(gTrackSystem->textures[k], 0) << k;
-    // The camera looks level from far away: no lift.
+    // The camera looks level from far away.
     gGameViewPort.camera = qv_Pos{0.0f, 0.0f, 5000.0f, {0, 0, 0}};
   }
   // Drives the racer along +y in steps of `step` units, one update each.
@@ -400,6 +403,34 @@ TEST_F(Marks, ChainsLaySegmentsAndAJumpLeavesAGap) {
   drive(r, 2720.0f, 2720.0f, 10.0f);
   EXPECT_EQ(belt.chainOpen, 0);
   EXPECT_EQ(belt.ring, laid + 2);
+}
+
+// The prints lie on the snow, 10 over the terrain, however steeply a camera near the sled looks down
+// (they were raised toward it, up to 100 units, and stood over the back of the sled).
+TEST_F(Marks, PrintsLieOnTheSnowWhateverTheCameraPitch) {
+  for (const int16_t pitch : {0, -4096, -8192, -16384}) {
+    releaseRaceWorldSystems();
+    createRaceWorldSystems();
+    GameObject* r = racer(2000.0f, 0.0f, 0.0f);
+    addRacerToWorldSystems(r);
+    for (float y = 0.0f; y <= 600.0f; y += 10.0f) {
+      gGameViewPort.camera = qv_Pos{2000.0f, y - 300.0f, 200.0f, {0, static_cast<uint16_t>(pitch), 0}};
+      moveRacer(r, 2000.0f, y, 0.0f);
+      gTrackSystem->update();
+    }
+    int corners = 0;
+    for (int source = 0; source < 3; ++source) {
+      for (int m = 0; m < kTrackMarksPerSource; ++m) {
+        const qv_Instance& mark = gTrackSystem->sources[source].marks[m];
+        if (!shown(mark)) continue;
+        for (int c = 0; c < 4; ++c, ++corners) {
+          const float x = mark.pos.x + mark.shape->dots[c].x, y = mark.pos.y + mark.shape->dots[c].y;
+          EXPECT_NEAR(mark.pos.z + mark.shape->dots[c].z, terrainHeightAt(x, y) + 10.0f, 0.01f) << pitch;
+        }
+      }
+    }
+    EXPECT_GT(corners, 12) << pitch;
+  }
 }
 
 TEST_F(Marks, RingTakesOverTheOldestAndTheNineOldestFade) {
