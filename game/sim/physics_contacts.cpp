@@ -1,6 +1,7 @@
 // Contact responses of a rigid body (against a fixed obstacle, against another racer's body) and the
 // racer's contact memory, which lets a hull point keep touching a surface met in an earlier sub-step
 // with one segment test instead of a new world query.
+#include <algorithm>
 #include <cmath>
 
 #include "game/racer/game_object.h"
@@ -31,6 +32,24 @@ constexpr float kImpactDecay = 6.0f;
 Vector3 weightedArm(const Vector3& r, const Vector3& d, const Vector3& weights, const Vector3& inertia) {
   const Vector3 a = Vector3::cross(r, d);
   return Vector3{a.x * weights.x / inertia.x, a.y * weights.y / inertia.y, a.z * weights.z / inertia.z};
+}
+
+// The largest impulse along d (body axes) at r that adds no kinetic energy to the body, as
+// applyImpulseAtPoint gives it (the turn weighted by the contact mode's weights). The energy changes by
+// j·a + j²·b/2 over an impulse j: a is the speed of the motion that the impulse works against, the
+// point's speed along d with its turning part weighted as the turn the impulse gives, b the energy
+// the impulse itself brings. With the weights at 1 this is twice the impulse that stops the point, so
+// a response that stops it or bounces it back less than fully stays within it; with smaller weights
+// (a thrown rider's sled turns little from a hit) stopping a point that the body's spin drives into
+// the obstacle would take most of the spin's speed into the body's travel: the sled was flung off a
+// gate post it spun against, faster than it came.
+float energyNeutralImpulse(const Vector3& v, const Vector3& w, float mass, const Vector3& inertia, const Vector3& r,
+                           const Vector3& d, const Vector3& weights) {
+  const Vector3 arm = Vector3::cross(r, d);
+  const Vector3 turn{arm.x * weights.x, arm.y * weights.y, arm.z * weights.z};
+  const float a = Vector3::dot(v, d) + Vector3::dot(w, turn);
+  const float b = 1.0f / mass + turn.x * turn.x / inertia.x + turn.y * turn.y / inertia.y + turn.z * turn.z / inertia.z;
+  return a < 0.0f && b > 0.0f ? -2.0f * a / b : 0.0f;
 }
 
 }  // namespace
@@ -65,15 +84,18 @@ void PhysicalObject::resolveStaticContact(const Vector3& r, const Vector3& norma
     if (stuckMode) *mode = kContactModeFriction;
     const Vector3 q = weightedArm(r, d, weightsOf(*mode), inertia);
     const float k = Vector3::dot(d, Vector3::cross(q, r)) + 1.0f / mass;
-    const float jf = (s / k) * frictionOf(*mode);
+    const float jf = std::min((s / k) * frictionOf(*mode),
+                              energyNeutralImpulse(localVelocity, angularVelocity, mass, inertia, r, d, weightsOf(*mode)));
     if (racer == nullptr || racer->sim.noFriction == 0) applyImpulseAtPoint(Vector3::scale(d, jf), r);
     if (stuckMode) *mode = kContactModeStuck;
   }
 
   v = pointVelocity(r);
   vn = Vector3::dot(n, v);
-  const Vector3 qn = weightedArm(r, n, weightsOf(racerContactMode(this)), inertia);
-  const float jn = (1.0f + e) * std::fabs(vn) / (Vector3::dot(n, Vector3::cross(qn, r)) + 1.0f / mass);
+  const Vector3 weights = weightsOf(racerContactMode(this));
+  const Vector3 qn = weightedArm(r, n, weights, inertia);
+  const float jn = std::min((1.0f + e) * std::fabs(vn) / (Vector3::dot(n, Vector3::cross(qn, r)) + 1.0f / mass),
+                            energyNeutralImpulse(localVelocity, angularVelocity, mass, inertia, r, n, weights));
   applyImpulseAtPoint(Vector3::scale(n, jn), r);
 
   Vector3 worldPoint = r;

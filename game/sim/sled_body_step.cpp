@@ -1,6 +1,7 @@
 // The sled body's operations in the rigid-body step: the pre-step (controls, a computer racer's
 // recorded run), the forces of one sub-step, the post-step, the collision step's bookkeeping with the
 // world edge, and the choice of the collision mode.
+#include <algorithm>
 #include <cmath>
 
 #include "game/racer/game_object.h"
@@ -19,12 +20,24 @@ namespace {
 constexpr float kGravity = 1962.0f;
 constexpr float kEdge = 2000.0f;  // the world edge's push starts this far inside the venue
 constexpr float kEdgePush = 10.0f;
+constexpr float kEdgePushStep = 0.01f;  // the collision step the push's tenth is given for
+constexpr float kEdgeWall = 250.0f;     // the body stays this far inside the venue: the sled's length and more
 
-// The world edge: a velocity component pushed back by a tenth of how far the position lies beyond the
-// band at either end.
-void pushFromEdge(float p, float& v, float worldSize) {
-  if (p < kEdge) v -= (p - kEdge) / kEdgePush;
-  if (p > worldSize - kEdge) v -= (p - (worldSize - kEdge)) / kEdgePush;
+// The world edge: within the band at either end a velocity component is pushed back by a tenth of how
+// far the position lies in it for every 0.01 s of the step (so at any frame rate alike: a sled that
+// takes one collision step per frame took a sixth of the push at 17 frames a second and rode off the
+// venue's ground), and the position never passes the wall just inside the venue's end, where the
+// velocity's outward part stops. Answers how far the position moved.
+float keepInside(float& p, float& v, float worldSize, float step) {
+  const float push = step / kEdgePushStep / kEdgePush;
+  if (p < kEdge) v -= (p - kEdge) * push;
+  if (p > worldSize - kEdge) v -= (p - (worldSize - kEdge)) * push;
+  const float inside = std::clamp(p, kEdgeWall, worldSize - kEdgeWall);
+  if (inside == p) return 0.0f;
+  if ((p < inside && v < 0.0f) || (p > inside && v > 0.0f)) v = 0.0f;
+  const float moved = inside - p;
+  p = inside;
+  return moved;
 }
 
 }  // namespace
@@ -143,7 +156,7 @@ void PhysicalKVShipObject::postStep() {
   if (gDedicatedHost == 0) updateAfterStep(gFrameStep);
 }
 
-void PhysicalKVShipObject::collideSubStep(float, bool collided, bool) {
+void PhysicalKVShipObject::collideSubStep(float step, bool collided, bool) {
   GameObject* racer = owner;
   if (racer == nullptr) return;
   checkTrackDeviation(collided ? 1 : 0);
@@ -151,8 +164,14 @@ void PhysicalKVShipObject::collideSubStep(float, bool collided, bool) {
   if (racer->sim.onTrack != 0 && HullTouchesSoftObject(racer)) shakeInSoftObject();
   const float worldSize = terrainWorldSize();
   if (worldSize > 0.0f) {  // no height field, no edge
-    pushFromEdge(position.x, velocity.x, worldSize);
-    pushFromEdge(position.y, velocity.y, worldSize);
+    Vector3 p = position;
+    const float dx = keepInside(p.x, velocity.x, worldSize, step);
+    const float dy = keepInside(p.y, velocity.y, worldSize, step);
+    if (dx != 0.0f || dy != 0.0f) {
+      TranslateHullPoints(racer, dx, dy, 0.0f);  // the body and its hull together
+      localVelocity = velocity;
+      orientation().toLocal(localVelocity);
+    }
   }
   if (racer->sim.followsTarget == 1) correctTargetHeight();
 }

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -326,14 +327,17 @@ TEST_F(SledRun, HeldFullLeftTurnsTheSledAndTheWorldEdgeSendsItBack) {
   EXPECT_GT(positive, counted * 9 / 10);
   EXPECT_GT(headingChange(s, 0, released + 15), kPi / 2.0f);  // with the skis' half second back to straight
   // Then west at full throttle into the world edge's band (2000 units wide): it slows the sled and
-  // sends it back before the venue ends.
+  // sends it back before the venue ends (with the throttle still held it rocks there, back east and
+  // west again).
   size_t west = released;
   for (size_t i = released; i < s.size(); ++i) {
     if (s[i].x < s[west].x) west = i;
   }
   EXPECT_LT(s[west].x, 2000.0f);
   EXPECT_GT(s[west].x, 0.0f);
-  EXPECT_GT(s.back().x, s[west].x + 200.0f) << "sent back east";
+  float east = s[west].x;
+  for (size_t i = west; i < s.size(); ++i) east = std::max(east, s[i].x);
+  EXPECT_GT(east, s[west].x + 200.0f) << "sent back east";
 }
 
 // The trace of a script run by a second process of this test program (the test below, which runs

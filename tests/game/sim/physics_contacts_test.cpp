@@ -90,6 +90,9 @@ TEST_F(Contacts, StaticRestitutionByKindAndHandlingMode) {
 }
 
 TEST_F(Contacts, StuckModeUsesTheFrictionModeForTheFrictionImpulse) {
+  // The friction direction of a point falling straight onto the ground is the normal (the point's
+  // velocity less its normal speed is twice its approach); a full friction there would throw the body
+  // back up at twice the speed it came with, so it stops at sending it back as fast as it came.
   for (int32_t friction7 : {0, 1}) {
     TestRacer r;
     r.racer.sim.contactMode = 3;
@@ -98,7 +101,49 @@ TEST_F(Contacts, StuckModeUsesTheFrictionModeForTheFrictionImpulse) {
     r.body.velocity = r.body.localVelocity = Vector3{0.0f, 0.0f, -10.0f};
     r.body.resolveStaticContact(Vector3{}, kUp, 0.0f, 0, 0.0f, false);
     EXPECT_EQ(r.racer.sim.contactMode, 3);
-    EXPECT_NEAR(r.body.velocity.z, friction7 ? 20.0f : 0.0f, 1e-3f) << friction7;
+    EXPECT_NEAR(r.body.velocity.z, friction7 ? 10.0f : 0.0f, 1e-3f) << friction7;
+  }
+}
+
+// Kinetic energy of a test body: its travel and its turn about the principal axes.
+float kineticEnergy(const SimBody& b) {
+  const Vector3& w = b.angularVelocity;
+  return 0.5f * b.mass * Vector3::dot(b.velocity, b.velocity) +
+         0.5f * (b.inertia.x * w.x * w.x + b.inertia.y * w.y * w.y + b.inertia.z * w.z * w.z);
+}
+
+TEST_F(Contacts, AStaticContactNeverAddsEnergyWhateverTheModesWeights) {
+  // A body spinning about its up axis swings the front corner of its hull (40 right, 100 ahead) into a
+  // wall ahead of it at 680 units/s, itself still or moving slowly toward the wall, in a mode whose
+  // weights leave the turn as it is (1), damp it (0.1, as a thrown rider's sled has it) or all but
+  // stop it; friction none, some or full; restitution up to the remembered contacts' 0.1. The answer
+  // never leaves the body with more energy than it had (with weights below 1 stopping the corner took
+  // the spin's speed into the body's travel), and with the weights at 1 and no friction it is the plain
+  // response: the corner stops.
+  const Vector3 corner{40.0f, 100.0f, 0.0f};
+  const Vector3 wall{0.0f, -1.0f, 0.0f};
+  for (float weight : {1.0f, 0.1f, 0.001f}) {
+    for (float friction : {0.0f, 0.2f, 1.0f}) {
+      for (float e : {0.0f, 0.1f}) {
+        for (float travel : {0.0f, 50.0f}) {
+          SCOPED_TRACE(testing::Message() << "weight " << weight << " friction " << friction << " e " << e
+                                          << " travel " << travel);
+          TestRacer r;
+          r.body.setModeWeights(0, weight, weight, weight);
+          r.body.setModeFriction(0, friction);
+          r.body.velocity = r.body.localVelocity = Vector3{0.0f, travel, 0.0f};
+          r.body.angularVelocity = Vector3{0.0f, 0.0f, 17.0f};
+          ASSERT_LT(Vector3::dot(r.body.pointVelocity(corner), wall), -600.0f);
+          const float before = kineticEnergy(r.body);
+          r.body.resolveStaticContact(corner, wall, 0.0f, 0, e, false);
+          EXPECT_LE(kineticEnergy(r.body), before * 1.0001f);
+          EXPECT_LE(r.body.velocity.length(), std::sqrt(2.0f * before / r.body.mass) * 1.0001f);
+          if (weight == 1.0f && friction == 0.0f && e == 0.0f) {
+            EXPECT_NEAR(Vector3::dot(r.body.pointVelocity(corner), wall), 0.0f, 0.01f);
+          }
+        }
+      }
+    }
   }
 }
 
