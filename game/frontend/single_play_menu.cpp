@@ -352,6 +352,14 @@ void SinglePlayRaceHandler::buildPage(Menu* menu) {
 }
 
 void SinglePlayRaceHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool pressed, uint8_t key) {
+  // The Left and Right keys step the row under the pointer, as a right and a left click do; the row is
+  // taken over below with the ghost and lock checks that follow any change.
+  if (controlKey == kSinglePlayTerminal && pressed && (key == kKeyCodeLeft || key == kKeyCodeRight)) {
+    if (ConfigTerminal* terminal = singlePlayTerminal()) {
+      uint8_t typing = 0, change = 0;
+      terminal->HandleKey(key, 0, typing, menuMilliseconds(), change);
+    }
+  }
   setShown(kSinglePlayStart, true);
   if (ConfigOption* opponents = row(kRowOpponents); opponents != nullptr && opponents->selected == kGhostChoice) {
     const bool recorded = bestRaceFileExists(gGameSettings.training_venue, chosen(kRowDuration));

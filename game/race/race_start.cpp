@@ -302,6 +302,11 @@ bool InitNewGame() {
   if (!network && !replayRace()) {
     gRace.racerCount = racerCountFromSettings();
     gRace.lastRacerIndex = gRace.racerCount - 1;
+  } else if (replayRace()) {
+    // A replay has the racers its file holds (the slots with samples, counted when it was read): the
+    // HUD's "of" digit and the name tags count them, whatever the single-play page says now.
+    gRace.racerCount = std::clamp<int32_t>(gCurrentRaceParams.playerCount, 1, kRacerSlotCount);
+    gRace.lastRacerIndex = gRace.racerCount - 1;
   } else if (network) {
     // A network race has a racer for each session slot in use (the racers activateRacers makes): the
     // HUD's "of" digit, the name tags made at set-up and the wait to watch the others count them.

@@ -110,7 +110,9 @@ bool ownViewShown() { return gCameraProc == placeRiderViewCamera; }
 
 void UpdateCameraAndView() {
   gProducerViewActive = 0;
-  if (riderInState10(gLocalPlayer) || gReplayPlaying != 0) cycleSpectatedRacer();
+  // Not while the in-race menu is open (a replay and a network race run on behind it): the spectator
+  // key reads the menu's key reader and would take the menu's Enter.
+  if ((riderInState10(gLocalPlayer) || gReplayPlaying != 0) && gMenuActive == 0) cycleSpectatedRacer();
   if (gPreStartCameraFlag != 0) updateStartCamera();
   switch (gCameraState) {
     case kCameraStateOwnView:

@@ -283,10 +283,11 @@ TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplay
     EXPECT_EQ(gLocalPlayer->laps, 1);
     EXPECT_EQ(FormatRaceTime(gLocalPlayer->lastGateTime), FormatRaceTime(raceTime));
   });
-  // Leave through the in-race menu: back on the saved-games menu.
+  // Leave through the in-race menu, by its keys: Enter takes the first row it opens on and asks (the
+  // replay runs on behind the menu, and its spectator key once took the Enter from the menu), then YES:
+  // back on the saved-games menu.
   s.press(scan::kEscape).wait(1).check([] { ASSERT_EQ(gGameScreen, 35); });
-  clickOn(s, [] { return gInRaceMenuRows[0]; });
-  s.wait(1).check([] { ASSERT_NE(gCurrentDialog, nullptr); });
+  s.press(scan::kEnter).wait(1).check([] { ASSERT_NE(gCurrentDialog, nullptr); });
   clickOn(s, [] { return gDialogYesButton; });
   s.wait(1).check([] {
     EXPECT_EQ(gCurrentDialog, nullptr);

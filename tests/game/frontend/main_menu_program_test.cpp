@@ -92,7 +92,8 @@ void pointAtSinglePlay(MenuScript& s, uint16_t key, int dx, int dy) {
   }, 1).wait(1);
 }
 
-// A click on the laps row steps it and the page takes the new count; start races the chosen venue.
+// A click on the laps row steps it and the page takes the new count, as the Left and Right keys do;
+// start races the chosen venue.
 TEST_F(MainMenuProgram, SinglePlayRowsByMouseAndTheStartButton) {
   MenuScript s;
   static int32_t laps = 0;
@@ -112,6 +113,22 @@ TEST_F(MainMenuProgram, SinglePlayRowsByMouseAndTheStartButton) {
     EXPECT_EQ(gGameSettings.training_laplimit, laps);
     EXPECT_EQ(gTrainingRaceParams.laps, laps);
   });
+  // The Left and Right keys step the row under the pointer as well, each press one choice, and the
+  // page takes each count over (the keys once did nothing on this page).
+  struct KeyStep {
+    int scanCode;
+    int32_t expected;
+  };
+  static const KeyStep steps[] = {{scan::kRight, 5}, {scan::kRight, 9}, {scan::kRight, 1}, {scan::kLeft, 9},
+                                  {scan::kLeft, 5}, {scan::kLeft, 3}};
+  s.check([] { ASSERT_EQ(laps, 3) << "the steps below start from the click's 3 laps"; });
+  for (const KeyStep& step : steps) {
+    s.press(step.scanCode).wait(1).check([&step] {
+      EXPECT_EQ(lapCountFromText(singlePlayTerminal()->FindOption(kRowDuration)->SelectedText()), step.expected);
+      EXPECT_EQ(gGameSettings.training_laplimit, step.expected);
+      EXPECT_EQ(gTrainingRaceParams.laps, step.expected);
+    });
+  }
   pointAtSinglePlay(s, kSinglePlayStart, 75, 20);
   s.click().wait(2).check([] {
     EXPECT_EQ(gRaceRunning, 1);

@@ -20,6 +20,7 @@
 
 #include "engine/base/game_clock.h"
 #include "game/race/game_event_queue.h"
+#include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/racer_list.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
@@ -116,7 +117,11 @@ TEST_F(ReplayRace, ARecordedRaceWrittenReadAndPlayedHappensAgainAsItWas) {
   bool wasOnRun[kReplaySlots] = {};
   gScript = [&](uint32_t pass) {
     if (startPass == 0) {
+      gGameSettings.training_maxplayers = 1;  // the single-play page's choice now: none of it is the replay's
       if (!startPlayback()) return;
+      // The replay's racers are the file's four: the status panel's "of" digit counts them (it read 1).
+      EXPECT_EQ(gRace.racerCount, 4);
+      EXPECT_EQ(race_testing::hudSlot(kHudRacerCount).texture, hudMediumDigit(4));
       // The file holds every recorded pose: at each stored sample's time the replay gives the pose that
       // was recorded there, within the file's resolution.
       for (const auto& [slot, recorded] : first.samples) {
