@@ -224,6 +224,10 @@ void startHosting(AbstractControl* const* controls, int16_t count, int16_t* row)
   enableChatRow(6, stuntMode != 0);
   if (gDedicatedHost && gHostWindowHostRequest) {
     startDedicatedHost();
+    // The time-out row shows the time-out hosting takes, and the opening session reads it from there:
+    // a dedicated host's comes from its window, chosen after this page was built.
+    if (ConfigOption* timeOut = hostRow(kRowTimeOut)) timeOut->Select(gGameSettings.host_timeout);
+    noteChoices();
     disableHostSettings();
     gHostWindowHostRequest = 0;
   } else {

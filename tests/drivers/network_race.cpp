@@ -609,6 +609,8 @@ void clientLobbyStep() {
         d.readySaid = true;
         say("ready");
         sayChatPane();
+        const ConfigOption* timeOut = gSessionOptionsTerminal != nullptr ? gSessionOptionsTerminal->GetOption(3) : nullptr;
+        say("time-out row %s", timeOut != nullptr && timeOut->SelectedText() != nullptr ? timeOut->SelectedText() : "");
       }
       break;
     default:

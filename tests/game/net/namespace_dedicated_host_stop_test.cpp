@@ -1,8 +1,9 @@
 // A dedicated host stopped by its operator during a LAN race, on a LAN of two network namespaces. The
 // real program as a dedicated host without a display ("/dedicatedserver race1.cfg" with host_type 1, a
-// three-lap race on the sample venue) hosts through its console and logs the kind of session it
-// opened; the client in the other namespace (the session driver's race-join) finds it on its LAN list,
-// joins, presses Ready and races once the host has started by itself. With the race under way the
+// three-lap race on the sample venue) hosts through its console, with a time-out chosen there, and logs
+// the kind of session it opened; the client in the other namespace (the session driver's race-join)
+// finds it on its LAN list, joins, sees that time-out in the chat room, presses Ready and races once
+// the host has started by itself. With the race under way the
 // console's status tells the race and its player, then the host gets SIGTERM: it leaves the race and
 // the session, its player is told that the host closed the session, and it ends with 0 and its
 // settings written. The host's timeout and the client's --seconds are guards against a hang only: each
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,8 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
                                       "\" /dedicatedserver race1.cfg' < \"" + (root / "console").string() + "\""));
   ASSERT_TRUE(console.open());
   ASSERT_TRUE(host.waitFor("dedicated host console", 120)) << host.text();
-  console.type("host\n");
+  // The settings file holds no time-out (15 s): the console's choice is the one the session takes.
+  console.type("select timeout 3\nhost\n");
   ASSERT_TRUE(host.waitFor("] LAN session on port ", 120)) << host.text();
   // The client reads no pixel of its screen: the GL driver skips the pixel work.
   ProgramOutput client(lan.start(1, std::string("env ASAN_OPTIONS=detect_leaks=0 ") + test_support::kPixelWorkSwitch + "=" +
@@ -91,6 +94,7 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   EXPECT_EQ(countOf(h, "] players: ClientRider\n"), 1u);
   // The client: found on the LAN list, joined, raced, told.
   for (const char* step : {"joined in slot", "ready", "timer "}) EXPECT_EQ(driverLinesAfter(c, step).size(), 1u) << step;
+  EXPECT_EQ(driverLinesAfter(c, "time-out row "), std::vector<std::string>{"1 minute"});
   const std::vector<std::string> closed = driverLinesAfter(c, "host closed the session: ");
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0], "The host has closed the session.");
@@ -98,6 +102,7 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   const std::string config = readText(root / "race1.cfg");
   EXPECT_NE(config.find("host_name Lan Host"), std::string::npos) << config;
   EXPECT_NE(config.find("host_type 1"), std::string::npos) << config;
+  EXPECT_NE(config.find("host_timeout 3"), std::string::npos) << config;
 }
 
 }  // namespace
