@@ -137,6 +137,10 @@ bool applyControls(GameObject* racer, const RiderStateRecord& s) {
     if (!fsm->isInStates6to9()) fsm->SendEvent(8, 0);
     return false;
   }
+  // Only a state of a rider back in the saddle ends a crash or a put-back pause here. The grace after
+  // the last one (timer 5) keeps a late crash bit from throwing the rider off again; a put-back that
+  // begins within it (a restart soon after) must still last as long as its owner's.
+  if (bits[4] != 0 && fsm->isInStates6to9()) return false;
   if (fsm->isInStates6to9()) {
     fsm->SendEvent(-3, 0);
     OrientedObject orientation;

@@ -23,7 +23,11 @@
 //   ride <ms> x y / shown <ms> x y     every race pass once the race clock runs, at that time of the
 //                                host's clock: the host's own racer where it rides; a client's racer of
 //                                the host where this program shows it
-//   crash <ms> / back <ms>       --crash: the host's rider left the seat, and is back on the sled
+//   crash <ms> / placed <ms> / back <ms>   --crash: the host's rider left the seat; its sled was put
+//                                back; the rider may ride
+//   restart placed <ms> / restart back <ms>   --crash: R put the sled back; the rider may ride
+//   rider <ms> <state>           the host's rider state whenever it changed: on the host its own, on a
+//                                client the one shown of it
 //   event <kind> <source> <target> <value1> <value2>   every performed game event, in order
 //   finish <slot> ...            the finishing order at the race's end
 //   traffic <seconds> sent <bytes> <datagrams> received <bytes> unbundled <bytes> <datagrams> <bytes received>
@@ -215,6 +219,9 @@ struct Driver {
   // --crash: the race clock when the rider left the seat (-1 before), and whether it rode on since.
   float crashedAt = -1.0f;
   bool crashOver = false;
+  // --crash: the race clock when the sled was put back, when its rider rode on, when the restart put
+  // it back (-1 before each).
+  float placedAt = -1.0f, backAt = -1.0f, restartAt = -1.0f;
   // An Internet race's host: the online service it reaches.
   std::unique_ptr<testing_online::FakeOnlineService> service;
 } gDriver;
@@ -314,16 +321,24 @@ void printRide() {
   const auto* b = static_cast<const PhysicalObject*>(racer->body);
   const double hostMs = (static_cast<double>(gFrameTime) + (gIsSessionHost != 0 ? 0.0 : gHostClockOffset)) * 1000.0;
   say("%s %.1f %.1f %.1f", gIsSessionHost != 0 ? "ride" : "shown", hostMs, b->position.x, b->position.y);
+  static int16_t lastState = -100;
+  const FSMRider* fsm = racer->rider != nullptr ? racer->rider->stateMachine : nullptr;
+  if (fsm != nullptr && fsm->GetState() != lastState) {
+    lastState = fsm->GetState();
+    say("rider %.1f %d", hostMs, lastState);
+  }
 }
 
 // --crash: the host's racer rides at full throttle at the west rock until its rider leaves the seat,
-// waits for the put-back and rides on with the autopilot once the rider is back on the sled; true
-// while the crash ride holds the keys.
+// holds the throttle through the crash and the put-back pause (the sled stands where it was put back
+// until its rider may ride); as soon as the rider may ride it lets go of the throttle and restarts
+// with R once the sled stands, and holds the throttle again through the restart's pause; the autopilot
+// rides on once the rider may ride again. True while the crash ride holds the keys.
 bool crashRide(const GameObject* me) {
   Driver& d = gDriver;
   if (!d.o.crash || d.crashOver || me->rider == nullptr || me->rider->stateMachine == nullptr) return false;
   const FSMRider* fsm = me->rider->stateMachine;
-  const int keys[3] = {race_testing::kTurnLeftKey, race_testing::kTurnRightKey, race_testing::kAccelerateKey};
+  const double ms = static_cast<double>(gFrameTime) * 1000.0;
   if (d.crashedAt < 0.0f && fsm->inSeatViewState()) {
     const samplegen::bear_junction::Box& rock = samplegen::bear_junction::kRockWest;
     const auto* body = static_cast<const PhysicalObject*>(me->body);
@@ -339,16 +354,42 @@ bool crashRide(const GameObject* me) {
   }
   if (d.crashedAt < 0.0f) {
     d.crashedAt = gGameClock;
-    say("crash %.1f", static_cast<double>(gFrameTime) * 1000.0);
-    for (const int key : keys) platform::input_testing::pushKey(key, false);
+    say("crash %.1f", ms);
+    for (const int key : {race_testing::kTurnLeftKey, race_testing::kTurnRightKey}) platform::input_testing::pushKey(key, false);
   }
-  // Back on the sled once the put-back has placed it (the rider leaves the seat views meanwhile).
-  if (!fsm->inSeatViewState() || gGameClock < d.crashedAt + 1.0f) {
-    d.respawnUntil = gGameClock + kRespawnWait;  // the racer is not stuck while it waits
+  d.respawnUntil = gGameClock + kRespawnWait;  // the racer is not stuck while the crash ride holds it
+  // Thrown, lying, then put back on the course and standing there until the rider may ride.
+  if (!fsm->inSeatViewState() || gGameClock < d.crashedAt + 1.0f || (fsm->isState9() && d.backAt < 0.0f)) {
+    if (fsm->isState9() && d.placedAt < 0.0f) {
+      d.placedAt = gGameClock;
+      say("placed %.1f", ms);
+    }
+    platform::input_testing::pushKey(race_testing::kAccelerateKey, true);
     return true;
   }
+  if (d.backAt < 0.0f) {
+    d.backAt = gGameClock;
+    say("back %.1f", ms);
+  }
+  // The restart: R held until it put the sled back, the throttle up until then (a moving sled is
+  // not restarted), held again through the restart's pause.
+  if (d.restartAt < 0.0f) {
+    if (!fsm->isState9()) {
+      platform::input_testing::pushKey(race_testing::kAccelerateKey, false);
+      platform::input_testing::pushKey(kRestartKey, true);
+      return true;
+    }
+    d.restartAt = gGameClock;
+    say("restart placed %.1f", ms);
+    platform::input_testing::pushKey(kRestartKey, false);
+  }
+  if (fsm->isState9()) {
+    platform::input_testing::pushKey(race_testing::kAccelerateKey, true);
+    return true;
+  }
+  say("restart back %.1f", ms);
+  platform::input_testing::pushKey(race_testing::kAccelerateKey, false);
   d.crashOver = true;
-  say("back %.1f", static_cast<double>(gFrameTime) * 1000.0);
   return false;
 }
 

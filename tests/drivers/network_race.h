@@ -40,7 +40,9 @@ struct NetworkRaceOptions {
   // only once both lines have shown (a race that ended first would leave the chat unsent).
   bool chat = false;
   // The host: from its set-off its racer rides at full throttle at Bear Junction's west rock until its
-  // rider leaves the seat, and rides on with the autopilot once the rider is back on the sled.
+  // rider leaves the seat, holds the throttle through the put-back pause, restarts with R as soon as
+  // the rider may ride, holds the throttle through the restart's pause, and rides on with the autopilot
+  // once the rider may ride again.
   bool crash = false;
 };
 

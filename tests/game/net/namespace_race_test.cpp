@@ -164,21 +164,27 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
 
   // Where the client shows the host's racer, every pass, against where the host rides it: within the
   // link's delay (half the round trip) and two passes before it or two after, all the way; from the
-  // host's crash into the west rock to a second after its put-back the client holds the sled at the
-  // newest state's place, which may be a send interval older. (Played back ahead, it stood a quarter
-  // of a second and more ahead, 220 units at the median; after the crash it slid on 800 units and
-  // more.)
+  // host's crash into the west rock, through its put-back and the pause after it, its restart (R as
+  // soon as the rider may ride) and that pause, both with the throttle held, to a second after its
+  // rider rides on, the client holds the sled at the newest state's place, which may be a send
+  // interval older. (Played back ahead, it stood a quarter of a second and more ahead, 220 units at
+  // the median; after the crash it slid on 800 units and more.)
   const std::vector<Sample> rides = samplesOf(h, "ride");
   const std::vector<Sample> shown = samplesOf(c, "shown");
-  const std::vector<double> crash = lastNumbers(h, "crash"), back = lastNumbers(h, "back");
+  const std::vector<double> crash = lastNumbers(h, "crash"), placed = lastNumbers(h, "placed");
+  const std::vector<double> back = lastNumbers(h, "back");
+  const std::vector<double> restarted = lastNumbers(h, "restart placed"), restartBack = lastNumbers(h, "restart back");
   ASSERT_EQ(crash.size(), 1u) << "the host's rider never left the seat";
+  ASSERT_EQ(placed.size(), 1u) << "the host's sled was never put back";
   ASSERT_EQ(back.size(), 1u) << "the host's rider never came back on the sled";
+  ASSERT_EQ(restarted.size(), 1u) << "the host's restart never put its sled back";
+  ASSERT_EQ(restartBack.size(), 1u) << "the host's rider never rode on after the restart";
   ASSERT_GT(rides.size(), 300u);
   const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
   std::vector<double> errors, crashErrors;
   for (const Sample& p : shown) {
     if (p.ms < rides.front().ms + delay + interval + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
-    const bool crashed = p.ms >= crash[0] && p.ms <= back[0] + 1000.0;
+    const bool crashed = p.ms >= crash[0] && p.ms <= restartBack[0] + 1000.0;
     const double held = crashed ? interval : 0.0;
     const double e = distanceFromPath(rides, p.ms - delay - held - 2 * pass, p.ms + 2 * pass, p.x, p.y);
     (crashed ? crashErrors : errors).push_back(e);
@@ -188,12 +194,29 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   std::sort(errors.begin(), errors.end());
   const double median = errors[errors.size() / 2], p95 = errors[errors.size() * 95 / 100];
   const double crashWorst = *std::max_element(crashErrors.begin(), crashErrors.end());
-  std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash worst %.1f (%zu)\n",
+  std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash, put-back and "
+              "restart worst %.1f (%zu)\n",
               median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size());
   EXPECT_LE(median, 20.0);
   EXPECT_LE(p95, 80.0);
   EXPECT_LE(errors.back(), 250.0);
-  EXPECT_LE(crashWorst, 120.0);
+  // The crash itself stops the sled within a frame or two against the rock, and the client learns of
+  // it with the next state: until then it carries the sled on at the run-up's speed (up to 126 units
+  // in a run among eight busy ones, 46 to 88 in most).
+  EXPECT_LE(crashWorst, 160.0);
+  // The client shows the host's rider as the host has it: from a second after the rider rode on after
+  // the crash to a second after the restart's pause it never lies in the snow (thrown, falling or
+  // lying), and it stands put back through the restart's pause. (The grace after the first put-back
+  // took the client's copy out of the restart's pause at once, and threw its rider off when the grace
+  // ran out while the host's sled still stood.)
+  double shownBeforeEnd = -1.0;  // the rider state shown a little before the restart's pause ended
+  for (const std::vector<double>& r : numbersOfEach(c, "rider")) {
+    ASSERT_EQ(r.size(), 2u);
+    if (r[0] <= restartBack[0] - 300.0) shownBeforeEnd = r[1];
+    if (r[0] < back[0] + 1000.0 || r[0] > restartBack[0] + 1000.0) continue;
+    EXPECT_FALSE(r[1] >= 6.0 && r[1] <= 8.0) << "the client shows the host's rider in state " << r[1] << " at " << r[0];
+  }
+  EXPECT_EQ(shownBeforeEnd, 9.0) << "the client let the host's sled go before the restart's pause ended";
 
   // The same events in the same order, and the same finishing order (the race is over at the first
   // finish: a racer that crosses the line after it has not finished on any machine).

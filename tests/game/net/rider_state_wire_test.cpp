@@ -21,6 +21,8 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/sim/fsm_rider.h"
+#include "game/sim/rider_data.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/pose_transform.h"
 #include "tests/game/net/session_harness.h"
@@ -295,6 +297,38 @@ TEST_F(ApplyRiderState, APutBackRacerStandsAtItsNewPlace) {
   // A put-back a little faster than any sled rides (880 units in 0.125 s) is one too.
   receive(1.625f, 9930.0f, 1.625f);
   EXPECT_EQ(remote_.net.history.velocities[2].x, 0.0f);
+}
+
+// The crash bit (bit 4) and the remote rider: it throws a riding rider off, but not in the grace after
+// the rider was let ride again (a late crash bit); and only a state without it ends a crash or a
+// put-back pause, also one that begins within that grace (a restart soon after a put-back). Let go at
+// once, the copy rode on while its owner's sled still stood, and was thrown off when the grace ran out.
+TEST_F(ApplyRiderState, OnlyARiderBackInTheSaddleEndsAPutBackPause) {
+  FSMRider machine;
+  RiderData rider;
+  machine.owner = &remote_;
+  rider.stateMachine = &machine;
+  remote_.rider = &rider;
+  gGameClock = 10.0f;
+  machine.SendEvent(0, 0);  // riding
+  ASSERT_EQ(machine.GetState(), 1);
+  receive(1.0f, 500.0f, 1.0f, {0, 0, 0, 0, 1, 0});
+  EXPECT_EQ(machine.GetState(), 6) << "a crash bit throws a riding rider off";
+  machine.SendEvent(-2, 0);  // put back (no body to place)
+  ASSERT_EQ(machine.GetState(), 9);
+  receive(1.125f, 500.0f, 1.125f, {0, 0, 0, 0, 1, 0});
+  EXPECT_EQ(machine.GetState(), 9) << "the owner's sled still stands put back";
+  machine.SendEvent(-3, 0);  // the rider may ride: the grace begins
+  ASSERT_EQ(machine.GetState(), 1);
+  receive(1.25f, 500.0f, 1.25f, {0, 0, 0, 0, 1, 0});
+  EXPECT_EQ(machine.GetState(), 1) << "a late crash bit in the grace";
+  machine.SendEvent(-2, 0);  // a restart puts the sled back within the grace
+  ASSERT_EQ(machine.GetState(), 9);
+  receive(1.375f, 500.0f, 1.375f, {0, 0, 0, 0, 1, 0});
+  EXPECT_EQ(machine.GetState(), 9) << "a put-back pause that began in the grace";
+  receive(1.5f, 500.0f, 1.5f, {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(machine.GetState(), 1) << "the owner's rider rides on";
+  remote_.rider = nullptr;
 }
 
 TEST_F(ApplyRiderState, AngularRatesAreWrappedAndAveraged) {
