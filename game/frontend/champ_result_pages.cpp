@@ -144,6 +144,18 @@ void addChampList(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t
   if (l != nullptr) menu->addControl(0, key, l, handler);
 }
 
+namespace {
+
+// The race's result rows and the standings: eight rows apart, each whole.
+void addChampResultRows(Menu* menu, MenuControlHandler* handler, uint16_t key, int32_t x, int32_t y, int16_t w,
+                        int16_t h) {
+  if (auto* l = newResultRowsList(static_cast<int16_t>(x), static_cast<int16_t>(y), w, h)) {
+    menu->addControl(0, key, l, handler);
+  }
+}
+
+}  // namespace
+
 // ---- Result page ----------------------------------------------------------------------------------------
 
 void ChampResult::build() {
@@ -156,7 +168,7 @@ void ChampResultHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
   addChampButton(menu, this, 3, 269, 269, 269, VW / 2 - 230, 112, 256, 32, true);
   addChampButton(menu, this, 4, 270, 270, 270, VW / 2 + 26, 112, 256, 32, true);
-  addChampList(menu, this, kChampResultLines, W / 2 - 230, 128, 460, 128);
+  addChampResultRows(menu, this, kChampResultLines, W / 2 - 230, 128, 460, 128);
   addChampButton(menu, this, kChampResultContinue, 260, 261, 262, VW / 2 + 85, VH - 42, 150, 39, false);
 }
 
@@ -211,7 +223,7 @@ void ChampTotalHandler::buildPage(Menu* menu) {
   const int32_t W = gScreen.width, VW = gGameViewPort.width, VH = gGameViewPort.height;
   addChampButton(menu, this, 4, 271, 271, 271, VW / 2 - 230, 112, 256, 32, true);
   addChampButton(menu, this, 5, 272, 272, 272, VW / 2 + 26, 112, 256, 32, true);
-  addChampList(menu, this, kChampTotalStandings, W / 2 - 230, 128, 460, 128);
+  addChampResultRows(menu, this, kChampTotalStandings, W / 2 - 230, 128, 460, 128);
   addChampList(menu, this, kChampTotalStatus, W / 2 - 230, 266, 460, 164);
   addChampButton(menu, this, kChampTotalBack, 231, 230, 230, VW / 2 - 234, VH - 42, 150, 39, false);
   addChampButton(menu, this, kChampTotalContinue, 260, 261, 260, VW / 2 + 85, VH - 42, 150, 39, false);

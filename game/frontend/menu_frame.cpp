@@ -282,6 +282,9 @@ void runMenuFrame() {
       ignoreHeldKey();
     }
     if (gCurrentDialog != nullptr) {
+      // The page stands behind the dialog: its pictures go on the screen before the dialog's ground
+      // and pictures, which then cover them where the dialog lies and leave them whole elsewhere.
+      if (draws()) qvu_FlushPictOverlays(&gGameViewPort);
       const int16_t kind = gCurrentDialog->kind;
       if (kind >= 1 && kind <= 7 && kDialogs[kind] != nullptr) kDialogs[kind]();
     }

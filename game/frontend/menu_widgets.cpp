@@ -224,7 +224,7 @@ void buildPageControls(int32_t W, int32_t H, int32_t VW, int32_t VH, int32_t T) 
   gSavedGameInfo = textList(W / 2 - 128, 140, 256, 128);
   gLoadPlayButton = button(123, 124, W / 2 + 110, 276, 128, 32, 1);
   gDeleteButton = button(126, 127, W / 2 - 18, 276, 128, 32, 1);
-  gResultsText = textList(W / 2 - 230, 128, 460, 128);
+  gResultsText = own(newResultRowsList(s16(W / 2 - 230), 128, 460, 128));
   gResultsSaveButton = button(129, 130, W / 2 + 110, 276, 128, 32, 1);
   gResultsCaption = picture(57, W / 2 - 128, H / 2 - 32, 256, 32);
 
@@ -249,8 +249,11 @@ void buildPageControls(int32_t W, int32_t H, int32_t VW, int32_t VH, int32_t T) 
 }
 
 void buildTerminals(int32_t W) {
-  // The chat room's settings and tuning rows (its layout: game/net/chat_room_controls.cpp).
-  gTuningPresetTerminal = terminal(W / 2 - 123, 264, 361, 20);
+  // The chat room's settings and tuning rows (its layout: game/net/chat_room_controls.cpp). The
+  // settings show six rows of 16: four pixels more than 94 keep the sixth row's text off the bottom
+  // frame line and the tuning row's black border below it; the tuning row, one row of 16 high, ends
+  // with its border above the next-circuit line (y 288).
+  gTuningPresetTerminal = terminal(W / 2 - 123, 269, 361, 16);
   repeatedRow(gTuningPresetTerminal, 0, "TuningConfigSetting", "hohoho ", 30, 0);
 
   const auto laps = {"TrainingSetup1Laps", "TrainingSetup3Laps", "TrainingSetup5Laps", "TrainingSetup9Laps"};
@@ -262,7 +265,7 @@ void buildTerminals(int32_t W) {
                             "HostScoreLimit4"};
   const auto weathers = {"TrainingSetupWeatherNone", "TrainingSetupWeatherMedium", "TrainingSetupWeatherRough"};
 
-  ConfigTerminal* t = gSessionOptionsTerminal = terminal(W / 2 - 123, 168, 361, 94);
+  ConfigTerminal* t = gSessionOptionsTerminal = terminal(W / 2 - 123, 168, 361, 98);
   optionRow(t, 0, "TrainingSetupVenue", {}, -1);
   optionRow(t, 1, "TrainingSetupStyle", styles, 0);
   optionRow(t, 2, "TrainingSetupDuration", laps, 0);
@@ -374,7 +377,8 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
   // 49 columns, the width chat lines are wrapped to, and clear of the chat room's short player list
   // beside it (from W/2 + 125).
   gLobbyChatList = textList(W / 2 - 296, 300, 417, 96);
-  gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), 395, 592, 14, 1));
+  // Below the chat list's last pixel row, above the host line (from y 410).
+  gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), 396, 592, 14, 1));
   gLobbyPlayerList = textList(W / 2 - 296, 110, 280, 176, 1);
   gLobbyServerList = textList(W / 2 - 296, 110, 592, 176, 1);
   gHostInfoLine = textList(W / 2 - 296, 410, 592, 16);

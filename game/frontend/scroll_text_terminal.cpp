@@ -243,6 +243,10 @@ void ScrollTextTerminal::Redraw() {
   redrawControlPort(&port);
 }
 
+ScrollTextTerminal* newResultRowsList(int16_t x, int16_t y, int16_t width, int16_t height) {
+  return new (std::nothrow) ScrollTextTerminal(x, y, width, height, 0, 1, 0, 1, 0, 0);
+}
+
 // ---- TabScrollTextTerminal ----------------------------------------------------------------------------
 
 TabScrollTextTerminal::TabScrollTextTerminal(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t hasArrows,

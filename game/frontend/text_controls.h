@@ -66,6 +66,11 @@ class ScrollTextTerminal : public AbstractControl {
   bool portCreated = false;
 };
 
+// A list of a race's result rows (a row per racer, at most eight, of up to 55 columns): framed, rows 16
+// apart with a line between them (eight in sight when it is 128 high), and no scroll arrows, so that a
+// row's last column, a score's or the points' last digit, stands clear of the list's right edge.
+ScrollTextTerminal* newResultRowsList(int16_t x, int16_t y, int16_t width, int16_t height);
+
 class EditControl : public AbstractControl {
  public:
   EditControl(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t framed);

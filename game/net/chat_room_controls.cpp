@@ -130,8 +130,8 @@ void createChatRoomControls() {
   //   y 102-141  the two plates on the left, the Start or Ready button (and the hidden third) on
   //              the right;
   //   y 148-163  the world-record ticker's text (pane 1);
-  //   y 140-283  the list of panes 2 to 6; in pane 1 the settings picture, the settings and the tuning
-  //              row (y 168-283);
+  //   y 140-283  the list of panes 2 to 6; in pane 1 the settings picture (y 168-283), the settings
+  //              (y 168-265) and the tuning row (y 269-284);
   //   y 288-295  the next-circuit line;
   //   y 300-425  the chat list with the short player list on its right (x W/2 + 125 to W/2 + 304, just
   //              inside the panel's border), the edit line, the host line.

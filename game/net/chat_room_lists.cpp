@@ -337,9 +337,6 @@ void DrawChatRoomPanes() {
   if (gSessionOptionsTerminal == nullptr || gChatDetailList == nullptr) return;
   if (!gSessionOptionsTerminal->filled) fillVenueRow();
   const bool draws = controlsDraw();
-  // A question (leaving, say) stands in the middle of the room: the pictures and scroll arrows that
-  // would lie on it or between its answers (they are drawn after it) wait until it is answered.
-  const bool question = gCurrentDialog != nullptr;
   if (draws) {
     for (Image* p : gChatBackgrounds) redraw(p);
     for (Image* p : gChatDecorations) redraw(p);
@@ -349,7 +346,7 @@ void DrawChatRoomPanes() {
   if (gChatPane == 4) ShowTeamsPane();
   if (gChatPane == 5) ShowResultsPane();
   if (draws) {
-    if (!question) redraw(gLobbyChatList);
+    redraw(gLobbyChatList);
     redraw(gLobbyChatEntry);
     if (gChatPane == 3) redraw(gChatRankingList);
     redraw(gChatShortList);
@@ -359,7 +356,7 @@ void DrawChatRoomPanes() {
     if (draws) {
       redraw(gTuningPresetTerminal);
       redraw(gSessionOptionsTerminal);
-      if (!question) redraw(gChatSettingsPicture);
+      redraw(gChatSettingsPicture);
       redraw(gHostInfoLine);
     }
   }

@@ -133,8 +133,6 @@ const Plate kSprites[] = {
     {129, 128, 32, "SAVE", kGreen},       {130, 128, 32, "SAVE", kHigh},
     // The tuning page: rating bars (their see-through outlines 94 to 99: setup_page_pictures.cpp), ratings,
     // models and its two buttons.
-    {88, 128, 10, "", kGreen},  {89, 128, 10, "", kGreen},  {90, 128, 10, "", kGreen},
-    {91, 128, 10, "", kGreen},  {92, 128, 10, "", kGreen},  {93, 128, 10, "", kGreen},
     {100, 64, 10, "", kRed},    {101, 64, 10, "", kRed},    {102, 64, 10, "", kRed},
     {103, 64, 10, "", kRed},    {104, 64, 10, "", kRed},    {105, 64, 10, "", kRed},
     {117, 128, 32, "STORE", kGreen},      {118, 128, 32, "STORE", kHigh},  {119, 128, 32, "STORE", kGrey},
@@ -158,6 +156,13 @@ const InsetPlate kInsetSprites[] = {
     {{111, 128, 128, "STABILITY", kBlue}, 8, 12, 120, 116}, {{112, 128, 128, "TRACTION", kBlue}, 8, 12, 120, 116},
     {{113, 256, 128, "440", kGrey}, 24, 24, 232, 104},      {{114, 256, 128, "600", kGrey}, 24, 24, 232, 104},
     {{115, 256, 128, "800", kGrey}, 24, 24, 232, 104},
+    // The rating bars (88 to 93): the page shows 116 columns of a bar, from its third column on, and
+    // moves the bar's cover to end there; the columns right of the bar's 118 stay see-through, so that
+    // nine columns stand between the bar and its label (whose text starts 127 columns right of the
+    // picture's place).
+    {{88, 128, 10, "", kGreen}, 0, 0, 118, 10},             {{89, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{90, 128, 10, "", kGreen}, 0, 0, 118, 10},             {{91, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{92, 128, 10, "", kGreen}, 0, 0, 118, 10},             {{93, 128, 10, "", kGreen}, 0, 0, 118, 10},
 };
 
 // The plate of an inset picture on black, the see-through key.
@@ -205,8 +210,22 @@ Image rowMarker() {
 // without a caption, since every dialog shares it and says what it asks in its own text below. The bar
 // is the lower 16 rows, right on the dialog's black ground; the upper 16 are see-through, so that on a
 // 480-line screen the in-race menu's first row above the leave question stays in sight. The body bands
-// (9 and 10), drawn inside the black ground and just below it, are see-through: the ground already holds
-// the text, and the answer buttons stand on their own under it.
+// (9 and 10) are black and 64 rows high: a yes/no question draws them inside its black ground (where
+// they change nothing) and once more just below it, where they make the ground of its answer buttons,
+// down to the dialog's foot, so that nothing of the page behind shows between or around the answers.
+// Their black is a second palette entry (the 3-3-2 palette's black, entry 0, is the see-through key,
+// which the corner pixel keeps).
+std::vector<uint8_t> dialogBand(int w, int h) {
+  tools::pictures::IndexedImage image;
+  image.width = w;
+  image.height = h;
+  image.palette = samplegen::palette332();
+  image.palette[1] = rgb(0, 0, 0);
+  image.indices.assign(static_cast<size_t>(w) * h, 1);
+  image.indices[0] = 0;
+  return tools::pictures::writeIndexedBmp(image, 8);
+}
+
 Image dialogTop(int w, bool leftHalf) {
   const Rgb colour = kBlue, dark = mix(colour, rgb(0, 0, 0), 0.45);
   return drawImage(w, 32, [=](int x, int y) {
@@ -259,8 +278,7 @@ SAMPLE_CONTENT(menuPictures, 95) {
   archive.addFile("menupictures", numberedFileName(7, "DialogTopLeft"), samplegen::seeThroughBmp(dialogTop(256, true)));
   archive.addFile("menupictures", numberedFileName(8, "DialogTopRight"), samplegen::seeThroughBmp(dialogTop(144, false)));
   for (const auto& [number, width] : {std::pair{9, 256}, std::pair{10, 144}}) {
-    archive.addFile("menupictures", numberedFileName(number, "DialogBand"),
-                    samplegen::seeThroughBmp(drawImage(width, 16, [](int, int) { return rgb(0, 0, 0); })));
+    archive.addFile("menupictures", numberedFileName(number, "DialogBand"), dialogBand(width, 64));
   }
   for (const Plate& p : kTitlePictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));

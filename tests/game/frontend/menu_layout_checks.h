@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/frontend/config_terminal.h"
 #include "game/frontend/menu.h"
 #include "game/frontend/menu_widgets.h"
+#include "game/frontend/text_controls.h"
 
 namespace menu_layout {
 
@@ -64,6 +67,44 @@ inline void expectLaidOut(const std::string& screen, const std::vector<Box>& box
       EXPECT_FALSE(a.overlaps(boxes[j])) << describe(a) << " overlaps " << describe(boxes[j]);
     }
   }
+}
+
+// A result row of the longest shape the results, race-result and standings lists hold (55 columns:
+// position, name, columns, times and a seven-digit score).
+inline std::string longestResultRow(int position) {
+  char line[96];
+  std::snprintf(line, sizeof line, "  %d  %-16.16s %d     %8.8s   %8.8s %7d", position, "Wolverine Walsh", 1,
+                "01'23\"45", "00'41\"07", 1234567);
+  return line;
+}
+
+// A list of result rows filled with `rows` rows of the longest shape: every row in sight at once (the
+// last one reachable without scrolling), rows apart (a pixel row or more between one row's glyphs and
+// the next's), each row whole, and its last column at least four pixels clear of the scroll arrows'
+// column or the list's right frame.
+inline void expectResultRowsWholeAndApart(ScrollTextTerminal* list, int rows, const std::string& name) {
+  SCOPED_TRACE(name);
+  ASSERT_NE(list, nullptr);
+  list->Clear();
+  for (int i = 1; i <= rows; ++i) list->AddString(longestResultRow(i).c_str());
+  EXPECT_GE(list->visibleCount, rows) << "rows in sight";
+  EXPECT_EQ(list->firstVisible, 0);
+  const int pitch = list->doubleSpacing ? 16 : 8;
+  EXPECT_GE(pitch, 7 + 2) << "a row's glyphs are 7 pixels high";
+  const std::string row = longestResultRow(rows);
+  const int16_t lastPortRow = static_cast<int16_t>((rows - 1) * (list->doubleSpacing ? 2 : 1));
+  EXPECT_EQ(list->shownText(row.c_str(), lastPortRow), row) << "the last row, whole";
+  const int textEnd = list->port.screenX + 8 * static_cast<int>(row.size());
+  const int rightLimit = list->hasArrows ? list->upArrowX - 3 : list->x + list->width - 2;
+  EXPECT_LE(textEnd + 4, rightLimit) << "the row's last column against the list's right side";
+  EXPECT_LE(list->port.screenY + pitch * (rows - 1) + 7, list->y + list->height - 3) << "the last row inside the box";
+}
+
+// A terminal of option rows shows its last row whole: two pixels or more between that row's text and
+// the box's bottom frame line.
+inline void expectLastOptionRowWhole(const ConfigTerminal* t, const std::string& name) {
+  const int lastTextBottom = t->port.screenY + 16 * (t->visibleCount - 1) + 8;
+  EXPECT_LE(lastTextBottom + 2, t->y + t->height - 2) << name << ": the last row against the box's bottom line";
 }
 
 }  // namespace menu_layout

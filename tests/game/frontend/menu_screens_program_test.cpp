@@ -44,6 +44,7 @@
 #include "game/frontend/option_rows.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/records_menu.h"
+#include "game/frontend/results_table.h"
 #include "game/frontend/setup_menu.h"
 #include "game/frontend/text_controls.h"
 #include "game/settings/game_settings.h"
@@ -51,6 +52,7 @@
 #include "game/settings/sled_tuning.h"
 #include "game/sim/rider_data.h"
 #include "game/world/sled_models.h"
+#include "game/net/chat_room_controls.h"
 #include "game/net/chat_room_state.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
@@ -327,6 +329,31 @@ int32_t spriteOfTexture(int32_t texture) {
   return -1;
 }
 
+// The tuning page's rating bars (their front, cover and back pictures, each at its place) end six
+// columns or more before their labels' text.
+void expectBarsClearOfLabels(int width) {
+  MenuPage* page = gGameSetupMenu->findPage(kTuningTab);
+  ASSERT_NE(page, nullptr);
+  const auto* names = dynamic_cast<const ScrollTextTerminal*>(page->findControl(kRatingNames));
+  ASSERT_NE(names, nullptr);
+  for (uint16_t first : {kBarFront0, kBarCover0, kBarBack0}) {
+    for (uint16_t i = 0; i < 6; ++i) {
+      const auto* bar = dynamic_cast<const Image*>(page->findControl(static_cast<uint16_t>(first + i)));
+      ASSERT_NE(bar, nullptr);
+      const SpritePixels pixels = spritePixels(bar->number);
+      int right = -1;
+      for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+          if (pixels.at(x, y) != 0) right = std::max(right, x);
+        }
+      }
+      // A cover is stretched to its control's width.
+      const int end = first == kBarCover0 ? bar->x + bar->width : bar->x + right + 1;
+      EXPECT_LE(end + 6, names->port.screenX) << "bar picture " << first + i << " at width " << width;
+    }
+  }
+}
+
 // The sprite a tab button shows (the current tab's picture or the other one).
 int32_t tabSprite(const Menu* menu, int16_t i) {
   const TabButton* tab = menu->tabButtons[i];
@@ -422,6 +449,81 @@ bool boxesMeet(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
   return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
 
+// ---- The chat room ---------------------------------------------------------------------------------------
+
+// The chat room's first pane as the host sees it, before the leave question opens.
+Frame gChatRoomFrame;
+
+// The controls the first pane shows lie on the screen and apart; its settings show their last row
+// whole, above the tuning row's border; the settings' down arrow brings their last row into sight.
+void expectChatRoomLaidOut(int width, int height) {
+  std::vector<menu_layout::Box> boxes;
+  for (int i = 0; i < kMainPaneControls; ++i) {
+    menu_layout::addShown(boxes, "pane control " + std::to_string(i), gChatMainPaneControls[i]);
+  }
+  menu_layout::expectLaidOut("chat room", boxes, width, height);
+  ConfigTerminal* settings = gSessionOptionsTerminal;
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(gTuningPresetTerminal, nullptr);
+  menu_layout::expectLastOptionRowWhole(settings, "the chat room's settings");
+  EXPECT_GE(gTuningPresetTerminal->y - 3, settings->y + settings->height) << "the tuning row's border";
+  // The down arrow, held: one row a step, until the last row is in sight.
+  MouseState held;
+  held.down[0] = 1;
+  const int16_t ax = static_cast<int16_t>(settings->downArrowX + settings->arrowWidth / 2);
+  const int16_t ay = static_cast<int16_t>(settings->downArrowY + settings->arrowHeight / 2);
+  settings->selectedRow = -1;
+  uint32_t now = ConfigTerminal::arrowTimer.last + 1000;
+  for (int step = 0; step < 20 && settings->firstVisible + settings->visibleCount < settings->rowCount; ++step) {
+    uint8_t a = 0, b = 0;
+    settings->HandleMouse(held, ax, ay, now, a, b, 0);
+    now += 250;
+  }
+  int16_t lastShown = -1, shown = 0;
+  for (int16_t n = settings->firstVisible; n < settings->rowCount && shown < settings->visibleCount; ++n) {
+    if (!settings->GetOption(n)->visible) continue;
+    ++shown;
+    lastShown = n;
+  }
+  EXPECT_EQ(lastShown, settings->rowCount - 1) << "the settings' last row, scrolled into sight";
+  settings->firstVisible = 0;
+  settings->needsRedraw = 1;
+}
+
+// The leave question stands over the room: below its top bar it is opaque to its foot, the answers'
+// ground included (nothing of the room shows through), and the room's settings picture and chat list
+// stay drawn where the question does not lie.
+void expectQuestionOverTheRoom(const Frame& frame, int width, int height) {
+  const int x = width / 2 - 200, y = height / 2 - 112;
+  int shows = 0;
+  for (int py = y + 160; py < y + 224; ++py) {
+    for (int px = x; px < x + 400; ++px) {
+      bool onAnswer = false;
+      for (const ImageButton* b : {gDialogYesButton, gDialogNoButton}) {
+        onAnswer = onAnswer || (px >= b->x && px < b->x + b->width && py >= b->y && py < b->y + b->height);
+      }
+      const auto p = frame.at(px, py);
+      if (!onAnswer && p.r + p.g + p.b > 24) ++shows;
+    }
+  }
+  EXPECT_LE(shows, 2) << "pixels of the room between and around the answers";
+  ASSERT_EQ(gChatRoomFrame.width, frame.width);
+  for (const AbstractControl* c : {static_cast<const AbstractControl*>(gChatSettingsPicture),
+                                   static_cast<const AbstractControl*>(gLobbyChatList)}) {
+    int outside = 0, differ = 0;
+    for (int py = c->y; py < c->y + c->height; ++py) {
+      for (int px = c->x; px < c->x + c->width; ++px) {
+        if (px >= x && px < x + 400 && py >= y && py < y + 224) continue;
+        ++outside;
+        const auto p = frame.at(px, py), q = gChatRoomFrame.at(px, py);
+        if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24) ++differ;
+      }
+    }
+    EXPECT_GT(outside, 0);
+    EXPECT_LT(differ, outside / 50) << "control at (" << c->x << ", " << c->y << ") beside the question";
+  }
+}
+
 void MenuScreensProgram::runScreens(int width, int height, bool software) {
   gRendererTag = software ? "software" : "opengl";
   writeConfig(std::string(software ? "renderer 1\ndepth 16\n" : "") + "horiz_game_res " + std::to_string(width) +
@@ -489,6 +591,7 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     keep(frame, "game_setup_tuning", width, height);
     expectTabCaptionsShown(frame, gGameSetupMenu, "game set-up");
     expectTuningPageUncovered(frame, width);
+    expectBarsClearOfLabels(width);
   });
   s.then([] {
     refreshRecordsPages();
@@ -559,9 +662,34 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     const auto* rows = dynamic_cast<const ConfigTerminal*>(champControl(gChampNextMenu, kChampNextTerminal));
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->visibleCount, 5);
-    const int lastTextBottom = rows->port.screenY + 16 * (rows->visibleCount - 1) + 8;
-    EXPECT_LE(lastTextBottom + 2, rows->y + rows->height - 2) << "the Round row against the box's bottom line";
+    menu_layout::expectLastOptionRowWhole(rows, "the championship's next race");
   });
+  // The race-result, standings and results lists with eight rows of the longest shape: every row in
+  // sight, rows apart, each whole and its last digit clear of the list's right side.
+  const struct {
+    int16_t screen;
+    const char* name;
+  } resultPages[] = {{12, "champ_result"}, {11, "champ_standings"}, {13, "results"}};
+  for (const auto& [screen, name] : resultPages) {
+    s.then([screen = screen] {
+      ScrollTextTerminal* list = screen == 13   ? gResultsText
+                                 : screen == 12 ? dynamic_cast<ScrollTextTerminal*>(
+                                                      champControl(gChampResultMenu, kChampResultLines))
+                                                : dynamic_cast<ScrollTextTerminal*>(
+                                                      champControl(gChampTotalMenu, kChampTotalStandings));
+      menu_layout::expectResultRowsWholeAndApart(list, 8, "screen " + std::to_string(screen));
+      gResultsFilled = 1;
+      gGameScreen = screen;
+    }, 3).check([screen = screen, name = std::string(name), width, height] {
+      ASSERT_EQ(gGameScreen, screen);
+      keep(menu_testing::presentedFrame(), name, width, height);
+    });
+  }
+  s.then([] {
+    gResultsFilled = 0;
+    gResultsText->Clear();
+    gGameScreen = 1;
+  }, 1);
   // The host page: the host's name in its row, no two rows alike, the network speed the settings hold
   // (ISDN here), and the last row's text, scrolled into view, off the box's bottom frame line.
   s.then([] {
@@ -592,8 +720,7 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     const ConfigTerminal* t = gHostSettingsTerminal;
     ASSERT_NE(t->GetOption(11), nullptr);
     EXPECT_EQ(t->GetOption(11)->selected, 1) << "the speed row says what the settings hold";
-    const int lastTextBottom = t->port.screenY + 16 * (t->visibleCount - 1) + 8;
-    EXPECT_LE(lastTextBottom + 2, t->y + t->height - 2) << "the last row against the box's bottom line";
+    menu_layout::expectLastOptionRowWhole(t, "the host page");
     EXPECT_LE(t->y + t->height, gHostPageText->y) << "the box above the page's text";
   });
   // The chat room as the host sees it: the settings and chat panes, the players' and the results panes,
@@ -602,10 +729,15 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     gGameScreen = 1;
     gSessionState = kStateChatRoom;
     gIsSessionHost = 1;
+    // The host's buttons, as entering the room sets them: Start, no Ready.
+    gChatReadyButton->visible = gChatReadyButton->clickable = 0;
+    gChatStartButton->visible = gChatStartButton->clickable = 1;
     gGameScreen = 20;
   }, 4).check([width, height] {
     ASSERT_EQ(gGameScreen, 20);
-    keep(menu_testing::presentedFrame(), "chat_room", width, height);
+    gChatRoomFrame = menu_testing::presentedFrame();
+    keep(gChatRoomFrame, "chat_room", width, height);
+    expectChatRoomLaidOut(width, height);
     gChatPane = 2;
     gChatPaneChanged = 1;
   });
@@ -622,12 +754,15 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
   s.wait(2).press(scan::kEscape).wait(2).check([width, height] {
     ASSERT_NE(gCurrentDialog, nullptr);
     ASSERT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
-    keep(menu_testing::presentedFrame(), "chat_room_leave_question", width, height);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "chat_room_leave_question", width, height);
+    expectQuestionOverTheRoom(frame, width, height);
   });
   s.moveOver(gDialogNoButton).click().check([] {
     EXPECT_EQ(gCurrentDialog, nullptr);
     EXPECT_EQ(gGameScreen, 20);
     gIsSessionHost = 0;
+    gChatReadyButton->visible = gChatReadyButton->clickable = 1;
     SetSessionState(0);
   });
   s.then([] {
@@ -684,6 +819,21 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     ASSERT_EQ(gMenuActive, 1);
     keep(menu_testing::presentedFrame(), "race_menu", width, height);
   });
+  // The in-race menu's set-up (its second row), over the race; then back to the in-race menu, its first
+  // row highlighted.
+  s.then([] {
+    gGameScreen = 6;
+    gGameSubPage = 1;
+    gSetupMenu->selectTab(kSetupOptionsTab);
+  }, 3).check([width, height] {
+    ASSERT_EQ(gGameScreen, 6);
+    ASSERT_EQ(gRaceRunning, 1);
+    keep(menu_testing::presentedFrame(), "race_setup", width, height);
+    gGameScreen = 35;
+    gGameSubPage = 1;
+    gGameRow = 1;
+  });
+  s.wait(1);
   s.press(scan::kEnter).wait(1).check([width, height] {
     ASSERT_NE(gCurrentDialog, nullptr);
     ASSERT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
