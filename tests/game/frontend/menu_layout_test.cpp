@@ -1,6 +1,8 @@
 // The menus' layout at every display size the set-up page offers, built in process for each: on the
-// main menu, the single-play page and the join page's two lists, the controls on show lie on the screen
-// and no two of them overlap, nor do they reach under the join page's decoration pictures.
+// main menu, the single-play page, the join page's two lists and the chat room's first pane (as the host
+// sees it), the controls on show lie on the screen and no two of them overlap, nor do they reach under
+// the join page's decoration pictures; the chat room's settings show their last row whole, and the
+// results, race-result and standings lists hold eight rows whole and apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +11,13 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/quit.h"
+#include "game/frontend/champ_menus.h"
 #include "game/frontend/menu.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
 #include "game/frontend/single_play_menu.h"
+#include "game/frontend/text_controls.h"
+#include "game/net/chat_room_controls.h"
 #include "game/shell/display_modes.h"
 #include "platform/display_modes.h"
 #include "tests/game/frontend/menu_layout_checks.h"
@@ -78,6 +83,18 @@ TEST_F(MenuLayout, ControlsKeepApartAtEveryOfferedSize) {
     expectLaidOut("join page, LAN list", joinPageBoxes(gLanPageControls, kLanPageControls, w, 88, 16), w, h);
     expectLaidOut("join page, Internet list",
                   joinPageBoxes(gInternetPageControls, kInternetPageControls, w, 88, 16), w, h);
+    // The host's chat room: Start on show, Ready hidden.
+    std::vector<menu_layout::Box> room;
+    for (AbstractControl* c : gChatMainPaneControls) {
+      if (c != gChatReadyButton) menu_layout::addShown(room, "chat room control", c);
+    }
+    expectLaidOut("chat room", room, w, h);
+    menu_layout::expectLastOptionRowWhole(gSessionOptionsTerminal, "the chat room's settings");
+    menu_layout::expectResultRowsWholeAndApart(gResultsText, 8, "results");
+    menu_layout::expectResultRowsWholeAndApart(
+        dynamic_cast<ScrollTextTerminal*>(champControl(gChampResultMenu, kChampResultLines)), 8, "race result");
+    menu_layout::expectResultRowsWholeAndApart(
+        dynamic_cast<ScrollTextTerminal*>(champControl(gChampTotalMenu, kChampTotalStandings)), 8, "standings");
   }
 }
 
