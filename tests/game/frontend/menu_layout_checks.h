@@ -1,5 +1,6 @@
 // The layout checks the menus' layout tests share: the boxes of the controls a screen shows, and the
-// rule that they lie on the screen and no two of them overlap.
+// rule that they lie on the screen and no two of them overlap; a result list's rows whole and apart; an
+// option terminal's last row whole.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -2,9 +2,12 @@
 // renderer in one case, kept as screenshots (menus_<screen>_<width>x<height>_<renderer>.png): the main menu,
 // the single-play page, the set-up menu's five tabs, the game set-up menu's player and tuning pages (the
 // preview's rider on its sled in the colour its row names; no text port's ground over the tuning page's
-// frames and model picture), the records menu, the championship page, the host page, the chat room (the
-// settings, the players' and the results panes) with the leave question over it, a race's HUD with the
-// in-race menu and the leave question over the race, the join page's LAN list and the quit page. On them: the
+// frames and model picture; the rating bars clear of their labels), the records menu, the championship page,
+// the race-result, standings and results pages (eight rows in sight, apart and whole, the last digit clear of
+// the list's side), the host page, the chat room (the settings, the players' and the results panes; its
+// controls apart, the settings' last row whole and scrolled into sight by their arrow) with the leave
+// question over it (opaque to its foot, the room drawn beside it), a race's HUD with the in-race menu, its
+// set-up page and the leave question over the race, the join page's LAN list and the quit page. On them: the
 // backdrop's bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap,
 // the join page's decoration pictures leave the option rows beside them uncovered, every tab caption's glyph
 // pixels show on the screen (no title plate over them), the championship captions leave the lists' first
