@@ -3,8 +3,9 @@
 // the single-play page, the set-up menu's five tabs, the game set-up menu's player and tuning pages (the
 // preview's rider on its sled in the colour its row names; no text port's ground over the tuning page's
 // frames and model picture), the records menu, the championship page, the host page, the chat room (the
-// settings, the players' and the results panes) with the leave question over it, a race's HUD with the
-// in-race menu and the leave question over the race, the join page's LAN list and the quit page. On them: the
+// settings, the players' and the results panes) with the leave question over it, a race's HUD (its
+// panel's large digits whole and on their totals' foot line, the map's picture without a black band, the
+// racer's colour mark standing out) with the in-race menu and the leave question over the race, the join page's LAN list and the quit page. On them: the
 // backdrop's bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap,
 // the join page's decoration pictures leave the option rows beside them uncovered, every tab caption's glyph
 // pixels show on the screen (no title plate over them), the championship captions leave the lists' first
@@ -52,6 +53,7 @@
 #include "game/sim/rider_data.h"
 #include "game/world/sled_models.h"
 #include "game/net/chat_room_state.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/race/race_state.h"
@@ -63,6 +65,7 @@
 #include "game/world/data_archives.h"
 #include "game/world/picture_loader_common.h"
 #include "tests/game/frontend/menu_layout_checks.h"
+#include "tests/game/frontend/race_hud_checks.h"
 #include "tests/game/support/menu_harness.h"
 
 namespace {
@@ -678,7 +681,12 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
   }, 1).seconds(3.5).then([] { platform::advanceClock(59.0); });
   s.until([] { return gGameClock > 1.0f; }, 300).check([width, height] {
     ASSERT_EQ(gRaceRunning, 1);
-    keep(menu_testing::presentedFrame(), "race_hud", width, height);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "race_hud", width, height);
+    race_hud_checks::expectPanelDigitsWholeAndAligned(frame);
+    race_hud_checks::expectMapWithoutBlackBand(frame);
+    ASSERT_TRUE(menu_testing::overlayShown(gHudOverlayPort, kStandingsTagSlots)) << "the standings' first row";
+    race_hud_checks::expectStandingsColourMark(frame, 0);
   });
   s.press(scan::kEscape).wait(1).check([width, height] {
     ASSERT_EQ(gMenuActive, 1);
