@@ -219,6 +219,18 @@ class TextPortGLTest : public TwoDLayerGLTest {
     ASSERT_EQ(gErrorCode, 0);
   }
 
+  // Creates the fixture's text port, width x height pixels at (x, y), and makes it current.
+  void makePort(int16_t width, int16_t height, int16_t x, int16_t y) {
+    ASSERT_TRUE(qvu_LLTInitTextPort(&text_));
+    text_.width = width;
+    text_.height = height;
+    text_.screenX = x;
+    text_.screenY = y;
+    text_.vram = &vram_;
+    ASSERT_TRUE(qvu_LLTNewTextPort(&text_));
+    qvu_LLTSetCurrentTextPort(&text_);
+  }
+
   // Whether the text's cell at (cellX, cellY) shows the glyph of `c` in white on black, pixel by pixel.
   void expectGlyph(int32_t cellX, int32_t cellY, int32_t c) {
     const uint8_t* glyph = qvu_GetFontGlyph(c);
@@ -235,14 +247,8 @@ class TextPortGLTest : public TwoDLayerGLTest {
 };
 
 TEST_F(TextPortGLTest, ALineLightsTheExpectedCells) {
-  ASSERT_TRUE(qvu_LLTInitTextPort(&text_));
-  text_.width = 160;
-  text_.height = 16;
-  text_.screenX = 40;
-  text_.screenY = 64;
-  text_.vram = &vram_;
-  ASSERT_TRUE(qvu_LLTNewTextPort(&text_));
-  qvu_LLTSetCurrentTextPort(&text_);
+  makePort(160, 16, 40, 64);
+  ASSERT_FALSE(HasFatalFailure());
   qvu_LLTPrintString("Lap 3/5 ");
   qvu_LLTPrintNumber(-42, 3);
   qvu_LLTPrintString("\nOK");
@@ -267,14 +273,8 @@ TEST_F(TextPortGLTest, ALineLightsTheExpectedCells) {
 TEST_F(TextPortGLTest, LettersKeepAnEdgeOfTheBackgroundColourOverALightScene) {
   glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  ASSERT_TRUE(qvu_LLTInitTextPort(&text_));
-  text_.width = 64;
-  text_.height = 8;
-  text_.screenX = 40;
-  text_.screenY = 64;
-  text_.vram = &vram_;
-  ASSERT_TRUE(qvu_LLTNewTextPort(&text_));
-  qvu_LLTSetCurrentTextPort(&text_);
+  makePort(64, 8, 40, 64);
+  ASSERT_FALSE(HasFatalFailure());
   qvu_LLTPrintString("I");
   ASSERT_TRUE(qvu_LLTRedrawTextPort());
   ASSERT_EQ(gErrorCode, 0);
