@@ -30,22 +30,34 @@ struct GlyphTarget {
   int32_t limitHeight;
 };
 
-// Draws a glyph over 8 columns and 7 rows at (x, y) of the target; no glyph draws a blank cell.
+// Draws a glyph over 8 columns and 7 rows at (x, y) of the target; no glyph draws a blank cell. On
+// 16 bits the cell's ground is left as it is (what lies behind the port shows), and the pixels around
+// the glyph's strokes, one pixel out in every direction, take the background colour: the letters keep
+// an edge of it and read over a ground of their own colour. A glyph's eighth column and seventh row are
+// blank, so the edge that reaches into the next cell to the left or above touches no stroke of it.
 void DrawGlyph(const GlyphTarget& t, int32_t x, int32_t y, const uint8_t* glyph) {
-  for (int32_t row = 0; row < qvu_kFontGlyphHeight; ++row) {
+  auto lit = [glyph](int32_t column, int32_t row) {
+    return glyph != nullptr && column >= 0 && column < qvu_kFontGlyphWidth && row >= 0 &&
+           row < qvu_kFontGlyphHeight && glyph[qvu_FontPixelOffset(column, row)] == 0xFF;
+  };
+  const int32_t first = t.sixteenBit ? -1 : 0;
+  for (int32_t row = first; row <= qvu_kFontGlyphHeight - (t.sixteenBit ? 0 : 1); ++row) {
     const int32_t py = y + row;
     if (py < 0 || py >= t.limitHeight) continue;
     uint8_t* line = t.base + static_cast<ptrdiff_t>(py) * t.rowBytes;
-    for (int32_t column = 0; column < qvu_kFontGlyphWidth; ++column) {
+    for (int32_t column = first; column <= qvu_kFontGlyphWidth - (t.sixteenBit ? 0 : 1); ++column) {
       const int32_t px = x + column;
       if (px < 0 || px >= t.limitWidth) continue;
-      const uint8_t mask = glyph != nullptr ? glyph[qvu_FontPixelOffset(column, row)] : 0;
       if (t.sixteenBit) {
-        if (mask == 0xFF) {
-          const uint16_t pixel = static_cast<uint16_t>(t.foreground);
-          std::memcpy(line + static_cast<ptrdiff_t>(px) * 2, &pixel, 2);
+        bool edge = false;
+        for (int32_t dy = -1; dy <= 1 && !edge; ++dy) {
+          for (int32_t dx = -1; dx <= 1 && !edge; ++dx) edge = lit(column + dx, row + dy);
         }
+        if (!edge) continue;
+        const uint16_t pixel = static_cast<uint16_t>(lit(column, row) ? t.foreground : t.background);
+        std::memcpy(line + static_cast<ptrdiff_t>(px) * 2, &pixel, 2);
       } else {
+        const uint8_t mask = glyph != nullptr ? glyph[qvu_FontPixelOffset(column, row)] : 0;
         line[px] = static_cast<uint8_t>((t.background & ~mask) | (t.foreground & mask));
       }
     }
@@ -110,6 +122,17 @@ bool qvu_LLTRedrawTextPort() {
     const uint32_t colour = static_cast<uint32_t>(port->foreColor[0]) | static_cast<uint32_t>(port->foreColor[1]) << 8 |
                             static_cast<uint32_t>(port->foreColor[2]) << 16 |
                             static_cast<uint32_t>(port->foreColor[3]) << 24;
+    // The letters' edge, as the software back end draws it: the grid in the background colour one pixel
+    // off in each of the eight directions, then the letters over it.
+    const uint32_t edge = static_cast<uint32_t>(port->backColor[0]) | static_cast<uint32_t>(port->backColor[1]) << 8 |
+                          static_cast<uint32_t>(port->backColor[2]) << 16 | (colour & 0xFF000000u);
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        QV_CALL(qv_OGL_DrawTextGrid(port->screenX + dx, port->screenY + dy, drawn, port->rows, port->columns, edge),
+                false);
+      }
+    }
     QV_CALL(qv_OGL_DrawTextGrid(port->screenX, port->screenY, drawn, port->rows, port->columns, colour), false);
     std::memset(drawn, kBlank, cells);
   } else {

@@ -9,8 +9,8 @@
 //    pictures);
 //  - "commonsprites" 6, 16, 30, 40, 55, 56, 57, 62, 78 and 106: a lens flare, panel pieces, the bar
 //    under the camera label, the start picture, the connection marker and the fade picture (black);
-//  - the venue map of Bear Junction ("VenueMap.jpg", 200 x 200 in a 256 x 256 picture: the race loop,
-//    the snow ramp, the lodge and the rocks over the ground) in the venue's "textures".
+//  - the venue map of Bear Junction ("VenueMap.jpg", 200 x 200 in a framed 256 x 256 picture: the race
+//    loop, the snow ramp, the lodge and the rocks over the ground) in the venue's "textures".
 // Textures are powers of two on a side up to 256 (the OpenGL renderer takes no others); sprites are not.
 // Words are written with the engine's built-in 8 x 7 font.
 #include <cmath>
@@ -24,6 +24,7 @@
 #include "tools/samplegen/bear_junction_terrain.h"
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
+#include "tools/samplegen/venue_map_frame.h"
 
 namespace {
 
@@ -118,9 +119,12 @@ constexpr Scale kRpmScale{55.0, 260.0 / 9.0, 9, 1, 1};
 
 // A status panel: a slanted plate with the row labels of the lap race or the stunt contest, and a black
 // field under each row of digits that the HUD sets over it (the digits are opaque pictures on black).
-// The time fields carry their separators in the gaps the HUD leaves between the digit pairs: minutes,
-// a colon, seconds, a point, hundredths. Positions are the HUD's, less the panel's own place (the
-// panel stands at x = W - 265; the stunt contest's 4 pixels higher).
+// Positions are the HUD's, less the panel's own place (the panel stands at x = W - 265; the stunt
+// contest's 4 pixels higher). The large digits' glyphs stand on their pictures' feet, 24 rows tall, and
+// the medium totals' 12 rows share that foot line, so each row reads "LABEL digit / total": the label
+// just left of its field, halfway up the large glyph, and a slash between the digit and its total. The
+// time fields carry their separators in the gaps the HUD leaves between the digit pairs: minutes, a
+// colon, seconds, a point, hundredths.
 Image panel(bool stunt) {
   struct Label {
     int x, y;
@@ -136,17 +140,23 @@ Image panel(bool stunt) {
   std::vector<Label> labels;
   std::vector<Field> fields;
   std::vector<Dot> dots;
+  std::vector<Label> slashes;  // drawn twice as tall, in white
   if (stunt) {
-    labels = {{48, 16, "TIME"}, {92, 50, "POS"}, {40, 76, "SCORE"}};
-    // The contest time: four large digits (16 x 32) at 105, 128, 161 and 184; the score's seven from
-    // 77 to 230.
-    fields = {{105, 4, 199, 35}, {77, 88, 230, 119}};
-    dots = {{150, 12, 4}, {150, 24, 4}};
+    // The contest time: four large digits (16 x 32) at 105, 128, 161 and 184, pictures from row 4
+    // (glyphs 12 to 35); the position's large digit at 131 and its total at 189 (glyphs to row 76); the
+    // score's seven large digits from 77 to 230 (glyphs 96 to 119).
+    labels = {{65, 21, "TIME"}, {99, 62, "POS"}, {29, 105, "SCORE"}};
+    fields = {{103, 2, 201, 37}, {129, 43, 198, 78}, {75, 86, 232, 121}};
+    dots = {{150, 17, 4}, {150, 28, 4}};
+    slashes = {{164, 65, "/"}};
   } else {
-    // The labels stand in a column left of every digit: the position's large digit takes 93 to 108
-    // across (rows 33 to 64), the gate's from 137, the lap's from 175, the times' from 181.
-    labels = {{46, 8, "GATE"}, {46, 44, "POS"}, {46, 80, "LAP"}, {46, 148, "LAP"}, {46, 170, "BEST"},
-              {46, 192, "RACE"}, {46, 236, "STUNT"}};
+    // The gate's two large digits at 137 and 165 (pictures from row -5, glyphs 3 to 26) and its total's
+    // one or two medium ones at 213 and 224; the position's at 93 (glyph 41 to 64) and its total at 139;
+    // the lap's at 175 (glyph 78 to 101) and its total at 223.
+    labels = {{97, 12, "GATE"},     {61, 50, "POS"},      {143, 87, "LAP"},  {46, 148, "LAP TIME"},
+              {46, 170, "BEST LAP"}, {46, 192, "RACE TIME"}, {46, 236, "STUNT"}};
+    fields = {{135, 0, 233, 28}, {91, 31, 148, 66}, {173, 68, 232, 103}};
+    slashes = {{193, 15, "/"}, {120, 53, "/"}, {203, 90, "/"}};
     // Three times of six small digits (8 x 16) at 181, 191, 204, 214, 227 and 237, rows from 145, 167
     // and 189; the stunt score's seven from 177.
     for (const int top : {145, 167, 189}) {
@@ -161,6 +171,9 @@ Image panel(bool stunt) {
     if (x < 40 - y / 8) return rgb(0, 0, 0);
     for (const Dot& d : dots) {
       if (x >= d.left && x < d.left + d.size && y >= d.top && y < d.top + d.size) return rgb(255, 255, 255);
+    }
+    for (const Label& s : slashes) {
+      if (y >= s.y && textPixel(s.text, s.x, s.y, 1, x, s.y + (y - s.y) / 2)) return rgb(255, 255, 255);
     }
     for (const Field& f : fields) {
       if (x >= f.left && x <= f.right && y >= f.top && y <= f.bottom) return rgb(0, 0, 0);
@@ -193,14 +206,13 @@ bool inside(const samplegen::bear_junction::Box& b, float x, float y) {
   return x >= b.left && x <= b.right && y >= b.near && y <= b.far;
 }
 
-// The venue map of Bear Junction, in the top-left 200 x 200 pixels of a 256 x 256 picture (the rest
-// black): the valley's floor pale blue, the slopes darker by height, the race loop a white band 5
-// pixels wide over it, the snow ramp gold, the lodge brown and the rocks grey. The map spans the whole
-// venue, so the loop takes its middle third.
+// The venue map of Bear Junction, in the top-left 200 x 200 pixels of its frame's 256 x 256 picture:
+// the valley's floor pale blue, the slopes darker by height, the race loop a white band 5 pixels wide
+// over it, the snow ramp gold, the lodge brown and the rocks grey. The map spans the whole venue, so the
+// loop takes its middle third.
 Image venueMap() {
   namespace bj = samplegen::bear_junction;
-  return drawImage(256, 256, [](int x, int y) {
-    if (x >= 200 || y >= 200) return rgb(0, 0, 0);
+  return samplegen::framedVenueMap("BEAR JUNCTION", [](int x, int y) {
     const float wx = (x + 0.5f) * kTerrainWorldSize / 200.0f;
     const float wy = (199 - y + 0.5f) * kTerrainWorldSize / 200.0f;
     if (inside(bj::kSnowRamp, wx, wy)) return rgb(250, 200, 40);

@@ -10,7 +10,7 @@
 //    letters' rows, see-through below it);
 //  - "commonmisc": the two font sheets of the standings' name tags, 11 x 14-pixel glyph cells, 16 to a
 //    row from character 32 (sheet A numbered 2, sheet B at position 2, after the text table); glyphs
-//    128 to 135 are the eight slot marks, a block in the slot's colour (slot 7's black one framed).
+//    128 to 135 are the eight slot marks, a block in the slot's colour in a light and a dark ring.
 // Textures are powers of two on a side up to 256; words use the engine's built-in 8 x 7 font.
 #include <algorithm>
 #include <cmath>
@@ -87,15 +87,18 @@ Image arrow(Rgb colour) {
   });
 }
 
-// The palette entry of a slot mark's pixel at cell position (x, y): a 9 x 10 block in the slot's colour.
-// Slot 7's colour is black, the sheets' see-through ground: its block takes the darkest entry that is
-// drawn (the names' edge) inside a one-pixel frame of light grey, so that it shows over sky and snow.
+// The palette entry of a slot mark's pixel at cell position (x, y): a 10 x 12 block, the slot's colour
+// inside a one-pixel light ring inside a one-pixel dark one, so that every colour shows over snow and
+// sky, over a gate's pole of its own colour and over the HUD's dark plates alike. Slot 7's colour is
+// black, the sheets' see-through ground: its inside takes the darkest entry that is drawn (the names'
+// edge).
 uint8_t slotMarkIndex(int slot, int x, int y) {
-  if (x < 1 || x > 9 || y < 2 || y > 11) return 0;
+  if (x < 0 || x > 9 || y < 1 || y > 12) return 0;
+  if (x == 0 || x == 9 || y == 1 || y == 12) return samplegen::index332(kNameEdge);
+  if (x == 1 || x == 8 || y == 2 || y == 11) return samplegen::index332(rgb(230, 230, 230));
   const Rgb colour = kSlotColours[slot];
   if (colour.r != 0 || colour.g != 0 || colour.b != 0) return samplegen::index332(colour);
-  const bool frame = x == 1 || x == 9 || y == 2 || y == 11;
-  return samplegen::index332(frame ? rgb(220, 220, 220) : kNameEdge);
+  return samplegen::index332(kNameEdge);
 }
 
 // A font sheet: 16 x 14 cells of 11 x 14 pixels (characters 32 to 255) in the top-left corner of a

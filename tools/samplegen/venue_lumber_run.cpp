@@ -22,6 +22,7 @@
 #include "tools/samplegen/sample_pictures.h"
 #include "tools/samplegen/sample_root.h"
 #include "tools/samplegen/venue_hud_digits.h"
+#include "tools/samplegen/venue_map_frame.h"
 #include "tools/samplegen/venue_record.h"
 
 namespace {
@@ -377,11 +378,10 @@ Image preview() {
   });
 }
 
-// The HUD's venue map (200 x 200 in a 256 x 256 picture): moonlit ground shaded by height, the forest
-// darker, the yard, and the course pale across it.
+// The HUD's venue map (200 x 200 in its frame's 256 x 256 picture): moonlit ground shaded by height,
+// the forest darker, the yard, and the course pale across it.
 Image venueMap() {
-  return drawImage(256, 256, [](int x, int y) {
-    if (x >= 200 || y >= 200) return rgb(0, 0, 0);
+  return samplegen::framedVenueMap("LUMBER RUN", [](int x, int y) {
     const float wx = (x + 0.5f) * lr::kTerrainWorldSize / 200.0f;
     const float wy = (199 - y + 0.5f) * lr::kTerrainWorldSize / 200.0f;
     const float d = lr::distanceToCourse(wx, wy);

@@ -277,14 +277,22 @@ class SoftTextPortTest : public TextPortTest {
   // Whether pixel (x, y) of the cell at (cellX, cellY) holds the foreground.
   bool lit(int32_t cellX, int32_t cellY, int32_t x, int32_t y) const { return pixel(cellX + x, cellY + y) == kWhite; }
 
-  // The glyph of 'A' drawn in its cell at (cellX, cellY): white where the glyph is set, `ground`
-  // elsewhere (the eighth row included).
+  // The glyph of 'A' drawn in its cell at (cellX, cellY) and the pixel ring around the cell: white where
+  // the glyph is set, the port's black where a set pixel is next to it (the strokes' edge, which reaches
+  // one pixel left of and above the cell), `ground` elsewhere (the eighth row included).
   void expectGlyphA(int32_t cellX, int32_t cellY, uint16_t ground) const {
     const uint8_t* glyph = qvu_GetFontGlyph('A');
-    for (int32_t y = 0; y < 8; ++y) {
-      for (int32_t x = 0; x < 8; ++x) {
-        const bool on = y < 7 && glyph[qvu_FontPixelOffset(x, y)] == 0xFF;
-        EXPECT_EQ(pixel(cellX + x, cellY + y), on ? kWhite : ground) << x << ", " << y;
+    auto on = [glyph](int32_t x, int32_t y) {
+      return x >= 0 && x < 8 && y >= 0 && y < 7 && glyph[qvu_FontPixelOffset(x, y)] == 0xFF;
+    };
+    for (int32_t y = -1; y < 9; ++y) {
+      for (int32_t x = -1; x < 9; ++x) {
+        if (cellX + x < 0 || cellY + y < 0 || cellX + x >= kFrameWidth || cellY + y >= kFrameHeight) continue;
+        bool edge = false;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          for (int32_t dx = -1; dx <= 1; ++dx) edge = edge || on(x + dx, y + dy);
+        }
+        EXPECT_EQ(pixel(cellX + x, cellY + y), on(x, y) ? kWhite : edge ? uint16_t{0} : ground) << x << ", " << y;
       }
     }
   }
@@ -323,7 +331,8 @@ TEST_F(SoftTextPortTest, CellsOutsideTheFrameBufferAreClipped) {
 }
 
 // Clearing and printing draw no ground: what lies behind the port (a scene of 0x1234 here, unlike the
-// port's black) shows between the glyphs, as under OpenGL.
+// port's black) shows between the glyphs, as under OpenGL; only the strokes' one-pixel edge takes the
+// port's black, so that light letters read over a light scene.
 TEST_F(SoftTextPortTest, ClearAndRedrawLeaveWhatLiesBehindThePortInSight) {
   std::fill(frame_.begin(), frame_.end(), uint16_t{0x1234});
   ASSERT_TRUE(make(port_, 32, 16, 0, 8, 4));

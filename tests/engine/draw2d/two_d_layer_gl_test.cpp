@@ -219,6 +219,18 @@ class TextPortGLTest : public TwoDLayerGLTest {
     ASSERT_EQ(gErrorCode, 0);
   }
 
+  // Creates the fixture's text port, width x height pixels at (x, y), and makes it current.
+  void makePort(int16_t width, int16_t height, int16_t x, int16_t y) {
+    ASSERT_TRUE(qvu_LLTInitTextPort(&text_));
+    text_.width = width;
+    text_.height = height;
+    text_.screenX = x;
+    text_.screenY = y;
+    text_.vram = &vram_;
+    ASSERT_TRUE(qvu_LLTNewTextPort(&text_));
+    qvu_LLTSetCurrentTextPort(&text_);
+  }
+
   // Whether the text's cell at (cellX, cellY) shows the glyph of `c` in white on black, pixel by pixel.
   void expectGlyph(int32_t cellX, int32_t cellY, int32_t c) {
     const uint8_t* glyph = qvu_GetFontGlyph(c);
@@ -235,14 +247,8 @@ class TextPortGLTest : public TwoDLayerGLTest {
 };
 
 TEST_F(TextPortGLTest, ALineLightsTheExpectedCells) {
-  ASSERT_TRUE(qvu_LLTInitTextPort(&text_));
-  text_.width = 160;
-  text_.height = 16;
-  text_.screenX = 40;
-  text_.screenY = 64;
-  text_.vram = &vram_;
-  ASSERT_TRUE(qvu_LLTNewTextPort(&text_));
-  qvu_LLTSetCurrentTextPort(&text_);
+  makePort(160, 16, 40, 64);
+  ASSERT_FALSE(HasFatalFailure());
   qvu_LLTPrintString("Lap 3/5 ");
   qvu_LLTPrintNumber(-42, 3);
   qvu_LLTPrintString("\nOK");
@@ -260,6 +266,37 @@ TEST_F(TextPortGLTest, ALineLightsTheExpectedCells) {
   expectGlyph(40, 64, ' ');
   expectGlyph(48, 72, ' ');
   EXPECT_EQ(gErrorCode, 0);
+}
+
+// Over a light scene the letters keep a one-pixel edge in the port's black around their strokes (as the
+// software back end draws them); the rest of the cell shows the scene.
+TEST_F(TextPortGLTest, LettersKeepAnEdgeOfTheBackgroundColourOverALightScene) {
+  glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  makePort(64, 8, 40, 64);
+  ASSERT_FALSE(HasFatalFailure());
+  qvu_LLTPrintString("I");
+  ASSERT_TRUE(qvu_LLTRedrawTextPort());
+  ASSERT_EQ(gErrorCode, 0);
+  const uint8_t* glyph = qvu_GetFontGlyph('I');
+  auto on = [glyph](int32_t x, int32_t y) {
+    return x >= 0 && x < 8 && y >= 0 && y < 7 && glyph[qvu_FontPixelOffset(x, y)] == 0xFF;
+  };
+  const Colour grey{204, 204, 204, 255};
+  int wrong = 0, edges = 0;
+  for (int32_t y = -1; y < 9; ++y) {
+    for (int32_t x = -1; x < 9; ++x) {
+      bool edge = false;
+      for (int32_t dy = -1; dy <= 1; ++dy) {
+        for (int32_t dx = -1; dx <= 1; ++dx) edge = edge || on(x + dx, y + dy);
+      }
+      const Colour expected = on(x, y) ? kWhite : edge ? kBlack : grey;
+      edges += !on(x, y) && edge;
+      if (!near(pixel(40 + x, 64 + y), expected, kTolerance)) ++wrong;
+    }
+  }
+  EXPECT_GT(edges, 10);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

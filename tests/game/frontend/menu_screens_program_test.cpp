@@ -6,8 +6,10 @@
 // the race-result, standings and results pages (eight rows in sight, apart and whole, the last digit clear of
 // the list's side), the host page, the chat room (the settings, the players' and the results panes; its
 // controls apart, the settings' last row whole and scrolled into sight by their arrow) with the leave
-// question over it (opaque to its foot, the room drawn beside it), a race's HUD with the in-race menu, its
-// set-up page and the leave question over the race, the join page's LAN list and the quit page. On them: the
+// question over it (opaque to its foot, the room drawn beside it), a race's HUD (its panel's large digits
+// whole and on their totals' foot line, the map's picture without a black band, the racer's colour mark
+// standing out) with the in-race menu, its set-up page and the leave question over the race, the join page's
+// LAN list and the quit page. On them: the
 // backdrop's bands are whole, no opaque block lies over the bottom of the screen, no two controls overlap,
 // the join page's decoration pictures leave the option rows beside them uncovered, every tab caption's glyph
 // pixels show on the screen (no title plate over them), the championship captions leave the lists' first
@@ -57,6 +59,7 @@
 #include "game/world/sled_models.h"
 #include "game/net/chat_room_controls.h"
 #include "game/net/chat_room_state.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
 #include "game/race/race_state.h"
@@ -68,6 +71,7 @@
 #include "game/world/data_archives.h"
 #include "game/world/picture_loader_common.h"
 #include "tests/game/frontend/menu_layout_checks.h"
+#include "tests/game/frontend/race_hud_checks.h"
 #include "tests/game/support/menu_harness.h"
 
 namespace {
@@ -816,7 +820,12 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
   }, 1).seconds(3.5).then([] { platform::advanceClock(59.0); });
   s.until([] { return gGameClock > 1.0f; }, 300).check([width, height] {
     ASSERT_EQ(gRaceRunning, 1);
-    keep(menu_testing::presentedFrame(), "race_hud", width, height);
+    const Frame frame = menu_testing::presentedFrame();
+    keep(frame, "race_hud", width, height);
+    race_hud_checks::expectPanelDigitsWholeAndAligned(frame);
+    race_hud_checks::expectMapWithoutBlackBand(frame);
+    ASSERT_TRUE(menu_testing::overlayShown(gHudOverlayPort, kStandingsTagSlots)) << "the standings' first row";
+    race_hud_checks::expectStandingsColourMark(frame, 0);
   });
   s.press(scan::kEscape).wait(1).check([width, height] {
     ASSERT_EQ(gMenuActive, 1);

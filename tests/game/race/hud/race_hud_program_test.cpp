@@ -222,6 +222,18 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
         const Legibility l = legibility(bareView, bare, 42, 14 + 16 * k, 200, 14 + 16 * k + 13);
         EXPECT_GT(l.strong, l.changed * 2 / 5) << "standings row " << k;
         EXPECT_LE(l.loose, l.changed / 50) << "standings row " << k;
+        // The row's colour mark (the tag's first cell, 10 x 12 pixels from its second row) shows over
+        // anything, whatever the racer's colour: light pixels and dark ones around the colour.
+        int light = 0, dark = 0;
+        for (int y = 15 + 16 * k; y < 27 + 16 * k; ++y) {
+          for (int x = 31; x < 41; ++x) {
+            const double lum = luminance(&bare.rgba[(static_cast<size_t>(y) * bare.width + x) * 4]);
+            light += lum >= 0.6;
+            dark += lum <= 0.04;
+          }
+        }
+        EXPECT_GE(light, 20) << "the colour mark of standings row " << k;
+        EXPECT_GE(dark, 20) << "the colour mark of standings row " << k;
       }
       // With the tags on, the other racers' names show over them: black letters on a see-through tag.
       gGameSettings.nametags = 1;
