@@ -202,10 +202,25 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   ASSERT_EQ(restartBack.size(), 1u) << "the host's rider never rode on after the restart";
   ASSERT_GT(rides.size(), 300u);
   const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
+  // A host program that the machine's load held up for longer than the longest frame step (0.12 s) let
+  // its sled fall behind its clock, which no state tells the client: while it stood, and until its
+  // next state and that state's blend reached the client, it has no place to compare with.
+  std::vector<std::pair<double, double>> stalls;
+  for (size_t i = 0; i + 1 < rides.size(); ++i) {
+    if (rides[i + 1].ms - rides[i].ms > 120.0) stalls.emplace_back(rides[i].ms, rides[i + 1].ms + 2 * interval);
+  }
+  auto duringStall = [&](double ms) {
+    return std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) { return ms >= s.first && ms <= s.second; });
+  };
   std::vector<double> errors, crashErrors;
+  size_t stalled = 0;
   for (const Sample& p : shown) {
     if (p.ms < rides.front().ms + delay + interval + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
     const bool crashed = p.ms >= crash[0] && p.ms <= restartBack[0] + 1000.0;
+    if (!crashed && duringStall(p.ms)) {
+      ++stalled;
+      continue;
+    }
     const double held = crashed ? interval : 0.0;
     const double e = distanceFromPath(rides, p.ms - delay - held - 2 * pass, p.ms + 2 * pass, p.x, p.y);
     (crashed ? crashErrors : errors).push_back(e);
@@ -219,7 +234,7 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   std::vector<double> behind;
   for (const Sample& p : shown) {
     if (p.ms < rides.front().ms + 500.0 || p.ms > rides.back().ms - 500.0) continue;
-    if (p.ms >= crash[0] - 500.0 && p.ms <= restartBack[0] + 1000.0) continue;
+    if ((p.ms >= crash[0] - 500.0 && p.ms <= restartBack[0] + 1000.0) || duringStall(p.ms)) continue;
     const auto [when, speed] = timeNearestOnPath(rides, p.ms - 400.0, p.ms + 400.0, p.x, p.y);
     if (when >= 0.0 && speed > 500.0) behind.push_back(p.ms - when);
   }
@@ -231,9 +246,9 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   const double crashWorst = *std::max_element(crashErrors.begin(), crashErrors.end());
   std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash, put-back and "
               "restart worst %.1f (%zu); behind the host by %.1f ms at the median, %.1f to %.1f ms from 5%% to 95%% "
-              "(%zu fast passes; link delay %.1f ms)\n",
+              "(%zu fast passes; link delay %.1f ms); %zu passes left out while the host stood held up\n",
               median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size(), medianBehind,
-              behind[behind.size() / 20], behind[behind.size() * 19 / 20], behind.size(), delay);
+              behind[behind.size() / 20], behind[behind.size() * 19 / 20], behind.size(), delay, stalled);
   EXPECT_LE(median, 20.0);
   EXPECT_LE(p95, 80.0);
   EXPECT_LE(errors.back(), 250.0);
