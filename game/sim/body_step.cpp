@@ -354,7 +354,7 @@ void PhysicalObject::step(float dt) {
   if (blend) {
     saveState();
     SwapHullPointBuffers(racer);
-    // A network racer's target is where its owner rides now, and it moves at the target velocity: the
+    // A network racer's target is carried on from its owner's newest state at the target velocity: the
     // sled goes along with it first, so that the blend below only smooths out how the target jumps.
     // (Blended towards its moving target alone, it trailed it by its speed times a tenth of a second
     // less the frame: 270 units at 3000 units a second.)

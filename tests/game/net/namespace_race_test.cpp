@@ -228,9 +228,10 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   ASSERT_GT(errors.size(), 300u);
   ASSERT_GT(crashErrors.size(), 30u);
   // How long ago the host's racer was where the client shows it, while it rides faster than 500 units
-  // a second outside the crash: the client extrapolates to the present, so the median lies within the
-  // link's delay and a pass and a half (26 ms measured at a load of 33 on eight cores). The shown
-  // sled that only followed its target trailed it by a tenth of a second less the frame: 88 ms.
+  // a second outside the crash: the client counts a state from when it read it, so the median lies
+  // within the link's delay and a pass and a half, the pass until the state is read (26 to 29 ms
+  // measured at loads of 33 to 64 on eight cores). The shown sled that only followed its target
+  // trailed it by a further tenth of a second less the frame: 88 ms.
   std::vector<double> behind;
   for (const Sample& p : shown) {
     if (p.ms < rides.front().ms + 500.0 || p.ms > rides.back().ms - 500.0) continue;
