@@ -354,6 +354,11 @@ void PhysicalObject::step(float dt) {
   if (blend) {
     saveState();
     SwapHullPointBuffers(racer);
+    // A network racer's target is carried on from its owner's newest state at the target velocity: the
+    // sled goes along with it first, so that the blend below only smooths out how the target jumps.
+    // (Blended towards its moving target alone, it trailed it by its speed times a tenth of a second
+    // less the frame: 270 units at 3000 units a second.)
+    if (racer->kind == kRacerNetwork) position = Vector3::add(position, Vector3::scale(sim.targetVelocity, dt));
     float f = std::min(dt / 0.1f, 1.0f);
     position.x += (sim.targetPosition.x - position.x) * f;
     position.y += (sim.targetPosition.y - position.y) * f;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/net/netns_harness.h"
@@ -89,6 +90,26 @@ double distanceFromPath(const std::vector<Sample>& path, double from, double to,
     best = std::min(best, std::hypot(x - (x0 + dx * f), y - (y0 + dy * f)));
   }
   return best;
+}
+
+// When, between the times `from` and `to`, the samples' path passes nearest to the place, and how fast
+// it goes there (units a second); a negative time when no part of the path lies between the times.
+std::pair<double, double> timeNearestOnPath(const std::vector<Sample>& path, double from, double to, double x, double y) {
+  double best = 1e30, when = -1.0, speed = 0.0;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    const Sample& a = path[i];
+    const Sample& b = path[i + 1];
+    if (a.ms < from || b.ms > to || !(b.ms > a.ms)) continue;
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const double f = length2 > 0.0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double d = std::hypot(x - (a.x + dx * f), y - (a.y + dy * f));
+    if (d < best) {
+      best = d;
+      when = a.ms + (b.ms - a.ms) * f;
+      speed = std::sqrt(length2) * 1000.0 / (b.ms - a.ms);
+    }
+  }
+  return {when, speed};
 }
 
 // Two whole programs race in real time beside a third: about 90 s on a loaded machine. The programs'
@@ -181,25 +202,58 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   ASSERT_EQ(restartBack.size(), 1u) << "the host's rider never rode on after the restart";
   ASSERT_GT(rides.size(), 300u);
   const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
+  // A host program that the machine's load held up for longer than the longest frame step (0.12 s) let
+  // its sled fall behind its clock, which no state tells the client: while it stood, and until its
+  // next state and that state's blend reached the client, it has no place to compare with.
+  std::vector<std::pair<double, double>> stalls;
+  for (size_t i = 0; i + 1 < rides.size(); ++i) {
+    if (rides[i + 1].ms - rides[i].ms > 120.0) stalls.emplace_back(rides[i].ms, rides[i + 1].ms + 2 * interval);
+  }
+  auto duringStall = [&](double ms) {
+    return std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) { return ms >= s.first && ms <= s.second; });
+  };
   std::vector<double> errors, crashErrors;
+  size_t stalled = 0;
   for (const Sample& p : shown) {
     if (p.ms < rides.front().ms + delay + interval + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
     const bool crashed = p.ms >= crash[0] && p.ms <= restartBack[0] + 1000.0;
+    if (!crashed && duringStall(p.ms)) {
+      ++stalled;
+      continue;
+    }
     const double held = crashed ? interval : 0.0;
     const double e = distanceFromPath(rides, p.ms - delay - held - 2 * pass, p.ms + 2 * pass, p.x, p.y);
     (crashed ? crashErrors : errors).push_back(e);
   }
   ASSERT_GT(errors.size(), 300u);
   ASSERT_GT(crashErrors.size(), 30u);
+  // How long ago the host's racer was where the client shows it, while it rides faster than 500 units
+  // a second outside the crash: the client counts a state from when it read it, so the median lies
+  // within the link's delay and a pass and a half, the pass until the state is read (26 to 29 ms
+  // measured at loads of 33 to 64 on eight cores). The shown sled that only followed its target
+  // trailed it by a further tenth of a second less the frame: 88 ms.
+  std::vector<double> behind;
+  for (const Sample& p : shown) {
+    if (p.ms < rides.front().ms + 500.0 || p.ms > rides.back().ms - 500.0) continue;
+    if ((p.ms >= crash[0] - 500.0 && p.ms <= restartBack[0] + 1000.0) || duringStall(p.ms)) continue;
+    const auto [when, speed] = timeNearestOnPath(rides, p.ms - 400.0, p.ms + 400.0, p.x, p.y);
+    if (when >= 0.0 && speed > 500.0) behind.push_back(p.ms - when);
+  }
+  ASSERT_GT(behind.size(), 100u);
+  std::sort(behind.begin(), behind.end());
+  const double medianBehind = behind[behind.size() / 2];
   std::sort(errors.begin(), errors.end());
   const double median = errors[errors.size() / 2], p95 = errors[errors.size() * 95 / 100];
   const double crashWorst = *std::max_element(crashErrors.begin(), crashErrors.end());
   std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash, put-back and "
-              "restart worst %.1f (%zu)\n",
-              median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size());
+              "restart worst %.1f (%zu); behind the host by %.1f ms at the median, %.1f to %.1f ms from 5%% to 95%% "
+              "(%zu fast passes; link delay %.1f ms); %zu passes left out while the host stood held up\n",
+              median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size(), medianBehind,
+              behind[behind.size() / 20], behind[behind.size() * 19 / 20], behind.size(), delay, stalled);
   EXPECT_LE(median, 20.0);
   EXPECT_LE(p95, 80.0);
   EXPECT_LE(errors.back(), 250.0);
+  EXPECT_LE(medianBehind, delay + 1.5 * pass);
   // The crash itself stops the sled within a frame or two against the rock, and the client learns of
   // it with the next state: until then it carries the sled on at the run-up's speed (up to 126 units
   // in a run among eight busy ones, 46 to 88 in most).

@@ -3,7 +3,9 @@
 // detail, replay presence and the racer distance table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/base/game_clock.h"
 #include "engine/base/math_tables.h"
@@ -88,28 +90,40 @@ TEST_F(BodyStep, CollisionStepLengths) {
   }
 }
 
+// An unseen opponent blends towards its target. A network racer's target moves with its owner at the
+// target velocity: its sled goes along with it over the frame first (blended towards the moving target
+// alone, it trailed it by its speed times a tenth of a second less the frame); a computer rider's is
+// blended as it stands.
 TEST_F(BodyStep, UnseenOpponentBlendsTowardItsTarget) {
   struct Case {
-    float dz, dt, expectedZ;
+    float dz, dt;
   };
-  const Case cases[] = {{3000.0f, 0.05f, 500.0f}, {100.0f, 0.05f, 25.0f}, {-3000.0f, 0.1f, -1000.0f}, {100.0f, 0.1f, 50.0f}};
-  for (const Case& c : cases) {
-    TestRacer r(1, kRacerNetwork);
-    RacerSimBlock& sim = r.racer.sim;
-    sim.targetPosition = Vector3{100.0f, -50.0f, c.dz};
-    sim.targetAngles = Vector3{0.4f, 0.0f, 0.0f};
-    sim.targetVelocity = Vector3{1.0f, 2.0f, 3.0f};
-    r.body.step(c.dt);
-    EXPECT_NEAR(r.body.position.z, c.expectedZ, 1e-3f) << c.dz << " " << c.dt;
-    EXPECT_NEAR(r.body.position.x, 100.0f * std::min(c.dt / 0.1f, 1.0f), 1e-3f);
-    EXPECT_NEAR(r.body.orientation().yaw, 0.4f * c.dt / 0.2f, 1e-6f);
-    EXPECT_NEAR(r.body.angularVelocity.z, 0.4f / 0.2f, 1e-4f);  // the yaw change over the frame
-    EXPECT_FLOAT_EQ(r.body.velocity.y, 2.0f);
-    EXPECT_FLOAT_EQ(r.racer.instance.pos.z, r.body.position.z);  // published
-    ASSERT_EQ(r.body.collideCalls.size(), 1u);
-    EXPECT_FLOAT_EQ(r.body.collideCalls[0].used, c.dt);
-    EXPECT_TRUE(r.body.subSteps.empty());  // nothing integrated
-    EXPECT_EQ(r.body.postSteps, 1);
+  const Case cases[] = {{3000.0f, 0.05f}, {100.0f, 0.05f}, {-3000.0f, 0.1f}, {100.0f, 0.1f}};
+  const Vector3 targetVelocity{1000.0f, 2.0f, 300.0f};
+  for (const int32_t kind : {kRacerComputer, kRacerNetwork}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(c.dz) + " " + std::to_string(c.dt));
+      TestRacer r(1, kind);
+      RacerSimBlock& sim = r.racer.sim;
+      sim.targetPosition = Vector3{100.0f, -50.0f, c.dz};
+      sim.targetAngles = Vector3{0.4f, 0.0f, 0.0f};
+      sim.targetVelocity = targetVelocity;
+      r.body.step(c.dt);
+      // Where the sled stands before the blend: carried along at the target velocity, or not at all.
+      const float carried = kind == kRacerNetwork ? c.dt : 0.0f;
+      const float x = targetVelocity.x * carried, z = targetVelocity.z * carried;
+      const float fz = std::fabs(c.dz - z) > 2500.0f ? c.dt / 0.3f : std::min(c.dt / 0.2f, 1.0f);
+      EXPECT_NEAR(r.body.position.z, z + (c.dz - z) * fz, 1e-2f);
+      EXPECT_NEAR(r.body.position.x, x + (100.0f - x) * std::min(c.dt / 0.1f, 1.0f), 1e-3f);
+      EXPECT_NEAR(r.body.orientation().yaw, 0.4f * c.dt / 0.2f, 1e-6f);
+      EXPECT_NEAR(r.body.angularVelocity.z, 0.4f / 0.2f, 1e-4f);  // the yaw change over the frame
+      EXPECT_FLOAT_EQ(r.body.velocity.y, 2.0f);
+      EXPECT_FLOAT_EQ(r.racer.instance.pos.z, r.body.position.z);  // published
+      ASSERT_EQ(r.body.collideCalls.size(), 1u);
+      EXPECT_FLOAT_EQ(r.body.collideCalls[0].used, c.dt);
+      EXPECT_TRUE(r.body.subSteps.empty());  // nothing integrated
+      EXPECT_EQ(r.body.postSteps, 1);
+    }
   }
 }
 
