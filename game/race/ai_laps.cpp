@@ -13,6 +13,7 @@
 #include "engine/base/errors.h"
 #include "engine/data/ext_files.h"
 #include "game/race/run_files.h"
+#include "game/race/run_out.h"
 #include "game/race/run_recorder.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/level_archive.h"
@@ -160,6 +161,7 @@ void resetAiStartSlots(int32_t slotCount) {
   std::memset(gStartSlotUsed, 0, sizeof gStartSlotUsed);
   gStartSlotCount = std::clamp(slotCount, 1, kStartDelaySlots);
   gLastLoadedStartTime = -1.0f;
+  resetRunOutSpots();
 }
 
 float lastLoadedStartTime() { return gLastLoadedStartTime; }
@@ -299,10 +301,13 @@ bool RunRecorder::loadGhostBytes(const uint8_t* bytes, size_t size) {
 
 void RunRecorder::loadAiLapsAndGhosts(int32_t level, int32_t laps, bool ghostRace, GameObject* rider) {
   ghost = ghostRace;
+  int32_t raceEnd = 0;  // the samples of the race: the laps and the sample past them
   for (Buffer* b : {&samples, &events, &marks}) b->cursor = b->count = 0;
   bestFileTime = 1.0e9f;
   startTime = -1.0f;
   timeOrigin = 0.0f;
+  runOutFrom = -1;
+  runOutPending = false;
   if (ghost) {
     timeScale = 1.0f;
     const std::string path = bestRaceFilePath(singleRaceVenueName(), laps);
@@ -316,6 +321,7 @@ void RunRecorder::loadAiLapsAndGhosts(int32_t level, int32_t laps, bool ghostRac
     }
     startTime = 0.0f;
     timeOrigin = 0.0f;
+    raceEnd = samples.count;
   } else {
     int32_t n = selectLapFolder();
     if (n > kMaxAiLapFiles) {
@@ -346,8 +352,8 @@ void RunRecorder::loadAiLapsAndGhosts(int32_t level, int32_t laps, bool ghostRac
         break;
       }
       float start = 0.0f, duration = 0.0f;
-      const bool taken = appendRunFile(*this, bytes, static_cast<size_t>(length), false, offset, k > 0, 1, &start,
-                                       &duration, nullptr);
+      const bool taken = appendRunFile(*this, bytes, static_cast<size_t>(length), false, offset, k > 0,
+                                       1 + kRunOutMostSamples, &start, &duration, nullptr);
       std::free(bytes);
       if (!taken) break;  // the run ends with the laps before
       if (duration < bestFileTime) bestFileTime = duration;
@@ -357,6 +363,8 @@ void RunRecorder::loadAiLapsAndGhosts(int32_t level, int32_t laps, bool ghostRac
     }
     if (samples.count > 0) {
       appendTrailingSample(*this);
+      raceEnd = samples.count;
+      runOutPending = true;  // laid out on the first step of playback (run_out.h)
       startTime += static_cast<float>(pickStartDelaySlot()) * kStartDelayStep;
     } else {
       startTime = 0.0f;
@@ -365,5 +373,5 @@ void RunRecorder::loadAiLapsAndGhosts(int32_t level, int32_t laps, bool ghostRac
   }
   resetPlayback();
   driven = rider;
-  runEndTime = samples.count > 0 ? readRunRecordTime(sampleRecord(samples.count - 1)) * timeScale + timeOrigin : 0.0f;
+  runEndTime = raceEnd > 0 ? readRunRecordTime(sampleRecord(raceEnd - 1)) * timeScale + timeOrigin : 0.0f;
 }

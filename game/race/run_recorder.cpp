@@ -32,6 +32,8 @@ void RunRecorder::restart(float interval) {
   endFlag = 0.0f;
   startPoseSet = false;
   sampleInterval = interval;
+  runOutFrom = -1;
+  runOutPending = false;
 }
 
 void RunRecorder::recordSample(const Vector3& position, const OrientedObject& orientation) {

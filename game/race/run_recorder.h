@@ -11,7 +11,8 @@
 // Playback (run_recorder_playback.cpp): before the first sample the rider leads in from its start
 // pose (the end of its start run) with uniform acceleration and then constant speed so that it meets
 // the first sample at its time; between samples the pose is the linear blend of the two around the
-// game clock; past the last one it stays on it. Computer riders (not ghosts) brake and fall back for
+// game clock; past the last one it stays on it. A computer rider's run goes on past its laps to a stop
+// beside the course (run_out.h). Computer riders (not ghosts) brake and fall back for
 // what a look-ahead probe finds in front of them, ramp up to speed after the start and after a fall,
 // and are held back by contact penalties. A rider that the probe has kept all but standing for 3 s
 // (behind a sled that does not make way) passes it: its line moves 200 units aside for 2.8 s, and it
@@ -81,6 +82,11 @@ class RunRecorder {
 
   // ---- Queries ----
   bool reachedEnd() const { return endFlag != 0.0f; }
+  // A computer rider's run goes on past its laps to a stop beside the course (run_out.h): playback is
+  // on that run-out.
+  bool inRunOut() const { return runOutFrom >= 0 && samples.cursor >= runOutFrom; }
+  // The samples of the race itself: all but the run-out.
+  int32_t raceSampleCount() const { return runOutFrom >= 0 ? runOutFrom : samples.count; }
   bool isAtFirstSample() const { return !started; }
   float getRampRemaining() const { return rampRemaining; }
   float getPauseTimer() const { return pauseTimer; }
@@ -138,7 +144,9 @@ class RunRecorder {
   bool ghost = false;
   float pauseTimer = -1.0f;
   bool started = false;
-  float runEndTime = 0.0f;    // game clock of the loaded run's last sample
+  float runEndTime = 0.0f;    // game clock of the loaded run's last sample before its run-out
+  int32_t runOutFrom = -1;    // the first sample of the run-out (-1: none)
+  bool runOutPending = false;  // an AI run whose run-out is laid out on its first step of playback
   float bestFileTime = 1.0e9f;  // the smallest run time among the loaded files
 
   // One bit-packed buffer with its cursor (a record index) and count.

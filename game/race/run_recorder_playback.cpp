@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/game_clock.h"
+#include "game/race/run_out.h"
 #include "game/race/run_recorder.h"
 #include "game/racer/game_object.h"
 #include "game/sim/angles.h"
@@ -127,7 +128,8 @@ bool RunRecorder::checkAhead(float* speedFactor) {
       rider->controls.brake = 0;
     }
     DynamicOrientedPositionObject* body = rider->body;
-    if (body != nullptr && rider->sim.collisionsOn != 0) {
+    // On its run-out the finished rider leaves the way: nothing ahead holds it back.
+    if (body != nullptr && rider->sim.collisionsOn != 0 && !inRunOut()) {
       Vector3 ahead{0.0f, kProbeLength, 0.0f};
       body->localToWorld(ahead);
       float fraction = 1.0f;
@@ -279,6 +281,12 @@ void RunRecorder::evaluate(float clock, bool forPlay, Vector3* target, OrientedO
 
 void RunRecorder::followStep(Vector3* position, OrientedObject* orientation, Vector3* velocity) {
   if (position == nullptr) return;
+  if (runOutPending) {
+    // Laid out once the race's world stands whole: its level objects enter the collision trees after
+    // the riders' runs are loaded.
+    runOutPending = false;
+    runOutFrom = appendRunOut(*this, venueRunOutGround());
+  }
   float factor = 1.0f;
   if (gGameClock > 0.0f && !checkAhead(&factor)) {
     if (velocity != nullptr) *velocity = Vector3{};

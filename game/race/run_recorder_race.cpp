@@ -32,6 +32,7 @@ void installRunRecorderSimHooks() {
     if (r != nullptr) r->followStep(p, o, v);
   };
   gSimHooks.reachedEnd = [](RunRecorder* r) { return r != nullptr && r->reachedEnd(); };
+  gSimHooks.inRunOut = [](RunRecorder* r) { return r != nullptr && r->inRunOut(); };
   gSimHooks.getRampRemaining = [](RunRecorder* r) { return r != nullptr ? r->getRampRemaining() : 0.0f; };
   gSimHooks.isAtFirstSample = [](RunRecorder* r) { return r != nullptr && r->isAtFirstSample(); };
   gSimHooks.applyDelayPenalty = [](RunRecorder* r, float seconds) {

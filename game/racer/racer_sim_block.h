@@ -56,7 +56,7 @@ struct RacerSimBlock {
   HullPoint* hullPoints = nullptr;  // hullPointCount entries (the sled body allocates them)
   int16_t hullPointCount = 0;
   uint8_t onTrack = 0;              // the racer is on the course (other sleds collide with it)
-  uint8_t runOver = 0;              // a finished computer rider past its run's end: no other sled meets it
+  uint8_t runOver = 0;              // a finished computer rider on its run-out or past its run's end: no other sled meets it
   // Other sleds' contacts and look-aheads find the racer's sled.
   bool metBySleds() const { return onTrack != 0 && runOver == 0; }
   uint8_t trackCounters = 0;        // the racer takes part in sled-against-sled contacts

@@ -329,8 +329,10 @@ void PhysicalObject::step(float dt) {
       if (!highInView) sim.fullSimulation = 0;
     }
     if (sim.fullSimulation != sim.fullSimulationBefore) sim.modeHoldTime = gGameClock + kFullSimulationHold;
+    // A finished computer rider rests once its run-out has brought it to its stop beside the course.
     if (sim.fullSimulation == 0 && riderInState10(racer) && sim.nearGround != 0 &&
-        racer->lastGateTime + kFinishedRest < gGameClock) {
+        racer->lastGateTime + kFinishedRest < gGameClock &&
+        (racer->kind != kRacerComputer || simReachedEnd(racer->runRecorder))) {
       postStep();
       return;
     }

@@ -41,6 +41,8 @@ bool simReachedEnd(RunRecorder* recorder) {
   return gSimHooks.reachedEnd != nullptr && gSimHooks.reachedEnd(recorder);
 }
 
+bool simInRunOut(RunRecorder* recorder) { return gSimHooks.inRunOut != nullptr && gSimHooks.inRunOut(recorder); }
+
 float simGetRampRemaining(RunRecorder* recorder) {
   return gSimHooks.getRampRemaining != nullptr ? gSimHooks.getRampRemaining(recorder) : 0.0f;
 }

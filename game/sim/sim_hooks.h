@@ -29,6 +29,8 @@ struct SimHooks {
   // RunRecorder::reachedEnd; empty: false. RunRecorder::getRampRemaining; empty: 0.
   bool (*reachedEnd)(RunRecorder* recorder) = nullptr;
   float (*getRampRemaining)(RunRecorder* recorder) = nullptr;
+  // RunRecorder::inRunOut (playback past the laps, on the way to a stop beside the course); empty: false.
+  bool (*inRunOut)(RunRecorder* recorder) = nullptr;
   // FollowScriptedPath: the racer's scripted pose now (clearing its onScriptedPath once the path is used
   // up); empty: no scripted path (the flag is cleared, the outputs untouched).
   void (*followScriptedPath)(GameObject* racer, Vector3* position, Vector3* angles) = nullptr;
@@ -92,6 +94,7 @@ bool simIsAtFirstSample(RunRecorder* recorder);
 float simFrameTime();
 void simFollowStep(RunRecorder* recorder, Vector3* position, OrientedObject* orientation, Vector3* velocity);
 bool simReachedEnd(RunRecorder* recorder);
+bool simInRunOut(RunRecorder* recorder);
 float simGetRampRemaining(RunRecorder* recorder);
 void simFollowScriptedPath(GameObject* racer, Vector3* position, Vector3* angles);
 bool simRecordReplayFlagEvent(int32_t slot, int32_t kind);

@@ -57,12 +57,20 @@ void PhysicalKVShipObject::preStep() {
   if (racer == nullptr || racer->kind != kRacerComputer) return;
   RacerSimBlock& sim = racer->sim;
   RunRecorder* run = racer->runRecorder;
+  // A finished rider on its run-out leaves the racing line to stop beside the course: the sleds still
+  // racing pass through it on the way there, and it through them.
+  if (riderInState10(racer) && (simInRunOut(run) || simReachedEnd(run))) sim.runOver = 1;
   if (riderInState10(racer) && simReachedEnd(run) && gGameSettings.ghost_mode == 0) {
-    if (sim.followsTarget != 0) angularVelocity = Vector3{};
+    if (sim.followsTarget != 0) {
+      angularVelocity = Vector3{};
+      // A run-out ends with the rider braked to a stop beside the course: its belt stands too, or it
+      // would drive the sled on.
+      if (simInRunOut(run)) {
+        velocity = Vector3{};
+        track.speed = 0.0f;
+      }
+    }
     sim.followsTarget = 0;
-    // Its run ends on the racing line, a little past the start/finish line, where it coasts to a stop:
-    // the sleds still racing pass through it rather than into a pile of finished riders.
-    sim.runOver = 1;
   } else {
     // Off its start run the rider is on its recorded run and its body follows the run's state, also
     // while it is simulated in full (seen near another racer): from the race start, an activation in a

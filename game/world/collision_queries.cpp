@@ -219,3 +219,30 @@ bool CollideSegmentWithNearbyObjects(const Vector3& p0, const Vector3& p1, float
   }
   return found;
 }
+
+bool SegmentMeetsScenery(const Vector3& p0, const Vector3& p1) {
+  SegmentQuery query;
+  float box[6];
+  SegmentBounds(p0, p1, box);
+  // Triangles are met from their front side only: the segment is walked both ways.
+  auto meets = [&](CollisionBoxNode* root) {
+    const uint32_t flags = root->object->classFlags;
+    if ((flags & (CO_RACER | CO_DISABLED | CO_PORTAL_TO_A | CO_PORTAL_TO_B | CO_SOFT)) != 0) return false;
+    if (!coInLayer(flags, CO_LAYER_B) || !coBoxesOverlap(root->box, box)) return false;
+    for (int way = 0; way < 2; ++way) {
+      query.p0 = way == 0 ? p0 : p1;
+      query.p1 = way == 0 ? p1 : p0;
+      SegmentBounds(query.p0, query.p1, query.box);
+      if (coSegmentHitsTree(root, &query)) return true;
+    }
+    return false;
+  };
+  for (CollisionBoxNode* root = gCollisionRoots; root != nullptr; root = root->nextRoot) {
+    if (meets(root)) return true;
+  }
+  if (gCollisionGrid == nullptr) return false;
+  for (CollisionBoxNode* root = gCollisionGrid->queryBox(0, box); root != nullptr; root = root->nextRoot) {
+    if (meets(root)) return true;
+  }
+  return false;
+}

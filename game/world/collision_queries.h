@@ -52,3 +52,6 @@ bool CollideSegmentWithObjects(const Vector3& p0, Vector3 p1, uint8_t testObject
 // has no list) in its layer: fraction and the hit triangle (world). No racers, no ground.
 bool CollideSegmentWithNearbyObjects(const Vector3& p0, const Vector3& p1, float* outFraction,
                                      GameObject** racerRef, CollisionTriangle* outTriangle);
+// Whether the segment meets, from either side, a solid object of the surface layer that the sleds
+// hit: a level object or a mesh of the grid's scenery (no sleds, no ground).
+bool SegmentMeetsScenery(const Vector3& p0, const Vector3& p1);

@@ -8,7 +8,9 @@
 // saved-games menu lists the race by its venue's localized name and loads it by its file: the replay
 // is the race that was saved (its one racer with the name, team, sled and colours it raced with, the
 // poses recorded after the restart and nothing of the attempt before it, drawn frame by frame where
-// the file has them) and finishes in the race's time; leaving it through the in-race menu returns to
+// the file has them) and finishes in the race's time; it begins, as every race, with the wait on the
+// start line that the space bar ends with the countdown, and 5 s after its RACE OVER it plays again
+// from the countdown; leaving it through the in-race menu returns to
 // the saved-games menu. The ghost race then started from the single-play page: the ghost finishes in
 // the race's time.
 #include <gtest/gtest.h>
@@ -262,6 +264,18 @@ TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplay
       for (int k = 0; k < 3; ++k) ASSERT_LE(angleGap(read.angles[k], was.angles[k]), 64) << "sample " << i;
     }
   });
+  // A replay begins as every race does, with the wait on the start line, which the space bar ends (once
+  // its first five seconds are over) with the countdown.
+  s.check([] {
+    EXPECT_EQ(gRace.preStart, 1) << "the wait before the start";
+    EXPECT_LT(gGameClock, -61.0f);
+  });
+  s.frameSeconds(0.5).until([] { return gGameClock >= -61.0f; }, 120).frameSeconds(1.0 / 30.0);
+  s.press(scan::kSpace).wait(1).check([] {
+    EXPECT_EQ(gRace.preStart, 0) << "the space bar ends the replay's wait";
+    EXPECT_GE(gGameClock, -6.0f);
+    EXPECT_LT(gGameClock, -5.0f);
+  });
   // The replay plays to its end, the sled drawn at the file's pose for the clock every frame, and the
   // racer finishes in the race's time.
   static int32_t drawnChecks = 0;
@@ -282,6 +296,15 @@ TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplay
     EXPECT_GT(drawnChecks, 2 * 20);
     EXPECT_EQ(gLocalPlayer->laps, 1);
     EXPECT_EQ(FormatRaceTime(gLocalPlayer->lastGateTime), FormatRaceTime(raceTime));
+  });
+  // At its end RACE OVER shows, and 5 s later the replay plays again from the countdown, not the wait.
+  s.frameSeconds(0.5).until([] { return gRace.raceOver != 0; }, 60).frameSeconds(1.0 / 30.0);
+  s.until([] { return gRace.raceOver == 0; }, 30 * 10).check([] {
+    EXPECT_EQ(gRaceRunning, 1);
+    EXPECT_EQ(gReplayPlaying, 1);
+    EXPECT_EQ(gRace.preStart, 0);
+    EXPECT_GE(gGameClock, -6.0f);
+    EXPECT_LT(gGameClock, -5.0f) << "the replay goes on from the countdown";
   });
   // Leave through the in-race menu, by its keys: Enter takes the first row it opens on and asks (the
   // replay runs on behind the menu, and its spectator key once took the Enter from the menu), then YES:

@@ -4,9 +4,10 @@
 // rider finishes within twice its recorded lap's duration plus 10 s of race clock, whoever is in its way;
 // no two sleds' bodies stay closer than their hulls' width for more than a second (they meet and part, or
 // pass on different lanes, but never ride through one another); at GO the direction arrow points along
-// the course, toward the first gate the racer must pass; a finished rider's sled, which stops past the
-// start/finish line on the racing line, is out of the other sleds' way within a few seconds of its
-// finish; and after the ridden race the results table lists every racer with a race time.
+// the course, toward the first gate the racer must pass; a finished rider's sled leaves the racing line
+// past the start/finish line, out of the other sleds' way, and stands beside the course, off every
+// rider's recorded laps and the gates' ways, within a few seconds of its finish, where it stays; and
+// after the ridden race the results table lists every racer with a race time.
 //
 // The races run at different pass rates: 1/30 s and 1/60 s (a rider's hold, its brake and its ramp count
 // frame steps).
@@ -94,6 +95,7 @@ class ComputerRidersRace : public race_testing::RaceProgram {
     float latestAllowed = 0.0f;
     float nextTrace = 0.0f;
     std::map<std::pair<int, int>, float> closeSince;  // pairs of slots: the clock since they are close
+    race_testing::RacingLines lines;
     gScript = [&](uint32_t pass) {
       platform::advanceClock(step);
       if (loadPass == 0) {
@@ -164,7 +166,8 @@ class ComputerRidersRace : public race_testing::RaceProgram {
         if (r->kind != kRacerComputer) continue;
         RiderSeen& s = seen.riders[r->slot];
         if (r->finished != 0 && s.finishedAt < 0.0f) s.finishedAt = r->lastGateTime;
-        s.way.observe(r, gGameClock);
+        lines.takeOnce();
+        s.way.observe(r, gGameClock, lines);
         if (r->finished == 0 || !s.way.settled(gGameClock)) allSettled = false;
         for (GameObject* o = r->next; o != nullptr; o = o->next) {
           const std::pair<int, int> pair{r->slot, o->slot};
@@ -182,8 +185,8 @@ class ComputerRidersRace : public race_testing::RaceProgram {
         }
       }
       // Left on the grid, the local racer never finishes: the run ends once every rider has finished and
-      // is out of the way, or when the last of them is overdue.
-      if (!c.ride && (allSettled || gGameClock > latestAllowed + race_testing::kOutOfTheWay + 1.0f)) gQuitGame = 1;
+      // stands beside the course, out of the way, or when the last of them is overdue.
+      if (!c.ride && (allSettled || gGameClock > latestAllowed + race_testing::kBesideTheCourse + race_testing::kStillFor + 1.0f)) gQuitGame = 1;
     };
     EXPECT_EQ(runRace(static_cast<uint32_t>(c.passesPerSecond) * 210u), 0);
     return seen;

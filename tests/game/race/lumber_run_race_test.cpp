@@ -5,8 +5,9 @@
 // passes the venue's gates in order and finishes. Once over the line the local racer's sled is put to
 // coast across the next lap's first gate before the race ends: a finished racer's run-out posts no
 // gate event (it used to post one on every pass its sled stood across that gate). A computer rider's
-// sled, which stops on the racing line past the start/finish line, is out of the other sleds' way within
-// a few seconds of its finish. A frame soon after
+// sled leaves the racing line past the start/finish line, out of the other sleds' way, rides on through
+// the lumber yard's passage and stands beside the way within a few seconds of its finish, where it
+// stays. A frame soon after
 // the start is kept as screenshots/lumber_run_<renderer>.png; the view then clears to the venue's night
 // sky and fogs into its dark, and the scenery above the map and left of the panel reads dark under both
 // renderers (its mean brightness between 60 and 135 of 255, so within a ratio of 2.25 of each other;
@@ -146,6 +147,7 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
   uint32_t startPass = 0;
   int32_t performed = 0;
   bool finishedBefore = false;
+  race_testing::RacingLines lines;
   gScript = [&](uint32_t pass) {
     if (startPass == 0) {
       gGameSettings.training_difficulty = spec.difficulty;
@@ -183,7 +185,10 @@ LapRun LumberRunRace::run(const LapSpec& spec) {
       if (r->finished != 0) s.finishTime = r->lastGateTime;
       s.nextGate = r->nextGate;
       if (r->body != nullptr) s.x = r->body->position.x, s.y = r->body->position.y;
-      if (r->kind == kRacerComputer && gGameClock >= 0.0f) s.way.observe(r, gGameClock);
+      if (r->kind == kRacerComputer && gGameClock >= 0.0f) {
+        lines.takeOnce();
+        s.way.observe(r, gGameClock, lines);
+      }
     }
     if (!seen.shotKept && gGameClock >= 1.5f) {
       const menu_testing::Frame frame = menu_testing::presentedFrame();

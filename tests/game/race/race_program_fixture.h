@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,15 +14,18 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "engine/draw2d/overlay_port.h"
 #include "game/app/main_loop.h"
 #include "game/race/hud/hud_overlays.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_start.h"
+#include "game/race/run_recorder.h"
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
 #include "game/sim/physical_object.h"
+#include "game/world/checkpoints.h"
 #include "game/world/collision_queries.h"
 #include "game/world/collision_tree.h"
 #include "platform/clock.h"
@@ -60,18 +64,72 @@ inline bool sledMetWhereItStands(GameObject* r) {
   return false;
 }
 
-// A computer rider's sled against the sleds still racing: met while it races, and out of their way
-// within kOutOfTheWay seconds of its finish and from then on (it stops past the start/finish line, on
-// the racing line, where the others come by on their next lap).
+// The racing lines of a race, taken at GO: every computer rider's recorded laps (its run without its
+// run-out) and the legs between the gates' centres, each as wide as its wider gate.
+struct RacingLines {
+  std::vector<Vector3> laps;
+  struct Leg {
+    float ax, ay, bx, by, halfWidth;
+  };
+  std::vector<Leg> legs;
+  void takeOnce() {
+    if (!laps.empty() || !legs.empty()) return;
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      if (r->kind != kRacerComputer || r->runRecorder == nullptr) continue;
+      for (int32_t i = 0; i < r->runRecorder->raceSampleCount(); ++i) {
+        float time = 0.0f, angles[3];
+        Vector3 p;
+        r->runRecorder->decodeSample(i, &time, &p, angles, false);
+        laps.push_back(p);
+      }
+    }
+    const int32_t n = gCheckPointList != nullptr ? gCheckPointList->getCount() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+      Vector3 a, b;
+      gCheckPointList->getPosition(&a, i);
+      gCheckPointList->getPosition(&b, (i + 1) % n);
+      legs.push_back({a.x, a.y, b.x, b.y, std::max(gCheckPointList->getWidth(i), gCheckPointList->getWidth((i + 1) % n)) / 2.0f});
+    }
+  }
+  // Off every line: farther than kOffTheLaps from every lap's sample and beyond every leg's width.
+  static constexpr float kOffTheLaps = 250.0f;
+  bool off(const Vector3& p) const {
+    for (const Vector3& q : laps) {
+      if (std::hypot(p.x - q.x, p.y - q.y) < kOffTheLaps) return false;
+    }
+    for (const Leg& l : legs) {
+      const float dx = l.bx - l.ax, dy = l.by - l.ay, l2 = dx * dx + dy * dy;
+      const float u = l2 > 0.0f ? std::clamp(((p.x - l.ax) * dx + (p.y - l.ay) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+      if (std::hypot(p.x - (l.ax + dx * u), p.y - (l.ay + dy * u)) < l.halfWidth) return false;
+    }
+    return true;
+  }
+};
+
+// A computer rider's sled against the sleds still racing: met while it races, out of their way within
+// kOutOfTheWay seconds of its finish and from then on; and standing beside the course, off every racing
+// line, within kBesideTheCourse seconds of its finish, where it stays.
 inline constexpr float kOutOfTheWay = 6.0f;
+inline constexpr float kBesideTheCourse = 10.0f;
+inline constexpr float kStanding = 30.0f;   // speed (units a second) of a sled that stands
+inline constexpr float kStaysPut = 150.0f;  // how far a standing sled may settle afterwards
+inline constexpr float kStillFor = 2.0f;    // seconds a settled sled has stood
 struct InTheWay {
   bool metRacing = false;     // met while racing (the probe finds a sled)
   float finishedAt = -1.0f;   // race clock of its finish
   float clearAt = -1.0f;      // race clock from which it is out of the way
   bool metAgain = false;      // met again after that
+  float besideAt = -1.0f;     // race clock from which it stands beside the course
+  Vector3 stoodAt;            // where it stood then
+  int movedOn = 0;            // times it moved on from where it stood
+  Vector3 lastSeen;
+  float lastClock = 0.0f;
   // Once a pass from GO.
-  void observe(GameObject* r, float clock) {
+  void observe(GameObject* r, float clock, const RacingLines& lines) {
     const bool met = sledMetWhereItStands(r);
+    const Vector3 p = bodyOf(r)->position;
+    lastSeen = p;
+    lastClock = clock;
     if (r->finished == 0) {
       metRacing = metRacing || met;
       return;
@@ -82,8 +140,16 @@ struct InTheWay {
     } else if (met) {
       metAgain = true;
     }
+    // Where it stands beside the course; a sled that moves on from there has not stopped yet.
+    if (besideAt >= 0.0f && std::hypot(p.x - stoodAt.x, p.y - stoodAt.y) > kStaysPut) besideAt = -1.0f, ++movedOn;
+    const Vector3& v = bodyOf(r)->velocity;
+    if (besideAt < 0.0f && std::hypot(v.x, v.y) < kStanding && lines.off(p)) besideAt = clock, stoodAt = p;
   }
-  bool settled(float clock) const { return clearAt >= 0.0f || (finishedAt >= 0.0f && clock > finishedAt + kOutOfTheWay); }
+  // Out of the way and standing beside the course for a while, or overdue.
+  bool settled(float clock) const {
+    return (clearAt >= 0.0f && besideAt >= 0.0f && clock > besideAt + kStillFor) ||
+           (finishedAt >= 0.0f && clock > finishedAt + kBesideTheCourse + kStillFor);
+  }
   void expectOutOfTheWay() const {
     EXPECT_TRUE(metRacing) << "the probe finds the sled while it races";
     ASSERT_GE(finishedAt, 0.0f);
@@ -92,6 +158,13 @@ struct InTheWay {
       EXPECT_LE(clearAt - finishedAt, kOutOfTheWay);
     }
     EXPECT_FALSE(metAgain);
+    // A rider that finished just before the race ended (held behind the local racer) had no time to.
+    if (besideAt < 0.0f && lastClock < finishedAt + kBesideTheCourse + kStillFor) return;
+    EXPECT_GE(besideAt, 0.0f) << "not standing beside the course; last seen at " << lastSeen.x << ", " << lastSeen.y;
+    if (besideAt >= 0.0f) {
+      EXPECT_LE(besideAt - finishedAt, kBesideTheCourse)
+          << "stood beside the course at " << stoodAt.x << ", " << stoodAt.y << " after moving on " << movedOn << " times";
+    }
   }
 };
 
