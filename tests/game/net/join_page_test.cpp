@@ -552,6 +552,42 @@ TEST_F(JoinAndHostPages, TheJoinPageAfterASessionNeverListsTheHostGoneMeanwhile)
   FreeLanServerList();
 }
 
+// Back to the main menu from the LAN list, the Internet list or the host page, the session socket is
+// closed: its port is free for another program, and nothing waits unread in it meanwhile. The join page
+// opens it again.
+TEST_F(JoinAndHostPages, LeavingTheNetworkPagesFreesTheSessionPort) {
+  gSessionBindAddress = kLoopback;
+  gSessionPort = freeLoopbackPort();
+  struct Case {
+    const char* what;
+    int16_t screen, subPage;
+    AbstractControl* const* controls;
+    int back;
+  };
+  const Case cases[] = {{"LAN list", 18, 1, gLanPageControls, 3},
+                        {"Internet list", 18, 2, gInternetPageControls, 3},
+                        {"host page", 19, 1, gHostSettingsPageControls, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(OpenGameSession());
+    gGameScreen = c.screen;
+    joinSubPage = c.subPage;
+    hostSubPage = c.subPage;
+    void (*screen)() = c.screen == 18 ? JoinGameScreen : HostGameScreen;
+    frame(screen);
+    click(c.controls[c.back], screen);
+    EXPECT_EQ(gGameScreen, 1);
+    platform::UdpSocket other;
+    ASSERT_TRUE(platform::udpCreate(&other));
+    EXPECT_TRUE(platform::udpBind(&other, {kLoopback, gSessionPort})) << "the session port is still taken";
+    platform::udpClose(&other);
+  }
+  CloseGameSession();
+  gSessionState = kStateIdle;
+  gSessionBindAddress = platform::kUdpAnyAddress;
+  gSessionPort = kSessionPort;
+}
+
 TEST_F(JoinAndHostPages, HostRowsFollowTheStyleAndScoreLimitZeroIsReplaced) {
   gGameScreen = 19;
   ConfigTerminal* t = gHostSettingsTerminal;
