@@ -556,8 +556,15 @@ TEST_F(JoinAndHostPages, TheJoinPageAfterASessionNeverListsTheHostGoneMeanwhile)
 // closed: its port is free for another program, and nothing waits unread in it meanwhile. The join page
 // opens it again.
 TEST_F(JoinAndHostPages, LeavingTheNetworkPagesFreesTheSessionPort) {
+  CloseGameSession();  // a session another case left open would be taken for this one
   gSessionBindAddress = kLoopback;
   gSessionPort = freeLoopbackPort();
+  auto portFree = [] {
+    platform::UdpSocket other;
+    const bool free = platform::udpCreate(&other) && platform::udpBind(&other, {kLoopback, gSessionPort});
+    platform::udpClose(&other);
+    return free;
+  };
   struct Case {
     const char* what;
     int16_t screen, subPage;
@@ -570,6 +577,7 @@ TEST_F(JoinAndHostPages, LeavingTheNetworkPagesFreesTheSessionPort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(OpenGameSession());
+    ASSERT_FALSE(portFree());
     gGameScreen = c.screen;
     joinSubPage = c.subPage;
     hostSubPage = c.subPage;
@@ -577,10 +585,7 @@ TEST_F(JoinAndHostPages, LeavingTheNetworkPagesFreesTheSessionPort) {
     frame(screen);
     click(c.controls[c.back], screen);
     EXPECT_EQ(gGameScreen, 1);
-    platform::UdpSocket other;
-    ASSERT_TRUE(platform::udpCreate(&other));
-    EXPECT_TRUE(platform::udpBind(&other, {kLoopback, gSessionPort})) << "the session port is still taken";
-    platform::udpClose(&other);
+    EXPECT_TRUE(portFree()) << "the session port is still taken";
   }
   CloseGameSession();
   gSessionState = kStateIdle;
