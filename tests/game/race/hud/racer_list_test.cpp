@@ -144,22 +144,15 @@ TEST_F(Standings, EqualScoresStandInTheRaceOrder) {
     SCOPED_TRACE(style == 0 ? "lap race" : "stunt contest");
     gRaceStyle = style;
     for (int i = 0; i < kRacers; ++i) place(i, 5000, 3000);
+    // The race order as the gates left it (racer 0 through first, racer 1 last), then everyone level.
+    const float gateTimes[kRacers] = {10.0f, 40.0f, 20.0f, 30.0f};
+    for (int i = 0; i < kRacers; ++i) racers[i].nextGate = 1, racers[i].lastGateTime = gateTimes[i];
+    const int16_t styleNow = gRaceStyle;
+    gRaceStyle = 0;
     buildRaceOrderList();
-    // The race order as events left it: racer 3 first, racer 1 last.
-    for (GameObject* r : {&racers[3], &racers[2], &racers[0]}) {
-      while (r->orderPrev != nullptr) {
-        GameObject* ahead = r->orderPrev;
-        GameObject* before = ahead->orderPrev;
-        GameObject* after = r->orderNext;
-        if (before != nullptr) before->orderNext = r;
-        r->orderPrev = before;
-        r->orderNext = ahead;
-        ahead->orderPrev = r;
-        ahead->orderNext = after;
-        if (after != nullptr) after->orderPrev = ahead;
-        if (gRaceOrder == ahead) gRaceOrder = r;
-      }
-    }
+    for (GameObject& r : racers) sortRacerIntoOrder(&r);
+    gRaceStyle = styleNow;
+    for (GameObject& r : racers) r.nextGate = 0;
     std::vector<int> raceOrder;
     for (const GameObject* o = gRaceOrder; o != nullptr; o = o->orderNext) raceOrder.push_back(o->slot);
     ASSERT_EQ(raceOrder, (std::vector<int>{0, 2, 3, 1}));
