@@ -238,8 +238,8 @@ void RacerList::updateStandings() {
 }
 
 void RacerList::sortStandings(int32_t gates, bool stunts, const double* diagonal) {
-  // Equal scores (a stunt contest's 0 to 0) keep the race order, which the race's results list too: a
-  // racer's place in it, after every racer of the race order those the race order does not hold.
+  // Equal scores (a stunt contest's 0 to 0) stand in the race order, which the results follow too; a
+  // racer the race order does not hold comes after those it holds.
   int32_t orderPlace[kRacerListCapacity] = {};
   for (int32_t i = 0; i < racerCount; ++i) {
     entries[i] = RacerStanding{i, scoreOf(racers[i], didNotFinishOrder[i] != 0, gates, stunts, diagonal)};
