@@ -20,6 +20,7 @@
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_login.h"
 #include "game/net/lobby_menu_state.h"
+#include "game/net/session_open.h"
 #include "game/net/session_state.h"
 #include "game/race/team_setup.h"
 #include "game/racer/race_params.h"
@@ -202,6 +203,8 @@ void leaveToMainMenu(AbstractControl* const* controls, int16_t count, int16_t* r
   gGameSubPage = 2;
   gGameRow = 2;
   SetSessionState(kStateIdle);
+  // Out of the network pages the socket goes: its port is free, and nothing piles up in it unread.
+  CloseGameSession();
   leaveOlderPage(controls, count, row);
 }
 
@@ -290,6 +293,10 @@ void HostSettingsPage() {
   applyChangedRow();
 
   if (gDedicatedHost) {
+    // Every way out of a dedicated host (its Exit, the console's exit, a quit signal) passes here: the
+    // window's settings, which the operator may have changed since hosting last took them, are the
+    // ones the settings file keeps.
+    if (gHostWindowExitRequest && isHostWithoutView()) startDedicatedHost();
     if (gIsSessionHost && gHostWindowExitRequest) {
       gHostRow = 0;
       in = OlderPageInput{true, kKeyCodeEnter};

@@ -70,6 +70,8 @@ void leaveToMainMenu(AbstractControl* const* controls, int16_t count, int16_t* r
   gGameRow = entryRow;
   clearList(list);
   SetSessionState(kStateIdle);
+  // Out of the network pages the socket goes: its port is free, and nothing piles up in it unread.
+  CloseGameSession();
   leaveOlderPage(controls, count, row);
 }
 
@@ -417,6 +419,12 @@ void JoinGameScreen() {
 
 void PendingActionScreen() { runTransitScreen(&pendingNetworkAction); }
 void ServerPasswordScreen() { runTransitScreen(&pendingSetupAction); }
+
+void restartLanList() {
+  FreeLanServerList();
+  clearList(gLanServerList);
+  gLanListShown = 0;
+}
 
 void resetJoinPage() {
   joinSubPage = 2;

@@ -58,3 +58,5 @@ void formatLanServerLine(const LanServerNode& node, char* out, size_t size);
 // timed by the frame clock, which starts over with a new run in the same process, so a time kept from
 // the last run would hold the new run's first query back.
 void resetJoinPage();
+// The LAN list starts again: no line of an earlier visit, and the page's next frame asks at once.
+void restartLanList();

@@ -135,6 +135,10 @@ void StopRunningRace() {
 void ReturnToJoinPage() {
   enterScreen(18, kStateBrowsing);
   ResetLobbyState();
+  // The page lists the hosts that answer from now on: the lines of an earlier visit, and the answers
+  // that waited in the socket while no page read it, tell of hosts that may have gone since.
+  restartLanList();
+  DrainSessionSocket();
 }
 
 void ResetLobbyState() {
@@ -274,7 +278,16 @@ void HostClosingFrame() {
     clearChatTerminal();
     gGameScreen = 19;
     SetSessionState(kStateIdle);
+    EndHostedSession();
   }
+}
+
+void EndHostedSession() {
+  ClearSessionPlayers();
+  gNetworkGame = 0;
+  // A dedicated host stays the host it was started as: its page and main menu read the flag to act on
+  // the window's requests between sessions.
+  if (gDedicatedHost == 0) gIsSessionHost = 0;
 }
 
 void LeaveNetworkSession(AbstractDialog*) {

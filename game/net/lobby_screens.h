@@ -8,7 +8,8 @@
 
 // Stops a running race (sounds off, the menu back, the held key ignored); nothing otherwise.
 void StopRunningRace();
-// The join page (screen 18, sub-page 1) in session state 1, with the lobby's state reset.
+// The join page (screen 18, sub-page 1) in session state 1, with the lobby's state reset, the LAN list
+// emptied and the datagrams that waited in the socket dropped.
 void ReturnToJoinPage();
 // Not hosting, no network game, the chat room's list to be rebuilt, no refusal, the start handshake's
 // flags cleared, a new master-server list to be asked for, the waiting room's time left forgotten and
@@ -40,9 +41,13 @@ void ClientLeavingFrame();
 void EnterHostRegisteringScreen();
 void HostRegisteringFrame();
 // Screen 34, session state 8: the venue selected again (not on a dedicated host), an Internet host
-// unregistered; the abandon message goes out at once and every 0.5 s; after 3 s the host page.
+// unregistered; the abandon message goes out at once and every 0.5 s; after 3 s the host page, the
+// session over (EndHostedSession).
 void EnterHostClosingScreen();
 void HostClosingFrame();
+// A hosted session is over: no network game, and a program that plays is no longer the host (a race
+// it then runs alone asks the plain leave question); a dedicated host stays marked as host.
+void EndHostedSession();
 // The one way out of a network session: the open dialog deleted, a running race stopped, the closing
 // (host) or leaving (client) screen entered, the menu music started; a dedicated host that leaves
 // without an end-hosting request asks to host again. Takes the dialog it answers (unused).

@@ -76,6 +76,11 @@ void ResetSessionPlayerTable() {
   gSessionRaceParams.playerCount = 0;
 }
 
+void ClearSessionPlayers() {
+  ResetSessionPlayerTable();
+  refillHostPlayerList(false);
+}
+
 void ResetSessionPlayerNames() {
   RaceParams& p = gSessionRaceParams;
   std::memset(p.raceRecordHolder, 0, sizeof p.raceRecordHolder);

@@ -44,6 +44,8 @@ extern uint8_t gSlotAwaitingWord[kSessionSlots];
 
 // Every slot free (name empty, status 1, teamIndex = the slot), the joined count 0, the peer blocks zero.
 void ResetSessionPlayerTable();
+// A session is over: the table as reset, and a dedicated host's window lists no player.
+void ClearSessionPlayers();
 // The session settings' two record-holder names empty, their values 0, their sled-model bytes 255.
 void ResetSessionPlayerNames();
 // A slot for a player: -1 with *outCode 2 when the session is full; otherwise the slot with *outCode 0

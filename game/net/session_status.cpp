@@ -11,6 +11,7 @@
 #include "game/net/session_players.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
+#include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/racer/game_object.h"
@@ -18,6 +19,7 @@
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
 #include "game/shell/shell_hooks.h"
+#include "game/sim/rider_state.h"
 
 namespace {
 
@@ -93,6 +95,8 @@ void addRunningRace(std::vector<std::string>& lines) {
       row += format("finished at %.2f s", r->lastGateTime);
     } else if (!racing) {
       row += "left the race";
+    } else if (gRaceStyle != 0) {
+      row += "stunt score " + std::to_string(riderStuntScore(r));
     } else {
       row += "lap " + std::to_string(r->laps + 1) + ", next checkpoint " + std::to_string(r->nextGate);
     }

@@ -238,11 +238,24 @@ void RacerList::updateStandings() {
 }
 
 void RacerList::sortStandings(int32_t gates, bool stunts, const double* diagonal) {
+  // Equal scores (a stunt contest's 0 to 0) stand in the race order, which the results follow too; a
+  // racer the race order does not hold comes after those it holds.
+  int32_t orderPlace[kRacerListCapacity] = {};
   for (int32_t i = 0; i < racerCount; ++i) {
     entries[i] = RacerStanding{i, scoreOf(racers[i], didNotFinishOrder[i] != 0, gates, stunts, diagonal)};
+    orderPlace[i] = kRacerListCapacity + i;
+    int32_t place = 0;
+    for (const GameObject* o = gRaceOrder; o != nullptr && place < kRacerListCapacity; o = o->orderNext, ++place) {
+      if (o == racers[i]) {
+        orderPlace[i] = place;
+        break;
+      }
+    }
   }
-  std::stable_sort(entries, entries + racerCount,
-                   [](const RacerStanding& a, const RacerStanding& b) { return compareScoresDescending(a, b) < 0; });
+  std::stable_sort(entries, entries + racerCount, [&orderPlace](const RacerStanding& a, const RacerStanding& b) {
+    const int byScore = compareScoresDescending(a, b);
+    return byScore != 0 ? byScore < 0 : orderPlace[a.racerIndex] < orderPlace[b.racerIndex];
+  });
 }
 
 void RacerList::draw() {

@@ -49,7 +49,8 @@ class RacerList {
   // Draws every standings name tag anew, releasing the old texture.
   void recreateNameTags();
 
-  // Scores every racer (the commentator's weighing when a venue diagonal is given) and sorts, best first.
+  // Scores every racer (the commentator's weighing when a venue diagonal is given) and sorts, best first;
+  // equal scores in race order (gRaceOrder), as the results list them.
   void sortStandings(int32_t gates, bool stunts, const double* diagonal);
 
   int32_t racerCount = 0;

@@ -3,12 +3,14 @@
 // riders, the start on Bear Junction, the space bar that ends the waiting before the countdown, three
 // laps driven by the test autopilot's keys, the results table ten seconds after the finish (every line
 // whole on the screen), back to the
-// single-play menu and Escape to the main menu; then a second race left through the in-race menu.
+// single-play menu and Escape to the main menu; then a second race left through the in-race menu, and
+// a third ended by a quit signal.
 // The pictures on the way are kept as PNGs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/sim/rider_state.h"
 #include "game/world/data_archives.h"
+#include "platform/process.h"
 #include "tests/game/support/menu_harness.h"
 #include "tests/game/support/single_play_clicks.h"
 #include "tests/game/support/race_autopilot.h"
@@ -204,7 +207,16 @@ TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceM
     EXPECT_EQ(gRaceRunning, 0);
     EXPECT_EQ(gMenuActive, 1);
   });
-  EXPECT_EQ(runMenus(s, {"/reload"}, 30 * 400), 0);
+  // A third race, ended by a quit signal (SIGTERM) while it runs: the program ends as its quit page
+  // ends it, and nothing it made at its start (the music copies) stays in the game root.
+  clickOn(s, [] { return singlePlayControl(kSinglePlayStart); });
+  s.until([] { return gRaceRunning != 0 && gMenuActive == 0; }, 30).seconds(2.0).then([] {
+    platform::raiseQuitSignalForTesting();
+  });
+  s.seconds(30.0).check([] { ADD_FAILURE() << "the quit signal did not end the race and the program"; });
+  EXPECT_EQ(runMenus(s, {"/reload"}, 30 * 500), 0);
+  EXPECT_EQ(gQuitGame, 1);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root_) / "tmp")) << "the music copies stay";
   autopilot = nullptr;
 }
 

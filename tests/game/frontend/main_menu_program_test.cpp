@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "game/frontend/config_terminal.h"
@@ -18,7 +21,9 @@
 #include "game/settings/race_lap_count.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/shell/host_controls.h"
 #include "game/shell/host_requests.h"
+#include "game/shell/host_window.h"
 #include "game/sim/sim_hooks.h"
 #include "tests/game/support/menu_harness.h"
 #include "tests/support/network_confinement.h"
@@ -244,16 +249,36 @@ TEST_F(MainMenuProgram, PagesNotBuiltYetLeaveOnEscape) {
 }
 
 // A dedicated host never stays on the main page: it is on the host page after the first menu frame,
-// and the host window's exit request ends the program from there (through the quit page).
+// and the host window's exit request ends the program from there (through the quit page). The style its
+// operator chose in the window (as the console's "select style 1" does) is in its settings file then,
+// and the window of the next start shows it.
 TEST_F(MainMenuProgram, DedicatedHostGoesToTheHostPageAndItsWindowEndsIt) {
   MenuScript s;
   s.wait(3).check([] {
     EXPECT_EQ(gGameScreen, 19);
+    ASSERT_TRUE(selectHostItem(kHostListStyle, 1));
+    runHostCommand(kHostListStyle, HostCommandOrigin::Console);
     gHostWindowExitRequest = 1;
   });
   s.wait(4).check([] { ADD_FAILURE() << "the exit request did not end the game"; });
   EXPECT_EQ(runMenus(s, {"/reload", "/dedicatedserver"}), 0);
   EXPECT_EQ(gQuitGame, 1);
+  gHostWindowExitRequest = 0;
+  std::ifstream file(root_ + "/dedicated.cfg");
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("\nhost_style 1.000000\n"), std::string::npos) << text.str();
+
+  gGameSettings.host_style = 0;  // the next start reads it from the file
+  MenuScript again;
+  again.wait(3).check([] {
+    const HostControl* style = findHostControl(kHostListStyle);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->selection, 1) << "the window's style after a restart";
+    gHostWindowExitRequest = 1;
+  });
+  again.wait(4).check([] { ADD_FAILURE() << "the exit request did not end the game"; });
+  EXPECT_EQ(runMenus(again, {"/reload", "/dedicatedserver"}), 0);
   gHostWindowExitRequest = 0;
 }
 

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <thread>
+#include <functional>
+#include <chrono>
 #include <string>
 
 #include "engine/base/quit.h"
@@ -32,11 +36,13 @@
 #include "game/shell/frame_clock.h"
 #include "game/shell/host_requests.h"
 #include "platform/clock.h"
+#include "platform/udp.h"
 #include "game/net/lobby_flags.h"
 #include "game/net/lobby_screens.h"
 #include "game/net/online_endpoints.h"
 #include "game/net/online_login.h"
 #include "game/net/session_race_link.h"
+#include "game/net/session_open.h"
 #include "game/net/session_socket.h"
 #include "game/settings/menu_string_table.h"
 #include "tests/game/frontend/front_end_fixture.h"
@@ -450,6 +456,141 @@ TEST_F(JoinAndHostPages, AHostGoneDuringARaceLeavesTheLanListAtTheSecondQueryAft
   gRaceHooks = RaceHooks{};
   gLanBroadcastAddress = platform::kUdpBroadcastAddress;
   FreeLanServerList();
+}
+
+// A player joins a LAN host from the list and races; the host goes during the race (its last
+// announcement still waits unread in the socket), and the player comes back to the join page (the
+// failure's OK, or leaving). The gone host's line never shows there again, at 30 and 120 frames a
+// second, while a host that answers now is listed.
+TEST_F(JoinAndHostPages, TheJoinPageAfterASessionNeverListsTheHostGoneMeanwhile) {
+  auto answerOf = [](uint32_t session, const char* name, uint8_t phase) {
+    Bytes answer = buildFrame(kMsgLanInfo, 0, 0, 1);
+    std::memcpy(answer.data() + 8, name, std::strlen(name));
+    writeLe32(answer.data() + 40, session);
+    answer[45] = 8;
+    answer[52] = phase;
+    answer[70] = gGameVersion.vera;
+    answer[71] = gGameVersion.verb;
+    return answer;
+  };
+  const Bytes gone = answerOf(2001, "Gone Host", 5), announced = answerOf(2001, "Gone Host", 6);
+  const Bytes staying = answerOf(2002, "Other Host", 5);
+  const SessionAddress goneHost{kAddressFamilyIPv4, 12407, kHostA};
+  gIsSessionHost = 0;
+  gLanBroadcastAddress = kLoopback;  // the queries stay on this machine
+  gSessionBindAddress = kLoopback;
+  gSessionPort = freeLoopbackPort();
+  ASSERT_TRUE(OpenGameSession());
+  platform::UdpSocket sender;
+  ASSERT_TRUE(platform::udpCreate(&sender));
+  ASSERT_TRUE(platform::udpBind(&sender, {kLoopback, 0}));
+  installSessionRaceHooks();
+  for (const bool otherAnswers : {false, true}) {
+    for (const double frame : {1.0 / 30, 1.0 / 120}) {
+      SCOPED_TRACE(std::string(otherAnswers ? "another host answers, " : "") + "frame " + std::to_string(frame) + " s");
+      FreeLanServerList();
+      resetJoinPage();
+      joinSubPage = 1;
+      gSessionState = kStateIdle;
+      SetSessionState(kStateBrowsing);
+      startTimer();
+      platform::advanceClock(600.0);
+      gFrameTime = elapsedSeconds();
+      // Frames of the page until `queries` more queries went out; the answers come a frame after each.
+      // Calls `each` after every frame.
+      auto runQueries = [&](int queries, std::vector<const Bytes*> answers, const std::function<void()>& each) {
+        bool answerDue = false;
+        for (int sent = 0; sent < queries;) {
+          if (answerDue) {
+            for (const Bytes* answer : answers) HandleLanInfo(answer->data(), goneHost, false);
+          }
+          const uint32_t lastRedraw = lanRedrawTime;
+          LanServerListPage();
+          answerDue = lanRedrawTime != lastRedraw;
+          if (answerDue) ++sent;
+          each();
+          platform::advanceClock(frame);
+          gFrameTime += static_cast<float>(frame);
+        }
+      };
+      runQueries(3, {&gone}, [] {});
+      ASSERT_EQ(gLanServerList->lineCount, 1);
+      click(gLanPageControls[4], JoinGameScreen);
+      ASSERT_EQ(gGameScreen, 36) << "JOIN took no host";
+      pendingNetworkAction = nullptr;
+      // The session and its race; the host announced its race start, then went. Its announcement
+      // waits in the socket: no page reads it while the failure's dialog is up.
+      gSessionState = kStateIdle;
+      restartRaceTimer();
+      gFrameTime = elapsedSeconds();
+      platform::advanceClock(90.0);
+      gFrameTime += 90.0f;
+      ASSERT_EQ(platform::udpSendTo(&sender, announced.data(), announced.size(), {kLoopback, gSessionPort}),
+                static_cast<int32_t>(announced.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ReturnToJoinPage();
+      int shownGone = 0;
+      runQueries(4, otherAnswers ? std::vector<const Bytes*>{&staying} : std::vector<const Bytes*>{}, [&] {
+        for (int16_t n = 0; n < gLanServerList->lineCount; ++n) shownGone += line(gLanServerList, n).rfind("Gone Host", 0) == 0;
+      });
+      EXPECT_EQ(shownGone, 0) << "frames that listed the gone host";
+      if (otherAnswers) {
+        ASSERT_EQ(gLanServerList->lineCount, 1);
+        EXPECT_EQ(line(gLanServerList, 0).substr(0, 10), "Other Host");
+      } else {
+        EXPECT_EQ(gLanServerList->lineCount, 0);
+      }
+    }
+  }
+  platform::udpClose(&sender);
+  CloseGameSession();
+  gSessionState = kStateIdle;
+  gSessionBindAddress = platform::kUdpAnyAddress;
+  gSessionPort = kSessionPort;
+  gRaceHooks = RaceHooks{};
+  gLanBroadcastAddress = platform::kUdpBroadcastAddress;
+  FreeLanServerList();
+}
+
+// Back to the main menu from the LAN list, the Internet list or the host page, the session socket is
+// closed: its port is free for another program, and nothing waits unread in it meanwhile. The join page
+// opens it again.
+TEST_F(JoinAndHostPages, LeavingTheNetworkPagesFreesTheSessionPort) {
+  CloseGameSession();  // a session another case left open would be taken for this one
+  gSessionBindAddress = kLoopback;
+  gSessionPort = freeLoopbackPort();
+  auto portFree = [] {
+    platform::UdpSocket other;
+    const bool free = platform::udpCreate(&other) && platform::udpBind(&other, {kLoopback, gSessionPort});
+    platform::udpClose(&other);
+    return free;
+  };
+  struct Case {
+    const char* what;
+    int16_t screen, subPage;
+    AbstractControl* const* controls;
+    int back;
+  };
+  const Case cases[] = {{"LAN list", 18, 1, gLanPageControls, 3},
+                        {"Internet list", 18, 2, gInternetPageControls, 3},
+                        {"host page", 19, 1, gHostSettingsPageControls, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(OpenGameSession());
+    ASSERT_FALSE(portFree());
+    gGameScreen = c.screen;
+    joinSubPage = c.subPage;
+    hostSubPage = c.subPage;
+    void (*screen)() = c.screen == 18 ? JoinGameScreen : HostGameScreen;
+    frame(screen);
+    click(c.controls[c.back], screen);
+    EXPECT_EQ(gGameScreen, 1);
+    EXPECT_TRUE(portFree()) << "the session port is still taken";
+  }
+  CloseGameSession();
+  gSessionState = kStateIdle;
+  gSessionBindAddress = platform::kUdpAnyAddress;
+  gSessionPort = kSessionPort;
 }
 
 TEST_F(JoinAndHostPages, HostRowsFollowTheStyleAndScoreLimitZeroIsReplaced) {

@@ -286,6 +286,7 @@ TEST_F(LobbyScreens, AnInternetHostRegistersOrGivesUpAfterSixSeconds) {
 
 TEST_F(LobbyScreens, ClosingSendsTheAbandonEveryHalfSecondForThreeSeconds) {
   hostWith(2, kStateChatRoom);
+  gNetworkGame = 1;
   gGameSettings.host_type = 1;
   setTime(3.0);
   LeaveNetworkSession(nullptr);
@@ -297,6 +298,10 @@ TEST_F(LobbyScreens, ClosingSendsTheAbandonEveryHalfSecondForThreeSeconds) {
   EXPECT_EQ(gSessionState, kStateIdle);
   EXPECT_NEAR(gFrameTime, 6.15, 1e-3);
   EXPECT_EQ(gRehostRequested, 0);
+  // The session is over: a race this program then runs alone is no network game, and its leave
+  // question is not the host's.
+  EXPECT_EQ(gIsSessionHost, 0);
+  EXPECT_EQ(gNetworkGame, 0);
 }
 
 TEST_F(LobbyScreens, ADedicatedHostThatLeavesWithoutAnEndHostRequestHostsAgain) {

@@ -5,9 +5,10 @@
 // finds it on its LAN list, joins, sees that time-out in the chat room, presses Ready and races once
 // the host has started by itself. With the race under way the
 // console's status tells the race and its player, then the host gets SIGTERM: it leaves the race and
-// the session, its player is told that the host closed the session, and it ends with 0 and its
-// settings written. The host's timeout and the client's --seconds are guards against a hang only: each
-// ends on the states above. Skipped where namespaces cannot be made.
+// the session, its player is told that the host closed the session, its console's player list is
+// emptied, and it ends with 0, its settings written and nothing of its own left in its root. The
+// host's timeout and the client's --seconds are guards against a hang only: each ends on the states
+// above. Skipped where namespaces cannot be made.
 #include <signal.h>
 
 #include <chrono>
@@ -92,6 +93,9 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   EXPECT_NE(h.find("session players: 1\n"), std::string::npos);
   EXPECT_NE(h.find(": ClientRider, "), std::string::npos);
   EXPECT_EQ(countOf(h, "] players: ClientRider\n"), 1u);
+  // Its session over, the host's window lists nobody, and the console says so.
+  const size_t leaving = h.find("] Leaving: SIGTERM");
+  EXPECT_NE(h.find("] players: (none)\n", leaving == std::string::npos ? 0 : leaving), std::string::npos);
   // The client: found on the LAN list, joined, raced, told.
   for (const char* step : {"joined in slot", "ready", "timer "}) EXPECT_EQ(driverLinesAfter(c, step).size(), 1u) << step;
   EXPECT_EQ(driverLinesAfter(c, "time-out row "), std::vector<std::string>{"1 minute"});
@@ -103,6 +107,7 @@ TEST(NamespaceDedicatedHost, SigtermInALanRaceEndsTheHostAndItsPlayerIsTold) {
   EXPECT_NE(config.find("host_name Lan Host"), std::string::npos) << config;
   EXPECT_NE(config.find("host_type 1"), std::string::npos) << config;
   EXPECT_NE(config.find("host_timeout 3"), std::string::npos) << config;
+  EXPECT_FALSE(fs::exists(root / "tmp")) << "the start-up's folder for music copies stays";
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // the session's status lines with its players.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/base/game_clock.h"
+#include "game/race/race_setup.h"
+#include "game/race/race_state.h"
+#include "game/racer/game_object.h"
 #include "game/net/master_server.h"
 #include "game/net/session_socket.h"
 #include "game/net/session_state.h"
@@ -75,6 +80,35 @@ TEST_F(SessionStatus, TheStatusTellsTheSessionItsRaceAndItsPlayers) {
   EXPECT_EQ(lines[2], "session players: 2");
   EXPECT_EQ(lines[3], "  slot 0: Ann, ready, ping 40 ms");
   EXPECT_EQ(lines[4], "  slot 2: Bo, waiting for the race to end");
+}
+
+// A racer under way: its lap and next checkpoint in a lap race, its stunt score in a stunt contest.
+TEST_F(SessionStatus, ARacerUnderWayIsToldByTheRacesStyle) {
+  gIsSessionHost = 1;
+  gSessionState = kStateRacing;
+  std::strcpy(gSessionRaceParams.venue, "Bear Junction");
+  GameObject racer;
+  std::snprintf(racer.name, sizeof racer.name, "Ann");
+  racer.laps = 1;
+  racer.nextGate = 4;
+  GameObject* const savedOrder = gRaceOrder;
+  GameObject* const savedPlayers = gPlayerList;
+  const int16_t savedStyle = gRaceStyle;
+  gRaceOrder = gPlayerList = &racer;
+  gRaceRunning = 1;
+  gRace.preStart = 0;
+  gGameClock = 12.5f;
+  for (const int16_t style : {0, 1}) {
+    gRaceStyle = style;
+    const std::vector<std::string> lines = sessionStatusLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "race under way: race clock 12.5 s");
+    EXPECT_EQ(lines.back(), style == 0 ? "  1. Ann: lap 2, next checkpoint 4" : "  1. Ann: stunt score 0");
+  }
+  gRaceOrder = savedOrder;
+  gPlayerList = savedPlayers;
+  gRaceStyle = savedStyle;
+  gGameClock = 0.0f;
 }
 
 }  // namespace

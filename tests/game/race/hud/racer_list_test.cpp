@@ -11,6 +11,7 @@
 #include "game/audio/commentator.h"
 #include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/racer_list.h"
+#include "game/race/race_setup.h"
 #include "game/race/racer_pool.h"
 #include "game/racer/game_object.h"
 #include "game/racer/session_player.h"
@@ -56,6 +57,7 @@ class Standings : public hud_testing::HudFixture<world_testing::VenueContent> {
       insertRacer(&gPlayerList, &racers[i]);
     }
     gLocalPlayer = &racers[0];
+    gRaceOrder = nullptr;
     gRacerList.init();
     for (GameObject& r : racers) gRacerList.addRacer(&r);
     gGameSettings.show_score = 1;
@@ -71,6 +73,8 @@ class Standings : public hud_testing::HudFixture<world_testing::VenueContent> {
     delete gCheckPointList;
     gCheckPointList = nullptr;
     gPlayerList = nullptr;
+    gRaceOrder = nullptr;
+    gRaceStyle = 0;
     gLocalPlayer = nullptr;
     for (SessionPlayer& p : gSessionPlayers) p = SessionPlayer{};
     HudFixture::TearDown();
@@ -131,6 +135,30 @@ TEST_F(Standings, ProgressThenArrivalFinishedFirstDroppedOutLast) {
   // A finished racer is never marked.
   gRacerList.markDidNotFinish(&racers[0]);
   EXPECT_EQ(gRacerList.didNotFinishOrder[0], 0);
+}
+
+// Racers with equal scores stand in the race order, the order the race's results list: a stunt
+// contest that stays 0 to 0, and a lap race whose racers stand level.
+TEST_F(Standings, EqualScoresStandInTheRaceOrder) {
+  for (const int16_t style : {1, 0}) {
+    SCOPED_TRACE(style == 0 ? "lap race" : "stunt contest");
+    gRaceStyle = style;
+    for (int i = 0; i < kRacers; ++i) place(i, 5000, 3000);
+    // The race order as the gates left it (racer 0 through first, racer 1 last), then everyone level.
+    const float gateTimes[kRacers] = {10.0f, 40.0f, 20.0f, 30.0f};
+    for (int i = 0; i < kRacers; ++i) racers[i].nextGate = 1, racers[i].lastGateTime = gateTimes[i];
+    const int16_t styleNow = gRaceStyle;
+    gRaceStyle = 0;
+    buildRaceOrderList();
+    for (GameObject& r : racers) sortRacerIntoOrder(&r);
+    gRaceStyle = styleNow;
+    for (GameObject& r : racers) r.nextGate = 0;
+    std::vector<int> raceOrder;
+    for (const GameObject* o = gRaceOrder; o != nullptr; o = o->orderNext) raceOrder.push_back(o->slot);
+    ASSERT_EQ(raceOrder, (std::vector<int>{0, 2, 3, 1}));
+    gRacerList.updateStandings();
+    EXPECT_EQ(order(), raceOrder);
+  }
 }
 
 TEST_F(Standings, SixtyLapsOfFortyGatesStillRankByProgress) {
