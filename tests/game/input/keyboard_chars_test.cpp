@@ -166,6 +166,7 @@ class KeyReaderTest : public ::testing::Test {
  protected:
   static inline bool dialogOpen = false;
   static inline bool chatOpen = false;
+  static inline bool menuOpen = true;  // the menus have the focus (the lobby's chat room is one)
   static inline float frameTime = 0.0f;
   static inline int screenshots = 0;
 
@@ -177,12 +178,14 @@ class KeyReaderTest : public ::testing::Test {
     resetKeyboardChars();
     gKeyboardLayout = kLayoutOther;
     dialogOpen = chatOpen = false;
+    menuOpen = true;
     gDedicatedHost = gRenderAnyway = 0;
     frameTime = 0.0f;
     screenshots = 0;
     gInputHooks = InputHooks{};
     gInputHooks.dialogOpen = [] { return dialogOpen; };
     gInputHooks.chatLineOpen = [] { return chatOpen; };
+    gInputHooks.menuActive = [] { return menuOpen; };
     gInputHooks.frameTime = [] { return frameTime; };
     gInputHooks.takeScreenshot = [] { ++screenshots; };
   }
@@ -365,6 +368,7 @@ TEST_F(KeyReaderTest, ReadersAnswerOnlyWhereTheyWork) {
 }
 
 TEST_F(KeyReaderTest, EscapeCountsOncePerPress) {
+  menuOpen = false;  // the race reads it
   press(1);
   restartEscapeReader();  // a race starts while Escape is held
   EXPECT_FALSE(escapePressed());
@@ -453,6 +457,7 @@ TEST_F(KeyReaderTest, KeysTypedFasterThanTheReadsTypeInOrderAndNoneIsLost) {
   // The race chat line: what was typed while the line was closed is dropped at the next update;
   // while it is open each control update types the next press.
   KeyStates none{};
+  menuOpen = false;
   tap(o);
   chatOpen = false;
   frameTime = 6.0f;
