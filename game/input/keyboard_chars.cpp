@@ -157,16 +157,19 @@ void armRepeat(MenuRepeat& r, uint8_t code, uint32_t now, uint32_t delay) {
   r.nextRepeat = now + delay;
 }
 
-// The repeat rules and the Shift guard shared by the menu and dialog readers. `fresh`: the key that
-// gives the code went down since the last read, so it is a new press even when the last read gave
-// the same code (two quick taps) or a held key is being ignored.
+// The repeat rules and the Shift guard shared by the menu and dialog readers. `fresh`: the code is a
+// new press, delivered even when the last read gave the same code (two quick taps) or a held key is
+// being ignored. A code that is not a new press only repeats the last one delivered.
 uint8_t applyMenuRepeat(uint8_t code, bool shift, bool fresh) {
   MenuRepeat& r = chars().menu;
   uint32_t now = platform::clockTicks();
   uint8_t delivered;
   const bool ignore = r.ignoreHeld;
   r.ignoreHeld = false;
-  if (ignore && !fresh) {
+  // A held key that gives a code other than the last one delivered is no press (a key held from before
+  // the menu or question took the focus, or one left held under a key let go): it only repeats.
+  const bool heldOnly = !fresh && code != r.lastCode && code != kKeyCodeNoKey && code != 0;
+  if ((ignore && !fresh) || heldOnly) {
     r.lastCode = code;
     armRepeat(r, code, now, kRepeatDelayMs);
     delivered = 0;
