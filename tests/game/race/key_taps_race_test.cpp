@@ -12,7 +12,8 @@
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_state.h"
-#include "game/input/racer_controls.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/key_bindings.h"
 #include "game/net/lobby_dialogs.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/race_state.h"
@@ -243,7 +244,8 @@ std::vector<std::pair<int, bool>> taps(std::initializer_list<int> keys) {
 
 // What the cases watch, cleared by each case's prepare.
 struct Watched {
-  int talk = 0;           // passes in the race with the talk action set
+  int raceEnters = 0;     // acts of the race on Enter (bound to change the view as well as to talk)
+  int lastView = -1;
   int rowSteps = 0;       // changes of the in-race menu's row while it is open
   int lastRow = -2;
   bool sawSetUp = false;  // the set-up page came up
@@ -260,35 +262,47 @@ void startWatching() {
   gWatched = Watched{};
 }
 
+// Enter, the talk key, also changes the view, so that the race's taking it shows in a race without chat.
+constexpr int kChangeViewSlot = 14;
+void enterChangesTheView() {
+  startWatching();
+  bindSlot(gGameSettings.keyBindings, kChangeViewSlot, kDeviceKeyboard, scan::kEnter);
+}
+void viewKeyBack() { bindSlot(gGameSettings.keyBindings, kChangeViewSlot, kDeviceKeyboard, 47); }
+
 std::vector<Owned> ownedCases() {
-  auto talkInRace = [](int) {
-    if (racing() && gLocalPlayer->controls.actions[kRacerActionTalk] != 0) ++gWatched.talk;
+  auto enterInRace = [](int) {
+    const int view = int(gCameraState * 8 + gChaseIndex);
+    if (racing() && gWatched.lastView >= 0 && view != gWatched.lastView) ++gWatched.raceEnters;
+    gWatched.lastView = view;
     if (leaveQuestion()) gWatched.sawQuestion = true;
   };
   return {
       // Escape opens the menu on its first row (leave the race); Enter opens the question and stays held
       // through it; Escape answers no; Escape closes the menu. The race never sees the Enter: no chat.
-      {"the Enter of the leave question stays out of the race", startWatching,
+      {"the Enter of the leave question stays out of the race", enterChangesTheView,
        {{taps({scan::kEscape}), 0.3},
         {{{scan::kEnter, true}}, 0.3},
         {taps({scan::kEscape}), 0.3},
         {taps({scan::kEscape}), 0.3},
         {{{scan::kEnter, false}}, 0.0}},
-       1.0, talkInRace,
+       1.0, enterInRace,
        [] {
+         viewKeyBack();
          EXPECT_TRUE(gWatched.sawQuestion) << "the question opened";
          EXPECT_FALSE(gMenuActive) << "back in the race";
-         EXPECT_EQ(gWatched.talk, 0) << "passes in which the race took the question's Enter as its talk key";
+         EXPECT_EQ(gWatched.raceEnters, 0) << "acts of the race on the Enter that opened the question";
        }},
       // The same with Enter let go inside the question.
-      {"a tap of Enter in the in-race menu stays out of the race", startWatching,
+      {"a tap of Enter in the in-race menu stays out of the race", enterChangesTheView,
        {{taps({scan::kEscape}), 0.3}, {taps({scan::kEnter}), 0.3}, {taps({scan::kEscape}), 0.3},
         {taps({scan::kEscape}), 0.0}},
-       1.0, talkInRace,
+       1.0, enterInRace,
        [] {
+         viewKeyBack();
          EXPECT_TRUE(gWatched.sawQuestion);
          EXPECT_FALSE(gMenuActive);
-         EXPECT_EQ(gWatched.talk, 0);
+         EXPECT_EQ(gWatched.raceEnters, 0);
        }},
       // Down held for the race (leaning back) when Escape opens the menu: it does not step the menu's rows.
       {"a key held as the in-race menu opens does not act in it", startWatching,
