@@ -1,10 +1,14 @@
 // Every reader of a key in the race and its menus takes a quick tap once: a press and its release that
 // arrive together between two passes act exactly once, at 200 passes a second (the racer controls read
-// only every 0.03 s, so they skip passes) and at 10; a key held for a second acts as held.
+// only every 0.03 s, so they skip passes) and at 10; a key held for a second acts as held. And each
+// press acts on the reader that had the focus when it came, at 30 and 120 passes a second: the Enter
+// of the leave question does not reach the race, a key held as the in-race menu opens does not act in
+// it, the throttle held across the menu rides on, and Down, Down, Enter between two passes all count.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,7 +35,29 @@ namespace key_taps {
 using race_testing::gScript;
 using race_testing::startTrainingRace;
 using race_testing::tap;
-using KeyTaps = race_testing::RaceProgram;
+// The race program with the scripts' runs: one race per pass length, on the smallest screen.
+class KeyTaps : public race_testing::RaceProgram {
+ protected:
+  template <typename S>
+  void runAtPassRates(std::initializer_list<double> passes, uint32_t passLimit,
+                      const std::function<void(const S&, const char*)>& check = {}) {
+    useSmallestScreen();
+    drawWithoutPixelWork();
+    for (const double pass : passes) {
+      char rate[32];
+      std::snprintf(rate, sizeof rate, "%.0f passes a second", 1.0 / pass);
+      SCOPED_TRACE(rate);
+      S script(pass);
+      gScript = [&](uint32_t n) {
+        if (n > passLimit_ || !script.step(n)) gQuitGame = 1;
+        platform::advanceClock(pass);
+      };
+      EXPECT_EQ(runRace(passLimit), 0);
+      EXPECT_TRUE(script.done()) << "the run ended before every case was tried";
+      if (check) check(script, rate);
+    }
+  }
+};
 namespace scan = platform::scan;
 
 enum class Count { Changes, Rises };  // what counts as one act: any change of the value, or a rise from 0
@@ -107,6 +133,18 @@ std::vector<Reader> readers() {
   };
 }
 
+// The scripts' first pass starts a three-lap training race with four racers and answers false; later
+// passes answer true with the seconds since then (`passSeconds` a pass).
+bool raceUnderWay(uint32_t pass, uint32_t& loadPass, double passSeconds, double* now) {
+  if (loadPass == 0) {
+    EXPECT_TRUE(startTrainingRace(4, 3));
+    loadPass = pass;
+    return false;
+  }
+  *now = (pass - loadPass) * passSeconds;
+  return true;
+}
+
 // What one run saw: per reader, the acts of the tap and of the hold, and whether the hold showed held.
 struct Seen {
   int tapActs = -1, heldActs = -1;
@@ -119,12 +157,8 @@ class Script {
 
   // One pass of the main loop's hook; false once every reader is done.
   bool step(uint32_t pass) {
-    if (loadPass_ == 0) {
-      EXPECT_TRUE(startTrainingRace(4, 3));
-      loadPass_ = pass;
-      return true;
-    }
-    const double now = (pass - loadPass_) * pass_;
+    double now = 0.0;
+    if (!raceUnderWay(pass, loadPass_, pass_, &now)) return true;
     if (index_ >= readers_.size()) return false;
     Reader& r = readers_[index_];
     Seen& seen = seen_[index_];
@@ -349,12 +383,8 @@ class OwnedScript {
   explicit OwnedScript(double pass) : pass_(pass), cases_(ownedCases()) {}
 
   bool step(uint32_t pass) {
-    if (loadPass_ == 0) {
-      EXPECT_TRUE(startTrainingRace(4, 3));
-      loadPass_ = pass;
-      return true;
-    }
-    const double now = (pass - loadPass_) * pass_;
+    double now = 0.0;
+    if (!raceUnderWay(pass, loadPass_, pass_, &now)) return true;
     if (index_ >= cases_.size()) return false;
     // The start wait ends with a tap of the space bar.
     if (gRace.preStart != 0) {
@@ -423,41 +453,15 @@ class OwnedScript {
 
 using key_taps::KeyTaps;
 using key_taps::Script;
-using race_testing::gScript;
 
 TEST_F(KeyTaps, EveryReaderTakesATapOnceAtAFastAndASlowPassRateAndAHeldKeyActsAsHeld) {
-  useSmallestScreen();
-  drawWithoutPixelWork();
-  for (const double pass : {1.0 / 200.0, 1.0 / 10.0}) {
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.0f passes a second", 1.0 / pass);
-    SCOPED_TRACE(rate);
-    Script script(pass);
-    gScript = [&](uint32_t n) {
-      if (n > passLimit_ || !script.step(n)) gQuitGame = 1;
-      platform::advanceClock(pass);
-    };
-    EXPECT_EQ(runRace(40000), 0);
-    EXPECT_TRUE(script.done()) << "the run ended before every reader was tried";
+  runAtPassRates<Script>({1.0 / 200.0, 1.0 / 10.0}, 40000, [](const Script& script, const char* rate) {
     script.check(rate);
-  }
+  });
 }
 
 TEST_F(KeyTaps, EachPressActsOnceOnTheReaderThatHadTheFocus) {
-  useSmallestScreen();
-  drawWithoutPixelWork();
-  for (const double pass : {1.0 / 30.0, 1.0 / 120.0}) {
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.0f passes a second", 1.0 / pass);
-    SCOPED_TRACE(rate);
-    key_taps::OwnedScript script(pass);
-    gScript = [&](uint32_t n) {
-      if (n > passLimit_ || !script.step(n)) gQuitGame = 1;
-      platform::advanceClock(pass);
-    };
-    EXPECT_EQ(runRace(20000), 0);
-    EXPECT_TRUE(script.done()) << "the run ended before every case was tried";
-  }
+  runAtPassRates<key_taps::OwnedScript>({1.0 / 30.0, 1.0 / 120.0}, 20000);
 }
 
 }  // namespace
