@@ -8,6 +8,7 @@
 #include "engine/scene/renderer_dispatch.h"
 #include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_input.h"
+#include "game/input/input_focus.h"
 #include "game/race/race_frame.h"
 #include "game/shell/engine_setup.h"
 #include "game/audio/music_player.h"
@@ -56,6 +57,9 @@ void mainLoop() {
   if (gQuitGame) return;
   do {
     gFrameTime = elapsedSeconds();
+    // The key presses that came since the last pass go to the reader that has the focus as this one
+    // begins.
+    routeKeyPresses();
     if (gRaceRunning) {
       if (isHostWithoutView()) hostWindowBreak();
       runGameFrame();

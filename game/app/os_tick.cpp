@@ -8,6 +8,7 @@
 #include "engine/base/game_hooks.h"
 #include "game/app/main_loop.h"
 #include "game/app/window_utilities.h"
+#include "game/input/input_focus.h"
 #include "game/shell/host_console.h"
 #include "game/shell/host_controls.h"
 #include "game/shell/host_requests.h"
@@ -81,6 +82,7 @@ platform::MessageBoxAnswer showCutMessageBox(const char* title, const char* text
 bool qvu_OSTick() {
   // The devices' events come in here, between two passes: no reader of a pass pumps them itself.
   platform::pumpInputEvents();
+  routeKeyPresses();
   // A quit signal counts as a window close.
   if (platform::takeQuitSignal()) {
     // The dedicated host's operator reads in its log why it goes.

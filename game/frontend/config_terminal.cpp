@@ -188,8 +188,14 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
     return 0;
   }
 
+  // A click on an arrow is the arrow's: it scrolls the list and no row takes it. With the pointer in the
+  // arrows' column no row is under it, and none stays selected from where the pointer passed before.
+  const bool overRows = !hasArrows || px < upArrowX - 4;
+  if (!keyboardMode && !overRows) selectedRow = -1;
+  const bool onUpArrow = hasArrows && insideBox(px, py, upArrowX, upArrowY, arrowWidth, arrowHeight);
+  const bool onDownArrow = hasArrows && insideBox(px, py, downArrowX, downArrowY, arrowWidth, arrowHeight);
   if (mouse.down[0] && hasArrows && rowCount > visibleCount && arrowTimer.atLeast(now, 200)) {
-    if (insideBox(px, py, upArrowX, upArrowY, arrowWidth, arrowHeight)) {
+    if (onUpArrow) {
       if (firstVisible > 0) {
         --firstVisible;
         selectedRow = -1;
@@ -197,14 +203,15 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
       }
       arrowTimer.mark(now);
       needsRedraw = 1;
-    } else if (insideBox(px, py, downArrowX, downArrowY, arrowWidth, arrowHeight)) {
+    } else if (onDownArrow) {
       if (firstVisible + visibleCount < rowCount) ++firstVisible;
       arrowTimer.mark(now);
       needsRedraw = 1;
     }
   }
+  if (onUpArrow || onDownArrow) return 0;
 
-  if (!keyboardMode && (!hasArrows || px < upArrowX - 4)) {
+  if (!keyboardMode && overRows) {
     int32_t line = (py - port.screenY + 6) / kRowPitch;
     if (line > visibleCount - 1) line = visibleCount - 1;
     int16_t picked = -1;
@@ -229,6 +236,8 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
     }
   }
 
+  // A click steps only the row under the pointer: one beside the rows (by the arrows) steps none.
+  if (!keyboardMode && !overRows) return 0;
   if (selectedRow < 0 || !(mouse.down[0] || mouse.down[1]) || !active || !arrowTimer.atLeast(now, 300)) return 0;
   needsRedraw = 1;
   ConfigOption* row = GetOption(selectedRow);

@@ -5,6 +5,7 @@
 
 #include "game/settings/game_settings.h"
 #include "game/input/input_devices.h"
+#include "game/input/input_focus.h"
 #include "platform/clock.h"
 
 int32_t gCapturePedalsReference = 127;
@@ -50,7 +51,7 @@ bool captureControlBinding(int slot, char* name) {
   bool result = false;
 
   uint8_t keys[platform::kKeyStateCount];
-  if (readKeyboardDevice(keys, gCaptureKeys)) {
+  if (readKeysAs(InputReader::kMenu, keys, gCaptureKeys)) {
     for (int code = 1; code <= kHighestCapturedKey; ++code) {
       if (!(keys[code] & platform::kKeyDown)) continue;
       if (code == platform::scan::kEscape) {

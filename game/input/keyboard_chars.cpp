@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/input/input_devices.h"
+#include "game/input/input_focus.h"
 #include "game/input/input_hooks.h"
 #include "game/input/keyboard_layouts.h"
 #include "platform/clock.h"
@@ -117,12 +118,12 @@ struct CharState {
   int toggleCount[kReaderCount] = {};
   MenuRepeat menu;
   ChatRepeat chat;
-  // The readers' holds on key presses: the menus and dialogs share one (what one of them takes, the
-  // other does not take again), the race's Escape has its own.
-  platform::KeyPressReader menuKeys;
+  // The readers' places in the ordered presses: the menus and dialogs share one (what one of them
+  // takes, the other does not take again), the typed text has its own (the lobby's chat and the race
+  // chat line). The race's Escape takes the presses of its one key.
+  RoutedPressCursor menuPresses;
+  RoutedPressCursor typedPresses;
   platform::KeyPressReader escapeKeys;
-  // The typed text's presses, in order (the lobby's chat and the race chat line).
-  platform::KeyPressQueueReader typedPresses;
 };
 
 CharState& chars() {
@@ -156,16 +157,19 @@ void armRepeat(MenuRepeat& r, uint8_t code, uint32_t now, uint32_t delay) {
   r.nextRepeat = now + delay;
 }
 
-// The repeat rules and the Shift guard shared by the menu and dialog readers. `fresh`: the key that
-// gives the code went down since the last read, so it is a new press even when the last read gave
-// the same code (two quick taps) or a held key is being ignored.
+// The repeat rules and the Shift guard shared by the menu and dialog readers. `fresh`: the code is a
+// new press, delivered even when the last read gave the same code (two quick taps) or a held key is
+// being ignored. A code that is not a new press only repeats the last one delivered.
 uint8_t applyMenuRepeat(uint8_t code, bool shift, bool fresh) {
   MenuRepeat& r = chars().menu;
   uint32_t now = platform::clockTicks();
   uint8_t delivered;
   const bool ignore = r.ignoreHeld;
   r.ignoreHeld = false;
-  if (ignore && !fresh) {
+  // A held key that gives a code other than the last one delivered is no press (a key held from before
+  // the menu or question took the focus, or one left held under a key let go): it only repeats.
+  const bool heldOnly = !fresh && code != r.lastCode && code != kKeyCodeNoKey && code != 0;
+  if ((ignore && !fresh) || heldOnly) {
     r.lastCode = code;
     armRepeat(r, code, now, kRepeatDelayMs);
     delivered = 0;
@@ -191,13 +195,15 @@ uint8_t applyMenuRepeat(uint8_t code, bool shift, bool fresh) {
   return delivered;
 }
 
-bool readMenuOrDialog(Reader reader, uint8_t* code) {
+// The menu and dialog readers: the next press made for this reader, in the order they came (so that
+// two taps within one read both act, one read after the other); when none waits, the keys it holds,
+// for their repeat.
+bool readMenuOrDialog(Reader reader, InputReader as, uint8_t* code) {
   KeyStates keys;
-  uint8_t pressed[platform::kKeyStateCount];
-  if (!readKeyboardDevice(keys, chars().menuKeys, pressed)) return false;
+  const bool fresh = takePressAs(as, chars().menuPresses, keys);
+  if (!fresh && !readHeldKeysAs(as, keys)) return false;
   KeyTranslation t = readerTranslation(reader, keys, true);
-  const bool fresh = t.key != 0 && pressed[t.key] != 0;
-  *code = applyMenuRepeat(t.screenshot ? 0 : t.code, shiftDown(keys), fresh);
+  *code = applyMenuRepeat(t.screenshot ? 0 : t.code, shiftDown(keys), fresh && t.key != 0);
   return true;
 }
 
@@ -288,24 +294,32 @@ bool isRussianMode() { return chars().russian; }
 void setRussianMode(bool on) { chars().russian = on; }
 
 bool readMenuKeyChar(uint8_t* code) {
-  if (inputNoRaceView() || inputDialogOpen()) return false;
-  return readMenuOrDialog(kMenuReader, code);
+  if (inputNoRaceView() || !gKeyboardDevice) return false;
+  // The menus' reader also serves the race (its cameras): it reads for the menu or the race, whichever
+  // has the focus, and gives no key under the chat line.
+  const InputReader focus = inputFocus();
+  if (focus == InputReader::kDialog) return false;
+  if (focus == InputReader::kChatLine) {
+    *code = kKeyCodeNoKey;
+    return true;
+  }
+  return readMenuOrDialog(kMenuReader, focus, code);
 }
 
 bool readDialogKeyChar(uint8_t* code) {
-  if (inputNoRaceView() || !inputDialogOpen()) return false;
-  return readMenuOrDialog(kDialogReader, code);
+  if (inputNoRaceView() || !inputDialogOpen() || !gKeyboardDevice) return false;
+  return readMenuOrDialog(kDialogReader, InputReader::kDialog, code);
 }
 
 void ignoreHeldKey() {
   chars().menu.ignoreHeld = true;
-  platform::restartKeyReader(chars().menuKeys);
+  restartPressCursor(chars().menuPresses);
 }
 
 bool escapePressed() {
   if (inputNoRaceView()) return false;
   bool pressed = false;
-  readKeyboardKey(scan::kEscape, chars().escapeKeys, &pressed);
+  readKeyAs(InputReader::kRace, scan::kEscape, chars().escapeKeys, &pressed);
   return pressed;
 }
 
@@ -342,33 +356,35 @@ bool getPolledTypedChar(uint8_t* code) {
 }
 
 void translateRaceTyping(const KeyStates controlKeys) {
-  platform::KeyPressQueueReader& presses = chars().typedPresses;
+  RoutedPressCursor& presses = chars().typedPresses;
   if (!inputChatLineOpen()) {
-    platform::restartKeyPressQueue(presses);
+    restartPressCursor(presses);
     translateKeyState(controlKeys);
     return;
   }
-  KeyStates press;
-  if (takeKeyboardPress(press, presses)) {
-    translateKeyState(press, true);
+  // The line types only what was pressed for it: not the key that opened it, nor keys held from the race.
+  KeyStates keys;
+  if (takePressAs(InputReader::kChatLine, presses, keys)) {
+    translateKeyState(keys, true);
   } else {
-    translateKeyState(controlKeys);
+    readHeldKeysAs(InputReader::kChatLine, keys);
+    translateKeyState(keys);
   }
 }
 
 bool readTypedChar(uint8_t* code) {
   if (inputNoRaceView()) return false;
   KeyStates keys;
-  if (takeKeyboardPress(keys, chars().typedPresses)) {
+  if (takePressAs(InputReader::kMenu, chars().typedPresses, keys)) {
     translateKeyState(keys, true);
   } else {
-    if (!readKeyboardHeld(keys)) return false;
+    if (!readHeldKeysAs(InputReader::kMenu, keys)) return false;
     translateKeyState(keys);
   }
   return getPolledTypedChar(code);
 }
 
-void restartTyping() { platform::restartKeyPressQueue(chars().typedPresses); }
+void restartTyping() { restartPressCursor(chars().typedPresses); }
 
 bool noTypingKeyDown(const KeyStates keys) {
   if (!inputChatLineOpen()) return true;
@@ -398,4 +414,7 @@ bool noTypingKeyDown(const KeyStates keys) {
   return true;
 }
 
-void resetKeyboardChars() { chars() = CharState{}; }
+void resetKeyboardChars() {
+  chars() = CharState{};
+  resetKeyRouting();
+}

@@ -5,6 +5,7 @@
 
 #include "game/settings/game_settings.h"
 #include "game/input/input_devices.h"
+#include "game/input/input_focus.h"
 #include "game/input/input_hooks.h"
 #include "game/settings/key_bindings.h"
 #include "game/input/keyboard_chars.h"
@@ -203,11 +204,15 @@ void pollJoystickControls(RacerControls& c) {
 }
 
 void pollKeyboardControls(RacerControls& c) {
+  // The race's keys: held or pressed while the race had the focus (not the Enter that answered the
+  // question over it, nor keys pressed on the chat line).
   uint8_t keys[platform::kKeyStateCount];
-  if (!readKeyboardDevice(keys, gControlKeys)) return;
+  if (!readKeysAs(InputReader::kRace, keys, gControlKeys)) return;
   translateRaceTyping(keys);
   // While the chat line takes typing, a typing key pauses every keyboard control.
-  if (!noTypingKeyDown(keys)) return;
+  uint8_t held[platform::kKeyStateCount];
+  readKeyboardHeld(held);
+  if (!noTypingKeyDown(held)) return;
   DeviceView view{kDeviceKeyboard};
   view.keys = keys;
   int32_t steering = gGameSettings.steering_control_type;

@@ -15,6 +15,7 @@
 #include "game/audio/sound.h"
 #include "game/audio/sound_race.h"
 #include "game/input/input_devices.h"
+#include "game/input/input_focus.h"
 #include "game/input/keyboard_chars.h"
 #include "game/input/racer_controls.h"
 #include "game/race/camera/camera_view.h"
@@ -70,7 +71,9 @@ bool draws() { return !raceDrawsNothing(); }
 platform::KeyPressReader gRaceFrameKeys;
 
 // Held now, or pressed since the last read of this key (`pressed`).
-bool keyDown(int scanCode, bool* pressed = nullptr) { return readKeyboardKey(scanCode, gRaceFrameKeys, pressed); }
+bool keyDown(int scanCode, bool* pressed = nullptr) {
+  return readKeyAs(InputReader::kRace, scanCode, gRaceFrameKeys, pressed);
+}
 
 void beginStartSequences(float startTime) {
   for (GameObject* r = gPlayerList; r != nullptr; r = r->next) placeRacerOnStartPath(r, startTime, false, gFrameTime);

@@ -220,6 +220,44 @@ TEST_F(Rows, ArrowsScrollOneRowAtMostEvery200Ms) {
   EXPECT_EQ(list.selectedRow, -1);
 }
 
+// A click is the arrow's when it lands on one, also where the rows all fit and the arrows have nothing to
+// scroll, and a click beside the rows (in the arrows' column) steps no row: not the one the pointer passed
+// over on its way there, which is no longer selected.
+TEST_F(Rows, AClickOnAnArrowOrBesideTheRowsStepsNoRow) {
+  struct Case {
+    const char* name;
+    int16_t rows;
+    int16_t x, y;
+    int firstVisible;
+  } cases[] = {{"the down arrow of a list that fits", 3, 190, 55, 0},
+               {"the up arrow of a list that fits", 3, 185, 3, 0},
+               {"beside the rows", 5, 186, 30, 0},
+               {"the down arrow", 5, 190, 55, 1}};
+  uint32_t now = 10000;  // the arrows' and clicks' timer is the class's: each case a second after the last
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    now += 1000;
+    ConfigTerminal list(0, 0, 200, 64, 1, 0, 0);
+    for (int16_t i = 0; i < c.rows; ++i) {
+      auto* row = new ConfigOption("r", i);
+      row->AddChoice(0, "a");
+      row->AddChoice(1, "b");
+      list.InsertOption(i, row);
+    }
+    list.active = 1;
+    uint8_t a = 0;
+    uint8_t b = 0;
+    MouseState none{};
+    list.HandleMouse(none, 50, static_cast<int16_t>(list.port.screenY + 16 + 2), now, a, b, 0);
+    ASSERT_EQ(list.selectedRow, 1) << "the pointer passed over row 1";
+    MouseState state = held(0);
+    EXPECT_EQ(list.HandleMouse(state, c.x, c.y, now, a, b, 0), 0);
+    EXPECT_EQ(list.firstVisible, c.firstVisible);
+    EXPECT_EQ(list.selectedRow, -1);
+    for (int16_t i = 0; i < c.rows; ++i) EXPECT_STREQ(list.GetOption(i)->SelectedText(), "a") << "row " << i;
+  }
+}
+
 TEST_F(Rows, ABindingRowWaitsForBothButtonsOverLaterFrames) {
   ConfigOption* binding = terminal_->GetOption(2);
   binding->kind = 1;

@@ -17,9 +17,11 @@
 #include "game/frontend/menu_state.h"
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/picture_controls.h"
+#include "game/input/input_hooks.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
+#include "game/shell/frame_clock.h"
 #include "tests/game/support/world_fixture.h"
 
 namespace front_end_test {
@@ -40,6 +42,11 @@ class FrontEndFixture : public world_testing::WorldFixture {
     WorldFixture::SetUp();
     if (HasFatalFailure()) return;
     gDedicatedHost = gRenderAnyway = 0;
+    // The keys go where the program's start-up sends them: to the open question, else to the menus,
+    // which are on.
+    gMenuActive = 1;
+    gInputHooks.menuActive = [] { return gMenuActive != 0; };
+    gInputHooks.dialogOpen = [] { return gCurrentDialog != nullptr; };
     qv_InitColorPort(&colorPort_);
     colorPort_.depth = 16;
     colorPort_.redMask = 0x7C00;
@@ -87,6 +94,8 @@ class FrontEndFixture : public world_testing::WorldFixture {
   }
 
   void TearDown() override {
+    gInputHooks.menuActive = nullptr;
+    gInputHooks.dialogOpen = nullptr;
     setMenuSoundObserver(nullptr);
     qv_ClearError();
     if (gMenuOverlayPort.state == 34) qv_ReleaseOverlayPort(&gMenuOverlayPort);

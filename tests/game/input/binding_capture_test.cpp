@@ -12,6 +12,11 @@ namespace it = platform::input_testing;
 
 class BindingCaptureTest : public testing_support::InputDevicesTest {
  protected:
+  // The capture runs on the controls page: the menu has the focus.
+  void SetUp() override {
+    InputDevicesTest::SetUp();
+    menuActive = true;
+  }
   char name[kInputNameSize] = {};
   const KeyBinding& slot(int n) { return gGameSettings.keyBindings.slots[n]; }
   bool capture(int n) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/input/input_devices.h"
+#include "game/input/input_focus.h"
 #include "game/input/input_hooks.h"
 #include "game/input/keyboard_chars.h"
 #include "game/input/keyboard_layouts.h"
@@ -166,6 +167,7 @@ class KeyReaderTest : public ::testing::Test {
  protected:
   static inline bool dialogOpen = false;
   static inline bool chatOpen = false;
+  static inline bool menuOpen = true;  // the menus have the focus (the lobby's chat room is one)
   static inline float frameTime = 0.0f;
   static inline int screenshots = 0;
 
@@ -177,12 +179,14 @@ class KeyReaderTest : public ::testing::Test {
     resetKeyboardChars();
     gKeyboardLayout = kLayoutOther;
     dialogOpen = chatOpen = false;
+    menuOpen = true;
     gDedicatedHost = gRenderAnyway = 0;
     frameTime = 0.0f;
     screenshots = 0;
     gInputHooks = InputHooks{};
     gInputHooks.dialogOpen = [] { return dialogOpen; };
     gInputHooks.chatLineOpen = [] { return chatOpen; };
+    gInputHooks.menuActive = [] { return menuOpen; };
     gInputHooks.frameTime = [] { return frameTime; };
     gInputHooks.takeScreenshot = [] { ++screenshots; };
   }
@@ -365,6 +369,7 @@ TEST_F(KeyReaderTest, ReadersAnswerOnlyWhereTheyWork) {
 }
 
 TEST_F(KeyReaderTest, EscapeCountsOncePerPress) {
+  menuOpen = false;  // the race reads it
   press(1);
   restartEscapeReader();  // a race starts while Escape is held
   EXPECT_FALSE(escapePressed());
@@ -453,6 +458,7 @@ TEST_F(KeyReaderTest, KeysTypedFasterThanTheReadsTypeInOrderAndNoneIsLost) {
   // The race chat line: what was typed while the line was closed is dropped at the next update;
   // while it is open each control update types the next press.
   KeyStates none{};
+  menuOpen = false;
   tap(o);
   chatOpen = false;
   frameTime = 6.0f;
@@ -495,6 +501,86 @@ TEST_F(KeyReaderTest, TypingKeysKeepTheChatLineFromDriving) {
     chatOpen = true;
     EXPECT_EQ(noTypingKeyDown(keys), c.noTyping) << layoutName(c.layout) << " " << (c.keys.empty() ? 0 : c.keys.back());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The one owner of each press, between the race, its chat line and the menus (the lobby's chat room):
+// a press goes to the reader that has the focus when it comes, a key held from another reader does not
+// type or act, and a key that closes a reader is not seen by the one beneath it.
+TEST_F(KeyReaderTest, EachPressGoesToTheReaderThatHasTheFocus) {
+  const int x = 45, enter = 28, escape = 1, a = 30, left = 203;
+  auto lobbyTyped = [] {
+    std::string typed;
+    uint8_t code = 0;
+    for (int i = 0; i < 8; ++i) {
+      frameTime += 0.01f;
+      if (readTypedChar(&code) && code != kKeyCodeNoKey && code != 0) typed += static_cast<char>(code);
+    }
+    return typed;
+  };
+  auto lineTyped = [] {
+    std::string typed;
+    KeyStates none{};
+    uint8_t code = 0;
+    for (int i = 0; i < 8; ++i) {
+      frameTime += 0.01f;
+      translateRaceTyping(none);
+      if (getPolledTypedChar(&code) && code != kKeyCodeNoKey) typed += code == kKeyCodeEscape ? '^' : char(code);
+    }
+    return typed;
+  };
+  platform::KeyPressReader raceKeys;
+  auto raceSees = [&](int key) {
+    bool pressed = false;
+    return readKeyAs(InputReader::kRace, key, raceKeys, &pressed) || pressed;
+  };
+
+  // The throttle held as the race ends: the chat room that opens types nothing of it.
+  menuOpen = false;
+  press(x);
+  EXPECT_TRUE(raceSees(x));
+  menuOpen = true;
+  restartTyping();
+  EXPECT_EQ(lobbyTyped(), "");
+  release(x);
+  press(x);
+  release(x);
+  EXPECT_EQ(lobbyTyped(), "x") << "a new press types";
+
+  // A tap in the race between two reads, then the race ends: the chat room does not get it.
+  menuOpen = false;
+  press(x);
+  release(x);
+  routeKeyPresses();
+  menuOpen = true;
+  EXPECT_EQ(lobbyTyped(), "");
+
+  // The talk key opens the race's chat line: the line does not type the Enter that opened it.
+  menuOpen = false;
+  platform::restartKeyReader(raceKeys);
+  press(enter);
+  EXPECT_TRUE(raceSees(enter));
+  chatOpen = true;
+  EXPECT_EQ(lineTyped(), "");
+  release(enter);
+  press(a);
+  release(a);
+  press(left);  // a key that types nothing on the line is the race's
+  EXPECT_EQ(lineTyped(), "a");
+  EXPECT_TRUE(raceSees(left));
+  release(left);
+  // Escape closes the line (its code reaches the line) and the race's Escape does not see it.
+  press(escape);
+  EXPECT_EQ(lineTyped(), "^");
+  EXPECT_FALSE(escapePressed());
+  chatOpen = false;
+  EXPECT_FALSE(escapePressed()) << "the Escape that closed the line, still held";
+  release(escape);
+  EXPECT_FALSE(escapePressed());
+  EXPECT_FALSE(raceSees(enter));
 }
 
 }  // namespace

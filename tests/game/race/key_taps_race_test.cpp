@@ -1,10 +1,14 @@
 // Every reader of a key in the race and its menus takes a quick tap once: a press and its release that
 // arrive together between two passes act exactly once, at 200 passes a second (the racer controls read
-// only every 0.03 s, so they skip passes) and at 10; a key held for a second acts as held.
+// only every 0.03 s, so they skip passes) and at 10; a key held for a second acts as held. And each
+// press acts on the reader that had the focus when it came, at 30 and 120 passes a second: the Enter
+// of the leave question does not reach the race, a key held as the in-race menu opens does not act in
+// it, the throttle held across the menu rides on, and Down, Down, Enter between two passes all count.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "game/frontend/dialogs.h"
 #include "game/frontend/menu_frame.h"
 #include "game/frontend/menu_state.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/key_bindings.h"
 #include "game/net/lobby_dialogs.h"
 #include "game/race/camera/camera_view.h"
 #include "game/race/race_state.h"
@@ -29,7 +35,29 @@ namespace key_taps {
 using race_testing::gScript;
 using race_testing::startTrainingRace;
 using race_testing::tap;
-using KeyTaps = race_testing::RaceProgram;
+// The race program with the scripts' runs: one race per pass length, on the smallest screen.
+class KeyTaps : public race_testing::RaceProgram {
+ protected:
+  template <typename S>
+  void runAtPassRates(std::initializer_list<double> passes, uint32_t passLimit,
+                      const std::function<void(const S&, const char*)>& check = {}) {
+    useSmallestScreen();
+    drawWithoutPixelWork();
+    for (const double pass : passes) {
+      char rate[32];
+      std::snprintf(rate, sizeof rate, "%.0f passes a second", 1.0 / pass);
+      SCOPED_TRACE(rate);
+      S script(pass);
+      gScript = [&](uint32_t n) {
+        if (n > passLimit_ || !script.step(n)) gQuitGame = 1;
+        platform::advanceClock(pass);
+      };
+      EXPECT_EQ(runRace(passLimit), 0);
+      EXPECT_TRUE(script.done()) << "the run ended before every case was tried";
+      if (check) check(script, rate);
+    }
+  }
+};
 namespace scan = platform::scan;
 
 enum class Count { Changes, Rises };  // what counts as one act: any change of the value, or a rise from 0
@@ -105,6 +133,18 @@ std::vector<Reader> readers() {
   };
 }
 
+// The scripts' first pass starts a three-lap training race with four racers and answers false; later
+// passes answer true with the seconds since then (`passSeconds` a pass).
+bool raceUnderWay(uint32_t pass, uint32_t& loadPass, double passSeconds, double* now) {
+  if (loadPass == 0) {
+    EXPECT_TRUE(startTrainingRace(4, 3));
+    loadPass = pass;
+    return false;
+  }
+  *now = (pass - loadPass) * passSeconds;
+  return true;
+}
+
 // What one run saw: per reader, the acts of the tap and of the hold, and whether the hold showed held.
 struct Seen {
   int tapActs = -1, heldActs = -1;
@@ -117,12 +157,8 @@ class Script {
 
   // One pass of the main loop's hook; false once every reader is done.
   bool step(uint32_t pass) {
-    if (loadPass_ == 0) {
-      EXPECT_TRUE(startTrainingRace(4, 3));
-      loadPass_ = pass;
-      return true;
-    }
-    const double now = (pass - loadPass_) * pass_;
+    double now = 0.0;
+    if (!raceUnderWay(pass, loadPass_, pass_, &now)) return true;
     if (index_ >= readers_.size()) return false;
     Reader& r = readers_[index_];
     Seen& seen = seen_[index_];
@@ -211,28 +247,221 @@ class Script {
   int acts_ = 0;
 };
 
+
+// ---- One owner for each press ------------------------------------------------------------------------
+// Sequences of keys that pass between two readers (the race, its menu, the leave question): each press
+// acts once, on the reader that had the focus when it came, however many fall between two passes.
+
+// One burst of key changes, pushed together between two passes, and the seconds to the next burst.
+struct Burst {
+  std::vector<std::pair<int, bool>> keys;  // scan code, down
+  double then;
+};
+
+struct Owned {
+  std::string name;
+  std::function<void()> prepare;
+  std::vector<Burst> bursts;
+  double watch;                      // seconds watched after the last burst
+  std::function<void(int)> observe;  // each pass from the first burst on; the argument: the burst due next
+  std::function<void()> check;       // after the watch
+};
+
+std::vector<std::pair<int, bool>> taps(std::initializer_list<int> keys) {
+  std::vector<std::pair<int, bool>> out;
+  for (int key : keys) {
+    out.push_back({key, true});
+    out.push_back({key, false});
+  }
+  return out;
+}
+
+// What the cases watch, cleared by each case's prepare.
+struct Watched {
+  int raceEnters = 0;     // acts of the race on Enter (bound to change the view as well as to talk)
+  int lastView = -1;
+  int rowSteps = 0;       // changes of the in-race menu's row while it is open
+  int lastRow = -2;
+  bool sawSetUp = false;  // the set-up page came up
+  bool sawQuestion = false;
+  bool clockWentBack = false;
+  bool menuOpen = false;
+  bool throttleAfter = false;
+  float lastClock = 0.0f;
+};
+Watched gWatched;
+
+void startWatching() {
+  closeMenu();
+  gWatched = Watched{};
+}
+
+// Enter, the talk key, also changes the view, so that the race's taking it shows in a race without chat.
+constexpr int kChangeViewSlot = 14;
+void enterChangesTheView() {
+  startWatching();
+  bindSlot(gGameSettings.keyBindings, kChangeViewSlot, kDeviceKeyboard, scan::kEnter);
+}
+void viewKeyBack() { bindSlot(gGameSettings.keyBindings, kChangeViewSlot, kDeviceKeyboard, 47); }
+
+std::vector<Owned> ownedCases() {
+  auto enterInRace = [](int) {
+    const int view = int(gCameraState * 8 + gChaseIndex);
+    if (racing() && gWatched.lastView >= 0 && view != gWatched.lastView) ++gWatched.raceEnters;
+    gWatched.lastView = view;
+    if (leaveQuestion()) gWatched.sawQuestion = true;
+  };
+  return {
+      // Escape opens the menu on its first row (leave the race); Enter opens the question and stays held
+      // through it; Escape answers no; Escape closes the menu. The race never sees the Enter: no chat.
+      {"the Enter of the leave question stays out of the race", enterChangesTheView,
+       {{taps({scan::kEscape}), 0.3},
+        {{{scan::kEnter, true}}, 0.3},
+        {taps({scan::kEscape}), 0.3},
+        {taps({scan::kEscape}), 0.3},
+        {{{scan::kEnter, false}}, 0.0}},
+       1.0, enterInRace,
+       [] {
+         viewKeyBack();
+         EXPECT_TRUE(gWatched.sawQuestion) << "the question opened";
+         EXPECT_FALSE(gMenuActive) << "back in the race";
+         EXPECT_EQ(gWatched.raceEnters, 0) << "acts of the race on the Enter that opened the question";
+       }},
+      // The same with Enter let go inside the question.
+      {"a tap of Enter in the in-race menu stays out of the race", enterChangesTheView,
+       {{taps({scan::kEscape}), 0.3}, {taps({scan::kEnter}), 0.3}, {taps({scan::kEscape}), 0.3},
+        {taps({scan::kEscape}), 0.0}},
+       1.0, enterInRace,
+       [] {
+         viewKeyBack();
+         EXPECT_TRUE(gWatched.sawQuestion);
+         EXPECT_FALSE(gMenuActive);
+         EXPECT_EQ(gWatched.raceEnters, 0);
+       }},
+      // Down held for the race (leaning back) when Escape opens the menu: it does not step the menu's rows.
+      {"a key held as the in-race menu opens does not act in it", startWatching,
+       {{{{scan::kDown, true}}, 0.3}, {taps({scan::kEscape}), 1.2}, {taps({scan::kEscape}), 0.3},
+        {{{scan::kDown, false}}, 0.0}},
+       0.3,
+       [](int next) {
+         if (next < 1 || next > 2 || !inRaceMenu()) return;
+         if (gWatched.lastRow != -2 && gInRaceMenuRow != gWatched.lastRow) ++gWatched.rowSteps;
+         gWatched.lastRow = gInRaceMenuRow;
+       },
+       [] {
+         EXPECT_NE(gWatched.lastRow, -2) << "the menu opened";
+         EXPECT_EQ(gWatched.rowSteps, 0) << "steps of the menu's row by the race's held key";
+       }},
+      // The throttle held across the menu is still the race's when the menu closes.
+      {"the throttle held across the in-race menu rides on after it", startWatching,
+       {{{{45, true}}, 0.3}, {taps({scan::kEscape}), 0.5}, {taps({scan::kEscape}), 0.6}, {{{45, false}}, 0.0}},
+       0.2,
+       [](int next) {
+         if (next == 3 && racing() && gLocalPlayer->controls.throttle > 0.0f) gWatched.throttleAfter = true;
+       },
+       [] { EXPECT_TRUE(gWatched.throttleAfter) << "the held throttle after the menu closed"; }},
+      // Down, Down, Enter between two passes: the menu takes all three, in order, and restarts the race
+      // (the third row); losing one Down took the set-up page, losing both left the race.
+      {"Down, Down, Enter in one pass take the in-race menu's third row", startWatching,
+       {{taps({scan::kEscape}), 0.5}, {taps({scan::kDown, scan::kDown, scan::kEnter}), 0.0}},
+       1.0,
+       [](int next) {
+         if (next == 0) return;
+         if (gGameScreen == 6) gWatched.sawSetUp = true;
+         if (gGameClock < gWatched.lastClock - 0.5f) gWatched.clockWentBack = true;
+         gWatched.lastClock = gGameClock;
+       },
+       [] {
+         EXPECT_FALSE(gWatched.sawSetUp) << "the set-up page came up";
+         EXPECT_TRUE(gWatched.clockWentBack) << "the race restarted";
+       }},
+  };
+}
+
+class OwnedScript {
+ public:
+  explicit OwnedScript(double pass) : pass_(pass), cases_(ownedCases()) {}
+
+  bool step(uint32_t pass) {
+    double now = 0.0;
+    if (!raceUnderWay(pass, loadPass_, pass_, &now)) return true;
+    if (index_ >= cases_.size()) return false;
+    // The start wait ends with a tap of the space bar.
+    if (gRace.preStart != 0) {
+      if (now - spaceAt_ > 6.0 && gFrameTime - gRace.raceLoadedTime > 5.5f) {
+        tap(scan::kSpace, true);
+        tap(scan::kSpace, false);
+        spaceAt_ = now;
+      }
+      if (phase_ != kWatch) return true;
+    }
+    Owned& c = cases_[index_];
+    switch (phase_) {
+      case kPrepare:
+        if (!racing() && !gMenuActive) return true;
+        c.prepare();
+        phaseStart_ = now;
+        phase_ = kReady;
+        return true;
+      case kReady:
+        if (now - phaseStart_ < 0.5 || !racing()) return true;
+        burst_ = 0;
+        phase_ = kPlay;
+        phaseStart_ = now;
+        [[fallthrough]];
+      case kPlay:
+        if (burst_ > 0) c.observe(static_cast<int>(burst_));
+        if (burst_ > 0 && now - phaseStart_ < c.bursts[burst_ - 1].then) return true;
+        if (burst_ < c.bursts.size()) {
+          for (const auto& [key, down] : c.bursts[burst_].keys) tap(key, down);
+          ++burst_;
+          phaseStart_ = now;
+          return true;
+        }
+        phase_ = kWatch;
+        phaseStart_ = now;
+        return true;
+      case kWatch:
+        c.observe(static_cast<int>(burst_));
+        if (now - phaseStart_ < c.watch) return true;
+        {
+          SCOPED_TRACE(c.name);
+          c.check();
+        }
+        closeMenu();
+        ++index_;
+        phase_ = kPrepare;
+        return true;
+    }
+    return true;
+  }
+  bool done() const { return index_ >= cases_.size(); }
+
+ private:
+  enum Phase { kPrepare, kReady, kPlay, kWatch };
+  double pass_;
+  std::vector<Owned> cases_;
+  uint32_t loadPass_ = 0;
+  size_t index_ = 0;
+  size_t burst_ = 0;
+  Phase phase_ = kPrepare;
+  double phaseStart_ = 0.0;
+  double spaceAt_ = -10.0;
+};
+
 }  // namespace key_taps
 
 using key_taps::KeyTaps;
 using key_taps::Script;
-using race_testing::gScript;
 
 TEST_F(KeyTaps, EveryReaderTakesATapOnceAtAFastAndASlowPassRateAndAHeldKeyActsAsHeld) {
-  useSmallestScreen();
-  drawWithoutPixelWork();
-  for (const double pass : {1.0 / 200.0, 1.0 / 10.0}) {
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.0f passes a second", 1.0 / pass);
-    SCOPED_TRACE(rate);
-    Script script(pass);
-    gScript = [&](uint32_t n) {
-      if (n > passLimit_ || !script.step(n)) gQuitGame = 1;
-      platform::advanceClock(pass);
-    };
-    EXPECT_EQ(runRace(40000), 0);
-    EXPECT_TRUE(script.done()) << "the run ended before every reader was tried";
+  runAtPassRates<Script>({1.0 / 200.0, 1.0 / 10.0}, 40000, [](const Script& script, const char* rate) {
     script.check(rate);
-  }
+  });
+}
+
+TEST_F(KeyTaps, EachPressActsOnceOnTheReaderThatHadTheFocus) {
+  runAtPassRates<key_taps::OwnedScript>({1.0 / 30.0, 1.0 / 120.0}, 20000);
 }
 
 }  // namespace
