@@ -104,14 +104,14 @@ function(racing_test_suite name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${alone_filter}"
-      PROPERTIES ENVIRONMENT "${environment}" COST 15)
+      PROPERTIES ENVIRONMENT "${environment}" COST 15 PROCESSORS 2)
   endif()
   if(ARG_LOCKED)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_LOCKED}"
-      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 1000)
+      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 1000 PROCESSORS 2)
   endif()
 
   set(shared_args)
@@ -150,6 +150,35 @@ function(racing_test_seconds)
     endif()
   endforeach()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/listed_entry_seconds.cmake)
+  file(WRITE ${file} "${later}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+# racing_waiting_tests(<entry>...)
+# Half cores. scripts/run-tests.sh gives CTest two slots per core (ctest -j 2*nproc) and every entry of
+# this folder takes two of them, one core, except the entries named here, which take one: real-time runs
+# that mostly wait (programs that talk over a LAN of network namespaces at their own pace use under half
+# a core between them), so that two of them share a core instead of leaving half of each idle. Entries
+# that exist when CMake runs get theirs directly (every other such entry is set to two here, so call this
+# after the folder's last add_test); the cases GoogleTest lists after the build get theirs from a file
+# CTest reads after that list (racing_test_suite registers them with two).
+function(racing_waiting_tests)
+  get_property(entries DIRECTORY PROPERTY TESTS)
+  foreach(entry ${entries})
+    get_test_property("${entry}" PROCESSORS processors)
+    if(NOT processors)
+      set_tests_properties("${entry}" PROPERTIES PROCESSORS 2)
+    endif()
+  endforeach()
+  set(later "# Written by racing_waiting_tests (cmake/racing.cmake).\n")
+  foreach(entry ${ARGN})
+    if(TEST "${entry}")
+      set_tests_properties("${entry}" PROPERTIES PROCESSORS 1)
+    else()
+      string(APPEND later "set_tests_properties([=[${entry}]=] PROPERTIES PROCESSORS 1)\n")
+    endif()
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/waiting_entries.cmake)
   file(WRITE ${file} "${later}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
