@@ -104,14 +104,14 @@ function(racing_test_suite name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${alone_filter}"
-      PROPERTIES ENVIRONMENT "${environment}" COST 15)
+      PROPERTIES ENVIRONMENT "${environment}" COST 15 PROCESSORS 2)
   endif()
   if(ARG_LOCKED)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_LOCKED}"
-      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 1000)
+      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK ${ARG_LOCK} COST 1000 PROCESSORS 2)
   endif()
 
   set(shared_args)
@@ -131,27 +131,56 @@ function(racing_test_suite name)
   endif()
 endfunction()
 
+# racing_entry_property(<file name> <property> <entry>=<value>...)
+# Sets a CTest property of named entries of this folder. Entries that exist when CMake runs get theirs
+# directly; the cases GoogleTest lists after the build get theirs from <file name>, which CTest reads
+# after that list. A name that matches no entry changes nothing.
+function(racing_entry_property file_name property)
+  set(later "# Written by racing_entry_property (cmake/racing.cmake).\n")
+  foreach(item ${ARGN})
+    string(REGEX REPLACE "=.*" "" entry "${item}")
+    string(REGEX REPLACE "^[^=]*=" "" value "${item}")
+    if(TEST "${entry}")
+      set_tests_properties("${entry}" PROPERTIES ${property} ${value})
+    else()
+      string(APPEND later "set_tests_properties([=[${entry}]=] PROPERTIES ${property} ${value})\n")
+    endif()
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${file_name})
+  file(WRITE ${file} "${later}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # racing_test_seconds(<entry>=<seconds>...)
 # The seconds the longest CTest entries of this folder take, as their CTest cost. CTest starts entries
 # in descending cost and learns each entry's time from a build folder's earlier runs; a fresh folder (a
 # CI run) has none, and without these the longest entries would start wherever the rest put them and
-# the last of them run on alone at the end. Entries that exist when CMake runs get theirs directly; the
-# cases GoogleTest lists after the build get theirs from a file CTest reads after that list. A name that
-# matches no entry changes nothing.
+# the last of them run on alone at the end.
 function(racing_test_seconds)
-  set(later "# Written by racing_test_seconds (cmake/racing.cmake).\n")
-  foreach(item ${ARGN})
-    string(REGEX REPLACE "=.*" "" entry "${item}")
-    string(REGEX REPLACE "^[^=]*=" "" seconds "${item}")
-    if(TEST "${entry}")
-      set_tests_properties("${entry}" PROPERTIES COST ${seconds})
-    else()
-      string(APPEND later "set_tests_properties([=[${entry}]=] PROPERTIES COST ${seconds})\n")
+  racing_entry_property(listed_entry_seconds.cmake COST ${ARGN})
+endfunction()
+
+# racing_waiting_tests(<entry>...)
+# Half cores. scripts/run-tests.sh gives CTest two slots per core (ctest -j 2*nproc) and every entry of
+# this folder takes two of them, one core, except the entries named here, which take one: real-time runs
+# that mostly wait (programs that talk over a LAN of network namespaces at their own pace and use under
+# half a core between them), so that two of them share a core instead of leaving half of each idle.
+# Every entry that exists when CMake runs and asks for no number of its own is set to two here (so call
+# this after the folder's last add_test); racing_test_suite registers the cases GoogleTest lists after
+# the build with two.
+function(racing_waiting_tests)
+  get_property(entries DIRECTORY PROPERTY TESTS)
+  foreach(entry ${entries})
+    get_test_property("${entry}" PROCESSORS processors)
+    if(NOT processors)
+      set_tests_properties("${entry}" PROPERTIES PROCESSORS 2)
     endif()
   endforeach()
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/listed_entry_seconds.cmake)
-  file(WRITE ${file} "${later}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  set(items)
+  foreach(entry ${ARGN})
+    list(APPEND items "${entry}=1")
+  endforeach()
+  racing_entry_property(waiting_entries.cmake PROCESSORS ${items})
 endfunction()
 
 # A libFuzzer build instruments every library (coverage for libFuzzer's feedback, and the sanitizers,

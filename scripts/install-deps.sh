@@ -7,9 +7,13 @@ packages=(
   make cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libpng-dev lame locales imagemagick iproute2
   libavformat-dev libavcodec-dev libswscale-dev ffmpeg
 )
+# One query for all of them (one per package took seconds on a busy machine, and CI runs this twice).
+# (dpkg-query fails when any of them is unknown to dpkg; those that are known are listed all the same.)
+installed=" $({ dpkg-query -W -f='${Package}=${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
+  sed -n 's/=install ok installed$//p' | tr '\n' ' ') "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -4,6 +4,9 @@
 # now and then crashes inside the sanitizer runtime ("Tracer caught signal 11 ... LeakSanitizer has
 # encountered a fatal error") after the program itself has passed. Only that case, with no failed
 # test, leak report or sanitizer error in the output, is run once more; every other result stands.
+# With RACING_CPU_LOG=<file> each run appends a line "<seconds> <user> <system> <command>": its wall
+# seconds and the CPU time of the program and everything it started, which tells the real-time runs
+# that mostly wait (racing_waiting_tests, tests/CMakeLists.txt) from those that keep a core busy.
 set -u
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -17,5 +20,9 @@ if [ "$rc" -ne 0 ] &&
   echo "lsan-tracer-retry: the sanitizer's leak-check tracer crashed after the program passed; running it once more"
   "$@"
   rc=$?
+fi
+if [ -n "${RACING_CPU_LOG:-}" ]; then
+  times >"$out" # in this shell, not a subshell: its second line is the children's time
+  echo "$SECONDS $(tail -1 "$out") $*" >>"$RACING_CPU_LOG"
 fi
 exit "$rc"

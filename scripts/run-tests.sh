@@ -33,5 +33,6 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_sup
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
 # The limit per entry only guards against a hang: a whole-race entry takes two to three minutes on an
-# idle machine and several times that when every core runs a test beside other work.
-ctest --output-on-failure -j "$(nproc)" --timeout 1200
+# idle machine and several times that when every core runs a test beside other work. CTest is given two
+# slots per core: an entry takes two, the real-time runs that mostly wait one (racing_waiting_tests).
+ctest --output-on-failure -j "$((2 * $(nproc)))" --timeout 1200

@@ -562,7 +562,7 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
                                                        {kSetupGraphicsTab, "setup_graphics"},
                                                        {kSetupSoundTab, "setup_sound"}};
   for (const auto& [tab, name] : setupTabs) {
-    s.then([tab] {
+    s.then([tab = tab] {
       gGameScreen = 6;
       gSetupMenu->selectTab(tab);
     }, 3).check([name = std::string(name), width, height] {

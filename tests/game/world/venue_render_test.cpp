@@ -121,7 +121,9 @@ TEST_F(VenueRender, LumberRunsSkyShowsStarsAllRound) {
     SCOPED_TRACE(heading);
     gGameViewPort.camera.angles[0] = heading;
     const std::vector<uint8_t> image = renderFrame();
-    if (heading == 0) EXPECT_TRUE(world_testing::writePng(world_testing::screenshotFolder() + "/venue_lumber_run_sky.png", image));
+    if (heading == 0) {
+      EXPECT_TRUE(world_testing::writePng(world_testing::screenshotFolder() + "/venue_lumber_run_sky.png", image));
+    }
     // Above the ridges (rows 0 to 150): a night blue, and stars (near-white pixels) spread over it.
     int stars = 0, dark = 0;
     for (int y = 0; y < 150; ++y) {
