@@ -289,7 +289,11 @@ void buildTerminals(int32_t W) {
   optionRow(t, 4, "HostTimeOut", timeOuts, timeOut, false);
   optionRow(t, 5, "HostStuntMode", stuntModes, 0, false);
   optionRow(t, 6, "HostLimit", timeLimits, 0, false);
-  optionRow(t, 7, "HostLimit", scoreLimits, 0, false);
+  // The score limit that hosting a score contest takes from the settings (stepped, the row skips "No
+  // score limit": a score contest has a limit, and the time contest is the one without).
+  const int16_t setScoreLimit = gGameSettings.host_scorelimit;
+  optionRow(t, 7, "HostLimit", scoreLimits, setScoreLimit >= 0 && setScoreLimit <= 4 ? setScoreLimit : int16_t{0},
+            false);
   optionRow(t, 8, "TrainingSetupWeather", weathers, 0);
   numbersRow(t, 9, "HostMaxPlayers", 1, 8, static_cast<int16_t>(gGameSettings.host_maxplayers - 1));
   // The host type chosen last time, as hosting will use it.

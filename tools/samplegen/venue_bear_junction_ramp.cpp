@@ -1,8 +1,10 @@
 // A snow ramp on Bear Junction, for jumps: a wedge well north of the race loop's north-west bend (a
 // sled that goes wide there does not reach it), straight ahead of the start grid's front row past the
 // second gate (a sled that runs on where the course turns right jumps it, west of the lodge), 800
-// wide, rising 190 units over 600 along +y (steep enough that a stunt of 0.4 s and its release end
-// before the sled is down) and falling away vertically at its far end. It is a level object of
+// wide, rising 450 units over 600 along +y and falling away vertically at its far end. A sled at full
+// throttle from the grid is about 1.6 s in the air: long enough for the longest stunt (0.7 s, and as
+// long again for the rider to get back on the seat) to end before the sled is down, with time to spare
+// for holding a shorter one. It is a level object of
 // triangles only in the racers' collision layer, so the sleds' springs stand on it and their hulls
 // collide with it.
 #include <cmath>
@@ -20,7 +22,7 @@ constexpr int32_t kSnow = 1;  // the common snow material
 constexpr samplegen::bear_junction::Box kRamp = samplegen::bear_junction::kSnowRamp;
 constexpr float kLeft = kRamp.left, kRight = kRamp.right;
 constexpr float kNear = kRamp.near, kFar = kRamp.far;
-constexpr float kRise = 190.0f;
+constexpr float kRise = 450.0f;
 
 using samplegen::bear_junction::groundHeight;
 

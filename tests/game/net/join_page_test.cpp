@@ -634,7 +634,7 @@ TEST_F(JoinAndHostPages, HostRowsFollowTheStyleAndScoreLimitZeroIsReplaced) {
 }
 
 // The time-out row is disabled on the host page: it shows the time-out that hosting will use, the
-// host_timeout setting, as the dedicated host's window does.
+// host_timeout setting, as the dedicated host's window does; so does the score limit row.
 TEST_F(JoinAndHostPages, TheTimeOutRowShowsTheSettingHostingUses) {
   struct Case {
     int16_t setting, shown;
@@ -652,6 +652,20 @@ TEST_F(JoinAndHostPages, TheTimeOutRowShowsTheSettingHostingUses) {
   }
   EXPECT_STREQ(getMenuString("HostTimeOut2"), "15 seconds");
   gGameSettings.host_timeout = saved;
+  // The score limit row shows the limit hosting a score contest takes (it started on "No score limit",
+  // which hosting did not take and stepping never comes back to).
+  const int16_t savedLimit = gGameSettings.host_scorelimit;
+  for (const Case c : {Case{1, 1}, Case{4, 4}, Case{0, 0}, Case{7, 0}}) {
+    destroyMenuWidgets();
+    gGameSettings.host_scorelimit = c.setting;
+    createMenuWidgets();
+    const ConfigOption* row = gHostSettingsTerminal->GetOption(7);
+    ASSERT_NE(row, nullptr);
+    const std::string key = "HostScoreLimit" + std::to_string(c.shown);
+    EXPECT_EQ(row->selected, c.shown) << c.setting;
+    EXPECT_STREQ(row->SelectedText(), getMenuString(key.c_str())) << c.setting;
+  }
+  gGameSettings.host_scorelimit = savedLimit;
   // The host type row likewise shows the type hosting will use (it started on Internet always).
   const int16_t savedType = gGameSettings.host_type;
   for (const int16_t type : {int16_t{1}, int16_t{0}}) {

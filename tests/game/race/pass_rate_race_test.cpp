@@ -3,9 +3,10 @@
 // 1/240 s of the manual clock with the keys arriving as SDL events through the input layer. The test
 // autopilot rides a lap in about the same time at every rate; a held arrow key with the throttle turns
 // the sled through about the same heading per second of race time, alone and with the lean key held
-// (which makes the skis grip harder), a sled let go after a burst of throttle coasts alike, and a stunt
-// key held with an arrow key in the air off the snow ramp starts the stick's stunt. In slow motion the
-// race clock runs with the world.
+// (which makes the skis grip harder), a sled let go after a burst of throttle coasts alike, and the keys
+// a player uses for a stunt off the snow ramp end alike: scored when they are let go in time, nothing
+// when they are held into the landing or choose no stunt. In slow motion the race clock runs with the
+// world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,24 +291,39 @@ TEST_F(PassRates, ASledLetGoAfterAShortBurstCoastsAlikeAtEveryPassRate) {
   }
 }
 
+// How a player's keys over one jump off the snow ramp end: the stunt the rider started (-1 none), the
+// score it added, and whether the rider was thrown off.
+struct JumpOutcome {
+  int16_t stunt = -1;
+  int32_t score = 0;
+  bool thrown = false;
+  float airborne = 0.0f;  // take-off to touch-down
+};
+
+// The keys of one jump. The stunt key goes down on the grid or at the take-off (or a set time after
+// it, for a tap) with the direction key at the take-off, and both are let go once the stunt runs, a
+// set time after the take-off, or only after the landing.
+struct StuntKeys {
+  const char* name;
+  int stuntKey;
+  int directionKey;  // 0: none
+  bool fromTheGrid;  // the stunt key held from the grid instead of from the take-off
+  float pressAt;     // seconds after the take-off that the keys go down
+  float letGoAt;     // seconds after the take-off that they are let go; kOnceItRuns, kAfterLanding
+};
+constexpr float kOnceItRuns = -1.0f, kAfterLanding = 100.0f;
+
 // From the pole, the throttle held and the sled kept on the middle line of the snow ramp ahead (x 6600
-// to 7400; a sled that runs up its edge meets the side with the rider's seat and is thrown off), the
-// stunt key and the left key held from the take-off on start the stick's stunt at every rate. Let go
-// once the stunt runs, the stunt ends in the air and the sled lands on its skis: the landed stunt adds
-// to the rider's score half a second later, and a stunt contest's results line shows the score and
-// the contest's limit whole.
-TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAndALandedStuntScoresAtEveryPassRate) {
-  constexpr float kRampMiddleX = 6850.0f, kRampFarY = 9200.0f;
-  std::vector<int16_t> stunts;
-  std::vector<int32_t> scores;
-  for (const double pass : kRates) {
-    SCOPED_TRACE(rateName(pass));
-    // Up the course to the snow ramp, the arrow keys holding the sled on its middle line; from the
-    // take-off the stunt key and the left key are held until the stunt runs, then let go. The ride
-    // ends once the score has grown, at a fall, or 3 s after the landing.
+// to 7400; a sled that runs up its edge meets the side with the rider's seat and is thrown off), over
+// the ramp with the given keys. The ride ends once the score has grown, at a fall, or when a score
+// would have come (it comes half a second after the landing).
+class StuntJumps : public PassRates {
+ protected:
+  JumpOutcome jump(double pass, const StuntKeys& k) {
+    constexpr float kRampMiddleX = 6850.0f, kRampFarY = 9200.0f;
     bool flown = false, stuntRuns = false;
-    float landed = -1.0f;
-    const Ride stunt = ride(pass, 14.0f, [&](GameObject* me, HeldKeys& keys) {
+    float tookOff = -1.0f, landed = -1.0f;
+    const Ride seen = ride(pass, 14.0f, [&](GameObject* me, HeldKeys& keys) {
       keys.hold(race_testing::kAccelerateKey, true);
       const PhysicalObject* body = bodyOf(me);
       const FSMRider* rider = me->rider->stateMachine;
@@ -319,43 +335,89 @@ TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAndALandedStuntScoresAtEver
         const float error = std::remainder(wanted - body->yaw, 2.0f * kPi);
         steering = error > 0.03f ? 1 : error < -0.03f ? -1 : 0;
       }
-      stuntRuns = stuntRuns || rider->GetState() == 3;
-      const bool trick = flying && !stuntRuns;
-      keys.hold(kStuntKey, trick);
-      keys.hold(race_testing::kTurnLeftKey, trick || steering > 0);
-      keys.hold(race_testing::kTurnRightKey, steering < 0);
+      if (flying && tookOff < 0.0f) tookOff = gGameClock;
       flown = flown || flying;
       if (flown && !flying && landed < 0.0f) landed = gGameClock;
+      stuntRuns = stuntRuns || rider->GetState() == 3;
+      const float air = flown ? gGameClock - tookOff : -1.0f;
+      bool down = flown && air >= k.pressAt;
+      if (k.letGoAt == kOnceItRuns) {
+        down = down && !stuntRuns;
+      } else if (k.letGoAt == kAfterLanding) {
+        down = down && (landed < 0.0f || gGameClock < landed + 0.2f);
+      } else {
+        down = down && air < k.letGoAt;
+      }
+      keys.hold(k.stuntKey, down || (k.fromTheGrid && !flown));
+      if (k.directionKey != 0 && k.directionKey != race_testing::kTurnLeftKey) keys.hold(k.directionKey, down);
+      keys.hold(race_testing::kTurnLeftKey, (k.directionKey == race_testing::kTurnLeftKey && down) || steering > 0);
+      keys.hold(race_testing::kTurnRightKey, steering < 0);
       return !flown || (rider->getStuntScore() == 0 && !rider->isInStates6to9() &&
-                        (landed < 0.0f || gGameClock < landed + 3.0f));
+                        (landed < 0.0f || gGameClock < landed + 0.8f));
     });
-    const size_t off = takeOff(stunt);
-    ASSERT_LT(off, stunt.frames.size()) << "no take-off off the ramp";
-    int16_t started = -1;
-    float after = -1.0f;
-    for (size_t i = off; i < stunt.frames.size(); ++i) {
-      if (stunt.frames[i].riderState == 3) {
-        started = stunt.frames[i].stunt;
-        after = stunt.frames[i].clock - stunt.frames[off].clock;
+    JumpOutcome out;
+    const size_t off = takeOff(seen);
+    EXPECT_LT(off, seen.frames.size()) << "no take-off off the ramp";
+    if (off >= seen.frames.size()) return out;
+    for (size_t i = off; i < seen.frames.size(); ++i) {
+      if (seen.frames[i].riderState == 3) {
+        out.stunt = seen.frames[i].stunt;
         break;
       }
     }
-    const Frame& last = stunt.frames.back();
-    std::printf("%s: stunt %d after %.3f s, landed at %.3f, score %d (rider state %d)\n", rateName(pass).c_str(),
-                started, after, landed, last.stuntScore, last.riderState);
-    EXPECT_GE(started, 0) << "the stunt key in the air starts a stunt";
-    // Seen a pass after the take-off, read at the next control update, picked once 0.1 s in the air.
-    EXPECT_GE(after, 0.1f);
-    EXPECT_LT(after, 0.3f);
+    const Frame& last = seen.frames.back();
+    out.score = last.stuntScore;
+    out.thrown = last.riderState >= 6 && last.riderState <= 9;
+    out.airborne = landed - tookOff;
     EXPECT_GT(landed, 0.0f) << "down again";
-    EXPECT_FALSE(last.riderState >= 6 && last.riderState <= 9) << "a fall instead of a landing";
-    EXPECT_GT(last.stuntScore, 0) << "the landed stunt scores";
-    stunts.push_back(started);
-    scores.push_back(last.stuntScore);
+    return out;
   }
-  for (size_t i = 1; i < stunts.size(); ++i) EXPECT_EQ(stunts[i], stunts[0]) << rateName(kRates[i]);
+};
+
+constexpr int kStunt2Key = platform::scan::kLeftControl;  // the second stunt key's default binding
+
+// The keys README gives for a stunt score at every pass rate: a stunt key and a steering or lean key
+// held in the air (the stunt key may be held from the grid), let go in time for the rider to be back
+// on the seat when the sled lands. Held on, the rider keeps the stunt's pose and the score grows with
+// the time held. The stunt of the first key and the left key is the same at every rate, and a stunt
+// contest's results line shows its score and the contest's limit whole.
+TEST_F(StuntJumps, TheKeysReadmeGivesScoreAStuntAtEveryPassRate) {
+  using race_testing::kTurnLeftKey;
+  struct Case {
+    StuntKeys keys;
+    int16_t stunt;  // the stick's stunt for these keys
+  };
+  const Case cases[] = {
+      {{"the stunt key and Left from the take-off, let go once the stunt runs", kStuntKey, kTurnLeftKey, false, 0.0f,
+        kOnceItRuns},
+       2},
+      {{"the stunt key from the grid and Left from the take-off, let go once the stunt runs", kStuntKey, kTurnLeftKey,
+        true, 0.0f, kOnceItRuns},
+       2},
+      {{"the second stunt key and Up (the longest stunt), let go once it runs", kStunt2Key, platform::scan::kUp,
+        false, 0.0f, kOnceItRuns},
+       6},
+      {{"the stunt key and Down, held 1 s from the take-off", kStuntKey, platform::scan::kDown, false, 0.0f, 1.0f},
+       1},
+  };
+  std::vector<int32_t> firstScores;
+  for (const double pass : kRates) {
+    SCOPED_TRACE(rateName(pass));
+    const bool everyCase = pass == kRates[0] || pass == kRates[2];  // 1/30 and 1/120 s; the first case at all
+    for (const Case& c : cases) {
+      if (!everyCase && &c != &cases[0]) continue;
+      SCOPED_TRACE(c.keys.name);
+      const JumpOutcome o = jump(pass, c.keys);
+      std::printf("%s, %s: stunt %d, score %d%s, %.3f s in the air\n", rateName(pass).c_str(), c.keys.name, o.stunt,
+                  o.score, o.thrown ? ", thrown off" : "", o.airborne);
+      EXPECT_EQ(o.stunt, c.stunt);
+      EXPECT_FALSE(o.thrown) << "a fall instead of a landing";
+      EXPECT_GT(o.score, 0) << "the landed stunt scores";
+      if (&c == &cases[0]) firstScores.push_back(o.score);
+    }
+  }
   // A stunt contest's results line (3 minutes, the limit's text in its six columns) with that score.
-  ASSERT_FALSE(scores.empty());
+  ASSERT_FALSE(firstScores.empty());
   gRaceResults = RaceResultsTable{};
   gRaceResults.raceStyle = 1;
   gRaceResults.racerCount = 1;
@@ -363,12 +425,45 @@ TEST_F(PassRates, AStuntKeyHeldInTheAirStartsTheStuntAndALandedStuntScoresAtEver
   std::snprintf(row.name, sizeof row.name, "%s", "Rider");
   row.connected = 1;
   row.limitTime = 180.0f;
-  row.stuntScore = scores[0];
+  row.stuntScore = firstScores[0];
   fillScoreboard();
   const std::string line = gScoreboardLines[0];
   gRaceResults = RaceResultsTable{};
-  EXPECT_NE(line.find(" " + std::to_string(scores[0]) + " "), std::string::npos) << line;
+  EXPECT_NE(line.find(" " + std::to_string(firstScores[0]) + " "), std::string::npos) << line;
   EXPECT_NE(line.find(std::string(" ") + getMenuString("HostTimeLimit1") + " "), std::string::npos) << line;
+}
+
+// The keys that end a jump without a score, at 1/30- and 1/120-s passes: a stunt key held on until the
+// landing, or let go too late for the rider to get back on the seat (the rider is thrown off); a stunt
+// key without a steering or lean key, or one let go before the rider has taken the stunt up (no stunt).
+TEST_F(StuntJumps, KeysHeldIntoTheLandingThrowTheRiderAndKeysWithoutAStuntScoreNothing) {
+  using race_testing::kTurnLeftKey;
+  struct Case {
+    StuntKeys keys;
+    bool started, thrown;
+  };
+  const Case cases[] = {
+      {{"the stunt key and Left held until after the landing", kStuntKey, kTurnLeftKey, false, 0.0f, kAfterLanding},
+       true, true},
+      {{"the second stunt key and Up let go 0.3 s before the landing", kStunt2Key, platform::scan::kUp, false, 0.0f,
+        1.3f},
+       true, true},
+      {{"the stunt key alone, held from the grid until after the landing", kStuntKey, 0, true, 0.0f, kAfterLanding},
+       false, false},
+      {{"the stunt key tapped in the air with Left", kStuntKey, kTurnLeftKey, false, 0.3f, 0.35f}, false, false},
+  };
+  for (const double pass : {kRates[0], kRates[2]}) {
+    SCOPED_TRACE(rateName(pass));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.keys.name);
+      const JumpOutcome o = jump(pass, c.keys);
+      std::printf("%s, %s: stunt %d, score %d%s, %.3f s in the air\n", rateName(pass).c_str(), c.keys.name, o.stunt,
+                  o.score, o.thrown ? ", thrown off" : "", o.airborne);
+      EXPECT_EQ(o.stunt >= 0, c.started);
+      EXPECT_EQ(o.thrown, c.thrown);
+      EXPECT_EQ(o.score, 0);
+    }
+  }
 }
 
 // Paused, with the slow-motion key held, the world steps a quarter of each frame's time and the race

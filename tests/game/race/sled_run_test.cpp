@@ -285,12 +285,15 @@ TEST_F(SledRun, FullThrottleUpTheTrackAndOverTheRamp) {
   const std::vector<int>& offCalls = traced.takeOffCalls;
   EXPECT_EQ(offCalls[window - 1] - offCalls.front(), 1) << "one take-off call so far";
   EXPECT_EQ(offCalls[t0] - offCalls[t0 - 1], 1) << "at the take-off";
-  // In the air for several frames, the timer running down; then down on the springs.
+  // In the air for several frames, the timer running down (it stops at 0 after a second, and the sled
+  // is longer in the air); then down on the springs.
   size_t t1 = t0;
   while (t1 < s.size() && s[t1].trackContact == 0) {
     EXPECT_EQ(s[t1].landingTimer, -1.0f);
-    if (t1 > t0) {
+    if (t1 > t0 && s[t1 - 1].airTimer > 0.0f) {
       EXPECT_LT(s[t1].airTimer, s[t1 - 1].airTimer);
+    } else if (t1 > t0) {
+      EXPECT_LE(s[t1].airTimer, s[t1 - 1].airTimer);
     }
     ++t1;
   }
