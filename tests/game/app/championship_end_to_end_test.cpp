@@ -62,7 +62,8 @@ std::vector<std::string> mainDescription() { return lines(control<ScrollTextTerm
 std::vector<std::string> totalStatus() { return lines(control<ScrollTextTerminal>(gChampTotalMenu, kChampTotalStatus)); }
 int32_t buttonState(Menu* const& menu, uint16_t key) { return control<OverlayButton>(menu, key)->state; }
 
-// Every line of a page's list shows whole on the screen (the lines end in their numbers' last digits).
+// Every line of a page's list shows whole on the screen (the lines end in their numbers' last digits); the
+// lines stand two text rows apart when the list is double spaced.
 void expectListShown(Menu* const& menu, uint16_t key) {
   const ScrollTextTerminal* list = control<ScrollTextTerminal>(menu, key);
   ASSERT_NE(list, nullptr);
@@ -71,7 +72,7 @@ void expectListShown(Menu* const& menu, uint16_t key) {
   for (int16_t i = 0; i < list->lineCount && i < list->visibleCount; ++i) {
     std::string line = list->GetLine(i)->text();
     line.erase(line.find_last_not_of(' ') + 1);
-    EXPECT_EQ(menu_testing::shownOnFrame(frame, list->port, i, line), line) << "list " << key;
+    EXPECT_EQ(menu_testing::shownOnFrame(frame, list->port, i * (list->doubleSpacing ? 2 : 1), line), line) << "list " << key;
   }
 }
 std::string text(const char* key) { return getMenuString(key); }

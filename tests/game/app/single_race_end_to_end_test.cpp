@@ -173,10 +173,12 @@ TEST_F(SingleRaceEndToEnd, MenuToRaceToResultsAndBackThenARaceLeftFromTheInRaceM
     EXPECT_EQ(names, expected);
     const menu_testing::Frame frame = menu_testing::presentedFrame();
     EXPECT_TRUE(menu_testing::keepFrame(frame, "end_to_end_results"));
-    // Every line shows whole, down to the stunt score's last digit (its 55th column).
+    // Every line shows whole, down to the stunt score's last digit (its 55th column); the list's lines
+    // stand two text rows apart when the list is double spaced.
+    const int rowsPerLine = gResultsText->doubleSpacing ? 2 : 1;
     for (int16_t i = 0; i < gResultsText->lineCount; ++i) {
       const std::string line = gResultsText->GetLine(i)->text();
-      EXPECT_EQ(menu_testing::shownOnFrame(frame, gResultsText->port, i, line), line);
+      EXPECT_EQ(menu_testing::shownOnFrame(frame, gResultsText->port, i * rowsPerLine, line), line);
     }
   });
   // Back to the single-play menu, Escape to the main menu.

@@ -63,20 +63,34 @@ TEST_F(SoftwareRendererRunTest, RendererOneRunsOnTheSoftwareLayerAndShowsTheVers
   EXPECT_NE(screen.baseAddress, nullptr);
   EXPECT_FALSE(qvu_IsSoftwareVRAMActive());  // stopped at exit
   // The version text port (240 x 16 at the top left, red letters, its white ground unpainted as under
-  // OpenGL: the screen's black shows between the letters) is in the frame kept before the menus.
+  // OpenGL: the screen's black shows between the letters) is in the frame kept before the menus. The
+  // letters keep a one-pixel edge in the ground's colour, so white shows only next to a red stroke.
   ASSERT_EQ(width, 640);
   ASSERT_EQ(height, 480);
   const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-  int white = 0;
+  auto pixel = [&](int x, int y) {
+    return rows.data() + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3;
+  };
+  auto isRed = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const uint8_t* p = pixel(x, y);
+    return p[2] > 200 && p[1] < 60 && p[0] < 60;
+  };
+  int groundWhite = 0;
   int red = 0;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 240; ++x) {
-      const uint8_t* p = rows.data() + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3;
-      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++white;
-      if (p[2] > 200 && p[1] < 60 && p[0] < 60) ++red;
+      const uint8_t* p = pixel(x, y);
+      if (isRed(x, y)) ++red;
+      if (p[0] <= 200 || p[1] <= 200 || p[2] <= 200) continue;
+      bool edge = false;
+      for (int dy = -1; dy <= 1 && !edge; ++dy) {
+        for (int dx = -1; dx <= 1 && !edge; ++dx) edge = isRed(x + dx, y + dy);
+      }
+      if (!edge) ++groundWhite;
     }
   }
-  EXPECT_EQ(white, 0) << "no ground is painted under the letters";
+  EXPECT_EQ(groundWhite, 0) << "no ground is painted under the letters";
   EXPECT_GT(red, 20);
   // The configuration was written with the renderer kept, so the next start is on the software layer too.
   const std::string config = readFile(root_ + "/config.cfg");
