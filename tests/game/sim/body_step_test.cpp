@@ -159,18 +159,32 @@ TEST_F(BodyStep, OpponentSeenNearAnotherRacerIsSimulatedInFullForAtLeastASecond)
   EXPECT_FLOAT_EQ(opponent.racer.sim.modeHoldTime, 12.5f);
 }
 
+// A finished opponent on the ground rests (only its post-step) once 4 s have passed since its last gate;
+// a computer rider only once its run, which ends with the run-out to its stop beside the course, has
+// reached its end.
 TEST_F(BodyStep, FinishedOpponentOnTheGroundOnlyGetsItsPostStep) {
   gRiderStateOverride = [](const GameObject*) { return gRiderState; };
-  for (float lastGate : {5.9f, 6.1f}) {
-    TestRacer r(2, kRacerComputer);
+  static bool runEnded = false;
+  gSimHooks.reachedEnd = [](RunRecorder*) { return runEnded; };
+  struct Case {
+    int32_t kind;
+    float lastGate;
+    bool runEnded, resting;
+  };
+  const Case cases[] = {{kRacerComputer, 5.9f, true, true},   {kRacerComputer, 6.1f, true, false},
+                        {kRacerComputer, 5.9f, false, false}, {kRacerComputer, 6.1f, false, false},
+                        {kRacerNetwork, 5.9f, false, true},   {kRacerNetwork, 6.1f, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.lastGate) + " " + std::to_string(c.runEnded));
+    TestRacer r(2, c.kind);
     gRiderState = 10;
+    runEnded = c.runEnded;
     r.racer.sim.nearGround = 1;
-    r.racer.lastGateTime = lastGate;
+    r.racer.lastGateTime = c.lastGate;
     r.racer.sim.targetPosition = Vector3{0.0f, 0.0f, 500.0f};
     r.body.step(0.05f);
-    const bool resting = lastGate + 4.0f < gGameClock;
     EXPECT_EQ(r.body.postSteps, 1);
-    EXPECT_EQ(r.body.preSteps, resting ? 0 : 1) << lastGate;
+    EXPECT_EQ(r.body.preSteps, c.resting ? 0 : 1);
   }
 }
 
