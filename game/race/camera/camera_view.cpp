@@ -111,8 +111,17 @@ bool ownViewShown() { return gCameraProc == placeRiderViewCamera; }
 void UpdateCameraAndView() {
   gProducerViewActive = 0;
   // Not while the in-race menu is open (a replay and a network race run on behind it): the spectator
-  // key reads the menu's key reader and would take the menu's Enter.
-  if ((riderInState10(gLocalPlayer) || gReplayPlaying != 0) && gMenuActive == 0) cycleSpectatedRacer();
+  // key reads the menu's key reader and would take the menu's Enter. While the local racer rides, the
+  // presses the race's own readers take (the space bar that ends the wait on the start line, the view
+  // key) are taken from that reader too, so that the spectator key, once it reads, sees only its own
+  // presses and not a backlog of the whole race.
+  if (gMenuActive == 0) {
+    if (riderInState10(gLocalPlayer) || gReplayPlaying != 0) {
+      cycleSpectatedRacer();
+    } else {
+      ignoreHeldKey();
+    }
+  }
   if (gPreStartCameraFlag != 0) updateStartCamera();
   switch (gCameraState) {
     case kCameraStateOwnView:

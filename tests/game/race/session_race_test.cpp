@@ -112,12 +112,17 @@ TEST_F(SessionRace, ACrashPutBacksViewsRestartLeavingAndASecondRaceWriteNoEngine
     EXPECT_TRUE(startTrainingRace(4, 3));
     platform::advanceClock(59.0);  // to the countdown
   };
+  // Each key is let go before the next goes down: a second Enter pressed while LEAVE RACE's Enter is still
+  // held is no press at all (the keyboard's own repeat).
   auto leaveRace = [&](const std::string& which) {
     steps.push_back({which + ": Escape opens the in-race menu", racing, [&] { press(scan::kEscape); }});
-    steps.push_back({which + ": LEAVE RACE", [] { return inRaceMenu() && gInRaceMenuRow == 0; },
+    steps.push_back({which + ": LEAVE RACE",
+                     [&releases] { return releases.empty() && inRaceMenu() && gInRaceMenuRow == 0; },
                      [&] { press(scan::kEnter); }});
-    steps.push_back({which + ": the leave question's YES", leaveQuestion, [&] { press(scan::kUp); }});
-    steps.push_back({which + ": YES taken", [] { return leaveQuestion() && gDialogRows[kDialogLeaveRace] == 0; },
+    steps.push_back({which + ": the leave question's YES", [&releases] { return releases.empty() && leaveQuestion(); },
+                     [&] { press(scan::kUp); }});
+    steps.push_back({which + ": YES taken",
+                     [&releases] { return releases.empty() && leaveQuestion() && gDialogRows[kDialogLeaveRace] == 0; },
                      [&] { press(scan::kEnter); }});
     steps.push_back({which + ": back in the menus", backInMenus, [] {}});
   };
