@@ -255,9 +255,20 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   EXPECT_LE(errors.back(), 250.0);
   EXPECT_LE(medianBehind, delay + 1.5 * pass);
   // The crash itself stops the sled within a frame or two against the rock, and the client learns of
-  // it with the next state: until then it carries the sled on at the run-up's speed (up to 126 units
-  // in a run among eight busy ones, 46 to 88 in most).
-  EXPECT_LE(crashWorst, 160.0);
+  // it with the next state: until then it carries the sled on at the run-up's speed, for at most a
+  // send interval, the link's delay and the two passes until the state is read and shown. (A copy that
+  // trailed its target hid most of that run-on: up to 126 units then; 267 seen since the copy keeps up.)
+  // The slides this guards against ran on 800 units and more.
+  double runUpSpeed = 0.0;
+  for (size_t i = 0; i + 1 < rides.size(); ++i) {
+    const Sample& a = rides[i];
+    const Sample& b = rides[i + 1];
+    if (b.ms > crash[0] || b.ms < crash[0] - 300.0 || !(b.ms > a.ms)) continue;
+    runUpSpeed = std::max(runUpSpeed, std::hypot(b.x - a.x, b.y - a.y) * 1000.0 / (b.ms - a.ms));
+  }
+  const double runOn = runUpSpeed * (interval + delay + 2 * pass) / 1000.0;
+  std::printf("run-up %.0f units a second: a run-on of up to %.1f units before the crash is known\n", runUpSpeed, runOn);
+  EXPECT_LE(crashWorst, std::max(160.0, runOn + 60.0));
   // The client shows the host's rider as the host has it: from a second after the rider rode on after
   // the crash to a second after the restart's pause it never lies in the snow (thrown, falling or
   // lying), and it stands put back through the restart's pause. (The grace after the first put-back
