@@ -4,12 +4,11 @@
 // front of an Internet join or hosting against the fake online service: each failure's texts in one
 // dialog, OK, going on without login, cancel, and hosting's own rules.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cstring>
 #include <vector>
-#include <thread>
 #include <functional>
-#include <chrono>
 #include <string>
 
 #include "engine/base/quit.h"
@@ -527,7 +526,10 @@ TEST_F(JoinAndHostPages, TheJoinPageAfterASessionNeverListsTheHostGoneMeanwhile)
       gFrameTime += 90.0f;
       ASSERT_EQ(platform::udpSendTo(&sender, announced.data(), announced.size(), {kLoopback, gSessionPort}),
                 static_cast<int32_t>(announced.size()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Loopback hands the datagram over at once; wait until the session socket holds it (the limit
+      // only guards against a hang).
+      pollfd pending{gSessionSocket.fd, POLLIN, 0};
+      ASSERT_EQ(poll(&pending, 1, 10000), 1) << "the announcement never reached the session socket";
       ReturnToJoinPage();
       int shownGone = 0;
       runQueries(4, otherAnswers ? std::vector<const Bytes*>{&staying} : std::vector<const Bytes*>{}, [&] {
