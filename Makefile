@@ -3,6 +3,9 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
+# The sanitizer test build uses clang 14: GCC takes three times as long to compile code with the sanitizers.
+TEST_CC ?= clang-14
+TEST_CXX ?= clang++-14
 
 .PHONY: play build test bench deps clean
 
@@ -17,7 +20,8 @@ play: build
 	scripts/play.sh $(RELEASE_DIR)
 
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRACING_SANITIZE=ON -DRACING_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRACING_SANITIZE=ON -DRACING_BENCH=OFF \
+	  -DCMAKE_C_COMPILER=$(TEST_CC) -DCMAKE_CXX_COMPILER=$(TEST_CXX)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	scripts/run-tests.sh $(TEST_DIR)
 

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   libsdl2-dev libopenal-dev libmpg123-dev libglu1-mesa-dev libgl-dev libegl-dev
   libgl1-mesa-dri libegl-mesa0 libjpeg62-turbo-dev libsodium-dev pkg-config xvfb xauth
-  make cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libpng-dev lame locales imagemagick iproute2
+  make cmake g++ clang-14 lld-14 libclang-rt-14-dev ninja-build libgtest-dev libgmock-dev libbenchmark-dev libpng-dev lame locales imagemagick iproute2
   libavformat-dev libavcodec-dev libswscale-dev ffmpeg
 )
 # One query for all of them (one per package took seconds on a busy machine, and CI runs this twice).
