@@ -58,6 +58,9 @@ struct RegisteredContent {
 };
 std::vector<RegisteredContent>& registeredContent();
 
+// A text's bytes, as they go into a file.
+inline std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
 }  // namespace samplegen
 
 // SAMPLE_CONTENT(name, rank) { ... uses `root` ... }
