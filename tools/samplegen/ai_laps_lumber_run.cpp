@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/race/run_record_codec.h"
+#include "tools/samplegen/course_laps.h"
 #include "tools/samplegen/lumber_run_course.h"
 #include "tools/samplegen/sample_root.h"
 
