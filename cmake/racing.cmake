@@ -68,8 +68,11 @@ function(racing_test_suite name)
   # Test files compile in batches (unity build): each file pays GoogleTest's headers and the inline
   # code it instantiates once per batch instead of once per file, two thirds of the test programs'
   # build time. A file's anonymous-namespace names must therefore not clash with its neighbours'.
+  # Their batch size is their own (the product's is RACING_UNITY_BATCH): 0 compiles them one by one.
   if(RACING_TEST_UNITY_BATCH GREATER 0)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RACING_TEST_UNITY_BATCH})
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   racing_test_runner(${name})
   set(environment "RACING_SAMPLE_ROOT=${RACING_SAMPLE_ROOT}")

@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#undef AL_ALEXT_PROTOTYPES  // asked for by this file only
 
 #include <algorithm>
 #include <cmath>

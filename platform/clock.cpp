@@ -15,19 +15,19 @@ struct ClockState {
   double offset = 0.0;  // added to the real clock after leaving manual mode
 };
 
-ClockState& state() {
+ClockState& clockState() {
   static ClockState clock;
   return clock;
 }
 
 double realSeconds() {
-  return std::chrono::duration<double>(SteadyClock::now() - state().start).count();
+  return std::chrono::duration<double>(SteadyClock::now() - clockState().start).count();
 }
 
 }  // namespace
 
 double clockSeconds() {
-  ClockState& s = state();
+  ClockState& s = clockState();
   return s.manual ? s.manualSeconds : realSeconds() + s.offset;
 }
 
@@ -36,14 +36,14 @@ float clockSecondsFloat() { return static_cast<float>(clockSeconds()); }
 uint32_t clockTicks() { return static_cast<uint32_t>(static_cast<uint64_t>(clockSeconds() * 1000.0)); }
 
 void resetClock() {
-  ClockState& s = state();
+  ClockState& s = clockState();
   s.start = SteadyClock::now();
   s.manualSeconds = 0.0;
   s.offset = 0.0;
 }
 
 void setManualClock(bool manual) {
-  ClockState& s = state();
+  ClockState& s = clockState();
   if (manual == s.manual) return;
   if (manual) {
     s.manualSeconds = realSeconds() + s.offset;
@@ -53,15 +53,15 @@ void setManualClock(bool manual) {
   s.manual = manual;
 }
 
-bool isManualClock() { return state().manual; }
+bool isManualClock() { return clockState().manual; }
 
 void advanceClock(double seconds) {
-  if (state().manual && seconds > 0) state().manualSeconds += seconds;
+  if (clockState().manual && seconds > 0) clockState().manualSeconds += seconds;
 }
 
 void sleepSeconds(double seconds) {
   if (seconds <= 0) return;
-  if (state().manual) {
+  if (clockState().manual) {
     advanceClock(seconds);
     return;
   }

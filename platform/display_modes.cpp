@@ -9,14 +9,14 @@
 namespace platform {
 namespace {
 
-struct State {
+struct DisplayModesState {
   std::optional<DisplayMode> desktopOverride;
   std::optional<std::vector<DisplayMode>> listOverride;
   std::optional<DisplayMode> current;
 };
 
-State& state() {
-  static State s;
+DisplayModesState& displayModes() {
+  static DisplayModesState s;
   return s;
 }
 
@@ -32,7 +32,7 @@ constexpr struct {
 }  // namespace
 
 DisplayMode desktopDisplayMode() {
-  if (state().desktopOverride) return *state().desktopOverride;
+  if (displayModes().desktopOverride) return *displayModes().desktopOverride;
   DisplayMode mode{640, 480, 32};
   if (!initVideo()) return mode;
   SDL_DisplayMode sdl{};
@@ -46,7 +46,7 @@ DisplayMode desktopDisplayMode() {
 
 bool readDesktopDisplayMode(DisplayMode* mode) {
   if (mode == nullptr) return false;
-  if (!state().desktopOverride) {
+  if (!displayModes().desktopOverride) {
     SDL_DisplayMode sdl{};
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &sdl) != 0 || sdl.w <= 0 || sdl.h <= 0) return false;
   }
@@ -55,7 +55,7 @@ bool readDesktopDisplayMode(DisplayMode* mode) {
 }
 
 std::vector<DisplayMode> listDisplayModes() {
-  if (state().listOverride) return *state().listOverride;
+  if (displayModes().listOverride) return *displayModes().listOverride;
   const DisplayMode desktop = desktopDisplayMode();
   std::vector<DisplayMode> sizes;
   bool desktopListed = false;
@@ -79,21 +79,21 @@ std::vector<DisplayMode> listDisplayModes() {
 bool setDisplayMode(const DisplayMode& mode) {
   const std::vector<DisplayMode> modes = listDisplayModes();
   if (std::find(modes.begin(), modes.end(), mode) == modes.end()) return false;
-  state().current = mode;
+  displayModes().current = mode;
   return true;
 }
 
-void restoreDesktopDisplayMode() { state().current.reset(); }
+void restoreDesktopDisplayMode() { displayModes().current.reset(); }
 
 DisplayMode currentDisplayMode() {
-  if (state().current) return *state().current;
+  if (displayModes().current) return *displayModes().current;
   return desktopDisplayMode();
 }
 
-void setDesktopDisplayModeForTesting(std::optional<DisplayMode> desktop) { state().desktopOverride = desktop; }
+void setDesktopDisplayModeForTesting(std::optional<DisplayMode> desktop) { displayModes().desktopOverride = desktop; }
 
 void setDisplayModeListForTesting(std::optional<std::vector<DisplayMode>> modes) {
-  state().listOverride = std::move(modes);
+  displayModes().listOverride = std::move(modes);
 }
 
 }  // namespace platform

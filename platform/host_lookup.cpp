@@ -17,11 +17,10 @@
 
 namespace platform {
 
-namespace {
-
 // What one look-up thread and its caller share. The thread owns a reference, so a caller that gave up
-// can drop its own and the thread still writes into live storage.
-struct LookupState {
+// can drop its own and the thread still writes into live storage. Outside the anonymous namespace:
+// HostLookupJob holds one.
+struct HostLookupState {
   std::mutex mutex;
   std::condition_variable done;
   bool finished = false;
@@ -30,8 +29,10 @@ struct LookupState {
   uint32_t ip = 0;
 };
 
+namespace {
+
 struct AbandonedLookup {
-  std::shared_ptr<LookupState> state;
+  std::shared_ptr<HostLookupState> state;
   std::thread thread;
 };
 
@@ -78,7 +79,7 @@ bool systemResolve(const char* name, uint32_t* ip, int32_t* errorCode) {
   return ok;
 }
 
-void runLookup(std::shared_ptr<LookupState> state, std::string name, HostResolver resolver) {
+void runLookup(std::shared_ptr<HostLookupState> state, std::string name, HostResolver resolver) {
   uint32_t ip = 0;
   int32_t errorCode = 0;
   bool found = false;
@@ -105,7 +106,7 @@ HostResolver currentResolver() {
 }  // namespace
 
 struct HostLookupJob {
-  std::shared_ptr<LookupState> state;
+  std::shared_ptr<HostLookupState> state;
   std::chrono::steady_clock::time_point deadline;
 };
 
@@ -144,7 +145,7 @@ int32_t reapHostLookups(bool waitForAll) {
 HostLookupHandle startHostLookup(const char* name, int32_t timeoutMs) {
   reapHostLookups(false);
   auto job = std::make_shared<HostLookupJob>();
-  job->state = std::make_shared<LookupState>();
+  job->state = std::make_shared<HostLookupState>();
   job->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   std::thread thread;
   try {
@@ -181,7 +182,7 @@ HostLookupAnswer resolveHostWithTimeout(const char* name, int32_t timeoutMs) {
   reapHostLookups(false);
   HostLookupAnswer answer;
   HostResolver resolver = currentResolver();
-  auto state = std::make_shared<LookupState>();
+  auto state = std::make_shared<HostLookupState>();
   std::thread thread;
   try {
     thread = std::thread(runLookup, state, std::string(name != nullptr ? name : ""), std::move(resolver));

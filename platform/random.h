@@ -26,5 +26,7 @@ class GameRandom {
 // The program-wide generator (seed 1 until seeded).
 void gameSeedRandom(uint32_t seed);
 int gameRandom();
+// The program-wide generator's next number over 32767, as a float: 0 to 1.
+inline float gameRandomUnit() { return static_cast<float>(gameRandom()) / 32767.0f; }
 
 }  // namespace platform

@@ -43,20 +43,25 @@ void quietLibraries() {
 bool allowedVideo(AVCodecID id) { return id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO; }
 bool allowedAudio(AVCodecID id) { return id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3; }
 
+}  // namespace
+
 // Where the bytes come from: a file read as they are needed, or a copy in memory.
-struct ByteSource {
+// Outside the anonymous namespace: VideoDecoder::State holds one.
+struct VideoByteSource {
   FILE* file = nullptr;
   std::vector<uint8_t> memory;
   int64_t size = 0;
   int64_t position = 0;
 
-  ~ByteSource() {
+  ~VideoByteSource() {
     if (file != nullptr) std::fclose(file);
   }
 };
 
+namespace {
+
 int readBytes(void* opaque, uint8_t* buffer, int size) {
-  auto* source = static_cast<ByteSource*>(opaque);
+  auto* source = static_cast<VideoByteSource*>(opaque);
   const int64_t left = source->size - source->position;
   if (size <= 0 || left <= 0) return AVERROR_EOF;
   const size_t wanted = static_cast<size_t>(std::min<int64_t>(left, size));
@@ -71,7 +76,7 @@ int readBytes(void* opaque, uint8_t* buffer, int size) {
 }
 
 int64_t seekBytes(void* opaque, int64_t offset, int whence) {
-  auto* source = static_cast<ByteSource*>(opaque);
+  auto* source = static_cast<VideoByteSource*>(opaque);
   whence &= ~AVSEEK_FORCE;
   if (whence == AVSEEK_SIZE) return source->size;
   int64_t base = 0;
@@ -95,7 +100,7 @@ int64_t seekBytes(void* opaque, int64_t offset, int whence) {
 // Reads single bytes of a source at any offset through a window, apart from the demuxer's reading.
 class ByteScanner {
  public:
-  explicit ByteScanner(const ByteSource& source) : source_(source) {}
+  explicit ByteScanner(const VideoByteSource& source) : source_(source) {}
   // The byte at `offset`, or -1 past the end (or when it cannot be read).
   int at(int64_t offset) {
     if (offset < 0 || offset >= source_.size) return -1;
@@ -112,7 +117,7 @@ class ByteScanner {
 
  private:
   static constexpr int64_t kWindow = 65536;
-  const ByteSource& source_;
+  const VideoByteSource& source_;
   std::vector<uint8_t> window_;
   int64_t start_ = 0;
 };
@@ -120,7 +125,7 @@ class ByteScanner {
 // Walks the program stream's packs and packets by their lengths: true when the last one runs past the
 // end of the bytes (the file was cut short). A stream with its end code, or whose last packet ends
 // with the bytes, is whole. Bytes between packets that are no start code are skipped.
-bool programStreamCutShort(const ByteSource& source) {
+bool programStreamCutShort(const VideoByteSource& source) {
   ByteScanner bytes(source);
   int64_t position = 0;
   const int64_t size = source.size;
@@ -172,7 +177,7 @@ int16_t toSample(float v) {
 }  // namespace
 
 struct VideoDecoder::State {
-  ByteSource source;
+  VideoByteSource source;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVPacket* packet = nullptr;

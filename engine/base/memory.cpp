@@ -60,8 +60,6 @@ uint8_t gCheckingPointers = 0;
 const std::vector<qv_MemInfo*>& GroupInfos() { return gGroupInfos; }
 }  // namespace qv_mem_detail
 
-using namespace qv_mem_detail;
-
 void qv_FailAllocationAfter(int32_t countdown) { gFailCountdown = countdown < 0 ? 0 : countdown; }
 
 // ---- start and stop ----
@@ -69,9 +67,9 @@ void qv_FailAllocationAfter(int32_t countdown) { gFailCountdown = countdown < 0 
 void qvu_InitMem(int32_t flags, int32_t borrowCount) {
   QV_TRACE("qvu_InitMem");
   (void)flags;
-  QV_REQUIRE(gMemStarted == 0, qv_MemAlreadyInitialized, );
-  gMemCheckSwitch = gMemMeasureSwitch = gMemSwitch3 = gMemSwitch4 = 0;
-  gMemStarted = 1;
+  QV_REQUIRE(qv_mem_detail::gMemStarted == 0, qv_MemAlreadyInitialized, );
+  qv_mem_detail::gMemCheckSwitch = gMemMeasureSwitch = gMemSwitch3 = gMemSwitch4 = 0;
+  qv_mem_detail::gMemStarted = 1;
   gMemInfo.init(false, kGlobalRegistryCapacity);
 
   int32_t count = borrowCount < kMinBorrowCount ? kMinBorrowCount : borrowCount;
@@ -90,7 +88,7 @@ void qvu_InitMem(int32_t flags, int32_t borrowCount) {
 
 void qv_ExitMem() {
   QV_TRACE("qv_ExitMem");
-  if (gMemStarted == 0) return;
+  if (qv_mem_detail::gMemStarted == 0) return;
   PendingCodeAside aside;
   if (gBorrowTab != nullptr) {
     for (int32_t i = 0; i < gBorrowCount; ++i) {
@@ -107,17 +105,17 @@ void qv_ExitMem() {
   }
   gBorrowCount = 0;
   gMemInfo.exit();
-  gMemCheckSwitch = gMemMeasureSwitch = 0;
-  gMemStarted = 0;
+  qv_mem_detail::gMemCheckSwitch = gMemMeasureSwitch = 0;
+  qv_mem_detail::gMemStarted = 0;
 }
 
 void qv_EnsureMem() {
-  if (gMemStarted != 0) return;
+  if (qv_mem_detail::gMemStarted != 0) return;
   QV_REQUIRE(kBuiltInFlags != 0, qv_illegalAppPrefsMemoryFlags, );
   qvu_InitMem(kBuiltInFlags, kBuiltInBorrowCount);
 }
 
-bool qv_IsMemStarted() { return gMemStarted != 0; }
+bool qv_IsMemStarted() { return qv_mem_detail::gMemStarted != 0; }
 
 // ---- named buffers ----
 
@@ -243,17 +241,18 @@ qv_MemBlock::~qv_MemBlock() {
 
 qv_MemInfoEntry* qv_MemBlock::newBlock(void** variable, size_t size, const char* name) {
   *variable = nullptr;
-  if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - kGuardHeadBytes - kGuardTailBytes) {
+  if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - qv_mem_detail::kGuardHeadBytes -
+                 qv_mem_detail::kGuardTailBytes) {
     qv_ErrorStr(qv_OutOfMemory, name);
     return nullptr;
   }
   // With memory checking on, the block sits between four head words ("HEAD" in the first and the
   // fourth) and a tail word ("TAIL").
-  const bool guarded = gMemCheckSwitch != 0;
-  const size_t extra = guarded ? kGuardHeadBytes + kGuardTailBytes : 0;
+  const bool guarded = qv_mem_detail::gMemCheckSwitch != 0;
+  const size_t extra = guarded ? qv_mem_detail::kGuardHeadBytes + qv_mem_detail::kGuardTailBytes : 0;
   auto* base = static_cast<uint8_t*>(qv_AllocNamedBuffer(size + extra, name));
   if (base == nullptr) return nullptr;
-  uint8_t* block = guarded ? base + kGuardHeadBytes : base;
+  uint8_t* block = guarded ? base + qv_mem_detail::kGuardHeadBytes : base;
   qv_MemInfoEntry* entry = info_->add(block, static_cast<int32_t>(size), name);
   if (entry == nullptr) {
     // Not registered, so the group could never free it.
@@ -261,8 +260,8 @@ qv_MemInfoEntry* qv_MemBlock::newBlock(void** variable, size_t size, const char*
     return nullptr;
   }
   if (guarded) {
-    const uint32_t head = kGuardHead;
-    const uint32_t tail = kGuardTail;
+    const uint32_t head = qv_mem_detail::kGuardHead;
+    const uint32_t tail = qv_mem_detail::kGuardTail;
     std::memcpy(base, &head, sizeof head);
     std::memcpy(base + 12, &head, sizeof head);
     std::memcpy(block + size, &tail, sizeof tail);
@@ -321,7 +320,7 @@ void* qv_ResizeableMem::resizeCount(int32_t count, double factor) {
 void* qv_ResizeableMem::resizeExact(int32_t size) { return resizeSize(size, 1.0); }
 
 void* qv_ResizeableMem::resizeElems(int32_t count) {
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, nullptr);
+  QV_REQUIRE(qv_mem_detail::gMemStarted != 0, qv_MemWasntInitialized, nullptr);
   return resizeCount(count, 1.0);
 }
 
@@ -348,7 +347,7 @@ qv_ResizeableMem* qv_BorrowResizeable(int32_t size, bool keepContents) {
   QV_TRACE("qv_BorrowResizeable");
   QV_REQUIRE(size != 0, qv_AllocatingZeroLengthMem, nullptr);
   QV_CALL(qv_EnsureMem(), nullptr);
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, nullptr);
+  QV_REQUIRE(qv_mem_detail::gMemStarted != 0, qv_MemWasntInitialized, nullptr);
   qv_BorrowEntry* entry = qv_PickBorrowBuffer(size);
   QV_REQUIRE(entry != nullptr, qv_OutOfResizeableBuffers, nullptr);
   entry->locked = 1;
@@ -361,7 +360,7 @@ qv_ResizeableMem* qv_BorrowResizeable(int32_t size, bool keepContents) {
 
 void qv_UnborrowResizeable(qv_ResizeableMem** variable) {
   QV_TRACE("qv_UnborrowResizeable");
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, );
+  QV_REQUIRE(qv_mem_detail::gMemStarted != 0, qv_MemWasntInitialized, );
   QV_REQUIRE_PTRS(, variable);
   QV_REQUIRE_PTRS(, *variable);
   qv_BorrowEntry* found = nullptr;
@@ -381,6 +380,6 @@ int32_t qv_GetMemBlockCount() {
   return gMemInfo.count;
 }
 
-bool qv_IsMemCheckEnabled() { return gMemStarted != 0 && gMemCheckSwitch != 0; }
+bool qv_IsMemCheckEnabled() { return qv_mem_detail::gMemStarted != 0 && qv_mem_detail::gMemCheckSwitch != 0; }
 
-bool qv_GetMemSwitch3() { return gMemStarted != 0 && gMemSwitch3 != 0; }
+bool qv_GetMemSwitch3() { return qv_mem_detail::gMemStarted != 0 && gMemSwitch3 != 0; }

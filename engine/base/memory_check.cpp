@@ -7,8 +7,6 @@
 #include "engine/base/memory.h"
 #include "engine/base/memory_internal.h"
 
-using namespace qv_mem_detail;
-
 namespace {
 
 constexpr uint32_t kFillTag = 0x6D546167u;   // "mTag"
@@ -24,9 +22,9 @@ uint32_t readWord(const void* at) {
 int16_t guardDamage(const qv_MemInfoEntry& e) {
   if (e.headGuard == nullptr) return 0;
   const auto* head = static_cast<const uint8_t*>(e.headGuard);
-  if (readWord(head) != kGuardHead) return qv_PointerHeadFrontOverwritten;
-  if (readWord(head + 12) != kGuardHead) return qv_PointerHeadBackOverwritten;
-  if (readWord(e.tailGuard) != kGuardTail) return qv_PointerTailOverwritten;
+  if (readWord(head) != qv_mem_detail::kGuardHead) return qv_PointerHeadFrontOverwritten;
+  if (readWord(head + 12) != qv_mem_detail::kGuardHead) return qv_PointerHeadBackOverwritten;
+  if (readWord(e.tailGuard) != qv_mem_detail::kGuardTail) return qv_PointerTailOverwritten;
   return 0;
 }
 
@@ -36,7 +34,7 @@ void forEachEntry(Visit visit) {
   for (int32_t i = 0; i < gMemInfo.count; ++i) {
     if (!visit(gMemInfo.gBuffInfoTab[i])) return;
   }
-  for (const qv_MemInfo* info : GroupInfos()) {
+  for (const qv_MemInfo* info : qv_mem_detail::GroupInfos()) {
     for (int32_t i = 0; i < info->count; ++i) {
       if (!visit(info->gBuffInfoTab[i])) return;
     }
@@ -57,7 +55,7 @@ const qv_MemInfoEntry* findEntry(const void* block) {
 bool reportDamage(const qv_MemInfoEntry& e) {
   const int16_t damage = guardDamage(e);
   if (damage == 0) return true;
-  gCheckingPointers = 0;
+  qv_mem_detail::gCheckingPointers = 0;
   qv_ErrorStr(damage, e.name != nullptr ? e.name : "");
   return false;
 }
@@ -77,25 +75,25 @@ int32_t usedBytes(const qv_MemInfoEntry& e) {
 
 void qv_SetMemCheck(bool on) {
   QV_TRACE("qv_SetMemCheck");
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, );
-  gMemCheckSwitch = on ? 1 : 0;
+  QV_REQUIRE(qv_mem_detail::gMemStarted != 0, qv_MemWasntInitialized, );
+  qv_mem_detail::gMemCheckSwitch = on ? 1 : 0;
 }
 
 void qv_CheckAllPointers(bool force) {
   if (!force && qv_HeavyCheck == 0) return;
-  if (gCheckingPointers != 0) return;
+  if (qv_mem_detail::gCheckingPointers != 0) return;
   qv_EnsureMem();
-  if (gMemCheckSwitch == 0) {
+  if (qv_mem_detail::gMemCheckSwitch == 0) {
     if (qv_HeavyCheck != 0) qv_Error(qv_MemCheckNotEnabled);
     return;
   }
-  gCheckingPointers = 1;
+  qv_mem_detail::gCheckingPointers = 1;
   forEachEntry([](const qv_MemInfoEntry& e) { return reportDamage(e); });
-  gCheckingPointers = 0;
+  qv_mem_detail::gCheckingPointers = 0;
 }
 
 bool qv_AllPointersIntact() {
-  if (gMemStarted == 0 || gMemCheckSwitch == 0) return true;
+  if (qv_mem_detail::gMemStarted == 0 || qv_mem_detail::gMemCheckSwitch == 0) return true;
   bool intact = true;
   forEachEntry([&](const qv_MemInfoEntry& e) {
     intact = guardDamage(e) == 0;
@@ -106,7 +104,7 @@ bool qv_AllPointersIntact() {
 
 int32_t qv_GetMemAllocated() {
   qv_EnsureMem();
-  if (gMemCheckSwitch == 0) return 0;
+  if (qv_mem_detail::gMemCheckSwitch == 0) return 0;
   int64_t total = 0;
   forEachEntry([&](const qv_MemInfoEntry& e) {
     total += e.size;
@@ -116,9 +114,9 @@ int32_t qv_GetMemAllocated() {
 }
 
 int32_t qv_GetMemPtrSize(const void* block) {
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, 0);
+  QV_REQUIRE(qv_mem_detail::gMemStarted != 0, qv_MemWasntInitialized, 0);
   QV_REQUIRE_PTRS(0, block);
-  QV_REQUIRE(gMemCheckSwitch != 0, qv_MemCheckNotEnabled, 0);
+  QV_REQUIRE(qv_mem_detail::gMemCheckSwitch != 0, qv_MemCheckNotEnabled, 0);
   const qv_MemInfoEntry* e = findEntry(block);
   QV_REQUIRE_INT(e != nullptr, qv_illegalNonQARVMemPointer, reinterpret_cast<uintptr_t>(block), 0);
   return e->size;
@@ -126,7 +124,7 @@ int32_t qv_GetMemPtrSize(const void* block) {
 
 int32_t qv_GetMemPtrUsed(const void* block) {
   qv_EnsureMem();
-  QV_REQUIRE(gMemCheckSwitch != 0, qv_MemCheckNotEnabled, 0);
+  QV_REQUIRE(qv_mem_detail::gMemCheckSwitch != 0, qv_MemCheckNotEnabled, 0);
   QV_REQUIRE_PTRS(0, block);
   const qv_MemInfoEntry* e = findEntry(block);
   QV_REQUIRE_INT(e != nullptr, qv_illegalNonQARVMemPointer, reinterpret_cast<uintptr_t>(block), 0);
@@ -134,9 +132,9 @@ int32_t qv_GetMemPtrUsed(const void* block) {
 }
 
 bool qv_CheckPointer(const void* block) {
-  QV_REQUIRE(gMemStarted != 0, qv_MemWasntInitialized, false);
+  QV_REQUIRE(qv_mem_detail::gMemStarted != 0, qv_MemWasntInitialized, false);
   QV_REQUIRE_PTRS(false, block);
-  if (gMemCheckSwitch == 0) {
+  if (qv_mem_detail::gMemCheckSwitch == 0) {
     if (qv_HeavyCheck != 0) qv_Error(qv_MemCheckNotEnabled);
     return false;
   }
@@ -147,11 +145,11 @@ bool qv_CheckPointer(const void* block) {
 
 void qv_PrintMemInfo(qv_PrintfProc print) {
   if (print == nullptr) return;
-  if (gMemStarted == 0) {
+  if (qv_mem_detail::gMemStarted == 0) {
     print(" <Memory not initialized>\n");
     return;
   }
-  if (gMemCheckSwitch == 0) {
+  if (qv_mem_detail::gMemCheckSwitch == 0) {
     print(" <Memory check not enabled>\n");
     return;
   }

@@ -319,3 +319,5 @@ bool qvu_ReleaseAllExtFileStreams() {
   }
   return true;
 }
+
+#undef EXT_REQUIRE_STARTED

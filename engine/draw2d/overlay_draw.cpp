@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kPortCreated = 34;
-
 qv_OverlayBlitProc gOverlayBlitProc = nullptr;
 
 // What the draw pass does before its first overlay and for each overlay when no test procedure is
@@ -61,7 +59,7 @@ void qv_AddRectToOverlayPort(int32_t left, int32_t top, int32_t right, int32_t b
   QV_TRACE("qv_AddRectToOverlayPort");
   qv_OverlayPort* port = gCurOverlayPort;
   QV_REQUIRE(port != nullptr, qv_OverlayPortWasntSet, );
-  QV_REQUIRE(port->state == kPortCreated, qv_OverlayPortWasntNewed, );
+  QV_REQUIRE(port->state == qv_kOverlayPortCreated, qv_OverlayPortWasntNewed, );
   int32_t* r = port->dirtyRect;
   if (left < r[0]) r[0] = left;
   if (top < r[1]) r[1] = top;
@@ -102,7 +100,7 @@ bool qv_DrawOverlays(uint8_t final) {
   QV_REQUIRE(DaColorPort != nullptr, qv_ColorPortWasntSet, false);
   qv_OverlayPort* port = gCurOverlayPort;
   QV_REQUIRE(port != nullptr, qv_OverlayPortWasntSet, false);
-  QV_REQUIRE(port->state == kPortCreated, qv_OverlayPortWasntNewed, false);
+  QV_REQUIRE(port->state == qv_kOverlayPortCreated, qv_OverlayPortWasntNewed, false);
   QV_REQUIRE_INT(port->activeCount >= 0 && port->activeCount <= port->highestIndex, qv_illegalOverlayCnt,
                  port->activeCount, false);
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kPortCreated = 34;
-
 // The current port's overlay in use at `index`, or null after reporting 1900, 1902 or 1905.
 qv_Overlay* ActiveOverlay(int32_t index) {
   qv_OverlayPort* port = gCurOverlayPort;
@@ -67,7 +65,7 @@ bool qv_PickOverlay(int16_t x, int16_t y, uint8_t alphaThreshold, qv_OverlayPick
   QV_REQUIRE(DaColorPort != nullptr, qv_ColorPortWasntSet, false);
   qv_OverlayPort* port = gCurOverlayPort;
   QV_REQUIRE(port != nullptr, qv_OverlayPortWasntSet, false);
-  QV_REQUIRE(port->state == kPortCreated, qv_OverlayPortWasntNewed, false);
+  QV_REQUIRE(port->state == qv_kOverlayPortCreated, qv_OverlayPortWasntNewed, false);
   QV_REQUIRE_INT(port->activeCount >= 0 && port->activeCount <= port->highestIndex, qv_illegalOverlayCnt,
                  port->activeCount, false);
   std::memset(out, 0, sizeof *out);

@@ -12,9 +12,6 @@ qv_OverlayPort* gCurOverlayPort = nullptr;
 
 namespace {
 
-constexpr uint8_t kPortInitialised = 17;
-constexpr uint8_t kPortCreated = 34;
-
 // n × 1.3, truncated (exact for the integer sizes the tables use).
 int32_t GrowthSize(int32_t n) { return static_cast<int32_t>(static_cast<int64_t>(n) * 13 / 10); }
 
@@ -77,7 +74,7 @@ void qv_InitOverlayPort(qv_OverlayPort* port) {
   QV_TRACE("qv_InitOverlayPort");
   QV_REQUIRE_STARTED();
   QV_REQUIRE_PTRS(, port);
-  port->state = kPortInitialised;
+  port->state = qv_kOverlayPortInitialised;
   port->imageBuffer = nullptr;
   qv_SetEmptyRect(port->portRect);
   port->rowBytes = -1;
@@ -104,7 +101,7 @@ void qv_NewOverlayPort(qv_OverlayPort* port) {
   QV_TRACE("qv_NewOverlayPort");
   QV_REQUIRE_STARTED();
   QV_REQUIRE_PTRS(, port);
-  QV_REQUIRE(port->state == kPortInitialised, qv_OverlayPortWasntInitialized, );
+  QV_REQUIRE(port->state == qv_kOverlayPortInitialised, qv_OverlayPortWasntInitialized, );
   QV_REQUIRE(qv_AppPrefs.rendererKind != qv_kRendererSoftware || port->imageBuffer != nullptr,
              qv_MissingOverlayImageBuffer, );
   QV_REQUIRE(!qv_IsRectEmpty(port->portRect), qv_MissingOverlayPortRect, );
@@ -130,14 +127,14 @@ void qv_NewOverlayPort(qv_OverlayPort* port) {
   qv_SetEmptyRect(port->updateRect);
   port->activeCount = 0;
   port->split = 0;
-  port->state = kPortCreated;
+  port->state = qv_kOverlayPortCreated;
 }
 
 void qv_ReleaseOverlayPort(qv_OverlayPort* port) {
   QV_TRACE("qv_ReleaseOverlayPort");
   QV_REQUIRE_STARTED();
   QV_REQUIRE_PTRS(, port);
-  QV_REQUIRE(port->state == kPortCreated, qv_OverlayPortWasntNewed, );
+  QV_REQUIRE(port->state == qv_kOverlayPortCreated, qv_OverlayPortWasntNewed, );
   port->overlayBuffer.release();
   port->orderBuffer.release();
   port->overlays = nullptr;
@@ -152,7 +149,7 @@ void qv_SetCurrentOverlayPort(qv_OverlayPort* port) {
   QV_TRACE("qv_SetCurrentOverlayPort");
   QV_REQUIRE_STARTED();
   QV_REQUIRE_PTRS(, port);
-  QV_REQUIRE(port->state == kPortCreated, qv_OverlayPortWasntNewed, );
+  QV_REQUIRE(port->state == qv_kOverlayPortCreated, qv_OverlayPortWasntNewed, );
   gCurOverlayPort = port;
 }
 

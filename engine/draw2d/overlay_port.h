@@ -61,6 +61,10 @@ struct qv_Overlay {
   float resolvedPivot[2];  // the pivot with the defaults replaced
 };
 
+// qv_OverlayPort::state once the port is initialised and once it is created (0: released).
+constexpr uint8_t qv_kOverlayPortInitialised = 17;
+constexpr uint8_t qv_kOverlayPortCreated = 34;
+
 struct qv_OverlayPort {
   uint8_t state;                // 0 released, 17 initialised, 34 created
   void* imageBuffer;            // the frame buffer (needed by the software renderer)

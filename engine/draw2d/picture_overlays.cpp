@@ -11,8 +11,6 @@ int32_t pictOverlayNext = 1;
 
 namespace {
 
-constexpr uint8_t kPortCreated = 34;
-
 // Makes the picture overlay port current for the life of the object and puts the previous port back.
 class PictPortScope {
  public:
@@ -21,7 +19,7 @@ class PictPortScope {
     entered_ = qv_GetCurrentOverlayPort() == &gPictOverlayPort;
   }
   ~PictPortScope() {
-    if (previous_ != nullptr && previous_ != &gPictOverlayPort && previous_->state == kPortCreated) {
+    if (previous_ != nullptr && previous_ != &gPictOverlayPort && previous_->state == qv_kOverlayPortCreated) {
       gCurOverlayPort = previous_;
     }
   }
@@ -69,7 +67,7 @@ bool qvu_InitPictOverlays(int32_t count, qv_ViewPort* viewPort, int16_t defaultT
 bool qvu_QueuePictOverlay(const int32_t* picture, int32_t x, int32_t y) {
   QV_TRACE("qvu_QueuePictOverlay");
   QV_REQUIRE_PTRS(false, picture);
-  QV_REQUIRE(gPictOverlayPort.state == kPortCreated, qv_OverlayPortWasntNewed, false);
+  QV_REQUIRE(gPictOverlayPort.state == qv_kOverlayPortCreated, qv_OverlayPortWasntNewed, false);
   const int32_t k = pictOverlayNext;
   if (k >= pictOverlayCount) return false;  // every overlay is taken in this frame
   const int32_t texture = picture[0];

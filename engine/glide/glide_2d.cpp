@@ -11,20 +11,42 @@
 #include "engine/glide/glide_draw.h"
 #include "engine/glide/glide_state.h"
 
-using namespace platform;
+using platform::GlideProcs;
+using platform::GlideTexInfo;
+using platform::GlideTmuVertex;
+using platform::GlideVertex;
+using platform::kGlideAspect1x1;
+using platform::kGlideBackBuffer;
+using platform::kGlideBlendOne;
+using platform::kGlideBlendOneMinusSrcAlpha;
+using platform::kGlideBlendSrcAlpha;
+using platform::kGlideBlendZero;
+using platform::kGlideChromakeyDisable;
+using platform::kGlideChromakeyEnable;
+using platform::kGlideClamp;
+using platform::kGlideCombineLocal;
+using platform::kGlideCombineScaleOther;
+using platform::kGlideFactorLocal;
+using platform::kGlideFactorOne;
+using platform::kGlideFactorZero;
+using platform::kGlideFrontBuffer;
+using platform::kGlideMipMapLevelsBoth;
+using platform::kGlideSourceConstant;
+using platform::kGlideSourceIterated;
+using platform::kGlideSourceTexture;
+using platform::kGlideTexP8;
 
 namespace {
 
-constexpr float kSnap = 786432.0f;
 constexpr int32_t kTile = 256;
 
-float snap(float value) { return (value + kSnap) - kSnap; }
+float snap(float value) { return (value + kGlideSnap) - kGlideSnap; }
 
 // Draws into the front buffer (flags bit 0) and the back buffer (bit 1); the back buffer stays the
 // target.
 template <typename Draw>
 void intoBuffers(int32_t bufferFlags, Draw draw) {
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   if ((bufferFlags & 1) != 0) {
     gr.grRenderBuffer(kGlideFrontBuffer);
     draw();
@@ -111,7 +133,7 @@ bool qv_3Dfx_DrawRect(int32_t x, int32_t y, int32_t width, int32_t height, uint8
   QV_TRACE("qv_3Dfx_DrawRect");
   QV_REQUIRE_STARTED(false);
   if (!gFx.vramOpen) return false;
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   gr.grColorCombine(kGlideCombineLocal, kGlideFactorZero, kGlideSourceConstant, kGlideSourceConstant, false);
   gr.grConstantColorValue(0xFF000000u | (static_cast<uint32_t>(red) << 16) | (static_cast<uint32_t>(green) << 8) | blue);
   const float l = static_cast<float>(x), t = static_cast<float>(y);
@@ -146,7 +168,7 @@ bool qv_3Dfx_BlitPict(const uint8_t* pixels, uint32_t* palette, int32_t width, i
   QV_REQUIRE(gFx.setUp, qv_3DfxWasntInitialized, false);
   qv_3Dfx_MemSlot* slot = tileSlot();
   if (slot == nullptr) return false;
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   if (transparentIndex >= 0 && transparentIndex < 256) {
     palette[transparentIndex] &= 0xFCFCFCu;
     gr.grChromakeyValue(palette[transparentIndex]);
@@ -194,7 +216,7 @@ bool qv_3Dfx_BlitSpriteTexture(int16_t texture, const float corners[6], uint32_t
   QV_REQUIRE_INT(gTextureTab[texture].sprite != 0, qv_TextureNotSpriteTexture, texture, false);
   const uint8_t alpha = static_cast<uint8_t>(colour >> 24);
   if (alpha == 0) return true;
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   const uint32_t constant = (static_cast<uint32_t>(alpha) << 24) |
                             (static_cast<uint32_t>(modulate(static_cast<uint8_t>(colour >> 16))) << 16) |
                             (static_cast<uint32_t>(modulate(static_cast<uint8_t>(colour >> 8))) << 8) |

@@ -19,13 +19,19 @@
 #include "engine/scene/tesselator.h"
 #include "engine/scene/viewport.h"
 
-using namespace platform;
+using platform::GlideProcs;
+using platform::GlideVertex;
+using platform::kGlideCombineLocal;
+using platform::kGlideCombineScaleOther;
+using platform::kGlideFactorLocal;
+using platform::kGlideFactorZero;
+using platform::kGlideSourceIterated;
+using platform::kGlideSourceTexture;
 
 qv_3DfxDrawState gFxDraw;
 
 namespace {
 
-constexpr float kSnap = 786432.0f;
 constexpr float kFixedDepthFactor = 0.99928284f;
 
 const int32_t* vertexList(const qv_Prim* prim) { return prim + primHeaderLength(prim[0]); }
@@ -71,7 +77,7 @@ void tessTriangle(int32_t a, int32_t b, int32_t c) {
 bool useState(int32_t kind, int32_t texture0, int32_t texture1) {
   if (kind == gFxDraw.kind && texture0 == gFxDraw.texture[0] && texture1 == gFxDraw.texture[1]) return true;
   fx_FlushTriangles();
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   if (kind != gFxDraw.kind) {
     if (kind == 0) {
       gr.grColorCombine(kGlideCombineLocal, kGlideFactorZero, kGlideSourceIterated, kGlideSourceIterated, false);
@@ -185,8 +191,8 @@ void fx_FormatMeshDots(qv_ProcShapeNode* shapeNode, qv_MeshState* state) {
     const float q = dots[i].invDepth;
     GlideVertex& v = gFx.vertices[gFxDraw.meshFirst + i];
     v = GlideVertex{};
-    v.x = (dots[i].x + gFx.clipLeft + kSnap) - kSnap;
-    v.y = (dots[i].y + gFx.clipTop + kSnap) - kSnap;
+    v.x = (dots[i].x + gFx.clipLeft + kGlideSnap) - kGlideSnap;
+    v.y = (dots[i].y + gFx.clipTop + kGlideSnap) - kGlideSnap;
     switch (depthMode) {
       case 0: v.oow = q < 0.5f ? q : 0.5f; break;
       case 1: v.oow = fixedW; break;
@@ -341,7 +347,7 @@ void DrawSmoothTexPoly(qv_ProcUniPrim* node) {
 
 void fx_FlushTriangles() {
   if (gFxDraw.triangles > 0) {
-    const GlideProcs& gr = glide();
+    const GlideProcs& gr = platform::glide();
     for (int32_t i = 0; i < gFxDraw.triangles; ++i) {
       const int32_t* t = gFx.triangles + 3 * i;
       gr.grDrawTriangle(&gFx.queue[t[0]], &gFx.queue[t[1]], &gFx.queue[t[2]]);

@@ -9,6 +9,10 @@
 
 struct qv_Material;
 
+// Added to a screen coordinate and taken away again, it rounds the coordinate to 1/16 pixel (3 x 2^18:
+// a float there keeps four bits below the point).
+constexpr float kGlideSnap = 786432.0f;
+
 // What is being drawn, for tests: the mesh's place in the vertex buffer, the queue's fill and the
 // state of the queued triangles (kind 0 flat, 1 one texture, 2 two textures; -1 none yet).
 struct qv_3DfxDrawState {

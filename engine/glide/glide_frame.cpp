@@ -14,7 +14,34 @@
 #include "engine/scene/proc_prim.h"
 #include "engine/scene/viewport.h"
 
-using namespace platform;
+using platform::GlideLfbInfo;
+using platform::GlideProcs;
+using platform::GlideVertex;
+using platform::kGlideAuxBuffer;
+using platform::kGlideBackBuffer;
+using platform::kGlideBlendOne;
+using platform::kGlideBlendOneMinusSrcAlpha;
+using platform::kGlideBlendSrcAlpha;
+using platform::kGlideBlendZero;
+using platform::kGlideCmpLessEqual;
+using platform::kGlideCmpNotEqual;
+using platform::kGlideCombineLocal;
+using platform::kGlideCombineScaleOther;
+using platform::kGlideDepthWBuffer;
+using platform::kGlideDepthWBufferCompareToBias;
+using platform::kGlideFactorLocal;
+using platform::kGlideFactorZero;
+using platform::kGlideFogDisable;
+using platform::kGlideFogWithTable;
+using platform::kGlideFrontBuffer;
+using platform::kGlideLfbDepth16;
+using platform::kGlideLfbWriteOnly;
+using platform::kGlideMipMapDisable;
+using platform::kGlideMipMapNearest;
+using platform::kGlideOriginUpperLeft;
+using platform::kGlideSourceConstant;
+using platform::kGlideSourceIterated;
+using platform::kGlideSourceTexture;
 
 namespace {
 
@@ -52,7 +79,7 @@ void setClip(const qv_ViewPort* viewPort) {
 }
 
 void clipWindow() {
-  glide().grClipWindow(static_cast<uint32_t>(gFx.clipLeft), static_cast<uint32_t>(gFx.clipTop),
+  platform::glide().grClipWindow(static_cast<uint32_t>(gFx.clipLeft), static_cast<uint32_t>(gFx.clipTop),
                        static_cast<uint32_t>(gFx.clipLeft + gFx.clipWidth),
                        static_cast<uint32_t>(gFx.clipTop + gFx.clipHeight));
 }
@@ -78,7 +105,7 @@ void writeMasks(qv_ViewPort* viewPort) {
   }
   if (!changed) return;
   viewPort->maskValue3Dfx = static_cast<int16_t>(viewPort->maskValue3Dfx == 0 ? 1 : 0);
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   GlideLfbInfo lfb{};
   if (!gr.grLfbLock(kGlideLfbWriteOnly, kGlideAuxBuffer, kGlideLfbDepth16, kGlideOriginUpperLeft, false, &lfb)) {
     qv_Error(qv_3DfxError);
@@ -107,7 +134,7 @@ void writeMasks(qv_ViewPort* viewPort) {
 // Clears the view port's area: around the masks with a far quad that leaves pixels of the mask value,
 // or the whole buffer.
 void clearArea(qv_ViewPort* viewPort) {
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   const uint32_t colour = argb(viewPort->backColor);
   if (!anyMaskActive(viewPort)) {
     gr.grBufferClear(colour, 0, 0xFFFF);
@@ -160,7 +187,7 @@ bool qv_3Dfx_InitRasterizer(qv_ViewPort* viewPort) {
     if (fx.toSlice != 0 && fx.sliced == 0) QV_CALL(qv_3Dfx_SliceTexture(static_cast<int16_t>(i)), false);
   }
   if (!gFx.layoutValid) QV_CALL(qv_3Dfx_LayoutTexMem(), false);
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   gr.grColorCombine(kGlideCombineScaleOther, kGlideFactorLocal, kGlideSourceIterated, kGlideSourceTexture, false);
   gr.grAlphaCombine(kGlideCombineLocal, kGlideFactorZero, kGlideSourceIterated, kGlideSourceTexture, false);
   gr.grAlphaBlendFunction(kGlideBlendOne, kGlideBlendZero, kGlideBlendOne, kGlideBlendZero);
@@ -193,7 +220,7 @@ bool qv_3Dfx_InitRasterizer(qv_ViewPort* viewPort) {
 void qv_3Dfx_RasterizePrimitives(qv_ViewPort* viewPort) {
   QV_TRACE("qv_3Dfx_RasterizePrimitives");
   if (!frameReady(viewPort, false)) return;
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   QV_CALL(qv_DrawSolidPrimitives(gAlphaPrimCount), );
   fx_FlushTriangles();
   gr.grDepthMask(false);
@@ -208,7 +235,7 @@ void qv_3Dfx_RasterizePrimitives(qv_ViewPort* viewPort) {
 void qv_3Dfx_SwapBuffers() {
   QV_TRACE("qv_3Dfx_SwapBuffers");
   if (!gFx.vramOpen) return;
-  glide().grBufferSwap(qv_AppPrefs.vblSync != 0 ? 1 : 0);
+  platform::glide().grBufferSwap(qv_AppPrefs.vblSync != 0 ? 1 : 0);
   ++gFx.frame;
 }
 
@@ -218,7 +245,7 @@ void qv_3Dfx_ClearViewPort(qv_ViewPort* viewPort) {
   QV_REQUIRE(gFx.setUp, qv_3DfxWasntInitialized, );
   setClip(viewPort);
   clipWindow();
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   const uint32_t colour = argb(viewPort->backColor);
   gr.grRenderBuffer(kGlideBackBuffer);
   gr.grBufferClear(colour, 0, 0xFFFF);

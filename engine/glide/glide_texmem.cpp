@@ -10,7 +10,12 @@
 #include "engine/glide/glide_state.h"
 #include "engine/base/statistics.h"
 
-using namespace platform;
+using platform::GlideProcs;
+using platform::kGlideClamp;
+using platform::kGlideClampWrap;
+using platform::kGlideMipMapLevelsBoth;
+using platform::kGlideTexAP88;
+using platform::kGlideTexP8;
 
 namespace {
 
@@ -45,7 +50,7 @@ bool cutRun(int32_t tmu, int32_t sizeClass, int32_t count, uint32_t& cursor) {
 bool isPaletted(int32_t format) { return format == kGlideTexP8 || format == kGlideTexAP88; }
 
 void select(int32_t texture, const qv_3Dfx_TexSlot& fx, qv_3Dfx_MemSlot& slot) {
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   if (isPaletted(fx.info.format)) qv_3Dfx_DownloadPalette(slot.tmu, fx.palette);
   gr.grTexSource(slot.tmu, slot.address, kGlideMipMapLevelsBoth, &fx.info);
   const int32_t clamp = fx.wrap != 0 ? kGlideClampWrap : kGlideClamp;
@@ -150,7 +155,7 @@ bool qv_3Dfx_MakeResident(int32_t texture, int32_t tmu) {
   if (gFx.selected[slot.tmu] == slot.texture) gFx.selected[slot.tmu] = -1;
   slot.texture = texture;
   fx->residentSlot = s;
-  glide().grTexDownloadMipMap(slot.tmu, slot.address, kGlideMipMapLevelsBoth, &fx->info);
+  platform::glide().grTexDownloadMipMap(slot.tmu, slot.address, kGlideMipMapLevelsBoth, &fx->info);
   qv_Statistics.hwTexMemUploaded[slot.tmu] += static_cast<int32_t>(fx->dataBytes);
   select(texture, *fx, slot);
   return true;

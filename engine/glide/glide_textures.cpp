@@ -12,7 +12,14 @@
 #include "engine/glide/glide_state.h"
 #include "engine/scene/hardware_draw_path.h"
 
-using namespace platform;
+using platform::GlideTexInfo;
+using platform::kGlideAspect1x1;
+using platform::kGlideAspect1x8;
+using platform::kGlideLod1;
+using platform::kGlideTexAI88;
+using platform::kGlideTexAP88;
+using platform::kGlideTexARGB1555;
+using platform::kGlideTexP8;
 
 namespace {
 
@@ -197,7 +204,7 @@ bool makeGlideForm(int16_t id, const qv_TextureInfo* info, const SourceMap& map,
   if (info->depth == 8) QV_REQUIRE_PTRS(false, info->palette);
   const bool mipmaps = paletted(format) && info->mipmap != 0;
   const int32_t smallLod = mipmaps ? kGlideLod1 : largeLod;
-  const uint32_t required = glide().grTexCalcMemRequired(smallLod, largeLod, aspect, format);
+  const uint32_t required = platform::glide().grTexCalcMemRequired(smallLod, largeLod, aspect, format);
   int16_t sizeClass = 0;
   while (sizeClass < kFxSizeClasses && kFxSizeClassBytes[sizeClass] < required) ++sizeClass;
   QV_REQUIRE_INT(sizeClass < kFxSizeClasses, qv_illegalTextureSizeClass, static_cast<int32_t>(required), false);

@@ -13,7 +13,39 @@
 #include "engine/base/statistics.h"
 #include "engine/scene/tesselator.h"
 
-using namespace platform;
+using platform::GlideHardware;
+using platform::GlideProcs;
+using platform::GlideVertex;
+using platform::kGlideBlendOne;
+using platform::kGlideBlendZero;
+using platform::kGlideChromakeyDisable;
+using platform::kGlideClampWrap;
+using platform::kGlideCombineLocal;
+using platform::kGlideCombineScaleOther;
+using platform::kGlideDepthWBuffer;
+using platform::kGlideFactorLocal;
+using platform::kGlideFactorZero;
+using platform::kGlideFilterBilinear;
+using platform::kGlideFogDisable;
+using platform::kGlideHintStwHint;
+using platform::kGlideRes320x200;
+using platform::kGlideRes320x240;
+using platform::kGlideRes400x256;
+using platform::kGlideRes512x256;
+using platform::kGlideRes512x384;
+using platform::kGlideRes640x200;
+using platform::kGlideRes640x350;
+using platform::kGlideRes640x400;
+using platform::kGlideRes640x480;
+using platform::kGlideRes800x600;
+using platform::kGlideRes856x480;
+using platform::kGlideRes960x720;
+using platform::kGlideSourceIterated;
+using platform::kGlideSourceTexture;
+using platform::kGlideStwHintSt0;
+using platform::kGlideStwHintSt1;
+using platform::kGlideStwHintW0;
+using platform::kGlideStwHintW1;
 
 namespace {
 
@@ -42,7 +74,7 @@ void sizeOfCode(int32_t code, int32_t& width, int32_t& height) {
 // Opens the board's window with `code`, else with 640 x 480; 1500 when both fail. The code opened is
 // kept with the screen size.
 bool openWindow(int32_t code) {
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   if (!gr.grSstWinOpen(0, code, 0, 0, 0, 2, 1)) {
     code = kGlideRes640x480;
     if (!gr.grSstWinOpen(0, code, 0, 0, 0, 2, 1)) return qv_Error(qv_3DfxError);
@@ -74,9 +106,9 @@ int32_t qv_3Dfx_ResolutionCode(int32_t width, int32_t height) {
 }
 
 bool qv_3Dfx_Has3Dfx() {
-  if (!glideBound()) return false;
+  if (!platform::glideBound()) return false;
   GlideHardware hardware{};
-  return glide().grSstQueryHardware(&hardware) && hardware.boards > 0;
+  return platform::glide().grSstQueryHardware(&hardware) && hardware.boards > 0;
 }
 
 void qv_3Dfx_GetResolutions(qvu_VideoMode** list, int32_t* count) {
@@ -100,7 +132,7 @@ void qv_3Dfx_InitVRAM(qvu_VideoMode* mode) {
   const int32_t width = mode->width;
   const int32_t height = mode->height;
   QV_REQUIRE(qv_3Dfx_Has3Dfx(), qv_3DfxLibOrCardNotPresent, );
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   gr.grGlideInit();
   GlideHardware hardware{};
   QV_REQUIRE(gr.grSstQueryHardware(&hardware), qv_3DfxError, );
@@ -117,15 +149,15 @@ void qv_3Dfx_InitVRAM(qvu_VideoMode* mode) {
 
 void qv_3Dfx_ExitVRAM() {
   QV_TRACE("qv_3Dfx_ExitVRAM");
-  if (!glideBound() || !gFx.vramOpen) return;
-  glide().grGlideShutdown();
+  if (!platform::glideBound() || !gFx.vramOpen) return;
+  platform::glide().grGlideShutdown();
   gFx.vramOpen = false;
 }
 
 void qv_3Dfx_KillVRAM() {
   QV_TRACE("qv_3Dfx_KillVRAM");
   if (!gFx.setUp) return;
-  glide().grSstWinClose();
+  platform::glide().grSstWinClose();
 }
 
 void qv_3Dfx_RestoreVRAM() {
@@ -137,7 +169,7 @@ void qv_3Dfx_RestoreVRAM() {
 
 void Init3DfxState() {
   QV_TRACE("Init3DfxState");
-  const GlideProcs& gr = glide();
+  const GlideProcs& gr = platform::glide();
   gr.grDepthBufferMode(kGlideDepthWBuffer);
   gr.grDepthMask(true);
   gr.grBufferClear(0, 0, 0xFFFF);
@@ -192,7 +224,7 @@ void qv_3Dfx_InitIM() {
   for (auto& unit : gFx.firstSlot) {
     for (int32_t& first : unit) first = -1;
   }
-  for (int32_t i = 0; i < kFxFogEntries; ++i) gFx.fogW[i] = glide().guFogTableIndexToW(i);
+  for (int32_t i = 0; i < kFxFogEntries; ++i) gFx.fogW[i] = platform::glide().guFogTableIndexToW(i);
   for (qv_3DfxMaskMemory& mask : gFx.masks) mask = qv_3DfxMaskMemory{};
   Init3DfxState();
   qv_Statistics.hwNumTMUs = gFx.tmus;

@@ -21,7 +21,9 @@
 #include "engine/scene/world.h"
 #include "engine/scene/pipeline_buffers.h"
 
-using namespace collision_detail;
+using collision_detail::gQuery;
+using collision_detail::kFlagPolygons;
+using collision_detail::kNoDistance;
 
 namespace collision_detail {
 
@@ -190,7 +192,7 @@ void clearResult(qv_CollisionResult* result) {
 // Bounding-sphere mode: the hit with the smallest distance.
 bool DoSphericalCollision(qv_CollisionResult* result) {
   const qv_CollisionHit* best = nullptr;
-  for (const qv_CollisionHit* h = FirstHit(); h->instance != nullptr; ++h) {
+  for (const qv_CollisionHit* h = collision_detail::FirstHit(); h->instance != nullptr; ++h) {
     if (h->distance < kNoDistance && (best == nullptr || h->distance < best->distance)) best = h;
   }
   if (best == nullptr) return false;
@@ -251,7 +253,7 @@ bool TestPosCollision(qv_World* world, const float start[3], const float end[3],
   gQuery.flags = world->collisionFlags != 0 ? (world->collisionFlags | kFlagPolygons) : 0;
   computeSweptBox();
 
-  ResetHits();
+  collision_detail::ResetHits();
   bool found = false;
   for (int32_t i = 0; i < gCollisionInstances.count; ++i) {
     qv_Instance* instance = &gCollisionInstances.items[i];
@@ -261,16 +263,16 @@ bool TestPosCollision(qv_World* world, const float start[3], const float end[3],
     QV_RETURN_IF_ERROR(false);
     if (!near) continue;
     if (gQuery.flags == 0) {
-      qv_CollisionHit* hit = AppendHit();
+      qv_CollisionHit* hit = collision_detail::AppendHit();
       if (hit == nullptr) return false;
       hit->instance = instance;
       hit->pos = instance->pos;
       hit->distance = static_cast<float>(projection);
     } else {
-      QV_CALL(SendHitShapePolys(instance), false);
+      QV_CALL(collision_detail::SendHitShapePolys(instance), false);
     }
   }
-  found = gQuery.flags == 0 ? DoSphericalCollision(result) : DoSolidCollision(result);
+  found = gQuery.flags == 0 ? DoSphericalCollision(result) : collision_detail::DoSolidCollision(result);
   QV_RETURN_IF_ERROR(false);
   result->pathLength = static_cast<int32_t>(gQuery.length);
   return found;
@@ -303,7 +305,7 @@ bool qv_FeedCollisionShape(const qv_Instance* instance) {
 
 int32_t qv_CountCollisionShapes() { return gCollisionInstances.count; }
 
-const qv_CollisionHit* qv_CollisionHits() { return FirstHit(); }
+const qv_CollisionHit* qv_CollisionHits() { return collision_detail::FirstHit(); }
 const float* qv_CollisionSweptBox() { return gQuery.box; }
 
 // ---- queries ----

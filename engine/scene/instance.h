@@ -63,6 +63,13 @@ struct qv_Instance {
   int32_t processStamp;             // gInstancePass of the last processing; -1 never
 };
 
+// Sets (shown) or clears kInstanceActive; a null instance is left alone.
+inline void qv_SetInstanceShown(qv_Instance* instance, bool shown) {
+  if (instance == nullptr) return;
+  instance->flags =
+      static_cast<uint8_t>(shown ? instance->flags | kInstanceActive : instance->flags & ~kInstanceActive);
+}
+
 // ---- Engine-wide instance state ---------------------------------------------------------------------
 
 // The dirty table: capacity + 1 slots, at most capacity entries in use.

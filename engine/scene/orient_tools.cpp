@@ -26,12 +26,6 @@ struct PolyFlags {
   uint8_t removed = 0;
 };
 
-int32_t listLength(const qv_Prim* list) {
-  int32_t n = 0;
-  while (list[n] != kPrimListEnd) ++n;
-  return n;
-}
-
 bool contains(const qv_Prim* list, int32_t n, int32_t dot) {
   for (int32_t k = 0; k < n; ++k) {
     if (list[k] == dot) return true;
@@ -63,7 +57,7 @@ class Orienter {
   Orienter(qv_Shape* shape, int32_t count) : shape_(shape), count_(count), flags_(static_cast<size_t>(count)) {
     for (int32_t i = 0; i < count; ++i) {
       lists_.push_back(gPolyJumpTab[i].vertexList);
-      sizes_.push_back(listLength(gPolyJumpTab[i].vertexList));
+      sizes_.push_back(primListLength(gPolyJumpTab[i].vertexList));
       // Sprites and lines are no faces: they take no part.
       if (sizes_.back() < 3) flags_[static_cast<size_t>(i)].done = 1;
     }
@@ -232,7 +226,7 @@ void qv_RestartShapePolys(qv_Shape* shape) {
   std::vector<qv_Prim> copy;
   while (*p != kPrimStreamEnd) {
     qv_Prim* list = p + primHeaderLength(p[0]);
-    const int32_t n = listLength(list);
+    const int32_t n = primListLength(list);
     p = list + n + 1;
     if (n < 5) continue;
     QV_REQUIRE_INT(n <= limit, qv_MaxPolyDotNbrOverflow, n, );

@@ -31,6 +31,9 @@ bool qv_CheckViewPortChanged(qv_ViewPort* viewPort);
 // Presents a frame: the installed swap procedure with 0 and the seven values (returns when that
 // leaves a code), then the hardware kinds' buffer swap, then the render statistics are reset.
 void qv_SwapScreenBuffer(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g);
+// The buffer flags of the drawing calls below: bit 1 draws into the back buffer.
+inline constexpr int32_t qv_kBackBuffer = 2;
+
 // The window size for the OpenGL 2D drawing.
 void qv_SetScreenSize(int32_t width, int32_t height);
 // 100 engine not started; then the back end's rectangle fill (bytes of colour; buffer flags bit 0

@@ -53,6 +53,12 @@ inline constexpr int32_t qv_TexPolyTex = 0x780D;        // w3 texture, w4..6 u, 
 
 // Header length in words of a primitive whose type word is `type`.
 inline constexpr int32_t primHeaderLength(int32_t type) { return type & 0xFF; }
+// Vertices in a vertex list (the words before its kPrimListEnd).
+inline int32_t primListLength(const qv_Prim* list) {
+  int32_t n = 0;
+  while (list[n] != kPrimListEnd) ++n;
+  return n;
+}
 
 // Per-dot smooth normal.
 struct qv_SmoothNormal {

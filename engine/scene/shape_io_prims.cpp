@@ -223,18 +223,16 @@ bool CheckPrimDotRefs(const qv_OldShape* shape) {
 
 }  // namespace shape_data
 
-using namespace shape_data;
-
 bool ResolveTexIDs(qv_OldShape* shape, const uint8_t* payload, int32_t length) {
   QV_TRACE("ResolveTexIDs");
   QV_REQUIRE_PTRS(false, shape, payload);
   const uint32_t tag = qv_ShapeTag("TxNm");
-  ByteReader in(payload, length < 0 ? 0 : static_cast<size_t>(length));
+  shape_data::ByteReader in(payload, length < 0 ? 0 : static_cast<size_t>(length));
   uint16_t count = 0;
-  if (!in.u16(&count)) return refuseChunk(tag);
+  if (!in.u16(&count)) return shape_data::refuseChunk(tag);
   if (count == 0) return true;
   // Each entry holds at least its number and the name's zero.
-  if (count > in.remaining() / 3) return refuseChunk(tag);
+  if (count > in.remaining() / 3) return shape_data::refuseChunk(tag);
   QV_REQUIRE_INT(shape->prims, qv_illegalCodeInShapeData, static_cast<int32_t>(tag), false);
   struct Entry {
     int32_t local;
@@ -248,14 +246,14 @@ bool ResolveTexIDs(qv_OldShape* shape, const uint8_t* payload, int32_t length) {
     const char* name = nullptr;
     size_t nameLength = 0;
     if (!in.u16(&local) || !in.text(&name, &nameLength)) {
-      ok = refuseChunk(tag);
+      ok = shape_data::refuseChunk(tag);
       break;
     }
     entries[i].local = local;
     entries[i].texture = qv_GetTextureIDOrDefault(name);
     if (gErrorCode) ok = false;
   }
-  for (qv_Prim* p = shape->prims; ok && *p != kPrimStreamEnd; p = nextPrim(p)) {
+  for (qv_Prim* p = shape->prims; ok && *p != kPrimStreamEnd; p = shape_data::nextPrim(p)) {
     GetPrimInfo_LL(p, true);
     if (gErrorCode) {
       ok = false;
@@ -287,11 +285,11 @@ bool DispatchOldSmoothGroups(qv_OldShape* shape, const uint8_t* lists, int32_t l
   const uint32_t tag = qv_ShapeTag("SmGr");
   QV_REQUIRE_INT(shape->prims, qv_illegalCodeInShapeData, static_cast<int32_t>(tag), false);
   int32_t primCount = 0;
-  for (const qv_Prim* p = shape->prims; *p != kPrimStreamEnd; p = nextPrim(p)) ++primCount;
-  ByteReader in(lists, length < 0 ? 0 : static_cast<size_t>(length));
+  for (const qv_Prim* p = shape->prims; *p != kPrimStreamEnd; p = shape_data::nextPrim(p)) ++primCount;
+  shape_data::ByteReader in(lists, length < 0 ? 0 : static_cast<size_t>(length));
   for (;;) {
     int16_t index;
-    if (!in.i16(&index)) return refuseChunk(tag);
+    if (!in.i16(&index)) return shape_data::refuseChunk(tag);
     if (index == -2) return true;
     if (index == -1) continue;
     QV_REQUIRE_INT(index >= 0 && index < primCount, qv_OldSmoothPolyIndexOverflow, index, false);
@@ -302,7 +300,7 @@ bool GenerateShapeCompositeMaterials(qv_OldShape* shape) {
   QV_TRACE("GenerateShapeCompositeMaterials");
   QV_REQUIRE_PTRS(false, shape, shape->prims);
   const int32_t materialCount = qv_GetMaterialCount();
-  for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; p = nextPrim(p)) {
+  for (qv_Prim* p = shape->prims; *p != kPrimStreamEnd; p = shape_data::nextPrim(p)) {
     QV_CALL(GetPrimInfo_LL(p, true), false);
     const int32_t material = gWorkPrimInfo.info.material;
     if (material >= materialCount) {
@@ -354,13 +352,13 @@ bool ConvertShapeToCompositePrimsAndSendSmooGroups(qv_OldShape* shape) {
   int32_t primCount = 0;
   int64_t words = 1;
   for (const qv_Prim* p = shape->prims; *p != kPrimStreamEnd;) {
-    const qv_Prim* next = nextPrim(p);
+    const qv_Prim* next = shape_data::nextPrim(p);
     words += (next - p) - primHeaderLength(p[0]) + primHeaderLength(currentPrimType(p[0]));
     ++primCount;
     p = next;
   }
-  qv_Prim* stream = allocWords<qv_Prim>(words, "ConvertShapeToCompositePrims prims");
-  int32_t* groups = allocWords<int32_t>(int64_t{primCount} + 1, "ConvertShapeToCompositePrims groups");
+  qv_Prim* stream = shape_data::allocWords<qv_Prim>(words, "ConvertShapeToCompositePrims prims");
+  int32_t* groups = shape_data::allocWords<int32_t>(int64_t{primCount} + 1, "ConvertShapeToCompositePrims groups");
   if (!stream || !groups) {
     std::free(stream);
     std::free(groups);
@@ -369,7 +367,7 @@ bool ConvertShapeToCompositePrimsAndSendSmooGroups(qv_OldShape* shape) {
   qv_Prim* out = stream;
   int32_t index = 0;
   for (const qv_Prim* p = shape->prims; *p != kPrimStreamEnd; ++index) {
-    const qv_Prim* next = nextPrim(p);
+    const qv_Prim* next = shape_data::nextPrim(p);
     const int32_t type = p[0];
     const int32_t current = currentPrimType(type);
     GetPrimInfo_LL(p, true);

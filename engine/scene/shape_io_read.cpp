@@ -10,8 +10,6 @@
 #include "engine/scene/shape_io.h"
 #include "engine/scene/shape_io_internal.h"
 
-using namespace shape_data;
-
 namespace {
 
 constexpr uint32_t kTagEnd = qv_ShapeTag("End ");
@@ -74,15 +72,15 @@ qv_Dot* newDots(qv_OldShape* shape, int64_t n) {
 bool checkDots(const qv_Dot* dots, int64_t n) {
   for (int64_t i = 0; i < n; ++i) {
     const qv_Dot& d = dots[i];
-    if (!usableCoordinate(d.x, true)) return refuseValue(coordinateBits(d.x));
-    if (!usableCoordinate(d.y, false)) return refuseValue(coordinateBits(d.y));
-    if (!usableCoordinate(d.z, false)) return refuseValue(coordinateBits(d.z));
+    if (!usableCoordinate(d.x, true)) return shape_data::refuseValue(coordinateBits(d.x));
+    if (!usableCoordinate(d.y, false)) return shape_data::refuseValue(coordinateBits(d.y));
+    if (!usableCoordinate(d.z, false)) return shape_data::refuseValue(coordinateBits(d.z));
   }
   return true;
 }
 
 // "Dots" (16-bit) and "Dot2" (32-bit): n x (x, y, z) and one more value that is not read.
-bool readIntegerDots(Reader& r, ByteReader in, int bytes) {
+bool readIntegerDots(Reader& r, shape_data::ByteReader in, int bytes) {
   const int64_t values = static_cast<int64_t>(in.remaining() / bytes);
   const int64_t n = values >= 1 ? (values - 1) / 3 : 0;
   qv_Dot* dots = newDots(r.shape, n);
@@ -107,7 +105,7 @@ bool readIntegerDots(Reader& r, ByteReader in, int bytes) {
   return true;
 }
 
-bool readFloatDots(Reader& r, ByteReader in) {
+bool readFloatDots(Reader& r, shape_data::ByteReader in) {
   const int64_t n = static_cast<int64_t>(in.remaining() / 12);
   qv_Dot* dots = newDots(r.shape, n);
   if (!dots) return false;
@@ -119,9 +117,9 @@ bool readFloatDots(Reader& r, ByteReader in) {
   return checkDots(dots, n);
 }
 
-bool readCompressedDots(Reader& r, ByteReader in, uint32_t tag) {
+bool readCompressedDots(Reader& r, shape_data::ByteReader in, uint32_t tag) {
   uint32_t n = 0;
-  if (!in.u32(&n) || in.remaining() < 24 || (in.remaining() - 24) / 6 < n) return refuseChunk(tag);
+  if (!in.u32(&n) || in.remaining() < 24 || (in.remaining() - 24) / 6 < n) return shape_data::refuseChunk(tag);
   qv_Dot* dots = newDots(r.shape, n);
   if (!dots) return false;
   const uint8_t* cursor = in.here();
@@ -129,30 +127,30 @@ bool readCompressedDots(Reader& r, ByteReader in, uint32_t tag) {
   return checkDots(dots, n);
 }
 
-bool readPosition(Reader& r, ByteReader in, uint32_t tag, bool floats) {
+bool readPosition(Reader& r, shape_data::ByteReader in, uint32_t tag, bool floats) {
   float c[3];
   for (float& v : c) {
     if (floats) {
-      if (!in.f32(&v)) return refuseChunk(tag);
-      if (!std::isfinite(v)) return refuseValue(coordinateBits(v));
+      if (!in.f32(&v)) return shape_data::refuseChunk(tag);
+      if (!std::isfinite(v)) return shape_data::refuseValue(coordinateBits(v));
     } else {
       uint32_t u;
-      if (!in.u32(&u)) return refuseChunk(tag);
+      if (!in.u32(&u)) return shape_data::refuseChunk(tag);
       v = static_cast<float>(u);
     }
   }
   uint16_t angles[3];
   for (uint16_t& a : angles)
-    if (!in.u16(&a)) return refuseChunk(tag);
+    if (!in.u16(&a)) return shape_data::refuseChunk(tag);
   r.shape->pos = qv_Pos{c[0], c[1], c[2], {angles[0], angles[1], angles[2]}};
   return true;
 }
 
-bool readVector(ByteReader in, uint32_t tag, float out[3]) {
+bool readVector(shape_data::ByteReader in, uint32_t tag, float out[3]) {
   float v[3];
   for (float& c : v) {
-    if (!in.f32(&c)) return refuseChunk(tag);
-    if (!std::isfinite(c)) return refuseValue(coordinateBits(c));
+    if (!in.f32(&c)) return shape_data::refuseChunk(tag);
+    if (!std::isfinite(c)) return shape_data::refuseValue(coordinateBits(c));
   }
   std::memcpy(out, v, sizeof v);
   return true;
@@ -168,9 +166,9 @@ void setAttributes(Reader& r, uint32_t bits) {
 
 // ---- Sub-objects -----------------------------------------------------------------------------------
 
-bool readSubObjCount(Reader& r, ByteReader in, uint32_t tag) {
+bool readSubObjCount(Reader& r, shape_data::ByteReader in, uint32_t tag) {
   uint32_t n = 0;
-  if (!in.u32(&n)) return refuseChunk(tag);
+  if (!in.u32(&n)) return shape_data::refuseChunk(tag);
   // Every sub-object that draws holds a primitive, and a shape holds at most that many.
   if (n > static_cast<uint32_t>(qv_AppPrefs.maxShapePrims)) return qv_ErrorInt(qv_MaxSubObjectsOverflow, static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n));
   qv_SubObj* table = qv_AllocSubObjTab(static_cast<int32_t>(n));
@@ -186,21 +184,21 @@ bool readSubObjCount(Reader& r, ByteReader in, uint32_t tag) {
   return true;
 }
 
-bool readSubObjNames(Reader& r, ByteReader in, uint32_t tag) {
+bool readSubObjNames(Reader& r, shape_data::ByteReader in, uint32_t tag) {
   qv_OldShape& s = *r.shape;
   for (int32_t i = 0; i < s.subObjCount; ++i) {
     const char* name = nullptr;
     size_t length = 0;
-    if (!in.text(&name, &length)) return refuseChunk(tag);
-    if (length > kSubObjNameSize - 1) return refuseValue(static_cast<int32_t>(length));
+    if (!in.text(&name, &length)) return shape_data::refuseChunk(tag);
+    if (length > kSubObjNameSize - 1) return shape_data::refuseValue(static_cast<int32_t>(length));
     std::memcpy(s.subObjs[i].name, name, length + 1);
   }
   return true;
 }
 
-bool readSubObjWords(Reader& r, ByteReader in, uint32_t tag) {
+bool readSubObjWords(Reader& r, shape_data::ByteReader in, uint32_t tag) {
   qv_OldShape& s = *r.shape;
-  if (in.remaining() / 4 < static_cast<size_t>(s.subObjCount)) return refuseChunk(tag);
+  if (in.remaining() / 4 < static_cast<size_t>(s.subObjCount)) return shape_data::refuseChunk(tag);
   int32_t previousLast = -1;
   for (int32_t i = 0; i < s.subObjCount; ++i) {
     int32_t value = 0;
@@ -211,7 +209,7 @@ bool readSubObjWords(Reader& r, ByteReader in, uint32_t tag) {
       sub.lastPrim = value;
       // Ranges follow one another; a range that ends before the previous one would overlap it. (The
       // last value an index may take is left free, so that the next range's start is one more.)
-      if (value < previousLast || value == INT32_MAX) return refuseValue(value);
+      if (value < previousLast || value == INT32_MAX) return shape_data::refuseValue(value);
       previousLast = value;
     } else {
       sub.parent = value;
@@ -221,17 +219,17 @@ bool readSubObjWords(Reader& r, ByteReader in, uint32_t tag) {
 }
 
 // "soPF", "soSF" (four floats a key) and "soRF" (a float and three angles a key).
-bool readKeyTrack(Reader& r, ByteReader in, uint32_t tag) {
+bool readKeyTrack(Reader& r, shape_data::ByteReader in, uint32_t tag) {
   qv_OldShape& s = *r.shape;
   uint32_t total = 0;
-  if (!in.u32(&total)) return refuseChunk(tag);
+  if (!in.u32(&total)) return shape_data::refuseChunk(tag);
   const bool rotation = tag == kTagSoRF;
   const size_t keyBytes = rotation ? 10 : 16;
   for (int32_t i = 0; i < s.subObjCount; ++i) {
     uint32_t k = 0;
-    if (!in.u32(&k)) return refuseChunk(tag);
+    if (!in.u32(&k)) return shape_data::refuseChunk(tag);
     if (k == 0) continue;
-    if (in.remaining() / keyBytes < k) return refuseChunk(tag);
+    if (in.remaining() / keyBytes < k) return shape_data::refuseChunk(tag);
     qv_SubObj& sub = s.subObjs[i];
     if (!CheckAllocKeyFrameSequence(&sub)) return false;
     qv_KeyFrameSequence& seq = *sub.keyFrames;
@@ -274,8 +272,8 @@ bool checkSubObjects(const qv_OldShape& s) {
   const int32_t n = s.subObjCount;
   for (int32_t i = 0; i < n; ++i) {
     const qv_SubObj& sub = s.subObjs[i];
-    if (sub.lastPrim >= s.primCount) return refuseValue(sub.lastPrim);
-    if (sub.parent < -1 || sub.parent >= n) return refuseValue(sub.parent);
+    if (sub.lastPrim >= s.primCount) return shape_data::refuseValue(sub.lastPrim);
+    if (sub.parent < -1 || sub.parent >= n) return shape_data::refuseValue(sub.parent);
   }
   // A chain of parents must end: no sub-object may be its own ancestor. Each sub-object is walked
   // once: 1 while its chain is being followed, 2 once the chain is known to end.
@@ -288,7 +286,7 @@ bool checkSubObjects(const qv_OldShape& s) {
       state[at] = 1;
       at = s.subObjs[at].parent;
     }
-    if (at != -1 && state[at] == 1) ok = refuseValue(s.subObjs[at].parent);
+    if (at != -1 && state[at] == 1) ok = shape_data::refuseValue(s.subObjs[at].parent);
     for (at = i; at != -1 && state[at] == 1; at = s.subObjs[at].parent) state[at] = 2;
   }
   std::free(state);
@@ -296,23 +294,23 @@ bool checkSubObjects(const qv_OldShape& s) {
 }
 
 // One chunk with its payload. False after an error that stops reading.
-bool readChunk(Reader& r, uint32_t tag, ByteReader in, const uint8_t* lengthWord) {
+bool readChunk(Reader& r, uint32_t tag, shape_data::ByteReader in, const uint8_t* lengthWord) {
   qv_OldShape& s = *r.shape;
   switch (tag) {
     case kTagQARV: {
       uint32_t version;
-      if (!in.u32(&version)) return refuseChunk(tag);
+      if (!in.u32(&version)) return shape_data::refuseChunk(tag);
       r.version = version;
       return true;
     }
     case kTagAtr2: {
       uint32_t bits;
-      if (!in.u32(&bits)) return refuseChunk(tag);
+      if (!in.u32(&bits)) return shape_data::refuseChunk(tag);
       setAttributes(r, bits);
       return true;
     }
     case kTagGrp2:
-      if (!in.u32(&s.group)) return refuseChunk(tag);
+      if (!in.u32(&s.group)) return shape_data::refuseChunk(tag);
       return true;
     case kTagDots:
       return readIntegerDots(r, in, 2);
@@ -368,14 +366,14 @@ bool readChunk(Reader& r, uint32_t tag, ByteReader in, const uint8_t* lengthWord
     qv_ErrorInt(qv_illegalCodeInShapeData, static_cast<int32_t>(tag));
     return false;
   }
-  return qv_ErrorRecoverableStr(qv_UnknownShapeDataMetaTagWarning, TagText(tag).text);
+  return qv_ErrorRecoverableStr(qv_UnknownShapeDataMetaTagWarning, shape_data::TagText(tag).text);
 }
 
 // "End ": the counts, the checks of every index, the materials and the current forms.
 bool finish(Reader& r) {
   qv_OldShape& s = *r.shape;
   QV_CALL(qv_UpdateShape(&s), false);
-  if (!CheckPrimDotRefs(&s) || !checkSubObjects(s)) return false;
+  if (!shape_data::CheckPrimDotRefs(&s) || !checkSubObjects(s)) return false;
   QV_CALL(qv_CheckAllPointers(false), false);
   QV_CALL(GenerateShapeCompositeMaterials(&s), false);
   QV_CALL(ConvertShapeToCompositePrimsAndSendSmooGroups(&s), false);
@@ -390,19 +388,19 @@ const uint8_t* MakeShapeFromData(qv_OldShape* shape, const uint8_t* data, int32_
   QV_REQUIRE_PTRS(nullptr, shape, data);
   qv_InitOldShape(shape);
   Reader r{shape};
-  ByteReader in(data, length < 0 ? 0 : static_cast<size_t>(length));
+  shape_data::ByteReader in(data, length < 0 ? 0 : static_cast<size_t>(length));
   for (;;) {
     uint32_t tag = 0;
-    if (!in.u32(&tag)) return refuseChunk(kTagEnd), nullptr;
+    if (!in.u32(&tag)) return shape_data::refuseChunk(kTagEnd), nullptr;
     if (tag == kTagEnd) break;
     if (tag >= kShapeDataBareVersionFirst && tag <= kShapeDataBareVersionLast) {
       r.version = tag;
       continue;
     }
-    ByteReader payload;
+    shape_data::ByteReader payload;
     const uint8_t* lengthWord = in.here();
     if (tag == kTagAttr || tag == kTagGrup) {
-      if (!in.sub(4, &payload)) return refuseChunk(tag), nullptr;
+      if (!in.sub(4, &payload)) return shape_data::refuseChunk(tag), nullptr;
       uint32_t value = 0;
       payload.u32(&value);
       if (tag == kTagAttr)
@@ -412,7 +410,7 @@ const uint8_t* MakeShapeFromData(qv_OldShape* shape, const uint8_t* data, int32_
       continue;
     }
     uint32_t chunkLength = 0;
-    if (!in.u32(&chunkLength) || !in.sub(chunkLength, &payload)) return refuseChunk(tag), nullptr;
+    if (!in.u32(&chunkLength) || !in.sub(chunkLength, &payload)) return shape_data::refuseChunk(tag), nullptr;
     if (!readChunk(r, tag, payload, lengthWord) || gErrorCode) return nullptr;
     qv_CheckAllPointers(false);
     if (gErrorCode) return nullptr;

@@ -10,12 +10,6 @@
 
 namespace {
 
-int32_t listLength(const qv_Prim* list) {
-  int32_t n = 0;
-  while (list[n] != kPrimListEnd) ++n;
-  return n;
-}
-
 // Renumbers every list of a live polygon through the remap (211 for one without a list).
 bool renumberXPolys(qv_XShape* shape, const int32_t* remap) {
   qv_XPoly* polys = qv_XPolys(shape);
@@ -172,7 +166,7 @@ void qv_RemoveColinearVertices(qv_XShape* shape, int16_t upperAngle, int16_t low
       qv_XPoly& poly = qv_XPolys(shape)[i];
       if (poly.deleted != 0 || poly.vertices == nullptr) continue;
       qv_Prim* list = poly.vertices;
-      int32_t n = listLength(list);
+      int32_t n = primListLength(list);
       if (n == 3) continue;
       bool lost = false;
       int32_t j = 0;

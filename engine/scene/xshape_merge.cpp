@@ -29,15 +29,9 @@ int32_t* heads() { return static_cast<int32_t*>(gDotPolyHeads.buffer); }
 int32_t* groups() { return static_cast<int32_t*>(gDotGroups.buffer); }
 DotPolyPair* pairs() { return static_cast<DotPolyPair*>(gDotPolyPairs.buffer); }
 
-int32_t listLength(const qv_Prim* list) {
-  int32_t n = 0;
-  while (list[n] != kPrimListEnd) ++n;
-  return n;
-}
-
 // The polygon's count against its list (1266 when they differ).
 bool countMatches(const qv_XPoly& poly) {
-  if (poly.vertices == nullptr || listLength(poly.vertices) != poly.vertexCount) {
+  if (poly.vertices == nullptr || primListLength(poly.vertices) != poly.vertexCount) {
     return qv_ErrorInt(qv_XPolyVerticesDiscrepancy, poly.vertexCount);
   }
   return true;
@@ -222,7 +216,7 @@ int32_t MergeTwoPolys_LL(const qv_Dot* dots, const qv_XPoly* polys, int32_t i, i
 
 bool qv_FindSharedReversedEdge(const qv_Prim* listI, const qv_Prim* listJ, int32_t* positionI, int32_t* positionJ) {
   QV_REQUIRE_PTRS(false, listI, listJ, positionI, positionJ);
-  const int32_t n = listLength(listI);
+  const int32_t n = primListLength(listI);
   for (int32_t k = 0; k < n; ++k) {
     int32_t position = 0;
     if (qv_FindPrimEdge(listJ, listI[k], listI[(k + 1) % n], &position) == 2) {
@@ -237,7 +231,7 @@ bool qv_FindSharedReversedEdge(const qv_Prim* listI, const qv_Prim* listJ, int32
 bool TestPolyUVMatch(const qv_Dot* dots, const qv_TexGrad* gradI, const qv_Prim* listJ, int32_t edgePositionJ,
                      float uvTolerance2) {
   QV_REQUIRE_PTRS(false, dots, gradI, listJ);
-  const int32_t n = listLength(listJ);
+  const int32_t n = primListLength(listJ);
   for (int32_t k = 0; k < n; ++k) {
     // The shared edge's two vertices carry i's own coordinates already.
     if (k == edgePositionJ || k == (edgePositionJ + 1) % n) continue;

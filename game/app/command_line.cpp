@@ -11,7 +11,7 @@ constexpr size_t kJoinTextMax = 99;
 
 // The decimal number at `text[pos]` (0 when no digit stands there); moves `pos` past its digits. Kept
 // to the low 16 bits, as a 16-bit store of the number would.
-int16_t readNumber(std::string_view text, size_t& pos) {
+int16_t readJoinNumber(std::string_view text, size_t& pos) {
   uint32_t value = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     value = (value * 10 + static_cast<uint32_t>(text[pos] - '0')) & 0xFFFFu;
@@ -77,7 +77,7 @@ bool parseJoinAddress(std::string_view text, int16_t numbers[5]) {
   size_t pos = 0;
   bool valid = true;
   for (int i = 0; i < 5; ++i) {
-    numbers[i] = valid ? readNumber(text, pos) : 0;
+    numbers[i] = valid ? readJoinNumber(text, pos) : 0;
     if (i == 4 || !valid) continue;
     const char separator = i < 3 ? '.' : ':';
     const size_t found = text.find(separator, pos);

@@ -18,7 +18,7 @@ int32_t gFogSetting = 0;
 
 namespace {
 
-DetailSettingsObserver gObserver = nullptr;
+DetailSettingsObserver gDetailSettingsObserver = nullptr;
 
 constexpr int32_t kPresetTable[5][6] = {
     // view distance, popping, particles, own tracks, other tracks, snow fall
@@ -83,7 +83,7 @@ void ApplyDetailSettings(int32_t viewDistance, int32_t popping, int32_t particle
                          int32_t otherRider, int32_t snowFall) {
   const DetailValues values{viewDistance, popping, particles, ownTracks, otherTracks,
                             ownSled,      otherSled, ownRider, otherRider, snowFall};
-  if (gObserver != nullptr) gObserver(values);
+  if (gDetailSettingsObserver != nullptr) gDetailSettingsObserver(values);
   const TerrainDetailValues terrain = terrainDetailValues();
   const DetailEffects effects = detailEffects(values, gWeather, terrain.farClipHigh, terrain.farClipLow,
                                               terrain.errorThreshold0, terrain.errorThreshold4);
@@ -108,4 +108,4 @@ void ApplyDetailSettings(int32_t viewDistance, int32_t popping, int32_t particle
   }
 }
 
-void setDetailSettingsObserver(DetailSettingsObserver observer) { gObserver = observer; }
+void setDetailSettingsObserver(DetailSettingsObserver observer) { gDetailSettingsObserver = observer; }

@@ -29,10 +29,10 @@ namespace {
 bool gInFatalExit = false;
 int32_t gExitCode = 0;
 std::string gExitText;
-FatalExitObserver gObserver = nullptr;
+FatalExitObserver gFatalExitObserver = nullptr;
 
 void step(const char* name) {
-  if (gObserver != nullptr) gObserver(name);
+  if (gFatalExitObserver != nullptr) gFatalExitObserver(name);
 }
 
 }  // namespace
@@ -130,4 +130,4 @@ void resetFatalExitState() {
   gExitText.clear();
 }
 
-void setFatalExitObserver(FatalExitObserver observer) { gObserver = observer; }
+void setFatalExitObserver(FatalExitObserver observer) { gFatalExitObserver = observer; }

@@ -19,9 +19,6 @@ namespace {
 
 constexpr const char* kIntroVideoPath = ".\\intro\\intro.mpg";
 constexpr uint32_t kKeyPollMs = 30;
-constexpr uint8_t kKeyEnter = 160;
-constexpr uint8_t kKeyEscape = 163;
-constexpr int32_t kBackBuffer = 2;
 
 platform::VideoPlayer& player() {
   static platform::VideoPlayer p;
@@ -29,7 +26,7 @@ platform::VideoPlayer& player() {
 }
 
 void fillScreenBlack() {
-  qv_DrawRect(0, 0, gScreen.width, gScreen.height, 0, 0, 0, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+  qv_DrawRect(0, 0, gScreen.width, gScreen.height, 0, 0, 0, gScreen.baseAddress, gScreen.rowBytes, qv_kBackBuffer);
 }
 
 // A key that ends the wait: Enter, Escape or the space bar.
@@ -37,7 +34,7 @@ bool endingKeyPressed() {
   while (qvu_OSTick()) {
   }
   uint8_t code = 0;
-  return readMenuKeyChar(&code) && (code == kKeyEnter || code == kKeyEscape || code == ' ');
+  return readMenuKeyChar(&code) && (code == kKeyCodeEnter || code == kKeyCodeEscape || code == ' ');
 }
 
 }  // namespace

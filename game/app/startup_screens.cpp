@@ -22,15 +22,12 @@ namespace {
 
 bool gPictOverlaysStarted = false;
 
-constexpr int32_t kBackBuffer = 2;
-constexpr uint8_t kKeyEnter = 160;
-constexpr uint8_t kKeyEscape = 163;
 
 int32_t screenWidth() { return gScreen.width; }
 int32_t screenHeight() { return gScreen.height; }
 
 void fillBlack(int32_t x, int32_t y, int32_t width, int32_t height) {
-  qv_DrawRect(x, y, width, height, 0, 0, 0, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+  qv_DrawRect(x, y, width, height, 0, 0, 0, gScreen.baseAddress, gScreen.rowBytes, qv_kBackBuffer);
   if (gErrorCode != 0) FatalClientError("qv_PaintRect error");
 }
 
@@ -74,7 +71,7 @@ void showSplashScreen(bool firstSet) {
     while (qvu_OSTick()) {
     }
     uint8_t code = 0;
-    if (readMenuKeyChar(&code) && (code == kKeyEnter || code == kKeyEscape || code == ' ')) break;
+    if (readMenuKeyChar(&code) && (code == kKeyCodeEnter || code == kKeyCodeEscape || code == ' ')) break;
     if (quitAsked()) break;
   }
   clearScreen();
@@ -179,7 +176,7 @@ uint8_t showEndScreen() {
     }
     if (platform::clockTicks() - shownAt >= kFirstWaitMs) {
       uint8_t code = 0;
-      if (readMenuKeyChar(&code) && (code == kKeyEnter || code == kKeyEscape || code == ' ')) return code;
+      if (readMenuKeyChar(&code) && (code == kKeyCodeEnter || code == kKeyCodeEscape || code == ' ')) return code;
     }
     if (quitAsked()) return 0;
     platform::sleepSeconds(0.030);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kBackBuffer = 2;
 
 char* copyLine(const char* text) {
   const size_t length = std::strlen(text);
@@ -99,7 +98,7 @@ bool controlsDraw() { return !isHostWithoutView(); }
 void drawControlRect(int32_t x, int32_t y, int32_t width, int32_t height, ControlColor color) {
   if (width <= 0 || height <= 0) return;
   qv_DrawRect(x, y, width, height, color.red, color.green, color.blue, gScreen.baseAddress, gScreen.rowBytes,
-              kBackBuffer);
+              qv_kBackBuffer);
 }
 
 void drawControlFrame(int16_t x, int16_t y, int16_t width, int16_t height, bool highlighted, ControlColor color) {

@@ -15,7 +15,6 @@ uint8_t gMenuQuitting = 0;
 namespace {
 
 constexpr uint32_t kBlinkMilliseconds = 300;
-constexpr int32_t kBackBuffer = 2;
 
 // Buttons held over a change of page: ignored until their release has been read.
 uint8_t gButtonsHeldOver[platform::kMouseButtons] = {};
@@ -70,7 +69,7 @@ void drawBlinkingCursor(qv_TextPort* port, int32_t index, uint8_t red, uint8_t g
   const int32_t x = port->screenX + index % port->columns * 8;
   const int32_t y = port->screenY + index / port->columns * 8;
   if (x < 0 || y < 0 || x + 8 > gScreen.width || y + 8 > gScreen.height) return;
-  qv_DrawRect(x, y + 6, 8, 2, red, green, blue, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+  qv_DrawRect(x, y + 6, 8, 2, red, green, blue, gScreen.baseAddress, gScreen.rowBytes, qv_kBackBuffer);
 }
 
 void readMenuMouse() {

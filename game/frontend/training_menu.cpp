@@ -93,7 +93,7 @@ void tabsPage() {
   if (draws()) redrawOlderPage(controls, n);
 }
 
-void tuningPage() {
+void trainingTuningPage() {
   AbstractControl* controls[] = {gTuningTerminal, gTuningConfigNameEntry, gTuningButtons[0], gTuningButtons[1],
                                  gTuningConfigTerminal, gPageBackButton};
   constexpr int16_t n = 6;
@@ -232,7 +232,7 @@ bool startTrainingFromMenu() {
 void runTrainingMenu() {
   makeControls();
   switch (gTrainingMenuPage) {
-    case 2: tuningPage(); break;
+    case 2: trainingTuningPage(); break;
     case 3:
     case 4: plainTabPage(); break;
     case 5: setupPage(); break;

@@ -32,8 +32,6 @@ constexpr size_t kSyncSlot = 10;
 constexpr size_t kSyncSendTime = 11;
 constexpr size_t kSyncHostTime = 23;
 
-bool isHost() { return gIsSessionHost != 0; }
-
 // The ten samples averaged: the offset, the average round trip and what follows from them.
 void averageSamples() {
   float offsetSum = 0.0f;
@@ -62,7 +60,7 @@ void averageSamples() {
 }  // namespace
 
 void SendTimeSyncRequest() {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   uint8_t m[kTimeSyncSize];
   startSessionMessage(m, kMsgTimeSyncRequest, kTimeSyncSize);
   writeLe16(m + kSyncNumber, gTimeSyncRequestNumber);
@@ -73,7 +71,7 @@ void SendTimeSyncRequest() {
 }
 
 void HandleTimeSyncRequest(const uint8_t* message, const SessionAddress&) {
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   // The dispatcher checked that the sender byte names the slot of the source address; the answer goes
   // there and only there.
   const uint8_t slot = message[kSyncSlot];
@@ -93,7 +91,7 @@ void SendTimeSyncAnswer(const uint8_t* request, int32_t slot) {
 }
 
 void HandleTimeSyncAnswer(const uint8_t* message, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   if (message[kSyncSlot] != static_cast<uint8_t>(gOwnSessionSlot) || gOwnSessionSlot < 0) return;
   if (gTimeSyncSampleCount > kTimeSyncSamples - 1 || gTimeSyncSampleCount < 0) return;
   TimeSyncSample& sample = gTimeSyncSamples[gTimeSyncSampleCount];
@@ -130,7 +128,7 @@ bool SynchroniseClock() {
 }
 
 void SendRaceStartTime(float raceStartTime) {
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   uint8_t m[kRaceStartTimeSize];
   startSessionMessage(m, kMsgRaceStartTime, kRaceStartTimeSize);
   PackTimeStamp(raceStartTime, m + 12);
@@ -139,14 +137,14 @@ void SendRaceStartTime(float raceStartTime) {
 }
 
 void HandleRaceStartTime(const uint8_t* message, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   UnpackTimeStamp(&gRaceStartHostTime, message + 12);
   gRaceStartLocalTime = gRaceStartHostTime - gHostClockOffset;
   gRaceStartTimeReceived = 1;
 }
 
 void SendMatchOver(int32_t slot) {
-  if (!isHost() || slot < 0 || slot >= kRacerSessionSlots) return;
+  if (!isSessionHost() || slot < 0 || slot >= kRacerSessionSlots) return;
   uint8_t m[kMatchOverSize];
   startSessionMessage(m, kMsgMatchOver, kMatchOverSize);
   const SessionMessageInfo& info = *findSessionMessage(kMsgMatchOver);

@@ -42,8 +42,6 @@ namespace {
 
 constexpr uint8_t kConnectSound = 98;
 
-bool isHost() { return gIsSessionHost != 0; }
-
 void setName(const char* name) {
   std::memset(gSessionHostName, 0, sizeof gSessionHostName);
   if (name != nullptr) copyCut(gSessionHostName, sizeof gSessionHostName, name);
@@ -183,7 +181,7 @@ void ResetSessionNameAndReliables() {
 
 void HandleJoinRequest(const uint8_t* m, const SessionAddress& from, bool withPassword) {
   const float t = elapsedSeconds();
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   if (raceNotRacing() && gSessionState == kStateRacing) return;
   if (m[110] != (IsInternetGame() ? 1 : 0)) return;
 
@@ -254,7 +252,7 @@ void HandleJoinRequest(const uint8_t* m, const SessionAddress& from, bool withPa
 }
 
 void HandleJoinAnswer(const uint8_t* m, const SessionAddress& from) {
-  if (isHost() || gJoinAccepted != 0) return;
+  if (isSessionHost() || gJoinAccepted != 0) return;
   const uint8_t assigned = m[8];
   const uint8_t hostSlot = m[14];
   if (!(assigned <= 10 || assigned == 255) || hostSlot > kDedicatedHostSlot) return;
@@ -296,7 +294,7 @@ void HandleJoinAnswer(const uint8_t* m, const SessionAddress& from) {
 }
 
 void SendLeaveRequest() {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   uint8_t m[kLeaveRequestSize];
   startSessionMessage(m, kMsgLeaveRequest, kLeaveRequestSize);
   SendSessionMessage(m, kLeaveRequestSize, kTargetHost, false);
@@ -304,7 +302,7 @@ void SendLeaveRequest() {
 }
 
 void HandleLeaveRequest(const uint8_t* m, const SessionAddress& from) {
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   uint8_t confirm[kFrameHeaderSize];
   startSessionMessage(confirm, kMsgLeaveConfirm, kFrameHeaderSize);
   confirm[kFrameSequence] = ++gSendSequence;
@@ -332,7 +330,7 @@ void HandleLeaveRequest(const uint8_t* m, const SessionAddress& from) {
 }
 
 void HandleLeaveConfirm(const uint8_t*, const SessionAddress&) {
-  if (!isHost()) gLeaveConfirmed = 1;
+  if (!isSessionHost()) gLeaveConfirmed = 1;
 }
 
 bool IsLeaveConfirmed() { return gLeaveSent != 0 && gLeaveConfirmed != 0; }
@@ -345,7 +343,7 @@ void SendHostAbandon(int32_t target) {
 }
 
 void HandleHostAbandon(const uint8_t*, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   ShowJoinFailure(kFailureHostAbandon);
   if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
 }
@@ -372,7 +370,7 @@ void SendPlayerStatusReport() {
 }
 
 void HandlePlayerStatusReport(const uint8_t* m, const SessionAddress&) {
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   const int32_t slot = m[kFrameSender];
   if (!isSessionSlot(slot)) return;
   SessionPlayer& p = gSessionPlayers[slot];
@@ -398,13 +396,13 @@ void SendStatusAnswer(int32_t slot) {
 }
 
 void HandleStatusAnswer(const uint8_t*, const SessionAddress&) {
-  if (!isHost()) gHostAnswerTime = gFrameTime;
+  if (!isSessionHost()) gHostAnswerTime = gFrameTime;
 }
 
 void HandleMatchOverWhileWaiting(const uint8_t*, const SessionAddress&) { gRejoinNow = 1; }
 
 void NoteSlotHeard(const uint8_t* m, const SessionAddress& from) {
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   const int32_t slot = m[kFrameType] == kMsgBundle ? m[kBundleHeaderSize + kFrameSender] : m[kFrameSender];
   if (!isSessionSlot(slot) || gSlotAwaitingWord[slot] == 0 || !SameAddress(gPeerBlocks[slot].address, from)) return;
   gSlotAwaitingWord[slot] = 0;

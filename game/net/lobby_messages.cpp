@@ -28,8 +28,6 @@ constexpr int kResultRow = 64;
 constexpr int kPlayerStandingsRow = 96;
 constexpr int kTeamStandingsRow = 68;
 
-bool isHost() { return gIsSessionHost != 0; }
-
 // Pending reliable copies of a type: all of them (slot -1), or only one slot's outstanding copies.
 void dropPending(uint8_t type, int32_t slot) {
   for (ReliableEntry& entry : gReliableEntries) {
@@ -413,7 +411,7 @@ void SendJoinRequestWithPassword() {
 }
 
 void HandleRaceSetup(const uint8_t* m, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   readSettingsBlock(m + 552);
   rebuildTeamsFromPlayers();
   if (m[23] != 0) gRaceSetupReceived = 1;
@@ -424,7 +422,7 @@ void HandleRaceSetup(const uint8_t* m, const SessionAddress&) {
 }
 
 void HandleSessionSettings(const uint8_t* m, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   readSettingsBlock(m + 12);
   rebuildTeamsFromPlayers();
   updateHostSettingsPanel();
@@ -435,14 +433,14 @@ void DecodePlayerTable(const uint8_t* m) {
 }
 
 void HandlePlayerList(const uint8_t* m, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   DecodePlayerTable(m);
   rebuildTeamsFromPlayers();
   gPlayerTableChanged = 1;
 }
 
 void HandlePlayerStatus(const uint8_t* m, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   for (int s = 0; s < kRacerSessionSlots; ++s) {
     SessionPlayer& p = gSessionPlayers[s];
     const uint8_t* r = m + 8 + s * kHostInfoRecord;
@@ -461,7 +459,7 @@ void HandlePlayerStatus(const uint8_t* m, const SessionAddress&) {
 }
 
 void HandleRaceResults(const uint8_t* m, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   if (m[kFrameType] == kMsgLongResults115) {
     handleStandings(m);
     return;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "game/net/session_players.h"
 #include "game/racer/session_player.h"
 
 int32_t gOnlineUserId = 0;
@@ -12,8 +13,6 @@ int32_t gOnlineResultsStatus = kResultsNone;
 OnlineLoginRecord gOnlineLoginRecord;
 
 namespace {
-
-constexpr int kRacerSlots = 8;
 
 bool sameNameIgnoringCase(const char (&a)[17], const char (&b)[17]) {
   for (size_t i = 0; i < sizeof a; ++i) {
@@ -37,10 +36,10 @@ void ClearOnlineLogin() {
 }
 
 void markDuplicateLogins(int32_t slot) {
-  if (slot < 0 || slot >= kRacerSlots) return;
+  if (slot < 0 || slot >= kRacerSessionSlots) return;
   const SessionPlayer& player = gSessionPlayers[slot];
   if (player.sessionPlayerLoggedIn == 0) return;
-  for (int other = 0; other < kRacerSlots; ++other) {
+  for (int other = 0; other < kRacerSessionSlots; ++other) {
     if (other == slot) continue;
     if (sameNameIgnoringCase(player.name, gSessionPlayers[other].name)) gSessionPlayers[other].sessionPlayerLoggedIn = 4;
   }

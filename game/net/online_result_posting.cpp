@@ -8,6 +8,7 @@
 #include "game/net/online_login_requests.h"
 #include "game/net/online_request.h"
 #include "game/net/online_session_requests.h"
+#include "game/net/session_players.h"
 #include "game/race/race_setup.h"
 #include "game/race/teams.h"
 #include "game/racer/game_object.h"
@@ -18,8 +19,6 @@
 int32_t gResultsSecondStatus = 0;
 
 namespace {
-
-constexpr int kRacerSlots = 8;
 
 int32_t racerCount() {
   int32_t n = 0;
@@ -59,7 +58,7 @@ int32_t validateUsers(SessionPlayer* players) {
 }
 
 int32_t postRaceResults(SessionPlayer* players) {
-  for (int slot = 0; slot < kRacerSlots; ++slot) {
+  for (int slot = 0; slot < kRacerSessionSlots; ++slot) {
     SessionPlayer& s = players[slot];
     s.resultPoints = 0;
     s.resultPlace = 0;

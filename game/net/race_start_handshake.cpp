@@ -33,8 +33,6 @@ constexpr uint16_t kStartSignalSize = 12;
 constexpr uint16_t kReadyReportSize = 12;
 constexpr uint16_t kHeaderOnlySize = 8;
 
-bool isHost() { return gIsSessionHost != 0; }
-
 // The last venue check's result, sent with every ready report.
 uint8_t gVenueProblem = 0;
 
@@ -79,7 +77,7 @@ int32_t readyCount() {
 }  // namespace
 
 void SendStartSignal() {
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   gStartSignalReceived = 1;
   uint8_t m[kStartSignalSize];
   startSessionMessage(m, kMsgStartSignal, kStartSignalSize);
@@ -88,7 +86,7 @@ void SendStartSignal() {
 }
 
 void HandleStartSignal(const uint8_t*, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   gStartSignalReceived = 1;
 }
 
@@ -103,7 +101,7 @@ void SendReadyReport() {
 }
 
 void HandleReadyReport(const uint8_t* message, const SessionAddress&) {
-  if (!isHost()) return;
+  if (!isSessionHost()) return;
   const uint8_t slot = message[kFrameSender];
   if (slot >= kRacerSessionSlots) return;
   gReadyTable[slot] = 1;
@@ -121,7 +119,7 @@ void SendGoSignal(int32_t slot) {
 }
 
 void HandleGoSignal(const uint8_t*, const SessionAddress&) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   gGoSignalReceived = 1;
 }
 
@@ -204,7 +202,7 @@ bool ClientStartSync() {
 
 bool SyncNetworkGameStart() {
   if (gNetworkGame == 0) return true;
-  if (isHost()) return HostStartSync();
+  if (isSessionHost()) return HostStartSync();
   return ClientStartSync();
 }
 
@@ -213,11 +211,11 @@ bool PlayerReportedReady(int32_t slot) { return slot >= 0 && slot < kRacerSessio
 void startHandshakeNothing() {}
 
 void SendClientNotice17() {
-  if (!isHost()) sendHeaderOnly(kMsgClientNotice17, kTargetHost);
+  if (!isSessionHost()) sendHeaderOnly(kMsgClientNotice17, kTargetHost);
 }
 
 void SendClientNotice6() {
-  if (!isHost()) sendHeaderOnly(kMsgClientNotice6, kTargetHost);
+  if (!isSessionHost()) sendHeaderOnly(kMsgClientNotice6, kTargetHost);
 }
 
 bool WaitForHostNotice() {
@@ -272,7 +270,7 @@ bool ClientWaitForStartSignal() {
 
 bool WaitForPlayersOrStart() {
   if (gNetworkGame == 0) return true;
-  return isHost() ? HostWaitForReports() : ClientWaitForStartSignal();
+  return isSessionHost() ? HostWaitForReports() : ClientWaitForStartSignal();
 }
 
 void installClockSyncHooks() {

@@ -13,8 +13,6 @@ float gDuplicateTimes[kSessionSlots * 256];
 
 namespace {
 
-bool isHost() { return gIsSessionHost != 0; }
-
 void release(ReliableEntry& entry) { entry.inUse = 0; }
 
 bool anyAwaited(const ReliableEntry& entry) {
@@ -63,7 +61,7 @@ void SendReliableMessage(uint8_t* message, uint16_t length, int32_t target, uint
   entry->inUse = 1;
   entry->includeReserved = includeReserved ? 1 : 0;
   std::memset(entry->addressed, 0, sizeof entry->addressed);
-  const bool host = isHost();
+  const bool host = isSessionHost();
   if (!host) {
     std::memset(entry->addressed, 1, sizeof entry->addressed);
   } else if (target >= 0 && target < 8) {
@@ -109,7 +107,7 @@ void ResendReliableMessages() {
     }
     entry.nextSendTime += entry.interval;
     --entry.transmissionsLeft;
-    if (isHost()) {
+    if (isSessionHost()) {
       for (int32_t slot = 0; slot < 8; ++slot) {
         if (entry.awaited[slot] != 0 && entry.addressed[slot] != 0) {
           ResendSessionMessage(entry.message, entry.length, slot, entry.includeReserved != 0);
@@ -127,7 +125,7 @@ void HandleAck(const uint8_t* message) {
   const uint8_t sequence = message[kFrameSequence];
   for (ReliableEntry& entry : gReliableEntries) {
     if (entry.inUse == 0 || entry.sequence != sequence) continue;
-    if (isHost()) {
+    if (isSessionHost()) {
       if (slot < kSessionSlots && slot != gOwnSessionSlot) entry.awaited[slot] = 0;
     } else {
       std::memset(entry.awaited, 0, sizeof entry.awaited);

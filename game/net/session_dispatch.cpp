@@ -22,8 +22,6 @@
 
 namespace {
 
-bool isHost() { return gIsSessionHost != 0; }
-
 bool fromSlot(int32_t slot, const SessionAddress& from) {
   return isSessionSlot(slot) && SameAddress(gPeerBlocks[slot].address, from);
 }
@@ -122,7 +120,7 @@ void acknowledge(const uint8_t* message) {
 // In states 5-7 the host leaves a client's message to one of slots 1-7 to the relay.
 bool onlyForRelay(const uint8_t* message) {
   const uint8_t target = message[kFrameTarget];
-  return isHost() && message[kFrameType] != kMsgBundle && target >= 1 && target <= 7;
+  return isSessionHost() && message[kFrameType] != kMsgBundle && target >= 1 && target <= 7;
 }
 
 void unpackBundle(uint8_t* message, uint16_t length, const SessionAddress& from) {
@@ -138,7 +136,7 @@ void unpackBundle(uint8_t* message, uint16_t length, const SessionAddress& from)
     if (info == nullptr || innerLength < info->size) return;
     offset += innerLength;
     if (inner[kFrameType] == kMsgBundle) continue;  // never unpacked a second time
-    if (isHost() && (inner[kFrameSender] != firstSender || hostOnlyType(*info))) continue;
+    if (isSessionHost() && (inner[kFrameSender] != firstSender || hostOnlyType(*info))) continue;
     actIfListed(kStateRacing, inner, from);
   }
 }
@@ -160,7 +158,7 @@ HeldResults* heldResultsOf(uint8_t type) {
 }
 
 void holdResultsWhileRacing(const uint8_t* message, const SessionAddress& from) {
-  if (isHost()) return;
+  if (isSessionHost()) return;
   HeldResults* held = heldResultsOf(message[kFrameType]);
   if (held == nullptr) return;
   const uint16_t length = frameLength(message);
@@ -173,7 +171,7 @@ void holdResultsWhileRacing(const uint8_t* message, const SessionAddress& from) 
 void takeHeldResults() {
   for (HeldResults& held : gHeldResults) {
     if (held.message.empty()) continue;
-    if (gSessionState == kStateChatRoom && !isHost()) {
+    if (gSessionState == kStateChatRoom && !isSessionHost()) {
       std::vector<uint8_t> message;
       message.swap(held.message);
       actIfListed(kStateChatRoom, message.data(), held.from);
@@ -193,10 +191,11 @@ bool DispatchSessionMessage(uint8_t* message, uint16_t received, const SessionAd
   if (!frameIsWhole(message, received)) return false;
   const SessionMessageInfo& info = *findSessionMessage(message[kFrameType]);
   const uint16_t length = frameLength(message);
-  if (isHost() && hostOnlyType(info)) return false;
+  if (isSessionHost() && hostOnlyType(info)) return false;
   // The sender is checked before the duplicate filter notes the message, so that datagrams from
   // wrong addresses cannot block a real one.
-  if (!(isHost() ? senderCheckOnHost(message, fromAddress) : senderCheckOnClient(message, fromAddress))) return false;
+  if (!(isSessionHost() ? senderCheckOnHost(message, fromAddress) : senderCheckOnClient(message, fromAddress)))
+    return false;
   const uint8_t type = message[kFrameType];
   if (message[kFrameReliable] == 1 && type != kMsgBundle && type != kMsgAck) {
     if (message[kFrameSender] >= kSessionSlots) return false;
@@ -295,6 +294,7 @@ void PumpSessionMessages() {
   uint16_t received = 0;
   while (uint8_t* message = ReceiveSessionMessage(&from, &received)) {
     const bool accepted = DispatchSessionMessage(message, received, from);
-    if (accepted && isHost() && message[kFrameType] != kMsgBundle) RelayHostMessage(message, frameLength(message), from);
+    if (accepted && isSessionHost() && message[kFrameType] != kMsgBundle)
+      RelayHostMessage(message, frameLength(message), from);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/game_clock.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_players.h"
@@ -34,15 +35,6 @@ void copyName(char* to, const char* from, size_t available) {
     ++n;
   }
   std::memset(to + n, 0, kStandingsNameSize - n);
-}
-
-void writeLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t readLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace

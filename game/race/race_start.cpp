@@ -70,7 +70,6 @@ namespace {
 
 constexpr int32_t kExpectedUnits = 1293;
 constexpr int32_t kBarWidth = 354;
-constexpr int32_t kBackBuffer = 2;
 constexpr int32_t kCheckpointCapacity = 40;
 
 int32_t gBarTotal = 0;
@@ -92,7 +91,7 @@ void placeFramePictures() {
 
 void column(int32_t x, int32_t y, int32_t width, int32_t shade) {
   const uint8_t c = static_cast<uint8_t>(shade < 0 ? 0 : shade > 255 ? 255 : shade);
-  qv_DrawRect(x, y, width, 6, c, c, c, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+  qv_DrawRect(x, y, width, 6, c, c, c, gScreen.baseAddress, gScreen.rowBytes, qv_kBackBuffer);
 }
 
 void pumpOneMessage() {
@@ -157,7 +156,7 @@ void resetProgressBar() {
   gBarExpected = 0;
   gBarLongest = 0;
   if (!raceDrawsNothing()) {
-    qv_DrawRect(0, 0, gScreen.width, gScreen.height, 3, 3, 3, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+    qv_DrawRect(0, 0, gScreen.width, gScreen.height, 3, 3, 3, gScreen.baseAddress, gScreen.rowBytes, qv_kBackBuffer);
     placeFramePictures();
     swapAndPump();
   }
@@ -437,7 +436,7 @@ bool InitNewGame() {
   gGameClock = gFrameTime - gRace.raceStartTime;
   // 35-38.
   if (draws()) {
-    qv_DrawRect(0, 0, gScreen.width, gScreen.height, 3, 3, 3, gScreen.baseAddress, gScreen.rowBytes, kBackBuffer);
+    qv_DrawRect(0, 0, gScreen.width, gScreen.height, 3, 3, 3, gScreen.baseAddress, gScreen.rowBytes, qv_kBackBuffer);
     if (gErrorCode != 0) FatalClientError("qv_PaintRect error");
   }
   if (gReplayPlaying == 0) fillReplayPlayerTable();

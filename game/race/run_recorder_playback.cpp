@@ -205,7 +205,7 @@ void RunRecorder::prepareLeadIn(bool) {
 
 void RunRecorder::evaluate(float clock, bool forPlay, Vector3* target, OrientedObject* orientation) {
   while (samples.cursor < samples.count && sampleClock(samples.cursor) < clock) ++samples.cursor;
-  float a[3];
+  float a[3] = {};
   if (samples.cursor >= samples.count) {
     endFlag = 1.0f;
     decodeSample(samples.count - 1, nullptr, target, a, true);
@@ -214,7 +214,7 @@ void RunRecorder::evaluate(float clock, bool forPlay, Vector3* target, OrientedO
   }
   if (samples.cursor > 0) {
     started = true;
-    float t0, t1, a1[3];
+    float t0 = 0.0f, t1 = 0.0f, a1[3] = {};
     Vector3 P0, P1;
     decodeSample(samples.cursor - 1, &t0, &P0, a, true);
     decodeSample(samples.cursor, &t1, &P1, a1, true);

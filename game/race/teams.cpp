@@ -145,7 +145,8 @@ void TeamMember::addScore(int32_t points) {
 
 Team::Team(TeamManager* owner, const char* name, int32_t capacity, int32_t index)
     : memberCapacity(capacity > 0 ? capacity : 0), number(index), manager(owner) {
-  if (name != nullptr) std::strncpy(teamName, name, kTeamNameSize - 1);
+  // At most kTeamNameSize - 1 characters; the rest of teamName stays zero.
+  if (name != nullptr) std::memcpy(teamName, name, strnlen(name, kTeamNameSize - 1));
   members = new TeamMember*[static_cast<size_t>(memberCapacity) + 1]();
   rankingText[0] = '-';
 }

@@ -4,18 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "game/shell/frame_clock.h"
 
 namespace {
 
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t get32(const uint8_t* p) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return v;
-}
 uint32_t floatBits(float f) {
   uint32_t v;
   std::memcpy(&v, &f, sizeof v);
@@ -43,9 +36,9 @@ void writeGateEventTime(GameEvent* event, float seconds) {
 }
 
 void writeGameEventRecord(const GameEvent& e, uint8_t out[kGameEventRecordSize]) {
-  put32(out + 0, static_cast<uint32_t>(e.sequence));
-  put32(out + 4, floatBits(e.stamp));
-  put32(out + 8, floatBits(e.raceTime));
+  writeLe32(out + 0, static_cast<uint32_t>(e.sequence));
+  writeLe32(out + 4, floatBits(e.stamp));
+  writeLe32(out + 8, floatBits(e.raceTime));
   out[12] = e.kind;
   out[13] = e.source;
   out[14] = e.target;
@@ -55,18 +48,18 @@ void writeGameEventRecord(const GameEvent& e, uint8_t out[kGameEventRecordSize])
   out[25] = e.flag;
   out[26] = 0;
   out[27] = 0;
-  put32(out + 28, static_cast<uint32_t>(e.value1));
-  put32(out + 32, static_cast<uint32_t>(e.value2));
-  put32(out + 36, static_cast<uint32_t>(e.value3));
-  put32(out + 40, floatBits(e.value4));
+  writeLe32(out + 28, static_cast<uint32_t>(e.value1));
+  writeLe32(out + 32, static_cast<uint32_t>(e.value2));
+  writeLe32(out + 36, static_cast<uint32_t>(e.value3));
+  writeLe32(out + 40, floatBits(e.value4));
 }
 
 bool readGameEventRecord(const uint8_t* in, size_t size, GameEvent* event) {
   if (in == nullptr || event == nullptr || size < kGameEventRecordSize) return false;
   GameEvent e;
-  e.sequence = static_cast<int32_t>(get32(in + 0));
-  e.stamp = bitsFloat(get32(in + 4));
-  e.raceTime = bitsFloat(get32(in + 8));
+  e.sequence = static_cast<int32_t>(readLe32(in + 0));
+  e.stamp = bitsFloat(readLe32(in + 4));
+  e.raceTime = bitsFloat(readLe32(in + 8));
   e.kind = in[12];
   e.source = in[13];
   e.target = in[14];
@@ -74,10 +67,10 @@ bool readGameEventRecord(const uint8_t* in, size_t size, GameEvent* event) {
   e.extra = in[16];
   for (int i = 0; i < 8; ++i) e.scratch[i] = in[17 + i];
   e.flag = in[25];
-  e.value1 = static_cast<int32_t>(get32(in + 28));
-  e.value2 = static_cast<int32_t>(get32(in + 32));
-  e.value3 = static_cast<int32_t>(get32(in + 36));
-  e.value4 = bitsFloat(get32(in + 40));
+  e.value1 = static_cast<int32_t>(readLe32(in + 28));
+  e.value2 = static_cast<int32_t>(readLe32(in + 32));
+  e.value3 = static_cast<int32_t>(readLe32(in + 36));
+  e.value4 = bitsFloat(readLe32(in + 40));
   *event = e;
   return true;
 }

@@ -186,6 +186,16 @@ const ConfigKey kConfigKeys[] = {
     CFG_HANDLING_ROWS(3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
 };
 
+// The table's macros end here (a unity batch compiles the next file right after this one).
+#undef CFG_NUM
+#undef CFG_TEXT
+#undef CFG_LOCALIZED
+#undef CFG_TALK
+#undef CFG_PASSWORD
+#undef CFG_OPTION
+#undef CFG_HANDLING
+#undef CFG_HANDLING_ROWS
+
 const size_t kConfigKeyCount = sizeof kConfigKeys / sizeof kConfigKeys[0];
 
 const ConfigKey* findConfigKey(const char* key) {

@@ -90,3 +90,5 @@ void resetPhysicsTunables() {
   PHYSICS_TUNABLES(RESET_TUNABLE)
 #undef RESET_TUNABLE
 }
+
+#undef PHYSICS_TUNABLES

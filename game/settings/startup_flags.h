@@ -18,6 +18,9 @@ extern uint8_t gRelaunchRequested;  // the display set-up asks for a restart at 
 extern uint8_t gFullScreen;         // the main window covers the screen (1 at start)
 extern uint8_t gQuitGame;           // the main loop ends at the end of the pass in which it is found set
 
+// Whether this program hosts the network session (gIsSessionHost set).
+inline bool isSessionHost() { return gIsSessionHost != 0; }
+
 // The configuration name: the configuration file's base name cut at its first '.' ("dedicated",
 // "race1"); empty without "/dedicatedserver". (The file itself is gConfigFileName, game_settings.h.)
 extern std::string gConfigName;

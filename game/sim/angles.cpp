@@ -5,9 +5,7 @@
 
 namespace {
 
-constexpr float kHalfTurn = 3.14159f;         // the wrap limit of yaw and roll, and the 16-bit scale
 constexpr float kFoldHalfTurn = 3.1415920f;   // half a turn added when the pitch folds over a pole
-constexpr float kTurn = 6.28319f;
 constexpr double kTurnRemainder = 6.2831854820251465;
 constexpr float kQuarterTurn = 1.5708f;
 constexpr float kThreeQuarterTurn = 4.71239f;
@@ -28,14 +26,14 @@ int32_t wrap16(int32_t angle) {
 }  // namespace
 
 int16_t radiansToAngle16(float radians) {
-  const float units = radians * 32768.0f / kHalfTurn;
+  const float units = radians * 32768.0f / kHalfTurnRadians;
   // Only a finite value inside the 32-bit range converts; everything else is 0.
   if (!(units > -2147483648.0f && units < 2147483648.0f)) return 0;
   const int32_t whole = static_cast<int32_t>(units);
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole) & 0xFFFFu));
 }
 
-float angle16ToRadians(int32_t angle) { return static_cast<float>(angle) * kHalfTurn / 32768.0f; }
+float angle16ToRadians(int32_t angle) { return static_cast<float>(angle) * kHalfTurnRadians / 32768.0f; }
 
 int32_t angleDiff16(int32_t a, int32_t b) {
   return wrap16(static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
@@ -43,10 +41,10 @@ int32_t angleDiff16(int32_t a, int32_t b) {
 
 float wrapHalfTurnRadians(float angle) {
   angle = remainderOfTurn(angle);
-  if (angle > kHalfTurn) {
-    angle -= kTurn;
-  } else if (angle < -kHalfTurn) {
-    angle += kTurn;
+  if (angle > kHalfTurnRadians) {
+    angle -= kTurnRadians;
+  } else if (angle < -kHalfTurnRadians) {
+    angle += kTurnRadians;
   }
   return angle;
 }
@@ -57,7 +55,7 @@ void foldPitchRadians(float& yaw, float& pitch, float& roll) {
   pitch = remainderOfTurn(pitch);
   if (pitch > kQuarterTurn) {
     if (pitch >= kThreeQuarterTurn) {
-      pitch -= kTurn;
+      pitch -= kTurnRadians;
     } else {
       yaw += kFoldHalfTurn;
       pitch = kFoldHalfTurn - pitch;
@@ -65,7 +63,7 @@ void foldPitchRadians(float& yaw, float& pitch, float& roll) {
     }
   } else if (pitch < -kQuarterTurn) {
     if (pitch <= -kThreeQuarterTurn) {
-      pitch += kTurn;
+      pitch += kTurnRadians;
     } else {
       yaw += kFoldHalfTurn;
       pitch = -kFoldHalfTurn - pitch;

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+// Half a turn and a whole turn in radians, the game's float constants.
+inline constexpr float kHalfTurnRadians = 3.14159f;
+inline constexpr float kTurnRadians = 6.28319f;
+
 // The 16-bit engine angle of an angle in radians: the integer part of angle * 32768 / 3.14159, keeping
 // its low 16 bits (3.14159 gives 32768, stored as -32768). A NaN, an infinity or a value beyond what a
 // 32-bit integer holds gives 0.

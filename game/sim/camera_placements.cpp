@@ -14,7 +14,7 @@ SmoothedChaseState gSmoothedChase;
 
 namespace {
 
-constexpr uint16_t kHalfTurn = 32768;
+constexpr uint16_t kHalfTurn16 = 32768;
 
 qv_Pos at(float x, float y, float z) { return qv_Pos{x, y, z, {0, 0, 0}}; }
 
@@ -24,7 +24,7 @@ qv_Pos moved(qv_Pos pos, float dx, float dy, float dz) {
 }
 
 qv_Pos turnedHalf(qv_Pos pos) {
-  pos.angles[0] = static_cast<uint16_t>(pos.angles[0] + kHalfTurn);
+  pos.angles[0] = static_cast<uint16_t>(pos.angles[0] + kHalfTurn16);
   return pos;
 }
 

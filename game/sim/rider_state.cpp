@@ -22,6 +22,11 @@ bool riderInStates6to9(const GameObject* racer) {
 
 bool riderInState10(const GameObject* racer) { return riderState(racer) == 10; }
 
+bool riderMachineInState10(const GameObject* racer) {
+  return racer != nullptr && racer->rider != nullptr && racer->rider->stateMachine != nullptr &&
+         racer->rider->stateMachine->isState10();
+}
+
 bool riderInState0(const GameObject* racer) { return riderState(racer) == 0; }
 
 bool riderInState9(const GameObject* racer) { return riderState(racer) == 9; }

@@ -11,6 +11,8 @@ int32_t riderState(const GameObject* racer);
 // States 6 to 9 (thrown, falling, lying, put back).
 bool riderInStates6to9(const GameObject* racer);
 bool riderInState10(const GameObject* racer);
+// The rider machine's own state 10, whatever gRiderStateOverride says; false without a racer or machine.
+bool riderMachineInState10(const GameObject* racer);
 bool riderInState0(const GameObject* racer);
 bool riderInState9(const GameObject* racer);
 bool riderInState1or10or11(const GameObject* racer);

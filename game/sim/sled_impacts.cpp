@@ -36,8 +36,6 @@ constexpr int32_t kSoundScrape = 32;  // 32 to 35
 constexpr int32_t kSoundSoftLow = 60;
 constexpr int32_t kSoundSoftHigh = 61;
 
-float random01() { return static_cast<float>(platform::gameRandom()) / 32767.0f; }
-
 // A field value held to 0..max and truncated.
 uint32_t field(float v, uint32_t max) {
   if (!(v > 0.0f)) return 0;  // NaN too
@@ -217,14 +215,14 @@ void PhysicalKVShipObject::shakeInSoftObject() {
   const float u = std::fabs(localVelocity.y);
   if (u > 1100.0f) {
     const float m = u > 2400.0f ? 4000000.0f : u * 4000000.0f / 2400.0f;
-    const float lx = (random01() - 0.5f) * m;
-    const float ly = (random01() - 0.5f) * m;
-    const float lz = (random01() - 0.5f) * m;
+    const float lx = (platform::gameRandomUnit() - 0.5f) * m;
+    const float ly = (platform::gameRandomUnit() - 0.5f) * m;
+    const float lz = (platform::gameRandomUnit() - 0.5f) * m;
     applyForceAtPoint(0.0f, 0.0f, 0.0f, lx, ly, lz);
   }
-  const float g = std::min((random01() + 0.5f) * 0.7f, 0.7f);
-  const float p = random01() + 1.0f;
-  const int32_t sound = random01() < 0.5f ? kSoundSoftLow : kSoundSoftHigh;
+  const float g = std::min((platform::gameRandomUnit() + 0.5f) * 0.7f, 0.7f);
+  const float p = platform::gameRandomUnit() + 1.0f;
+  const int32_t sound = platform::gameRandomUnit() < 0.5f ? kSoundSoftLow : kSoundSoftHigh;
   playSoundAt(sound, false, sound == kSoundSoftLow ? g * 0.5f : g, 0.0f);
   setSoundPitch(sound, p);
   racer->sim.impactLevel = 1.0f;

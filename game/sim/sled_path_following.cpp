@@ -7,6 +7,7 @@
 
 #include "game/racer/game_object.h"
 #include "game/settings/game_settings.h"
+#include "game/sim/angles.h"
 #include "game/sim/ground_ray.h"
 #include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr float kHalfTurn = 3.14159f;
-constexpr float kTurn = 6.28319f;
 constexpr float kRampStart = 400.0f;
 constexpr float kRampFull = 800.0f;
 constexpr float kTimeBase = 0.02f;
@@ -31,8 +30,8 @@ constexpr float kContactClearance = 50.0f;
 constexpr float kNoClearance = 3000000.0f;
 
 float wrapAngle(float x) {
-  if (x < -kHalfTurn) return x + kTurn;
-  if (x > kHalfTurn) return x - kTurn;
+  if (x < -kHalfTurnRadians) return x + kTurnRadians;
+  if (x > kHalfTurnRadians) return x - kTurnRadians;
   return x;
 }
 

@@ -28,8 +28,6 @@ float impactGain(float x, float low, float span) {
   return x < 3000.0f ? ((x - low) * 0.7f / span + 0.3f) * 0.98f : 0.98f;
 }
 
-float random01() { return static_cast<float>(platform::gameRandom()) / 32767.0f; }
-
 void fadeOutWhenSteady(SoundId id, float seconds, float from) {
   if (isSoundPlayingSteady(id)) startSoundFade(id, seconds, from, 0.0f);
 }
@@ -201,7 +199,7 @@ void PhysicalKVShipObject::playSledSounds(float dt) {
     if (s6 < 30.0f && e > 800.0f && now > gNextBumpTime) {
       int32_t i = static_cast<int32_t>(static_cast<float>(platform::gameRandom()) * 5.0f / 32767.0f);
       if (i == 5) i = 4;
-      gNextBumpTime = now + random01() * 0.12f;
+      gNextBumpTime = now + platform::gameRandomUnit() * 0.12f;
       playSoundAt(kSledBump + i, false, std::clamp(((e - 800.0f) * 0.5f / 1700.0f + 0.5f) * 0.7f, 0.0f, 1.0f), 0.0f);
       if (isSoundPlaying(86)) stopSound(86);
     }
@@ -210,7 +208,7 @@ void PhysicalKVShipObject::playSledSounds(float dt) {
   // 9. Hard bumps.
   if (s6 < 30.0f && e > 500.0f && now > gNextBumpTime) {
     const int32_t i = static_cast<int32_t>(static_cast<float>(platform::gameRandom()) * 10.0f / 32767.0f);
-    gNextBumpTime = now + random01() * 0.2f + 0.2f;
+    gNextBumpTime = now + platform::gameRandomUnit() * 0.2f + 0.2f;
     const float gain = std::clamp(((e - 300.0f) * 0.5f / 1700.0f + 0.5f) * 0.7f, 0.0f, 1.0f);
     const SoundId sound = i == 9 ? 80 : i == 10 ? 81 : i < 4 ? 78 : 79;
     playSoundAt(sound, false, gain, 0.0f);
@@ -220,7 +218,7 @@ void PhysicalKVShipObject::playSledSounds(float dt) {
   const float speed = std::sqrt(Vector3::dot(v, v));
   if (racer->sim.trackContact != 0 && speed > 500.0f && now - gScrapeSoundTime > 0.1f && springs[0] != nullptr &&
       springs[0]->surfaceClass == 3) {
-    gScrapeSoundTime = now + random01() * 0.3f;
+    gScrapeSoundTime = now + platform::gameRandomUnit() * 0.3f;
     int32_t i = static_cast<int32_t>(static_cast<float>(platform::gameRandom()) * 4.0f / 32767.0f);
     if (i == 4) i = 3;
     playSoundAt(kSledStuds + i, false, 0.7f, 0.0f);
@@ -231,7 +229,7 @@ void PhysicalKVShipObject::playSledSounds(float dt) {
   const bool countdown = gGameClock > -3.0f && gGameClock < 0.0f;
   const bool waiting = state == 9 && racer->rider != nullptr && racer->rider->stateMachine != nullptr &&
                        racer->rider->stateMachine->timeInState() > 1.5f;
-  if ((countdown || waiting) && random01() < gFrameStep * 0.5f) playSound(kSledRev, false, 0.28f, 0);
+  if ((countdown || waiting) && platform::gameRandomUnit() < gFrameStep * 0.5f) playSound(kSledRev, false, 0.28f, 0);
 
   // 12.
   racer->engineAccelerating = accelerating ? 1 : 0;

@@ -48,12 +48,6 @@ uint8_t* loadFolderFile(int32_t k, int32_t* length) {
   return data;
 }
 
-void setShown(qv_Instance& instance, bool shown) {
-  const bool now = (instance.flags & kInstanceActive) != 0;
-  if (now == shown) return;
-  instance.flags = static_cast<uint8_t>(shown ? (instance.flags | kInstanceActive) : (instance.flags & ~kInstanceActive));
-}
-
 // A placed instance: position on the terrain, angles and scale, hidden until the first update shows
 // it, not displaceable, rotatable; created and attached to the game world.
 bool makePlacedInstance(qv_Instance& instance, qv_Shape* shape, uint32_t group, const SceneryPlacement& p) {
@@ -258,16 +252,16 @@ void MDSSystem::updateObject(SceneryObject& object, float cx, float cy, float cz
   const SceneryOrgShape& shape = orgs_[static_cast<size_t>(object.orgIndex)];
   const qv_Pos& at = instance.pos;
   if (gViewFrustum.classifyCube(shape.radius[object.variant], at.x, at.y, at.z) == 3) {
-    setShown(instance, false);
+    qv_SetInstanceShown(&instance, false);
     return;
   }
   const float dx = at.x - cx, dy = at.y - cy, dz = at.z - cz;
   const float d2 = dx * dx + dy * dy + dz * dz;
   if (d2 > far2) {
-    setShown(instance, false);
+    qv_SetInstanceShown(&instance, false);
     return;
   }
-  setShown(instance, true);
+  qv_SetInstanceShown(&instance, true);
   int chosen = -1;
   for (int v = kSceneryLodVariants - 1; v >= 0; --v) {
     if (kSceneryLodDistance2[v] <= d2 && shape.loaded[v]) {
@@ -302,10 +296,10 @@ void MDSSystem::update() {
     const float d2 = dx * dx + dy * dy + dz * dz;
     const float radius = sprite.shape != nullptr ? sprite.radius : 0.0f;
     if (d2 > far2 || gViewFrustum.classifyCube(radius, at.x, at.y, at.z) == 3) {
-      setShown(sprite, false);
+      qv_SetInstanceShown(&sprite, false);
       continue;
     }
-    setShown(sprite, true);
+    qv_SetInstanceShown(&sprite, true);
     qv_SetInstanceRot(&sprite, camera.angles[0], at.angles[1], at.angles[2]);
   }
 }

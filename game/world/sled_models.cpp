@@ -20,11 +20,6 @@ namespace {
 
 constexpr float kModelCubeHalfSize = 300.0f;
 
-void setShown(qv_Instance* instance, bool shown) {
-  if (instance == nullptr) return;
-  instance->flags = static_cast<uint8_t>(shown ? instance->flags | kInstanceActive : instance->flags & ~kInstanceActive);
-}
-
 void detachFromWorld(qv_World* world, qv_Instance* instance) {
   if (world == nullptr || instance->state != kInstanceAttached) return;
   // The instance went onto the world's dynamic list; placing it may have cleared the flag since.
@@ -109,7 +104,7 @@ void SledBodyModel::createInstances(qv_World* target) {
         const int32_t shape = table->getPart(v, j) + 100 * i - 200;
         CreateGameObjectInstance(&lists[i][k], static_cast<int16_t>(shape), world, &splitShapes[i][k],
                                  &splitCounts[i][k]);
-        setShown(&lists[i][k], false);
+        qv_SetInstanceShown(&lists[i][k], false);
       }
     }
   }
@@ -131,7 +126,7 @@ qv_Instance* SledBodyModel::partInstance(int32_t modelNumber, int32_t view, int3
 
 void SledBodyModel::showView(int32_t view, bool shown) {
   if (table == nullptr) return;
-  for (int32_t j = 0; j < table->partCount(); ++j) setShown(partInstance(gSledModelNumber, view, j), shown);
+  for (int32_t j = 0; j < table->partCount(); ++j) qv_SetInstanceShown(partInstance(gSledModelNumber, view, j), shown);
 }
 
 void SledModel::chooseView(const ModelPose& viewer, const ModelPose& model) {
@@ -204,7 +199,7 @@ void RiderModel::createInstances(qv_World* target) {
       }
       qv_AttachInstanceToWorld(world, &a->instance);
       if (gErrorCode != 0) FatalClientError("Could not attach shape in CreateGameObjectInstance to world.");
-      setShown(&a->instance, false);
+      qv_SetInstanceShown(&a->instance, false);
       if (bake) anim_ModelBakePoses(model, a);
     }
   }
@@ -228,7 +223,7 @@ void RiderModel::showView(int32_t view, bool shown) {
   if (table == nullptr) return;
   for (int32_t j = 0; j < table->partCount(); ++j) {
     anim_AnimatedInstance* a = instanceAt(view, j);
-    if (a != nullptr) setShown(&a->instance, shown);
+    if (a != nullptr) qv_SetInstanceShown(&a->instance, shown);
   }
 }
 

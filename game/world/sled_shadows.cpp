@@ -32,10 +32,6 @@ constexpr int32_t kBodyShadowSlot = 12;
 constexpr int32_t kSkiShadowSlot = 13;
 constexpr uint8_t kShadowLayerMask = 4;
 
-void setShown(qv_Instance* instance, bool shown) {
-  instance->flags = static_cast<uint8_t>(shown ? (instance->flags | kInstanceActive) : (instance->flags & ~kInstanceActive));
-}
-
 bool split(int32_t slotNumber, qv_SplitShape** out, int32_t* count) {
   *out = nullptr;
   *count = 0;
@@ -109,7 +105,7 @@ void SledShadows::create() {
 void SledShadows::addSled(GameObject* racer) {
   if (racerCount >= kShadowSleds) return;
   if (racerCount < builtSlots) {
-    for (qv_Instance& instance : instances[racerCount]) setShown(&instance, true);
+    for (qv_Instance& instance : instances[racerCount]) qv_SetInstanceShown(&instance, true);
   }
   racers[racerCount++] = racer;
 }
@@ -119,7 +115,7 @@ void SledShadows::update() {
     GameObject* racer = racers[k];
     qv_Instance* shadows = instances[k];
     if (racer == nullptr || racer->drawnThisFrame == 0) {
-      for (int32_t j = 0; j < 3; ++j) setShown(&shadows[j], false);
+      for (int32_t j = 0; j < 3; ++j) qv_SetInstanceShown(&shadows[j], false);
       continue;
     }
     float f = 1.0f;
@@ -134,17 +130,17 @@ void SledShadows::update() {
       const qv_Instance* source = shadowSource(racer, j);
       const qv_Shape* pattern = templates[j == 0 ? 0 : 1];
       if (source == nullptr || pattern == nullptr) {
-        setShown(shadow, false);
+        qv_SetInstanceShown(shadow, false);
         continue;
       }
       const qv_Pos& s = source->pos;
       const float h = s.z;
       const float ground = groundBelow(s.x, s.y, h + 40.0f, testCollisions);
       if (h - 15.0f < ground) {
-        setShown(shadow, false);
+        qv_SetInstanceShown(shadow, false);
         continue;
       }
-      setShown(shadow, true);
+      qv_SetInstanceShown(shadow, true);
       qv_SetInstancePos(shadow, s.x, s.y, ground);
       qv_SetInstanceRot(shadow, s.angles[0], 0, 0);
       const float lift = (h - ground) / 20.0f + 5.0f;
@@ -186,7 +182,7 @@ void SledShadows::destroy() {
 
 void SledShadows::forgetSleds() {
   for (int32_t i = 0; i < builtSlots; ++i) {
-    for (qv_Instance& instance : instances[i]) setShown(&instance, false);
+    for (qv_Instance& instance : instances[i]) qv_SetInstanceShown(&instance, false);
   }
   racerCount = 0;
 }

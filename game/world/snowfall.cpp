@@ -40,12 +40,6 @@ constexpr int32_t kFlakeShapeSlot = 11;
 
 const qv_Pos& camera() { return gGameViewPort.camera; }
 
-float unitRandom() { return static_cast<float>(platform::gameRandom()) / 32767.0f; }
-
-void setShown(qv_Instance* instance, bool shown) {
-  instance->flags = static_cast<uint8_t>(shown ? (instance->flags | kInstanceActive) : (instance->flags & ~kInstanceActive));
-}
-
 void moveBy(qv_Instance* instance, float dx, float dy, float dz) {
   qv_SetInstancePos(instance, instance->pos.x + dx, instance->pos.y + dy, instance->pos.z + dz);
 }
@@ -86,11 +80,11 @@ SnowFall::SnowFall(float r, int32_t count, float, int32_t) : radius(r) {
     instance->radius = qv_GetShapeRadius(flakeShape);
     instance->shape = flakeShape;
     instance->collisionGroups = static_cast<int32_t>(slot.loadedShape.group);
-    int32_t kind = static_cast<int32_t>(unitRandom() * 3.0f);
+    int32_t kind = static_cast<int32_t>(platform::gameRandomUnit() * 3.0f);
     f.kind = kind == 3 ? 2 : kind;
-    const float ox = unitRandom() * radius - radius / 2.0f;
-    const float oy = unitRandom() * radius - radius / 2.0f;
-    const float oz = unitRandom() * 2.0f * radius - radius;
+    const float ox = platform::gameRandomUnit() * radius - radius / 2.0f;
+    const float oy = platform::gameRandomUnit() * radius - radius / 2.0f;
+    const float oz = platform::gameRandomUnit() * 2.0f * radius - radius;
     instance->pos = c;
     instance->localPos = c;
     qv_NewInstance(instance);
@@ -103,7 +97,7 @@ SnowFall::SnowFall(float r, int32_t count, float, int32_t) : radius(r) {
 void SnowFall::setEnabled(int32_t flag) {
   if (flag == enabled) return;
   if (flag == 0) {
-    for (int32_t i = 0; i < flakeCount; ++i) setShown(&flakes[i].instance, false);
+    for (int32_t i = 0; i < flakeCount; ++i) qv_SetInstanceShown(&flakes[i].instance, false);
   } else {
     const qv_Pos& c = camera();
     const float dx = c.x - previousCamera.x, dy = c.y - previousCamera.y, dz = c.z - previousCamera.z;
@@ -136,18 +130,18 @@ void SnowFall::update() {
     float nz = z - static_cast<float>(speed) * ticks;
     const float px = nx - p.x, py = ny - p.y, pz = nz - p.z;
     if (px * px + py * py + pz * pz > r2) nz = 2.0f * p.z - z;  // back at the top
-    setShown(instance, true);
+    qv_SetInstanceShown(instance, true);
     const float cx = nx - c.x, cy = ny - c.y, cz = nz - c.z;
     if (cx * cx + cy * cy + cz * cz > r2) {
       // Left behind: mirrored to the other side of the camera, hidden for this frame.
       nx = c.x + (p.x - nx);
       ny = c.y + (p.y - ny);
       nz = c.z + (p.z - nz);
-      setShown(instance, false);
+      qv_SetInstanceShown(instance, false);
     }
     qv_SetInstancePos(instance, nx, ny, nz);
     if (gViewFrustum.classifyCube(instance->radius, nx, ny, nz) == 3) {
-      setShown(instance, false);
+      qv_SetInstanceShown(instance, false);
     } else {
       const int32_t spin = readSnowRandom();
       const int32_t step = (spin / 2 + f.kind) * 65536 / 360;

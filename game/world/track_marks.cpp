@@ -35,10 +35,6 @@ namespace {
 
 constexpr int32_t kMarkShapeSlot = 10;
 
-void setShown(qv_Instance* instance, bool shown) {
-  instance->flags = static_cast<uint8_t>(shown ? (instance->flags | kInstanceActive) : (instance->flags & ~kInstanceActive));
-}
-
 bool isOwn(const TrackSource& s) { return s.racer != nullptr && s.racer == gLocalPlayer; }
 
 // Every material word of the mark's shape: `material` with `transparency` in the top byte.
@@ -186,7 +182,7 @@ void TrackSystem::hideMarks(bool others) {
   for (int32_t i = 0; i < sourceCount; ++i) {
     TrackSource& s = sources[i];
     if (isOwn(s) == others || s.marks == nullptr) continue;
-    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) setShown(&s.marks[m], false);
+    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) qv_SetInstanceShown(&s.marks[m], false);
     s.chainOpen = 0;
   }
 }
@@ -206,7 +202,7 @@ void TrackSystem::clearSled(GameObject* racer) {
   for (int32_t i = 0; i < sourceCount; ++i) {
     TrackSource& s = sources[i];
     if (s.racer != racer || s.marks == nullptr) continue;
-    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) setShown(&s.marks[m], false);
+    for (int32_t m = 0; m < kTrackMarksPerSource; ++m) qv_SetInstanceShown(&s.marks[m], false);
     s.chainOpen = 0;
     s.resetPending = 0;
     s.ring = 0;
@@ -245,7 +241,7 @@ void TrackSystem::placeMark(int32_t i, float steer) {
   dots[3].u = first;
   dots[3].v = v1;
   s.increment = a;
-  setShown(m, true);
+  qv_SetInstanceShown(m, true);
 }
 
 void TrackSystem::update() {
@@ -293,7 +289,7 @@ void TrackSystem::update() {
         dots[1].y = minus.y - plus.y;
         dots[1].z = terrainHeightAt(minus.x, minus.y) + 10.0f - oz;
         setMaterial(m, markComposite(s.baseMaterials[s.ring], textures[k]), 0);
-        setShown(m, true);
+        qv_SetInstanceShown(m, true);
         m->shape->flags = static_cast<uint8_t>(m->shape->flags & ~kShapeChanged);
         placeMark(i, steer);
         s.chainOpen = 1;
@@ -318,7 +314,7 @@ void TrackSystem::update() {
           nd[1].x = c2.x - c3.x;
           nd[1].y = c2.y - c3.y;
           nd[1].z = c2.z - c3.z;
-          setShown(m, true);
+          qv_SetInstanceShown(m, true);
           // The nine oldest fade, the oldest most.
           for (int32_t n = 1; n <= 9; ++n) {
             qv_Instance* old = &s.marks[(s.ring + n) % kTrackMarksPerSource];

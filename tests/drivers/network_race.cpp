@@ -230,13 +230,13 @@ double steadyNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double now() { return platform::clockSeconds(); }
+double clockNow() { return platform::clockSeconds(); }
 
 // Seconds since the driver started, on the monotonic clock (the program's own clock may be stepped).
 double driverSeconds() { return steadyNow() - gDriver.begun; }
 
 void say(const char* format, ...) {
-  std::printf("%7.3f ", now());
+  std::printf("%7.3f ", clockNow());
   va_list args;
   va_start(args, format);
   std::vprintf(format, args);
@@ -284,7 +284,7 @@ int64_t ownStateStamp(const uint8_t* m, uint16_t length) {
   return -1;
 }
 
-void noteSent(const uint8_t* m, uint16_t length, const SessionAddress& to) {
+void noteSentMessage(const uint8_t* m, uint16_t length, const SessionAddress& to) {
   const int64_t stamp = ownStateStamp(m, length);
   if (stamp >= 0) gDriver.ownStampSent = stamp;
   countSent(m, length, to);
@@ -406,10 +406,10 @@ void countWhileRacing() {
   d.lastReceivedTotal = total;
   if (running && !d.counting) {
     d.counting = true;
-    d.countStart = now();
+    d.countStart = clockNow();
   } else if (!running && d.counting) {
     d.counting = false;
-    d.countEnd = now();
+    d.countEnd = clockNow();
   }
 }
 
@@ -417,7 +417,7 @@ void sayTraffic() {
   Driver& d = gDriver;
   if (d.counting) {
     d.counting = false;
-    d.countEnd = now();
+    d.countEnd = clockNow();
   }
   say("traffic %.3f sent %.0f %.0f received %.0f unbundled %.0f %.0f %.0f", d.countEnd - d.countStart, d.sentBytes,
       d.sentDatagrams, d.receivedBytes, d.unbundledBytes, d.unbundledDatagrams, d.unbundledReceived);
@@ -425,7 +425,7 @@ void sayTraffic() {
 
 void setPhase(Phase p) {
   gDriver.phase = p;
-  gDriver.phaseTime = now();
+  gDriver.phaseTime = clockNow();
 }
 
 // The host's race as the host page leaves it in the configuration: the sample venue, one lap (or the
@@ -488,7 +488,7 @@ void pressKey(int scanCode, int16_t selection = -1) {
   platform::input_testing::pushKey(scanCode, true);
   d.keyDown = scanCode;
   d.keyPass = 0;
-  d.pressedAt = now();
+  d.pressedAt = clockNow();
 }
 
 void releaseKey() {
@@ -560,7 +560,7 @@ void openOrFind() {
       return;
     }
     gMasterServer.requestList();
-    d.nextRequest = now() + 3.0;
+    d.nextRequest = clockNow() + 3.0;
     setPhase(Phase::Listing);
     return;
   }
@@ -577,7 +577,7 @@ void openOrFind() {
     return;
   }
   RefreshLanServerList();
-  d.nextRequest = now() + 2.0;
+  d.nextRequest = clockNow() + 2.0;
   setPhase(Phase::Browsing);
 }
 
@@ -589,9 +589,9 @@ void clientLobbyStep() {
       if (const LanServerNode* node = LanServerListHead()) {
         d.joinNode = *node;
         joinHost();
-      } else if (now() >= d.nextRequest) {
+      } else if (clockNow() >= d.nextRequest) {
         RefreshLanServerList();
-        d.nextRequest = now() + 2.0;
+        d.nextRequest = clockNow() + 2.0;
       }
       break;
     case Phase::Listing: {
@@ -613,12 +613,12 @@ void clientLobbyStep() {
       // 10 s for its ping to come back.
       if (gMasterServer.serverList.head != nullptr && !d.listed) {
         d.listed = true;
-        d.nextRequest = now() + 10.0;
+        d.nextRequest = clockNow() + 10.0;
       }
-      if (now() >= d.nextRequest) {
+      if (clockNow() >= d.nextRequest) {
         gMasterServer.requestList();
         d.listed = false;
-        d.nextRequest = now() + 2.0;
+        d.nextRequest = clockNow() + 2.0;
       }
       break;
     }
@@ -644,7 +644,7 @@ void clientLobbyStep() {
       } else if (gJoinFailureReason != 0 || gGameScreen != 20) {
         say("the race set-up failed (reason %d)", gJoinFailureReason);
         gQuitGame = 1;
-      } else if (gReadyPending != 0 && now() > d.phaseTime + 1.0 && now() > d.pressedAt + 1.0) {
+      } else if (gReadyPending != 0 && clockNow() > d.phaseTime + 1.0 && clockNow() > d.pressedAt + 1.0) {
         pressKey(platform::scan::kEnter, kReadyControl);
       } else if (gReadyPending == 0 && !d.readySaid) {
         d.readySaid = true;
@@ -666,10 +666,10 @@ void hostLobbyStep() {
     // The chat room refuses Start while its venue check fails: pressed again each second, 5 s at most.
     if (gRaceRunning != 0) {
       raceBegan();
-    } else if (now() > d.phaseTime + 5.0) {
-      say("the race set-up failed after %.3f s", now() - d.phaseTime);
+    } else if (clockNow() > d.phaseTime + 5.0) {
+      say("the race set-up failed after %.3f s", clockNow() - d.phaseTime);
       gQuitGame = 1;
-    } else if (now() > d.pressedAt + 1.0) {
+    } else if (clockNow() > d.pressedAt + 1.0) {
       pressKey(platform::scan::kEnter, kStartControl);
     }
     return;
@@ -823,8 +823,8 @@ void raceStep() {
     say("finished at race clock %.3f", gGameClock);
   }
   static double lastTrace = 0.0;
-  if (me != nullptr && me->body != nullptr && now() - lastTrace > 1.0) {
-    lastTrace = now();
+  if (me != nullptr && me->body != nullptr && clockNow() - lastTrace > 1.0) {
+    lastTrace = clockNow();
     const auto* b = static_cast<const PhysicalObject*>(me->body);
     say("trace pass %u clock %.2f pos %.0f %.0f yaw %.2f gate %d lap %d err %.2f thr %d steer %d", gMainLoopPasses, gGameClock, b->position.x,
         b->position.y, b->yaw, me->nextGate, me->laps, d.autopilot->headingError(), d.autopilot->throttle(),
@@ -887,7 +887,7 @@ bool showResults() {
   }
   if (!d.resultsSaid) {
     d.resultsSaid = true;
-    d.resultsAt = now();
+    d.resultsAt = clockNow();
     for (const KvString* line = gChatResultsList != nullptr ? gChatResultsList->head : nullptr; line != nullptr;
          line = line->next) {
       const std::string text = withoutTrailingBlanks(line->text());
@@ -895,7 +895,7 @@ bool showResults() {
     }
   }
   // The pane has been drawn and presented a few times since.
-  if (!d.screenshotTaken && now() > d.resultsAt + 0.5) {
+  if (!d.screenshotTaken && clockNow() > d.resultsAt + 0.5) {
     d.screenshotTaken = true;
     if (!d.o.screenshot.empty() && keepScreenshot(d.o.screenshot)) say("screenshot %s", d.o.screenshot.c_str());
   }
@@ -912,7 +912,7 @@ bool leaveStep() {
   }
   if (gGameScreen != 20) return false;  // the leaving screen
   if (gCurrentDialog == nullptr) {
-    if (now() > d.pressedAt + 1.0) pressKey(platform::scan::kEscape);
+    if (clockNow() > d.pressedAt + 1.0) pressKey(platform::scan::kEscape);
     return false;
   }
   AbstractControl* yes = gCurrentDialog->controls[0];
@@ -920,9 +920,9 @@ bool leaveStep() {
   const int cx = yes->x + yes->width / 2, cy = yes->y + yes->height / 2;
   const bool over = std::abs(gMenuPointer.x - cx) < yes->width / 2 && std::abs(gMenuPointer.y - cy) < yes->height / 2;
   if (!over) {
-    if (now() > d.pressedAt + 0.2) {
+    if (clockNow() > d.pressedAt + 0.2) {
       platform::input_testing::pushMouseMotion(cx - gMenuPointer.x, cy - gMenuPointer.y);
-      d.pressedAt = now();
+      d.pressedAt = clockNow();
     }
   } else if (d.leaveStep == 0) {
     platform::input_testing::pushMouseButton(1, true);
@@ -967,7 +967,7 @@ void afterRaceStep() {
   const bool done = d.o.leave ? shown && (!d.o.internet || scoreboard) : scoreboard;
   if (!d.o.endOn.empty()) {
     if (access(d.o.endOn.c_str(), F_OK) != 0) return;
-  } else if (now() <= d.phaseTime + d.o.linger && !done) {
+  } else if (clockNow() <= d.phaseTime + d.o.linger && !done) {
     return;
   }
   sayOnlineRace();
@@ -1148,7 +1148,7 @@ int runNetworkRace(const NetworkRaceOptions& options) {
       }
       gSessionRaceParams = RaceParams{};
       gSessionRaceParams.maxRacers = 8;
-      gSessionSentObserver = noteSent;
+      gSessionSentObserver = noteSentMessage;
       gSessionHandledObserver = delaySetUp;
       if (!OpenGameSession()) {
         say("the session socket did not open");

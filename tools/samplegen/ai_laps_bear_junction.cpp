@@ -18,7 +18,6 @@ namespace {
 namespace course = samplegen::course;
 using samplegen::bear_junction::kLoopGates;
 
-constexpr int kLaps = 12;
 constexpr int kLanes = 6;
 constexpr float kSlowest = 640.0f, kFastest = 970.0f;
 constexpr float kLaneReach = 250.0f;
@@ -34,5 +33,5 @@ SAMPLE_CONTENT(bearJunctionAiLaps, 46) {
     laps.through.push_back(course::gateCentre(laps.gates.back()));
   }
   laps.ground = samplegen::bear_junction::groundHeight;
-  course::addLapFiles(root, laps, course::spreadLaps(kLaps, kSlowest, kFastest, kLanes, kLaneReach, kFirstStart, kStartStep));
+  course::addLapFiles(root, laps, course::spreadLaps(course::kVenueAiLaps, kSlowest, kFastest, kLanes, kLaneReach, kFirstStart, kStartStep));
 }

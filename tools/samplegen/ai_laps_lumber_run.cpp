@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/race/run_record_codec.h"
+#include "tools/samplegen/course_laps.h"
 #include "tools/samplegen/lumber_run_course.h"
 #include "tools/samplegen/sample_root.h"
 
@@ -24,7 +25,6 @@ namespace {
 namespace lr = samplegen::lumber_run;
 using lr::Point;
 
-constexpr int kLaps = 12;
 constexpr float kStartTime = 3.5f;  // the race clock at the first sample, as a recording would have it
 constexpr float kRideHeight = 40.0f;
 constexpr float kLaneSpread = 220.0f;
@@ -70,8 +70,8 @@ Ride rideAt(float d, float lane, float speed) {
 
 std::vector<uint8_t> lapFile(int k, float* duration) {
   // Lanes in order across the way, speeds given to them out of order.
-  const float lane = -kLaneSpread + 2.0f * kLaneSpread * static_cast<float>(k) / (kLaps - 1);
-  const float speed = 600.0f + 30.0f * static_cast<float>((k * 5) % kLaps);
+  const float lane = -kLaneSpread + 2.0f * kLaneSpread * static_cast<float>(k) / (samplegen::course::kVenueAiLaps - 1);
+  const float speed = 600.0f + 30.0f * static_cast<float>((k * 5) % samplegen::course::kVenueAiLaps);
   const lr::CourseLine& line = lr::courseLine();
   const float lapTime = line.length / speed;
   std::vector<uint8_t> samples, marks;
@@ -110,7 +110,7 @@ std::vector<uint8_t> lapFile(int k, float* duration) {
 }  // namespace
 
 SAMPLE_CONTENT(lumberRunAiLaps, 52) {
-  for (int k = 0; k < kLaps; ++k) {
+  for (int k = 0; k < samplegen::course::kVenueAiLaps; ++k) {
     float duration = 0.0f;
     std::vector<uint8_t> bytes = lapFile(k, &duration);
     char seconds[48];

@@ -11,6 +11,9 @@
 
 namespace samplegen::bear_junction {
 
+// The venue's archive.
+inline constexpr const char* kVenueArchive = "LEVELS\\Bear Junction.mrg";
+
 inline constexpr int kTerrainGrid = 129;
 inline constexpr int kTerrainTileVertices = 17;
 inline constexpr float kTerrainWorldSize = 16384.0f;

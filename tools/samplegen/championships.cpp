@@ -63,7 +63,7 @@ std::string definition(const std::vector<const char*>& seasonLines, const std::v
   return text;
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+using samplegen::bytesOf;
 
 std::vector<Race> alternating(int count, int laps, int difficulty, int qualify, std::vector<int> savePoints,
                               const char* description) {
@@ -76,8 +76,11 @@ std::vector<Race> alternating(int count, int laps, int difficulty, int qualify, 
   return races;
 }
 
-const Rgb kChamp = rgb(120, 60, 150), kHigh = rgb(220, 120, 20), kOff = rgb(90, 90, 90), kTab = rgb(70, 70, 90),
-          kCaption = rgb(50, 60, 80), kGo = rgb(30, 130, 70);
+using samplegen::kMenuGreen;
+using samplegen::kMenuHighlight;
+
+const Rgb kChamp = rgb(120, 60, 150), kOff = rgb(90, 90, 90), kTab = rgb(70, 70, 90),
+          kCaption = rgb(50, 60, 80);
 
 // The four pages' titles.
 const Plate kTitles[] = {
@@ -85,11 +88,11 @@ const Plate kTitles[] = {
     {249, 256, 32, "STANDINGS", kChamp},     {250, 256, 32, "RACE RESULT", kChamp},
 };
 
-const Plate kSprites[] = {
-    {251, 150, 39, "CONTINUE", kGo},         {252, 150, 39, "CONTINUE", kHigh},
-    {254, 150, 39, "START", kGo},            {255, 150, 39, "START", kHigh},
-    {257, 150, 39, "RETIRE", kTab},          {258, 150, 39, "RETIRE", kHigh},
-    {260, 150, 39, "CONTINUE", kGo},         {261, 150, 39, "CONTINUE", kHigh},
+const Plate kChampionshipSprites[] = {
+    {251, 150, 39, "CONTINUE", kMenuGreen},         {252, 150, 39, "CONTINUE", kMenuHighlight},
+    {254, 150, 39, "START", kMenuGreen},            {255, 150, 39, "START", kMenuHighlight},
+    {257, 150, 39, "RETIRE", kTab},          {258, 150, 39, "RETIRE", kMenuHighlight},
+    {260, 150, 39, "CONTINUE", kMenuGreen},         {261, 150, 39, "CONTINUE", kMenuHighlight},
 };
 // The buttons' disabled pictures: dimmed, so that a button that does nothing does not read as one the
 // player can press (as the back button beside it, in grey and white, is).
@@ -128,7 +131,7 @@ SAMPLE_CONTENT(championships, 47) {
                bytesOf(definition({"One race under the stars."}, {"Max Dusk", "Nia Dawn"}, 1,
                                   {{kLumber, 1, 3, 3, false, "A single lap in the dark."}})));
 
-  for (const Plate& p : kSprites) {
+  for (const Plate& p : kChampionshipSprites) {
     data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));
   }
   for (const Plate& p : kOffSprites) {

@@ -21,12 +21,15 @@ using samplegen::rgb;
 using samplegen::seeThroughBmp;
 using samplegen::Rgb;
 
-const Rgb kGo = rgb(30, 130, 70), kHigh = rgb(220, 120, 20), kBlank = rgb(70, 70, 90), kTitle = rgb(40, 80, 170);
+using samplegen::kMenuGreen;
+using samplegen::kMenuHighlight;
+
+const Rgb kBlank = rgb(70, 70, 90), kTitle = rgb(40, 80, 170);
 
 const Plate kButtons[] = {
-    {300, 150, 39, "START", kGo}, {301, 150, 39, "START", kHigh},
-    {302, 150, 39, "READY", kGo}, {303, 150, 39, "READY", kHigh},
-    {304, 150, 39, "", kBlank},   {305, 150, 39, "", kHigh},
+    {300, 150, 39, "START", kMenuGreen}, {301, 150, 39, "START", kMenuHighlight},
+    {302, 150, 39, "READY", kMenuGreen}, {303, 150, 39, "READY", kMenuHighlight},
+    {304, 150, 39, "", kBlank},   {305, 150, 39, "", kMenuHighlight},
 };
 
 const Plate kBottomPlates[] = {

@@ -20,7 +20,7 @@ using tools::pictures::Image;
 using tools::pictures::IndexedImage;
 using tools::pictures::Rgb;
 
-constexpr const char* kFolder = "commonmaterials";
+constexpr const char* kMaterialsFolder = "commonmaterials";
 
 const char* const kMaterialsText =
     "// Common materials of the sample data.\r\n"
@@ -53,7 +53,7 @@ const char* const kMaterialsText =
     "MAT2 { name { \"Flag\" } id { 14 } emmission { 100%, 100%, 100%, 100% } diffuse { 90%, 90%, 20%, 100% } }\r\n"
     "MAT2 { name { \"Sheen\" } id { 15 } diffuse { 40%, 40%, 45%, 100% } texture { 1, \"Aurora\", reflection } }\r\n";
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+using samplegen::bytesOf;
 
 uint8_t clampByte(double v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -157,35 +157,35 @@ Image aurora(int size) {
 SAMPLE_CONTENT(commonMaterials, 20) {
   namespace pictures = tools::pictures;
   auto& archive = root.archive("data.mrg");
-  archive.addFile(kFolder, "materials.txt", bytesOf(kMaterialsText));
+  archive.addFile(kMaterialsFolder, "materials.txt", bytesOf(kMaterialsText));
 
   // The environment map of "Ice", with a numeric prefix: texture 40.
-  archive.addFile(kFolder, "40.Chrome.bmp", pictures::writeIndexedBmp(chrome(64), 8));
+  archive.addFile(kMaterialsFolder, "40.Chrome.bmp", pictures::writeIndexedBmp(chrome(64), 8));
   // The solid and alpha halves of one texture "Tree".
-  archive.addFile(kFolder, "Tree.s.bmp", pictures::writeIndexedBmp(treeSolid(64), 8));
-  archive.addFile(kFolder, "Tree.a.bmp", pictures::writeIndexedBmp(treeAlpha(64), 8));
+  archive.addFile(kMaterialsFolder, "Tree.s.bmp", pictures::writeIndexedBmp(treeSolid(64), 8));
+  archive.addFile(kMaterialsFolder, "Tree.a.bmp", pictures::writeIndexedBmp(treeAlpha(64), 8));
   // Blending modes (8-bit pictures): additive as texture 41, darkening, and scale as the engine's
   // 32 x 32 bump nipple.
-  archive.addFile(kFolder, "41.Glow.add.bmp", pictures::writeIndexedBmp(spot(32, 1.5), 8));
+  archive.addFile(kMaterialsFolder, "41.Glow.add.bmp", pictures::writeIndexedBmp(spot(32, 1.5), 8));
   // The sled shadows' darkening: black where the picture is dark, nothing where it is white; darkest
   // (not quite black) in the middle, white from the rim circle out.
-  archive.addFile(kFolder, "Shadow.d.bmp", pictures::writeIndexedBmp(greyImage(32, [](double u, double v) {
+  archive.addFile(kMaterialsFolder, "Shadow.d.bmp", pictures::writeIndexedBmp(greyImage(32, [](double u, double v) {
                     const double d = std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)) * 2.0;
                     return 1.0 - 0.6 * std::pow(std::max(0.0, 1.0 - d), 0.7);
                   }), 8));
-  archive.addFile(kFolder, "BumpNipple.dl.bmp", pictures::writeIndexedBmp(spot(32, 1.0), 8));
+  archive.addFile(kMaterialsFolder, "BumpNipple.dl.bmp", pictures::writeIndexedBmp(spot(32, 1.0), 8));
   // Palette preparations: grey level as alpha, the first pixel's colour transparent, white with alpha.
-  archive.addFile(kFolder, "Haze.l.bmp", pictures::writeIndexedBmp(spot(64, 0.5), 8));
-  archive.addFile(kFolder, "Sparkle.t.bmp", pictures::writeIndexedBmp(spot(16, 2.0), 8));
-  archive.addFile(kFolder, "Flare.white.bmp", pictures::writeIndexedBmp(spot(32, 3.0), 8));
+  archive.addFile(kMaterialsFolder, "Haze.l.bmp", pictures::writeIndexedBmp(spot(64, 0.5), 8));
+  archive.addFile(kMaterialsFolder, "Sparkle.t.bmp", pictures::writeIndexedBmp(spot(16, 2.0), 8));
+  archive.addFile(kMaterialsFolder, "Flare.white.bmp", pictures::writeIndexedBmp(spot(32, 3.0), 8));
   // A bump height map and a z-map.
-  archive.addFile(kFolder, "Frost.bump.bmp", pictures::writeIndexedBmp(greyImage(64, [](double u, double v) {
+  archive.addFile(kMaterialsFolder, "Frost.bump.bmp", pictures::writeIndexedBmp(greyImage(64, [](double u, double v) {
                     return 0.5 + 0.25 * std::sin(u * 25.1) * std::cos(v * 18.8);
                   }), 8));
-  archive.addFile(kFolder, "FrostDepth.z.bmp", pictures::writeIndexedBmp(greyImage(64, [](double u, double v) {
+  archive.addFile(kMaterialsFolder, "FrostDepth.z.bmp", pictures::writeIndexedBmp(greyImage(64, [](double u, double v) {
                     return u * 0.5 + v * 0.5;
                   }), 8));
   // A plain true-colour JPEG in the lowest free slot, and a PICT as texture 42.
-  archive.addFile(kFolder, "Aurora.jpg", pictures::writeJpeg(aurora(128), 85));
-  archive.addFile(kFolder, "42.Panel.pict", pictures::writePict(treeSolid(32), 8));
+  archive.addFile(kMaterialsFolder, "Aurora.jpg", pictures::writeJpeg(aurora(128), 85));
+  archive.addFile(kMaterialsFolder, "42.Panel.pict", pictures::writePict(treeSolid(32), 8));
 }

@@ -25,16 +25,16 @@ using samplegen::mesh::Mesh;
 using samplegen::mesh::Vec;
 using samplegen::mesh::WriterEngine;
 
-constexpr const char* kFolder = "commonshapes";
+constexpr const char* kShapesFolder = "commonshapes";
 
 // Material ids of the common materials text.
-constexpr int32_t kSnow = 1;
-constexpr int32_t kRock = 2;
-constexpr int32_t kMarker = 4;
+using samplegen::materials::kSnow;
+using samplegen::materials::kRock;
+using samplegen::materials::kMarker;
 constexpr int32_t kSledPaint = 10;
 constexpr int32_t kGlass = 16;
 constexpr int32_t kTreeSprite = 13;
-constexpr int32_t kFlag = 14;
+using samplegen::materials::kFlag;
 
 // The direction arrow: a flat arrow 30 units long pointing along +y, 16 wide at its head and 4
 // thick, centred on the origin; orange under both renderers (the texture "Marker" is orange itself).
@@ -154,10 +154,10 @@ SAMPLE_CONTENT(commonShapes, 25) {
   using samplegen::mesh::shapeData;
   auto& archive = root.archive("data.mrg");
   WriterEngine engine(archive);
-  archive.addFile(kFolder, "1.Arrow", shapeData(arrow(engine), "1.Arrow"));
-  archive.addFile(kFolder, "2.GatePost", shapeData(gatePost(engine), "2.GatePost"));
-  archive.addFile(kFolder, "3.Tree", shapeData(tree(engine), "3.Tree", 0));
-  archive.addFile(kFolder, "4.GroundPatch", shapeData(groundPatch(engine), "4.GroundPatch", 0));
-  archive.addFile(kFolder, "5.Sled", shapeData(sled(engine), "5.Sled"));
-  archive.addFile(kFolder, "39.RacerSled", shapeData(racerSled(engine), "39.RacerSled"));
+  archive.addFile(kShapesFolder, "1.Arrow", shapeData(arrow(engine), "1.Arrow"));
+  archive.addFile(kShapesFolder, "2.GatePost", shapeData(gatePost(engine), "2.GatePost"));
+  archive.addFile(kShapesFolder, "3.Tree", shapeData(tree(engine), "3.Tree", 0));
+  archive.addFile(kShapesFolder, "4.GroundPatch", shapeData(groundPatch(engine), "4.GroundPatch", 0));
+  archive.addFile(kShapesFolder, "5.Sled", shapeData(sled(engine), "5.Sled"));
+  archive.addFile(kShapesFolder, "39.RacerSled", shapeData(racerSled(engine), "39.RacerSled"));
 }

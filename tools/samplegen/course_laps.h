@@ -24,6 +24,9 @@
 
 namespace samplegen::course {
 
+// The recorded laps each sample venue gets.
+inline constexpr int kVenueAiLaps = 12;
+
 struct Point {
   float x = 0.0f, y = 0.0f;
 };

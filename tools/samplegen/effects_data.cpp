@@ -33,8 +33,8 @@ using samplegen::valueNoise;
 using samplegen::mesh::Mesh;
 using samplegen::mesh::WriterEngine;
 
-constexpr int32_t kSnow = 1;
-constexpr int32_t kRock = 2;
+using samplegen::materials::kSnow;
+using samplegen::materials::kRock;
 
 // The mark quad: two three-cornered polygons over four corners, wide enough that its radius covers a
 // stretched mark.
@@ -150,7 +150,9 @@ std::vector<uint8_t> softPuff(int size, Rgb tint, uint32_t seed) {
 }
 
 // Black vanishes everywhere: a sprite's key, and nothing added by an additive texture.
-std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexedSeeThrough(image), 8); }
+std::vector<uint8_t> seeThroughBmp8(const Image& image) {
+  return pictures::writeIndexedBmp(toIndexedSeeThrough(image), 8);
+}
 
 }  // namespace
 
@@ -203,7 +205,7 @@ SAMPLE_CONTENT(effectsData, 26) {
                 {"60.BrakeLight.add.bmp", lightSpot(32, rgb(255, 40, 30), 1.5)},
                 {"76.SprayPuff.add.bmp", lightSpot(32, rgb(235, 240, 250), 1.8)},
                 {"80.Headlight.add.bmp", lightSpot(32, rgb(255, 250, 220), 1.2)}};
-  for (const auto& l : lights) archive.addFile("commontextures", l.name, bmp8(l.image));
+  for (const auto& l : lights) archive.addFile("commontextures", l.name, seeThroughBmp8(l.image));
 
   WriterEngine engine(archive);
   archive.addFile("commonshapes", "10.TrackMark", shapeData(trackMark(engine), "10.TrackMark", 0));

@@ -236,8 +236,8 @@ Image disc(int size, Rgb inner, Rgb outer, bool ring) {
   });
 }
 
-std::vector<uint8_t> jpeg(const Image& image) { return pictures::writeJpeg(image, 90); }
-std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
+using samplegen::jpeg;
+using samplegen::bmp8;
 
 }  // namespace
 

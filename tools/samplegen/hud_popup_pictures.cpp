@@ -139,7 +139,7 @@ std::vector<uint8_t> fontSheet(Rgb ink) {
   return pictures::writeIndexedBmp(sheet, 8);
 }
 
-std::vector<uint8_t> jpeg(const Image& image) { return pictures::writeJpeg(image, 90); }
+using samplegen::jpeg;
 
 }  // namespace
 

@@ -11,8 +11,9 @@ using samplegen::Plate;
 using samplegen::rgb;
 using samplegen::Rgb;
 
-const Rgb kTitle = rgb(40, 80, 170), kBand = rgb(70, 70, 90), kReady = rgb(30, 130, 70), kBusy = rgb(180, 140, 30),
-          kHigh = rgb(220, 120, 20);
+using samplegen::kMenuHighlight;
+
+const Rgb kTitle = rgb(40, 80, 170), kBand = rgb(70, 70, 90), kReady = rgb(30, 130, 70), kBusy = rgb(180, 140, 30);
 
 const Plate kTitles[] = {{20, 256, 32, "JOIN GAME", kTitle}, {21, 256, 32, "HOST GAME", kTitle}};
 
@@ -21,7 +22,7 @@ const Plate kPlates[] = {
     {24, 128, 16, "LIST READY", kReady},         {25, 128, 16, "MEASURING", kBusy},
     {26, 256, 16, "JOIN THE SELECTED GAME", kBand}, {27, 256, 16, "BACK TO THE MAIN MENU", kBand},
     {28, 256, 16, "SHOW THE OTHER LIST", kBand}, {29, 128, 16, "HOST SETTINGS", kBand},
-    {31, 150, 39, "HOST", kReady},               {32, 150, 39, "HOST", kHigh},
+    {31, 150, 39, "HOST", kReady},               {32, 150, 39, "HOST", kMenuHighlight},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -18,8 +19,8 @@ std::vector<RegisteredContent>& registeredContent() {
   return list;
 }
 
-ContentRegistration::ContentRegistration(const char* name, int rank, ContentWriter writer) {
-  registeredContent().push_back({name, rank, writer});
+ContentRegistration::ContentRegistration(const char* name, int rank, ContentWriter writer, const char* file) {
+  registeredContent().push_back({name, rank, writer, file});
 }
 
 void SampleRoot::makeFolder(const std::string& gamePath) {
@@ -94,8 +95,11 @@ int main(int argc, char** argv) {
 
   samplegen::SampleRoot sample(root);
   auto& content = samplegen::registeredContent();
-  std::stable_sort(content.begin(), content.end(),
-                   [](const auto& a, const auto& b) { return a.rank < b.rank; });
+  // By rank, then by file: the order in which the files' registrations run depends on how the build
+  // grouped and linked them (a unity batch is one object), the files' names do not.
+  std::stable_sort(content.begin(), content.end(), [](const auto& a, const auto& b) {
+    return a.rank != b.rank ? a.rank < b.rank : std::strcmp(a.file, b.file) < 0;
+  });
   std::map<std::string, std::string> sources;  // archive file: the content step that added it
   for (const auto& item : content) {
     item.writer(sample);

@@ -12,24 +12,27 @@ using samplegen::Plate;
 using samplegen::rgb;
 using samplegen::Rgb;
 
-const Rgb kButton = rgb(40, 80, 170), kHigh = rgb(220, 120, 20), kTab = rgb(70, 70, 90), kGo = rgb(30, 130, 70);
+using samplegen::kMenuGreen;
+using samplegen::kMenuHighlight;
+
+const Rgb kButton = rgb(40, 80, 170), kTab = rgb(70, 70, 90);
 
 const Plate kMainButtons[] = {
-    {167, 256, 32, "CHAMPIONSHIPS", kButton}, {166, 256, 32, "CHAMPIONSHIPS", kHigh},
-    {151, 256, 32, "SINGLE RACE", kButton},   {150, 256, 32, "SINGLE RACE", kHigh},
-    {153, 256, 32, "HOST GAME", kButton},     {152, 256, 32, "HOST GAME", kHigh},
-    {155, 256, 32, "JOIN GAME", kButton},     {154, 256, 32, "JOIN GAME", kHigh},
-    {157, 256, 32, "PLAYER", kButton},        {156, 256, 32, "PLAYER", kHigh},
-    {159, 256, 32, "OPTIONS", kButton},       {158, 256, 32, "OPTIONS", kHigh},
-    {161, 256, 32, "SAVED GAMES", kButton},   {160, 256, 32, "SAVED GAMES", kHigh},
-    {163, 256, 32, "RECORDS", kButton},       {162, 256, 32, "RECORDS", kHigh},
-    {165, 256, 32, "QUIT", kButton},          {164, 256, 32, "QUIT", kHigh},
+    {167, 256, 32, "CHAMPIONSHIPS", kButton}, {166, 256, 32, "CHAMPIONSHIPS", kMenuHighlight},
+    {151, 256, 32, "SINGLE RACE", kButton},   {150, 256, 32, "SINGLE RACE", kMenuHighlight},
+    {153, 256, 32, "HOST GAME", kButton},     {152, 256, 32, "HOST GAME", kMenuHighlight},
+    {155, 256, 32, "JOIN GAME", kButton},     {154, 256, 32, "JOIN GAME", kMenuHighlight},
+    {157, 256, 32, "PLAYER", kButton},        {156, 256, 32, "PLAYER", kMenuHighlight},
+    {159, 256, 32, "OPTIONS", kButton},       {158, 256, 32, "OPTIONS", kMenuHighlight},
+    {161, 256, 32, "SAVED GAMES", kButton},   {160, 256, 32, "SAVED GAMES", kMenuHighlight},
+    {163, 256, 32, "RECORDS", kButton},       {162, 256, 32, "RECORDS", kMenuHighlight},
+    {165, 256, 32, "QUIT", kButton},          {164, 256, 32, "QUIT", kMenuHighlight},
     // Tab pictures: current, other.
-    {212, 84, 24, "PLAYER", kHigh},           {213, 84, 24, "PLAYER", kTab},
-    {216, 84, 24, "RACE", kHigh},             {217, 84, 24, "RACE", kTab},
+    {212, 84, 24, "PLAYER", kMenuHighlight},           {213, 84, 24, "PLAYER", kTab},
+    {216, 84, 24, "RACE", kMenuHighlight},             {217, 84, 24, "RACE", kTab},
     // The single-play page's start and back buttons.
-    {30, 150, 39, "START", kGo},              {31, 150, 39, "START", kHigh},
-    {231, 150, 39, "BACK", kTab},             {230, 150, 39, "BACK", kHigh},
+    {30, 150, 39, "START", kMenuGreen},              {31, 150, 39, "START", kMenuHighlight},
+    {231, 150, 39, "BACK", kTab},             {230, 150, 39, "BACK", kMenuHighlight},
 };
 
 // The lock mark: a small gold padlock on black (black is see-through for sprites).

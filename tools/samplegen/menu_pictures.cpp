@@ -64,8 +64,11 @@ Image backdrop() {
   });
 }
 
-const Rgb kBlue = rgb(40, 80, 170), kGreen = rgb(30, 130, 70), kRed = rgb(170, 40, 40), kGrey = rgb(70, 70, 90),
-          kGold = rgb(180, 140, 30), kHigh = rgb(220, 120, 20);
+using samplegen::kMenuBlue;
+using samplegen::kMenuHighlight;
+
+const Rgb kGreen = rgb(30, 130, 70), kRed = rgb(170, 40, 40), kGrey = rgb(70, 70, 90),
+          kGold = rgb(180, 140, 30);
 
 // The quit page's credits picture, 256 x 256: the game places it 240 rows above the screen's bottom,
 // and the credits scroll through rows 125 to 365, over the picture on a 480-row screen. So the picture
@@ -97,7 +100,7 @@ Image flagPicture(bool poleOnRight) {
 }
 
 // The menu port's entries.
-const Plate kSprites[] = {
+const Plate kMenuSprites[] = {
     {1, 256, 88, "MENU", kGrey},          {2, 256, 88, "RACING", kGrey},
     // The bottom band is plain: a word there would read as a button that leads nowhere.
     {3, 256, 48, "", kGrey},              {4, 256, 48, "", kGrey},
@@ -106,19 +109,19 @@ const Plate kSprites[] = {
     {10, 128, 128, "", rgb(10, 20, 50)},
     {23, 16, 16, ">", kGold},
     // In-race menu rows (normal, highlighted); the host page's rows share 15, 21 and 22.
-    {24, 256, 32, "LEAVE RACE", kBlue},   {25, 256, 32, "LEAVE RACE", kHigh},
-    {15, 256, 32, "SET-UP", kBlue},       {21, 256, 32, "SET-UP", kHigh},
-    {38, 256, 32, "RESTART", kBlue},      {22, 256, 32, "RESTART", kHigh},
-    {12, 256, 39, "HOST ROW 2", kBlue},   {13, 256, 39, "HOST ROW 3", kBlue},
-    {14, 256, 39, "HOST ROW 4", kBlue},   {16, 256, 39, "HOST ROW 6", kBlue},
-    {17, 256, 39, "HOST ROW 1", kHigh},   {18, 256, 39, "HOST ROW 2", kHigh},
-    {19, 256, 39, "HOST ROW 3", kHigh},   {20, 256, 39, "HOST ROW 4", kHigh},
+    {24, 256, 32, "LEAVE RACE", kMenuBlue},   {25, 256, 32, "LEAVE RACE", kMenuHighlight},
+    {15, 256, 32, "SET-UP", kMenuBlue},       {21, 256, 32, "SET-UP", kMenuHighlight},
+    {38, 256, 32, "RESTART", kMenuBlue},      {22, 256, 32, "RESTART", kMenuHighlight},
+    {12, 256, 39, "HOST ROW 2", kMenuBlue},   {13, 256, 39, "HOST ROW 3", kMenuBlue},
+    {14, 256, 39, "HOST ROW 4", kMenuBlue},   {16, 256, 39, "HOST ROW 6", kMenuBlue},
+    {17, 256, 39, "HOST ROW 1", kMenuHighlight},   {18, 256, 39, "HOST ROW 2", kMenuHighlight},
+    {19, 256, 39, "HOST ROW 3", kMenuHighlight},   {20, 256, 39, "HOST ROW 4", kMenuHighlight},
     // Back buttons, the quit page.
-    {28, 150, 39, "BACK", kGrey},         {29, 150, 39, "BACK", kHigh},
-    {32, 150, 39, "QUIT", kRed},          {33, 150, 39, "QUIT", kHigh},
-    {36, 128, 32, "BACK", kGrey},         {37, 128, 32, "BACK", kHigh},
+    {28, 150, 39, "BACK", kGrey},         {29, 150, 39, "BACK", kMenuHighlight},
+    {32, 150, 39, "QUIT", kRed},          {33, 150, 39, "QUIT", kMenuHighlight},
+    {36, 128, 32, "BACK", kGrey},         {37, 128, 32, "BACK", kMenuHighlight},
     // Pictures and captions of the network pages and the results.
-    {46, 256, 32, "CONNECTING", kBlue},   {56, 256, 32, "PLEASE WAIT", kBlue},
+    {46, 256, 32, "CONNECTING", kMenuBlue},   {56, 256, 32, "PLEASE WAIT", kMenuBlue},
     {57, 256, 32, "RESULTS", kGreen},     {58, 256, 32, "SERVER FULL", kRed},
     // The lobby's tab row (button, current tab).
     {60, 84, 24, "GAMES", kGrey},         {61, 84, 24, "GAMES", kGold},
@@ -128,15 +131,15 @@ const Plate kSprites[] = {
     {71, 84, 24, "NEWS", kGrey},          {72, 84, 24, "NEWS", kGold},
     {86, 84, 24, "HELP", kGrey},          {87, 84, 24, "HELP", kGold},
     // Saved games and results.
-    {123, 128, 32, "LOAD", kGreen},       {124, 128, 32, "LOAD", kHigh},
-    {126, 128, 32, "DELETE", kRed},       {127, 128, 32, "DELETE", kHigh},
-    {129, 128, 32, "SAVE", kGreen},       {130, 128, 32, "SAVE", kHigh},
+    {123, 128, 32, "LOAD", kGreen},       {124, 128, 32, "LOAD", kMenuHighlight},
+    {126, 128, 32, "DELETE", kRed},       {127, 128, 32, "DELETE", kMenuHighlight},
+    {129, 128, 32, "SAVE", kGreen},       {130, 128, 32, "SAVE", kMenuHighlight},
     // The tuning page: rating bars (their see-through outlines 94 to 99: setup_page_pictures.cpp), ratings,
     // models and its two buttons.
     {100, 64, 10, "", kRed},    {101, 64, 10, "", kRed},    {102, 64, 10, "", kRed},
     {103, 64, 10, "", kRed},    {104, 64, 10, "", kRed},    {105, 64, 10, "", kRed},
-    {117, 128, 32, "STORE", kGreen},      {118, 128, 32, "STORE", kHigh},  {119, 128, 32, "STORE", kGrey},
-    {120, 128, 32, "REMOVE", kRed},       {121, 128, 32, "REMOVE", kHigh}, {122, 128, 32, "REMOVE", kGrey},
+    {117, 128, 32, "STORE", kGreen},      {118, 128, 32, "STORE", kMenuHighlight},  {119, 128, 32, "STORE", kGrey},
+    {120, 128, 32, "REMOVE", kRed},       {121, 128, 32, "REMOVE", kMenuHighlight}, {122, 128, 32, "REMOVE", kGrey},
     // Tab plates.
     {200, 84, 24, "", kGold},             {201, 84, 24, "", kGrey},
 };
@@ -151,18 +154,25 @@ struct InsetPlate {
   int left, top, right, bottom;  // the plate's place in the picture, right and bottom excluded
 };
 const InsetPlate kInsetSprites[] = {
-    {{107, 128, 128, "TOP SPEED", kBlue}, 8, 12, 120, 116}, {{108, 128, 128, "ACCEL", kBlue}, 8, 12, 120, 116},
-    {{109, 128, 128, "STEERING", kBlue}, 8, 12, 120, 116},  {{110, 128, 128, "SNOW LIFT", kBlue}, 8, 12, 120, 116},
-    {{111, 128, 128, "STABILITY", kBlue}, 8, 12, 120, 116}, {{112, 128, 128, "TRACTION", kBlue}, 8, 12, 120, 116},
-    {{113, 256, 128, "440", kGrey}, 24, 24, 232, 104},      {{114, 256, 128, "600", kGrey}, 24, 24, 232, 104},
+    {{107, 128, 128, "TOP SPEED", kMenuBlue}, 8, 12, 120, 116},
+    {{108, 128, 128, "ACCEL", kMenuBlue}, 8, 12, 120, 116},
+    {{109, 128, 128, "STEERING", kMenuBlue}, 8, 12, 120, 116},
+    {{110, 128, 128, "SNOW LIFT", kMenuBlue}, 8, 12, 120, 116},
+    {{111, 128, 128, "STABILITY", kMenuBlue}, 8, 12, 120, 116},
+    {{112, 128, 128, "TRACTION", kMenuBlue}, 8, 12, 120, 116},
+    {{113, 256, 128, "440", kGrey}, 24, 24, 232, 104},
+    {{114, 256, 128, "600", kGrey}, 24, 24, 232, 104},
     {{115, 256, 128, "800", kGrey}, 24, 24, 232, 104},
     // The rating bars (88 to 93): the page shows 116 columns of a bar, from its third column on, and
     // moves the bar's cover to end there; the columns right of the bar's 118 stay see-through, so that
     // nine columns stand between the bar and its label (whose text starts 127 columns right of the
     // picture's place).
-    {{88, 128, 10, "", kGreen}, 0, 0, 118, 10},             {{89, 128, 10, "", kGreen}, 0, 0, 118, 10},
-    {{90, 128, 10, "", kGreen}, 0, 0, 118, 10},             {{91, 128, 10, "", kGreen}, 0, 0, 118, 10},
-    {{92, 128, 10, "", kGreen}, 0, 0, 118, 10},             {{93, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{88, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{89, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{90, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{91, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{92, 128, 10, "", kGreen}, 0, 0, 118, 10},
+    {{93, 128, 10, "", kGreen}, 0, 0, 118, 10},
 };
 
 // The plate of an inset picture on black, the see-through key.
@@ -176,9 +186,9 @@ Image insetPlate(const InsetPlate& p) {
 
 // The menus' titles (title plates: the tab row lies under their lower part).
 const Plate kTitleSprites[] = {
-    {232, 256, 32, "SET-UP", kBlue},      {233, 256, 32, "GAME SET-UP", kBlue},
-    {234, 256, 32, "MAIN MENU", kBlue},   {235, 256, 32, "SINGLE PLAY", kBlue},
-    {240, 256, 32, "RECORDS", kBlue},
+    {232, 256, 32, "SET-UP", kMenuBlue},      {233, 256, 32, "GAME SET-UP", kMenuBlue},
+    {234, 256, 32, "MAIN MENU", kMenuBlue},   {235, 256, 32, "SINGLE PLAY", kMenuBlue},
+    {240, 256, 32, "RECORDS", kMenuBlue},
 };
 
 // The pictures pages and dialogs queue.
@@ -189,10 +199,10 @@ const Plate kPictures[] = {
     {44, 84, 24, "LAST RACE", kGrey},     {45, 84, 24, "LAST RACE", kGold},
     {57, 256, 32, "RESULTS", kGreen},
     {61, 12, 12, "v", kGrey},             {63, 12, 12, "^", kGrey},
-    {65, 90, 32, "OK", kGreen},           {66, 90, 32, "OK", kHigh},
-    {67, 90, 32, "CANCEL", kRed},         {68, 90, 32, "CANCEL", kHigh},
-    {73, 130, 39, "YES", kGreen},         {74, 130, 39, "YES", kHigh},
-    {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kHigh},
+    {65, 90, 32, "OK", kGreen},           {66, 90, 32, "OK", kMenuHighlight},
+    {67, 90, 32, "CANCEL", kRed},         {68, 90, 32, "CANCEL", kMenuHighlight},
+    {73, 130, 39, "YES", kGreen},         {74, 130, 39, "YES", kMenuHighlight},
+    {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kMenuHighlight},
     {94, 256, 16, "POS NAME LAPS", kGrey}, {95, 256, 16, "TIME BEST SCORE", kGrey},
 };
 
@@ -227,7 +237,7 @@ std::vector<uint8_t> dialogBand(int w, int h) {
 }
 
 Image dialogTop(int w, bool leftHalf) {
-  const Rgb colour = kBlue, dark = mix(colour, rgb(0, 0, 0), 0.45);
+  const Rgb colour = kMenuBlue, dark = mix(colour, rgb(0, 0, 0), 0.45);
   return drawImage(w, 32, [=](int x, int y) {
     if (y < 16) return rgb(0, 0, 0);
     const bool edge = y < 18 || y >= 30 || (leftHalf && x < 2) || (!leftHalf && x >= w - 2);
@@ -238,8 +248,8 @@ Image dialogTop(int w, bool leftHalf) {
 // The page titles the pages queue (title plates: the saved-games page's tabs lie under the lower part
 // of its title).
 const Plate kTitlePictures[] = {
-    {51, 256, 32, "IN-RACE MENU", kBlue}, {52, 256, 32, "TRAINING", kBlue},
-    {55, 256, 32, "SAVED GAMES", kBlue},  {30, 256, 32, "WAITING ROOM", kBlue},
+    {51, 256, 32, "IN-RACE MENU", kMenuBlue}, {52, 256, 32, "TRAINING", kMenuBlue},
+    {55, 256, 32, "SAVED GAMES", kMenuBlue},  {30, 256, 32, "WAITING ROOM", kMenuBlue},
 };
 
 }  // namespace
@@ -264,7 +274,7 @@ SAMPLE_CONTENT(menuPictures, 95) {
   }
   archive.addFile("menusprites", "11.Pointer.bmp", samplegen::seeThroughBmp(pointerPicture()));
   archive.addFile("menusprites", numberedFileName(54, "CREDITS"), samplegen::seeThroughBmp(creditsPicture()));
-  for (const Plate& p : kSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
+  for (const Plate& p : kMenuSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label[0] ? p.label : "Plate"), bmp(plate(p)));
   archive.addFile("menusprites", numberedFileName(6, "FlagLeft"), samplegen::seeThroughBmp(flagPicture(false)));
   archive.addFile("menusprites", numberedFileName(9, "FlagRight"), samplegen::seeThroughBmp(flagPicture(true)));
   for (const InsetPlate& p : kInsetSprites) {

@@ -11,11 +11,14 @@ using samplegen::Plate;
 using samplegen::rgb;
 using samplegen::Rgb;
 
-const Rgb kCurrent = rgb(220, 120, 20), kOther = rgb(70, 70, 90), kCaption = rgb(30, 40, 70);
+using samplegen::kMenuGrey;
+using samplegen::kMenuHighlight;
+
+const Rgb kCaption = rgb(30, 40, 70);
 
 const Plate kTabs[] = {
-    {220, 84, 24, "LAP TIMES", kCurrent}, {221, 84, 24, "LAP TIMES", kOther},
-    {222, 84, 24, "RACE TIME", kCurrent}, {223, 84, 24, "RACE TIME", kOther},
+    {220, 84, 24, "LAP TIMES", kMenuHighlight}, {221, 84, 24, "LAP TIMES", kMenuGrey},
+    {222, 84, 24, "RACE TIME", kMenuHighlight}, {223, 84, 24, "RACE TIME", kMenuGrey},
 };
 
 struct Caption {

@@ -30,24 +30,24 @@ namespace {
 using tools::pictures::IndexedImage;
 using tools::pictures::Rgb;
 
-constexpr const char* kFolder = "data\\lmanim";
+constexpr const char* kAnimFolder = "data\\lmanim";
 constexpr int kPoseCount = 215;
 constexpr int kViews = 6;
 constexpr int kHeadPointVertex[kViews] = {244, 241, 181, 82, 80, 48};
 // Where the game puts the model's origin in the sled's frame (forward, up).
 constexpr double kSeatOffsetY = 57.0, kSeatOffsetZ = -83.0;
 
-struct Vec {
+struct RiderVec {
   double x = 0, y = 0, z = 0;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double length(Vec a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-Vec unit(Vec a) {
+RiderVec operator+(RiderVec a, RiderVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+RiderVec operator-(RiderVec a, RiderVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+RiderVec operator*(RiderVec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+RiderVec cross(RiderVec a, RiderVec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(RiderVec a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+RiderVec unit(RiderVec a) {
   const double l = length(a);
-  return l > 0 ? a * (1.0 / l) : Vec{0, 0, 1};
+  return l > 0 ? a * (1.0 / l) : RiderVec{0, 0, 1};
 }
 
 enum Bone {
@@ -58,7 +58,7 @@ enum Bone {
 struct BoneDef {
   const char* name;
   int parent;
-  Vec position;
+  RiderVec position;
 };
 
 // The game stands the model's origin at the sled's seat offset, (0, 57, -83) in the sled's frame (under
@@ -66,7 +66,7 @@ struct BoneDef {
 // origin, the pelvis over the seat's front, the helmet's top 160 up) and moved by the inverse of that
 // offset, so that the rider sits on the sample sled's seat and his eye, the own view's, stands behind
 // the windshield and above it.
-Vec seated(double x, double y, double z) { return Vec{x, y - kSeatOffsetY, z - kSeatOffsetZ}; }
+RiderVec seated(double x, double y, double z) { return RiderVec{x, y - kSeatOffsetY, z - kSeatOffsetZ}; }
 
 const BoneDef kBones[BoneCount] = {
     {"Pelvis", -1, seated(0, -22, 62)},     {"Spine", Pelvis, seated(0, -20, 84)},    {"Chest", Spine, seated(0, -15, 106)},
@@ -82,8 +82,8 @@ enum Material { Suit = 0, Helmet = 1 };
 // A tapered prism along a bone: from the bone's joint to `to` (or along `direction` for end parts).
 struct Part {
   int bone;
-  Vec from;
-  Vec to;
+  RiderVec from;
+  RiderVec to;
   double radiusFrom;
   double radiusTo;
   Material material;
@@ -92,23 +92,23 @@ struct Part {
 std::vector<Part> parts() {
   auto at = [](int bone) { return kBones[bone].position; };
   return {
-      {Pelvis, at(Pelvis) + Vec{0, 0, -8}, at(Spine), 15, 13, Suit},
+      {Pelvis, at(Pelvis) + RiderVec{0, 0, -8}, at(Spine), 15, 13, Suit},
       {Spine, at(Spine), at(Chest), 13, 15, Suit},
       {Chest, at(Chest), at(Neck), 16, 9, Suit},
       {Neck, at(Neck), at(Head), 5, 5, Suit},
-      {Head, at(Head), at(Head) + Vec{0, 2, 22}, 11, 9, Helmet},
+      {Head, at(Head), at(Head) + RiderVec{0, 2, 22}, 11, 9, Helmet},
       {LUpperArm, at(LUpperArm), at(LForearm), 5.5, 4.5, Suit},
       {LForearm, at(LForearm), at(LHand), 4.5, 4, Suit},
-      {LHand, at(LHand), at(LHand) + Vec{0, 9, -2}, 4, 3.5, Helmet},
+      {LHand, at(LHand), at(LHand) + RiderVec{0, 9, -2}, 4, 3.5, Helmet},
       {RUpperArm, at(RUpperArm), at(RForearm), 5.5, 4.5, Suit},
       {RForearm, at(RForearm), at(RHand), 4.5, 4, Suit},
-      {RHand, at(RHand), at(RHand) + Vec{0, 9, -2}, 4, 3.5, Helmet},
+      {RHand, at(RHand), at(RHand) + RiderVec{0, 9, -2}, 4, 3.5, Helmet},
       {LThigh, at(LThigh), at(LShin), 8, 6, Suit},
       {LShin, at(LShin), at(LFoot), 6, 5, Suit},
-      {LFoot, at(LFoot), at(LFoot) + Vec{0, 22, -4}, 5, 4, Helmet},
+      {LFoot, at(LFoot), at(LFoot) + RiderVec{0, 22, -4}, 5, 4, Helmet},
       {RThigh, at(RThigh), at(RShin), 8, 6, Suit},
       {RShin, at(RShin), at(RFoot), 6, 5, Suit},
-      {RFoot, at(RFoot), at(RFoot) + Vec{0, 22, -4}, 5, 4, Helmet},
+      {RFoot, at(RFoot), at(RFoot) + RiderVec{0, 22, -4}, 5, 4, Helmet},
   };
 }
 
@@ -123,8 +123,8 @@ const ViewStyle kStyles[kViews] = {{8, true, true}, {8, false, true}, {7, false,
                                    {4, false, true}, {3, false, true}, {3, false, false}};
 
 struct Vertex {
-  Vec position;
-  Vec normal;
+  RiderVec position;
+  RiderVec normal;
   int bone;
   int uv;
 };
@@ -135,7 +135,7 @@ struct Triangle {
   Material material;
 };
 
-struct Mesh {
+struct RiderMesh {
   std::vector<Vertex> vertices;
   std::vector<Triangle> triangles;
 };
@@ -152,23 +152,23 @@ struct UvTable {
   }
 };
 
-Mesh buildMesh(const ViewStyle& style, UvTable& uvs) {
-  Mesh mesh;
+RiderMesh buildMesh(const ViewStyle& style, UvTable& uvs) {
+  RiderMesh mesh;
   const int k = style.sides;
   for (const Part& part : parts()) {
     const bool small = part.bone == Neck || part.bone == LHand || part.bone == RHand || part.bone == LFoot ||
                        part.bone == RFoot;
     if (small && !style.smallParts) continue;
-    const Vec axis = unit(part.to - part.from);
-    const Vec side = unit(cross(std::fabs(axis.z) > 0.9 ? Vec{0, 1, 0} : Vec{0, 0, 1}, axis));
-    const Vec up = cross(axis, side);
+    const RiderVec axis = unit(part.to - part.from);
+    const RiderVec side = unit(cross(std::fabs(axis.z) > 0.9 ? RiderVec{0, 1, 0} : RiderVec{0, 0, 1}, axis));
+    const RiderVec up = cross(axis, side);
     const int base = static_cast<int>(mesh.vertices.size());
     for (int ring = 0; ring < 2; ++ring) {
-      const Vec centre = ring == 0 ? part.from : part.to;
+      const RiderVec centre = ring == 0 ? part.from : part.to;
       const double radius = ring == 0 ? part.radiusFrom : part.radiusTo;
       for (int i = 0; i < k; ++i) {
         const double a = 2.0 * M_PI * (i + 0.5) / k;
-        const Vec out = side * std::cos(a) + up * std::sin(a);
+        const RiderVec out = side * std::cos(a) + up * std::sin(a);
         mesh.vertices.push_back({centre + out * radius, out, part.bone, uvs.add(static_cast<double>(i) / k, ring)});
       }
     }
@@ -184,7 +184,7 @@ Mesh buildMesh(const ViewStyle& style, UvTable& uvs) {
       const int centre = uvs.add(0.5, 0.5);
       for (int ring = 0; ring < 2; ++ring) {
         const int c = static_cast<int>(mesh.vertices.size());
-        const Vec normal = ring == 0 ? axis * -1.0 : axis;
+        const RiderVec normal = ring == 0 ? axis * -1.0 : axis;
         mesh.vertices.push_back({ring == 0 ? part.from : part.to, normal, part.bone, centre});
         for (int i = 0; i < k; ++i) {
           const int j = (i + 1) % k;
@@ -203,7 +203,7 @@ Mesh buildMesh(const ViewStyle& style, UvTable& uvs) {
 }
 
 // Moves the top vertex of the helmet to `index` (swapping it with the vertex there).
-void placeHeadPoint(Mesh& mesh, int index) {
+void placeHeadPoint(RiderMesh& mesh, int index) {
   int top = -1;
   for (int i = 0; i < static_cast<int>(mesh.vertices.size()); ++i) {
     const Vertex& v = mesh.vertices[i];
@@ -237,13 +237,13 @@ float asWritten(double value) { return std::strtof(fixed(value).c_str(), nullptr
 
 // Nudges vertices until every vertex-table entry (vertex relative to its bone as the loader computes
 // it, and the bone entries) differs from every other.
-void makeEntriesUnique(Mesh& mesh) {
+void makeEntriesUnique(RiderMesh& mesh) {
   std::set<std::tuple<float, float, float>> seen;
   for (int b = 0; b < BoneCount; ++b) {
     const BoneDef& bone = kBones[b];
     float entry[3] = {asWritten(bone.position.x), asWritten(bone.position.y), asWritten(bone.position.z)};
     if (bone.parent >= 0) {
-      const Vec& up = kBones[bone.parent].position;
+      const RiderVec& up = kBones[bone.parent].position;
       entry[0] -= asWritten(up.x);
       entry[1] -= asWritten(up.y);
       entry[2] -= asWritten(up.z);
@@ -251,7 +251,7 @@ void makeEntriesUnique(Mesh& mesh) {
     seen.insert({entry[0], entry[1], entry[2]});
   }
   for (Vertex& v : mesh.vertices) {
-    const Vec& joint = kBones[v.bone].position;
+    const RiderVec& joint = kBones[v.bone].position;
     for (int attempt = 0;; ++attempt) {
       const auto key = std::make_tuple(asWritten(v.position.x) - asWritten(joint.x),
                                        asWritten(v.position.y) - asWritten(joint.y),
@@ -302,10 +302,10 @@ Posture postureOf(int pose) {
 }
 
 struct BonePose {
-  Vec rotation;  // degrees: about z, about x, about y
+  RiderVec rotation;  // degrees: about z, about x, about y
 };
 
-std::vector<BonePose> anglesOf(const Posture& p, Vec* rootPosition) {
+std::vector<BonePose> anglesOf(const Posture& p, RiderVec* rootPosition) {
   std::vector<BonePose> bones(BoneCount);
   *rootPosition = {p.lean * 2.0, p.foreAft * 2.0, -p.crouch * 8.0};
   bones[Pelvis].rotation = {p.twist * 0.5, 0, p.lean * 12.0};
@@ -359,7 +359,7 @@ IndexedImage helmetPicture() {
 
 // ---- The file ---------------------------------------------------------------------------------------
 
-std::string riderFile(const std::vector<Mesh>& meshes, const UvTable& uvs) {
+std::string riderFile(const std::vector<RiderMesh>& meshes, const UvTable& uvs) {
   std::string f;
   auto line = [&f](const std::string& text) { f += text + "\n"; };
   line("// The sample rider: one skeleton, six views, poses 0 to 214.");
@@ -388,7 +388,7 @@ std::string riderFile(const std::vector<Mesh>& meshes, const UvTable& uvs) {
   line(")");
   line("MODELS " + std::to_string(meshes.size()) + " (");
   for (size_t m = 0; m < meshes.size(); ++m) {
-    const Mesh& mesh = meshes[m];
+    const RiderMesh& mesh = meshes[m];
     line("  MODEL " + std::to_string(m) + " NAME \"RiderView" + std::to_string(m) + "\" SKELETON 0 \"Rider\" NUMVERTICES " +
          std::to_string(mesh.vertices.size()) + " NUMPRIMITIVES " + std::to_string(mesh.triangles.size()));
     line("  VERTICES " + std::to_string(mesh.vertices.size()) + " (");
@@ -424,12 +424,12 @@ std::string riderFile(const std::vector<Mesh>& meshes, const UvTable& uvs) {
   line(")");
   line("POSES " + std::to_string(kPoseCount) + " SKELETON 0 \"Rider\" (");
   for (int p = 0; p < kPoseCount; ++p) {
-    Vec root;
+    RiderVec root;
     const std::vector<BonePose> bones = anglesOf(postureOf(p), &root);
     line("  POSE " + std::to_string(p) + " NAME \"Pose" + std::to_string(p) + "\" NUMBONES " + std::to_string(BoneCount) +
          " (");
     for (int b = 0; b < BoneCount; ++b) {
-      const Vec& r = bones[b].rotation;
+      const RiderVec& r = bones[b].rotation;
       std::string text = "    BONE " + std::to_string(b) + " \"" + kBones[b].name + "\" ";
       if (b == Pelvis) text += "POS " + fixed(root.x) + " " + fixed(root.y) + " " + fixed(root.z) + " ";
       text += "ROT " + fixed(r.x) + " " + fixed(r.y) + " " + fixed(r.z);
@@ -444,16 +444,16 @@ std::string riderFile(const std::vector<Mesh>& meshes, const UvTable& uvs) {
 }  // namespace
 
 SAMPLE_CONTENT(riderAnimation, 40) {
-  root.makeFolder(kFolder);
-  root.writeFile(std::string(kFolder) + "\\RiderSuit.bmp", tools::pictures::writeIndexedBmp(suitPicture(), 8));
-  root.writeFile(std::string(kFolder) + "\\RiderHelmet.bmp", tools::pictures::writeIndexedBmp(helmetPicture(), 8));
+  root.makeFolder(kAnimFolder);
+  root.writeFile(std::string(kAnimFolder) + "\\RiderSuit.bmp", tools::pictures::writeIndexedBmp(suitPicture(), 8));
+  root.writeFile(std::string(kAnimFolder) + "\\RiderHelmet.bmp", tools::pictures::writeIndexedBmp(helmetPicture(), 8));
   UvTable uvs;
-  std::vector<Mesh> meshes;
+  std::vector<RiderMesh> meshes;
   for (int v = 0; v < kViews; ++v) {
-    Mesh mesh = buildMesh(kStyles[v], uvs);
+    RiderMesh mesh = buildMesh(kStyles[v], uvs);
     placeHeadPoint(mesh, kHeadPointVertex[v]);
     makeEntriesUnique(mesh);
     meshes.push_back(std::move(mesh));
   }
-  root.writeText(std::string(kFolder) + "\\Rider.lmanim", riderFile(meshes, uvs));
+  root.writeText(std::string(kAnimFolder) + "\\Rider.lmanim", riderFile(meshes, uvs));
 }

@@ -117,3 +117,13 @@ class WriterEngine {
 };
 
 }  // namespace samplegen::mesh
+
+namespace samplegen::materials {
+
+// The common materials' numbers (common_materials.cpp writes them) that the sample shapes use.
+inline constexpr int32_t kSnow = 1;
+inline constexpr int32_t kRock = 2;
+inline constexpr int32_t kMarker = 4;
+inline constexpr int32_t kFlag = 14;
+
+}  // namespace samplegen::materials

@@ -130,4 +130,15 @@ inline Image emblem(int width, int height, Rgb disc, uint32_t seed) {
   });
 }
 
+// The menu pictures' common colours: blue buttons, green for going on, the orange of what is chosen,
+// the grey of what is not.
+inline constexpr Rgb kMenuBlue{40, 80, 170};
+inline constexpr Rgb kMenuGreen{30, 130, 70};
+inline constexpr Rgb kMenuHighlight{220, 120, 20};
+inline constexpr Rgb kMenuGrey{70, 70, 90};
+
+// The usual stored forms of a sample picture: a JPEG of quality 90, an 8-bit BMP with the 3-3-2 palette.
+inline std::vector<uint8_t> jpeg(const Image& image) { return tools::pictures::writeJpeg(image, 90); }
+inline std::vector<uint8_t> bmp8(const Image& image) { return tools::pictures::writeIndexedBmp(toIndexed(image), 8); }
+
 }  // namespace samplegen

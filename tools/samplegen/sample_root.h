@@ -1,7 +1,8 @@
 // The sample data builder writes a small, original game root in the game's own formats.
 //
 // Each content file registers what it writes with SAMPLE_CONTENT; the builder runs them in order of
-// their rank, then writes the archives they filled. Files and folders are named the game's way
+// their rank (steps of one rank in the order of their files' names, then of their place in the file),
+// then writes the archives they filled. Files and folders are named the game's way
 // ("LEVELS\Bear Junction.mrg", ".\Saved Games"), relative to the game root.
 #pragma once
 
@@ -48,20 +49,24 @@ class SampleRoot {
 using ContentWriter = void (*)(SampleRoot&);
 
 struct ContentRegistration {
-  ContentRegistration(const char* name, int rank, ContentWriter writer);
+  ContentRegistration(const char* name, int rank, ContentWriter writer, const char* file);
 };
 
 struct RegisteredContent {
   const char* name;
   int rank;
   ContentWriter writer;
+  const char* file;  // the source file, which orders the steps of one rank
 };
 std::vector<RegisteredContent>& registeredContent();
+
+// A text's bytes, as they go into a file.
+inline std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 }  // namespace samplegen
 
 // SAMPLE_CONTENT(name, rank) { ... uses `root` ... }
-#define SAMPLE_CONTENT(name, rank)                                                   \
-  static void name(::samplegen::SampleRoot& root);                                   \
-  static const ::samplegen::ContentRegistration name##_registration(#name, rank, name); \
+#define SAMPLE_CONTENT(name, rank)                                                              \
+  static void name(::samplegen::SampleRoot& root);                                              \
+  static const ::samplegen::ContentRegistration name##_registration(#name, rank, name, __FILE__); \
   static void name(::samplegen::SampleRoot& root)

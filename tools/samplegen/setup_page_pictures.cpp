@@ -10,20 +10,24 @@ using samplegen::Plate;
 using samplegen::rgb;
 using samplegen::Rgb;
 
-const Rgb kCurrent = rgb(220, 120, 20), kOther = rgb(70, 70, 90), kAction = rgb(30, 130, 70), kBlue = rgb(40, 80, 170);
+using samplegen::kMenuBlue;
+using samplegen::kMenuGrey;
+using samplegen::kMenuHighlight;
 
-const Plate kSprites[] = {
+const Rgb kAction = rgb(30, 130, 70);
+
+const Plate kSetupSprites[] = {
     // Tabs: current, other.
-    {206, 84, 24, "OPTIONS", kCurrent},  {207, 84, 24, "OPTIONS", kOther},
-    {202, 84, 24, "KEYS", kCurrent},     {203, 84, 24, "KEYS", kOther},
-    {208, 84, 24, "SYSTEM", kCurrent},   {209, 84, 24, "SYSTEM", kOther},
-    {210, 84, 24, "GRAPHICS", kCurrent}, {211, 84, 24, "GRAPHICS", kOther},
-    {214, 84, 24, "SOUND", kCurrent},    {215, 84, 24, "SOUND", kOther},
-    {204, 84, 24, "TUNING", kCurrent},   {205, 84, 24, "TUNING", kOther},
+    {206, 84, 24, "OPTIONS", kMenuHighlight},  {207, 84, 24, "OPTIONS", kMenuGrey},
+    {202, 84, 24, "KEYS", kMenuHighlight},     {203, 84, 24, "KEYS", kMenuGrey},
+    {208, 84, 24, "SYSTEM", kMenuHighlight},   {209, 84, 24, "SYSTEM", kMenuGrey},
+    {210, 84, 24, "GRAPHICS", kMenuHighlight}, {211, 84, 24, "GRAPHICS", kMenuGrey},
+    {214, 84, 24, "SOUND", kMenuHighlight},    {215, 84, 24, "SOUND", kMenuGrey},
+    {204, 84, 24, "TUNING", kMenuHighlight},   {205, 84, 24, "TUNING", kMenuGrey},
     // The system page's apply button and the player page's login button.
-    {44, 150, 39, "APPLY", kAction},     {45, 150, 39, "APPLY", kCurrent},
-    {132, 256, 32, "LOG IN", kBlue},     {133, 256, 32, "LOG IN", kCurrent},
-    {134, 256, 32, "LOG IN", kOther},
+    {44, 150, 39, "APPLY", kAction},     {45, 150, 39, "APPLY", kMenuHighlight},
+    {132, 256, 32, "LOG IN", kMenuBlue},     {133, 256, 32, "LOG IN", kMenuHighlight},
+    {134, 256, 32, "LOG IN", kMenuGrey},
 };
 
 // A light frame of w x h pixels (`thickness` wide), see-through inside: the sprite's key is the value of
@@ -49,7 +53,7 @@ std::vector<uint8_t> frame(int w, int h, int thickness, Rgb colour) {
 
 SAMPLE_CONTENT(setupPagePictures, 97) {
   auto& archive = root.archive("data.mrg");
-  for (const Plate& p : kSprites) {
+  for (const Plate& p : kSetupSprites) {
     archive.addFile("menusprites", samplegen::numberedFileName(p.number, p.label), samplegen::bmp(samplegen::plate(p)));
   }
   archive.addFile("menusprites", samplegen::numberedFileName(106, "RowsFrame"), frame(256, 128, 2, rgb(120, 150, 200)));
@@ -59,5 +63,5 @@ SAMPLE_CONTENT(setupPagePictures, 97) {
     archive.addFile("menusprites", samplegen::numberedFileName(n, "BarOutline"), frame(128, 10, 0, rgb(230, 200, 90)));
   }
   archive.addFile("menupictures", samplegen::numberedFileName(80, "Info"),
-                  samplegen::bmp(samplegen::plate({80, 128, 16, "INFO", kBlue})));
+                  samplegen::bmp(samplegen::plate({80, 128, 16, "INFO", kMenuBlue})));
 }

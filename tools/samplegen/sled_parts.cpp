@@ -36,7 +36,7 @@ using samplegen::mesh::WriterEngine;
 using samplegen::rgb;
 using samplegen::Rgb;
 
-constexpr int32_t kRock = 2;
+using samplegen::materials::kRock;
 constexpr int32_t kSledPaint = kRock;  // a lit material: the paint comes from the skin textures
 
 const auto& kSkinNames = kSledSkinTextureNames;

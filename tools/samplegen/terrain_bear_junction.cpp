@@ -19,10 +19,10 @@ namespace bj = samplegen::bear_junction;
 using tools::pictures::IndexedImage;
 using tools::pictures::Rgb;
 
-constexpr const char* kVenueArchive = "LEVELS\\Bear Junction.mrg";
-constexpr const char* kFolder = "terrain";
+using samplegen::bear_junction::kVenueArchive;
+constexpr const char* kTerrainFolder = "terrain";
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+using samplegen::bytesOf;
 
 // A repeatable value noise in 0 .. 1 over a lattice of `period` units.
 double hash01(int x, int y, int seed) {
@@ -161,9 +161,9 @@ std::vector<uint8_t> snowMap() {
 
 SAMPLE_CONTENT(bearJunctionTerrain, 45) {
   tools::MergedArchiveWriter& archive = root.archive(kVenueArchive);
-  archive.addFile(kFolder, "1.Vertices.txt", bytesOf(vertexList()));
-  archive.addFile(kFolder, "2.ColourMap.bmp", colourMap());
-  archive.addFile(kFolder, "5.Terrain.txt", bytesOf(description()));
-  archive.addFile(kFolder, "6.Locked.bmp", lockedMap());
-  archive.addFile(kFolder, "7.Snow.bmp", snowMap());
+  archive.addFile(kTerrainFolder, "1.Vertices.txt", bytesOf(vertexList()));
+  archive.addFile(kTerrainFolder, "2.ColourMap.bmp", colourMap());
+  archive.addFile(kTerrainFolder, "5.Terrain.txt", bytesOf(description()));
+  archive.addFile(kTerrainFolder, "6.Locked.bmp", lockedMap());
+  archive.addFile(kTerrainFolder, "7.Snow.bmp", snowMap());
 }

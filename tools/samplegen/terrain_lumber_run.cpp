@@ -24,9 +24,9 @@ using tools::pictures::Rgb;
 // The course's packed snow reaches this far from its centre line.
 constexpr float kTrackHalfWidth = 330.0f;
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+using samplegen::bytesOf;
 
-std::string description() {
+std::string lumberRunDescription() {
   return "# Terrain of Lumber Run\r\n"
          "# grid size (samples along a side)\r\n129\r\n"
          "# tile vertices (samples along a tile's side)\r\n17\r\n"
@@ -36,7 +36,7 @@ std::string description() {
          "# screen-space error in pixels at terrain detail 0 and at detail 4\r\n6.0\r\n1.5\r\n";
 }
 
-std::string vertexList() {
+std::string lumberRunVertexList() {
   std::string text =
       "# Height points of Lumber Run\r\n"
       "# x y z in world units\r\n"
@@ -56,7 +56,7 @@ std::string vertexList() {
 
 // Moonlit snow with a blue cast, darker under the forest, rock on the ridges' steep flanks, the
 // trodden ground of the lumber yard and the course's packed snow, paler than the rest.
-Rgb groundColour(float x, float y) {
+Rgb lumberRunGroundColour(float x, float y) {
   const double grain = valueNoise(x, y, 280.0, 91) * 0.6 + valueNoise(x, y, 55.0, 92) * 0.4;
   const float dx = lr::groundHeight(x + 64, y) - lr::groundHeight(x - 64, y);
   const float dy = lr::groundHeight(x, y + 64) - lr::groundHeight(x, y - 64);
@@ -73,20 +73,22 @@ Rgb groundColour(float x, float y) {
 // 512 x 512: with 8 tiles a side each tile's texture is a 64 x 64 block, neighbouring blocks sharing
 // one pixel row or column, so picture column p and row q stand for x = p 2048 / 63 and
 // y = (504 - q) 2048 / 63.
-std::vector<uint8_t> colourMap() {
+std::vector<uint8_t> lumberRunColourMap() {
   IndexedImage image;
   image.width = image.height = 512;
   image.palette = samplegen::palette332();
   const float unit = lr::kTerrainWorldSize / 8.0f / 63.0f;
   image.indices.reserve(512 * 512);
   for (int q = 0; q < 512; ++q) {
-    for (int p = 0; p < 512; ++p) image.indices.push_back(samplegen::index332(groundColour(p * unit, (504 - q) * unit)));
+    for (int p = 0; p < 512; ++p) {
+      image.indices.push_back(samplegen::index332(lumberRunGroundColour(p * unit, (504 - q) * unit)));
+    }
   }
   return tools::pictures::writeIndexedBmp(image, 8);
 }
 
 // One byte per grid sample, rows counted from the grid's far y: the course's samples are locked.
-std::vector<uint8_t> lockedMap() {
+std::vector<uint8_t> lumberRunLockedMap() {
   const int n = lr::kTerrainGrid - 1;
   IndexedImage image;
   image.width = image.height = n;
@@ -102,7 +104,7 @@ std::vector<uint8_t> lockedMap() {
 }
 
 // 128 x 128, row 0 at the far y: packed snow on the course, trodden in the yard, deep elsewhere.
-std::vector<uint8_t> snowMap() {
+std::vector<uint8_t> lumberRunSnowMap() {
   IndexedImage image;
   image.width = image.height = 128;
   image.palette = samplegen::greyPalette();
@@ -123,9 +125,9 @@ std::vector<uint8_t> snowMap() {
 
 SAMPLE_CONTENT(lumberRunTerrain, 51) {
   tools::MergedArchiveWriter& archive = root.archive(lr::kArchive);
-  archive.addFile("terrain", "1.Vertices.txt", bytesOf(vertexList()));
-  archive.addFile("terrain", "2.ColourMap.bmp", colourMap());
-  archive.addFile("terrain", "5.Terrain.txt", bytesOf(description()));
-  archive.addFile("terrain", "6.Locked.bmp", lockedMap());
-  archive.addFile("terrain", "7.Snow.bmp", snowMap());
+  archive.addFile("terrain", "1.Vertices.txt", bytesOf(lumberRunVertexList()));
+  archive.addFile("terrain", "2.ColourMap.bmp", lumberRunColourMap());
+  archive.addFile("terrain", "5.Terrain.txt", bytesOf(lumberRunDescription()));
+  archive.addFile("terrain", "6.Locked.bmp", lumberRunLockedMap());
+  archive.addFile("terrain", "7.Snow.bmp", lumberRunSnowMap());
 }

@@ -45,19 +45,17 @@ using samplegen::mesh::Mesh;
 using samplegen::mesh::Vec;
 using samplegen::mesh::WriterEngine;
 
-constexpr const char* kVenueArchive = "LEVELS\\Bear Junction.mrg";
+using samplegen::bear_junction::kVenueArchive;
 
 // Common material ids (the common materials text). Every polygon is drawn in a composite of one of
 // them with a texture: the common textures ("Granite", "Planks") or the venue's own.
-constexpr int32_t kSnow = 1;
-constexpr int32_t kRock = 2;
-constexpr int32_t kMarker = 4;
-constexpr int32_t kFlag = 14;
+using samplegen::materials::kSnow;
+using samplegen::materials::kRock;
+using samplegen::materials::kMarker;
+using samplegen::materials::kFlag;
 
 // The valley floor the objects stand on (the terrain content describes the same ground).
-float groundHeight(float x, float y) {
-  return 300.0f + 400.0f * std::sin(x / 3000.0f) * std::cos(y / 2500.0f) + 0.02f * y;
-}
+using samplegen::bear_junction::valleyFloor;
 
 // The start grid behind the start/finish line (see startPaths).
 constexpr course::GridSpec kGrid{8, 4, 300.0f, 250.0f, 200.0f};
@@ -67,7 +65,7 @@ course::Gate finishLine() {
   return {g.x1, g.y1, g.x2, g.y2};
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+using samplegen::bytesOf;
 
 // ---- Shapes -----------------------------------------------------------------------------------------
 
@@ -105,7 +103,7 @@ Mesh lodge(WriterEngine& engine) {
   Mesh m;
   solidObject(m);
   const samplegen::bear_junction::Box& walls = samplegen::bear_junction::kLodge;
-  const float x = (walls.left + walls.right) / 2.0f, y = (walls.near + walls.far) / 2.0f, z = groundHeight(x, y);
+  const float x = (walls.left + walls.right) / 2.0f, y = (walls.near + walls.far) / 2.0f, z = valleyFloor(x, y);
   m.box(engine.textured(kSnow, "LodgeWall"), {walls.left, walls.near, z}, {walls.right, walls.far, z + 700});
   const int32_t a = m.addDot({x - 700, y - 550, z + 700}), b = m.addDot({x + 700, y - 550, z + 700});
   const int32_t c = m.addDot({x + 700, y + 550, z + 700}), d = m.addDot({x - 700, y + 550, z + 700});
@@ -124,7 +122,7 @@ Mesh lodge(WriterEngine& engine) {
 Mesh pine(WriterEngine& engine, int sides) {
   Mesh m;
   solidObject(m);
-  const float x = 6150, y = 8300, z = groundHeight(x, y);
+  const float x = 6150, y = 8300, z = valleyFloor(x, y);
   m.box(engine.textured(kRock, "Planks"), {x - 40, y - 40, z}, {x + 40, y + 40, z + 200});
   m.cone(engine.textured(kSnow, "PineNeedles"), x, y, z + 200, z + 1100, 320, sides);
   m.subObject("pine");
@@ -134,7 +132,7 @@ Mesh pine(WriterEngine& engine, int sides) {
 Mesh billboard(WriterEngine& engine) {
   Mesh m;
   solidObject(m);
-  const float x = 9400, y = 8000, z = groundHeight(x, y);
+  const float x = 9400, y = 8000, z = valleyFloor(x, y);
   const int32_t post = engine.textured(kRock, "Planks");
   m.box(post, {x - 420, y - 20, z}, {x - 380, y + 20, z + 700});
   m.box(post, {x + 380, y - 20, z}, {x + 420, y + 20, z + 700});
@@ -153,7 +151,7 @@ Mesh rocks(WriterEngine& engine) {
   using samplegen::bear_junction::Box;
   auto rock = [&](const Box& b, float height) {
     const float x = (b.left + b.right) / 2.0f, y = (b.near + b.far) / 2.0f;
-    m.box(kGranite, {b.left, b.near, groundHeight(x, y) - 50}, {b.right, b.far, groundHeight(x, y) + height});
+    m.box(kGranite, {b.left, b.near, valleyFloor(x, y) - 50}, {b.right, b.far, valleyFloor(x, y) + height});
   };
   rock(samplegen::bear_junction::kRockWest, 300.0f);
   m.subObject("rockWest");
@@ -233,7 +231,7 @@ Mesh fenceSound() { return samplegen::mesh::gridBox(kRock, {-600, -30, -50}, {60
 // A placement line: ground x and y, an ignored height, the second, third and first angles in degrees,
 // and the scale.
 std::string placement(float x, float y, float firstAngle, float scale) {
-  return samplegen::mesh::placementLine(x, y, groundHeight(x, y), firstAngle, scale);
+  return samplegen::mesh::placementLine(x, y, valleyFloor(x, y), firstAngle, scale);
 }
 
 // Two rows of firs outside the race loop: west of its west side (south of where a left turn from the
@@ -260,7 +258,7 @@ std::string fencePlacements() { return placement(8200.0f, 6000.0f, 0.0f, 1.0f) +
 
 // ---- Pictures ---------------------------------------------------------------------------------------
 
-std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(toIndexed(image), 8); }
+using samplegen::bmp8;
 
 // ---- Texts ------------------------------------------------------------------------------------------
 
@@ -270,7 +268,7 @@ std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp
 // the front row. The start paths (record 1) lead each slot 200 units north onto its place.
 std::string startPaths() {
   const course::Gate finish = finishLine();
-  return course::startPaths(course::gridSlots(finish, kGrid), finish, groundHeight);
+  return course::startPaths(course::gridSlots(finish, kGrid), finish, valleyFloor);
 }
 
 // The intro fly-over (record 12): from the south end of the valley past the start grid toward the
@@ -282,7 +280,7 @@ std::string introPath() {
                             {7600.0f, 5000.0f, 500.0f},
                             {9400.0f, 6500.0f, 700.0f},
                             {8192.0f, 8200.0f, 900.0f}},
-                           groundHeight);
+                           valleyFloor);
 }
 
 std::string levelInfo() {
@@ -326,8 +324,8 @@ std::string checkpoints() {
   char line[160];
   for (const GateLine& g : kLoopGates) {
     if (!text.empty()) text += "\r\n";
-    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f", g.x1, g.y1, groundHeight(g.x1, g.y1), g.x2, g.y2,
-                  groundHeight(g.x2, g.y2));
+    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f", g.x1, g.y1, valleyFloor(g.x1, g.y1), g.x2, g.y2,
+                  valleyFloor(g.x2, g.y2));
     text += line;
   }
   return text;

@@ -18,7 +18,7 @@ namespace {
 using samplegen::mesh::Mesh;
 using samplegen::mesh::WriterEngine;
 
-constexpr int32_t kSnow = 1;  // the common snow material
+using samplegen::materials::kSnow;
 constexpr samplegen::bear_junction::Box kRamp = samplegen::bear_junction::kSnowRamp;
 constexpr float kLeft = kRamp.left, kRight = kRamp.right;
 constexpr float kNear = kRamp.near, kFar = kRamp.far;

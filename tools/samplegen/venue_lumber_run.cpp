@@ -44,15 +44,15 @@ using samplegen::mesh::Vec;
 using samplegen::mesh::WriterEngine;
 
 // Common material ids (the common materials text).
-constexpr int32_t kSnow = 1;
-constexpr int32_t kRock = 2;
-constexpr int32_t kMarker = 4;
-constexpr int32_t kFlag = 14;
+using samplegen::materials::kSnow;
+using samplegen::materials::kRock;
+using samplegen::materials::kMarker;
+using samplegen::materials::kFlag;
 // The common materials' additive "Glow" texture, for the lamps' glow quads.
 constexpr int kGlowTexture = 41;
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
-std::vector<uint8_t> bmp8(const Image& image) { return pictures::writeIndexedBmp(samplegen::toIndexed(image), 8); }
+using samplegen::bytesOf;
+using samplegen::bmp8;
 
 // Fails the builder when something that must stand clear of the way stands on it.
 void checkClear(float x, float y, float clearance, const char* what) {

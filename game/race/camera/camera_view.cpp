@@ -21,6 +21,7 @@
 #include "game/sim/fsm_rider.h"
 #include "game/sim/racer_frame_routines.h"
 #include "game/sim/rider_data.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/frustum.h"
@@ -51,11 +52,6 @@ constexpr float kSwitchDelay = 0.3f;
 constexpr int32_t kStartPictureSprite = 62;
 // The local run's end before its start run begins: far enough that the start camera keeps waiting.
 constexpr float kNoRunEnd = 1.0e30f;
-
-bool riderInState10(const GameObject* racer) {
-  return racer != nullptr && racer->rider != nullptr && racer->rider->stateMachine != nullptr &&
-         racer->rider->stateMachine->isState10();
-}
 
 void refreshOptionsRow() {
   if (gRefreshDefaultViewRow != nullptr) gRefreshDefaultViewRow();
@@ -116,7 +112,7 @@ void UpdateCameraAndView() {
   // key) are taken from that reader too, so that the spectator key, once it reads, sees only its own
   // presses and not a backlog of the whole race.
   if (gMenuActive == 0) {
-    if (riderInState10(gLocalPlayer) || gReplayPlaying != 0) {
+    if (riderMachineInState10(gLocalPlayer) || gReplayPlaying != 0) {
       cycleSpectatedRacer();
     } else {
       ignoreHeldKey();
@@ -227,7 +223,7 @@ void cycleSpectatedRacer() {
   GameObject* r = start;
   do {
     r = r->next != nullptr ? r->next : gPlayerList;
-  } while (r != start && r != gLocalPlayer && riderInState10(r));
+  } while (r != start && r != gLocalPlayer && riderMachineInState10(r));
   gSpectatedRacer = r;
   gViewedRacer = r;
   if (r != gLocalPlayer && gCameraState == kCameraStateOwnView) {

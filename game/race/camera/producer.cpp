@@ -22,6 +22,7 @@
 #include "game/shell/frame_clock.h"
 #include "game/sim/fsm_rider.h"
 #include "game/sim/rider_data.h"
+#include "game/sim/rider_state.h"
 #include "game/sim/sim_hooks.h"
 #include "game/world/collision_hooks.h"
 
@@ -35,10 +36,6 @@ float gProducerKeyTime = 0.0f;
 namespace {
 
 void copyLabel(char* out, const char* text) { std::snprintf(out, 32, "%s", text != nullptr ? text : ""); }
-
-bool riderInState10(const GameObject* racer) {
-  return racer->rider != nullptr && racer->rider->stateMachine != nullptr && racer->rider->stateMachine->isState10();
-}
 
 GameObject* racerAtListPosition(int32_t position) {
   GameObject* r = gPlayerList;
@@ -163,7 +160,7 @@ int32_t getProducerViewList(ProducerObject* producer) {
     const bool candidate = gReplayPlaying != 0 ? replaySlotPresent(r->slot)
                                                : gNetworkGame == 0 || raceNetSessionSlotInUse(r->slot);
     if (!candidate) continue;
-    if (riderInState10(r)) {
+    if (riderMachineInState10(r)) {
       finished = r;
     } else {
       producer->viewList[producer->viewListSize++] = r;

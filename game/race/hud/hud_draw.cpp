@@ -86,8 +86,6 @@ void setPosition(int32_t slot, float x, float y) {
   qv_SetOverlayVisibility(slot, true);
 }
 
-float random01() { return static_cast<float>(platform::gameRandom()) / 32767.0f; }
-
 // The six characters "MMSShh" of a time, each part 0 when negative.
 void timeDigits(float seconds, char out[7]) {
   int32_t m = RaceTimeMinutes(seconds), s = RaceTimeSeconds(seconds), h = RaceTimeHundredths(seconds);
@@ -131,11 +129,11 @@ void drawMeters(const GameObject* me) {
   }
   setRotation(kHudSpeedNeedle, static_cast<int16_t>(static_cast<int32_t>((180.0f - 2.0f * (0.0225f * v - 65.0f)) *
                                                                          65536.0f / 360.0f)));
-  const float j = random01() / 10.0f - 0.05f;
+  const float j = platform::gameRandomUnit() / 10.0f - 0.05f;
   const float kmh = e * 3.6f / 100.0f / 2.0f;
   float r = e >= 7.94f ? kmh * 6.8f - 2.472f + j : kmh * 14.0f - 3.5f + j;
-  if (r > 3.3f) r = 3.3f + random01() / 10.0f;
-  if (r < -3.0f) r = -3.0f + random01() / 10.0f;
+  if (r > 3.3f) r = 3.3f + platform::gameRandomUnit() / 10.0f;
+  if (r < -3.0f) r = -3.0f + platform::gameRandomUnit() / 10.0f;
   setRotation(kHudRevNeedle,
               static_cast<int16_t>(static_cast<int32_t>((45.0f - (r - 4.5f) * 260.0f / 9.0f) * 65536.0f / 360.0f)));
 }

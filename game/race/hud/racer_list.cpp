@@ -19,6 +19,7 @@
 #include "game/shell/engine_setup.h"
 #include "game/sim/fsm_rider.h"
 #include "game/sim/rider_data.h"
+#include "game/sim/rider_state.h"
 #include "game/world/checkpoints.h"
 #include "game/world/level_resources.h"
 #include "game/world/pose_transform.h"
@@ -32,10 +33,6 @@ constexpr float kLeadArc = 1.88496f;      // a racer within this bearing counts 
 constexpr float kOvertakenArc = 1.25664f;
 constexpr float kRemarkDistance = 2500.0f;
 constexpr double kGateWeight = 1048576.0;  // 2^20: one gate outweighs any time difference
-
-bool riderInState10(const GameObject* r) {
-  return r != nullptr && r->rider != nullptr && r->rider->stateMachine != nullptr && r->rider->stateMachine->isState10();
-}
 
 int32_t stuntScoreOf(const GameObject* r) {
   return r->rider != nullptr && r->rider->stateMachine != nullptr ? r->rider->stateMachine->getStuntScore() : 0;
@@ -192,7 +189,7 @@ void RacerList::updateStandings() {
   const int32_t gates = gateCount();
   const bool stunts = gRaceStyle != 0;
 
-  if (local != nullptr && !riderInState10(local)) {
+  if (local != nullptr && !riderMachineInState10(local)) {
     const double size = terrainWorldSize();
     const double diagonal = std::sqrt(2.0 * size * size);
     sortStandings(gates, stunts, &diagonal);

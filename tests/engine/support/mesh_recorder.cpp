@@ -9,7 +9,7 @@ MeshRecord gMeshRecord = {};
 
 namespace {
 
-void record(qv_ProcShapeNode* shapeNode, uint8_t clipOr) {
+void recordMesh(qv_ProcShapeNode* shapeNode, uint8_t clipOr) {
   ++gMeshRecord.calls;
   gMeshRecord.lastShapeNode = shapeNode;
   gMeshRecord.lastClipOr = clipOr;
@@ -22,7 +22,7 @@ void record(qv_ProcShapeNode* shapeNode, uint8_t clipOr) {
 
 void resetMeshRecorder() {
   gMeshRecord = MeshRecord{};
-  gSoftRendererHooks.rasterizeMesh = record;
+  gSoftRendererHooks.rasterizeMesh = recordMesh;
 }
 
 }  // namespace test_support
