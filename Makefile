@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
-# The sanitizer test build uses clang 14: GCC takes three times as long to compile code with the sanitizers.
+# The sanitizer test build uses clang 14: GCC takes longer to compile code with the sanitizers.
 TEST_CC ?= clang-14
 TEST_CXX ?= clang++-14
 
