@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pixel_work.h"
 #include "tests/support/test_paths.h"
 
 extern char** environ;
@@ -67,9 +68,10 @@ class ProgramRunTest : public ::testing::Test {
   pid_t start(const std::vector<std::string>& command, const std::vector<std::string>& environment,
               const std::string& errors = {}) {
     // Leak checks stay with the test programs, which keep Mesa loaded to the end; in the program the
-    // unloaded driver would be blamed.
+    // unloaded driver would be blamed. No case reads a pixel the program draws: Mesa draws none.
     std::vector<std::string> ours = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=2",
-                                     "ASAN_OPTIONS=detect_leaks=0"};
+                                     "ASAN_OPTIONS=detect_leaks=0",
+                                     std::string(test_support::kPixelWorkSwitch) + "=" + test_support::kNoPixelWork};
     ours.insert(ours.end(), environment.begin(), environment.end());
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> env;
