@@ -91,6 +91,7 @@ class FatalAtEveryStep : public FatalExitTest, public ::testing::WithParamInterf
 };
 
 TEST_P(FatalAtEveryStep, AFatalErrorAtEveryStartupStepEndsTheProgramCleanly) {
+  drawWithoutPixelWork();  // it reads no pixel
   const std::vector<std::string>& steps = startupSteps();
   ASSERT_GT(steps.size(), 40u);
   for (size_t target = GetParam(); target < steps.size(); target += kStartupStepShards) {

@@ -100,6 +100,7 @@ using RecordsEndToEnd = MenuProgram;
 
 TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplayed) {
   writeConfig(program_test::kSmallestScreen);
+  drawWithoutPixelWork();  // it reads the pages' and the race's state, no pixel
   static race_testing::RaceAutopilot* autopilot = nullptr;
   race_testing::RaceAutopilot pilot;
   autopilot = &pilot;

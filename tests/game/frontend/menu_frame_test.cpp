@@ -174,6 +174,7 @@ TEST_F(MenuFrame, QuitPageBackAndEscape) {
 
 // The credits scroll from the top and stand still for 5 s at the end.
 TEST_F(MenuFrame, QuitPageCreditsPause) {
+  drawWithoutPixelWork();  // it reads the scroller's state, no pixel
   MenuScript s;
   float pauseStart = -1.0f;
   static bool madeHere = false;

@@ -204,26 +204,61 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
   // A host program that the machine's load held up for longer than the longest frame step (0.12 s) let
   // its sled fall behind its clock, which no state tells the client: while it stood, and until its
-  // next state and that state's blend reached the client, it has no place to compare with.
+  // next state and that state's blend reached the client, it has no place to compare with. A client
+  // pass as long steps its copy of the sled by the longest frame step at most: the copy, pulled toward
+  // its target, can stand a moment and trail its target by up to 0.4 s, and takes up to a second to
+  // catch up (seen at a load of 40 on six cores: 0.2 s stood, 870 units behind, caught up in 0.85 s).
   std::vector<std::pair<double, double>> stalls;
   for (size_t i = 0; i + 1 < rides.size(); ++i) {
     if (rides[i + 1].ms - rides[i].ms > 120.0) stalls.emplace_back(rides[i].ms, rides[i + 1].ms + 2 * interval);
+  }
+  for (size_t i = 0; i + 1 < shown.size(); ++i) {
+    if (shown[i + 1].ms - shown[i].ms > 120.0) stalls.emplace_back(shown[i].ms, shown[i + 1].ms + 1000.0);
+  }
+  // The passes of a loaded machine run longer than 1/30 s: the two passes before and after a sample
+  // are the longer of that and the passes the host and the client took there.
+  auto passNear = [&](const std::vector<Sample>& passes, double ms) {
+    auto next = std::lower_bound(passes.begin(), passes.end(), ms, [](const Sample& a, double t) { return a.ms < t; });
+    if (next == passes.begin() || next == passes.end()) return pass;
+    return std::max(pass, next->ms - std::prev(next)->ms);
+  };
+  // The crash begins where the sled strikes the rock: its speed falls by half within a pass. A glancing
+  // blow slides it along the rock's face, and its rider leaves the seat only later (0.7 s later on a
+  // loaded machine, where the passes were long).
+  double crashStart = crash[0];
+  for (size_t i = 1; i + 1 < rides.size(); ++i) {
+    const Sample& a = rides[i - 1];
+    const Sample& b = rides[i];
+    const Sample& c = rides[i + 1];
+    if (b.ms < crash[0] - 1500.0 || b.ms > crash[0] || !(b.ms > a.ms) || !(c.ms > b.ms)) continue;
+    const double before = std::hypot(b.x - a.x, b.y - a.y) / (b.ms - a.ms);
+    const double after = std::hypot(c.x - b.x, c.y - b.y) / (c.ms - b.ms);
+    if (before > 1.0 && after < before / 2) {
+      crashStart = a.ms;
+      break;
+    }
   }
   auto duringStall = [&](double ms) {
     return std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) { return ms >= s.first && ms <= s.second; });
   };
   std::vector<double> errors, crashErrors;
   size_t stalled = 0;
+  double worstAt = 0.0, worst = -1.0;  // where the worst error outside the crash lies, for the log
   for (const Sample& p : shown) {
     if (p.ms < rides.front().ms + delay + interval + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
-    const bool crashed = p.ms >= crash[0] && p.ms <= restartBack[0] + 1000.0;
+    const bool crashed = p.ms >= crashStart && p.ms <= restartBack[0] + 1000.0;
     if (!crashed && duringStall(p.ms)) {
       ++stalled;
       continue;
     }
     const double held = crashed ? interval : 0.0;
-    const double e = distanceFromPath(rides, p.ms - delay - held - 2 * pass, p.ms + 2 * pass, p.x, p.y);
+    const double passes = 2 * std::max(passNear(shown, p.ms), passNear(rides, p.ms - delay));
+    const double e = distanceFromPath(rides, p.ms - delay - held - passes, p.ms + passes, p.x, p.y);
     (crashed ? crashErrors : errors).push_back(e);
+    if (!crashed && e > worst) {
+      worst = e;
+      worstAt = p.ms;
+    }
   }
   ASSERT_GT(errors.size(), 300u);
   ASSERT_GT(crashErrors.size(), 30u);
@@ -235,7 +270,7 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   std::vector<double> behind;
   for (const Sample& p : shown) {
     if (p.ms < rides.front().ms + 500.0 || p.ms > rides.back().ms - 500.0) continue;
-    if ((p.ms >= crash[0] - 500.0 && p.ms <= restartBack[0] + 1000.0) || duringStall(p.ms)) continue;
+    if ((p.ms >= crashStart - 500.0 && p.ms <= restartBack[0] + 1000.0) || duringStall(p.ms)) continue;
     const auto [when, speed] = timeNearestOnPath(rides, p.ms - 400.0, p.ms + 400.0, p.x, p.y);
     if (when >= 0.0 && speed > 500.0) behind.push_back(p.ms - when);
   }
@@ -247,9 +282,10 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   const double crashWorst = *std::max_element(crashErrors.begin(), crashErrors.end());
   std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash, put-back and "
               "restart worst %.1f (%zu); behind the host by %.1f ms at the median, %.1f to %.1f ms from 5%% to 95%% "
-              "(%zu fast passes; link delay %.1f ms); %zu passes left out while the host stood held up\n",
+              "(%zu fast passes; link delay %.1f ms); %zu passes left out while a program stood held up (%zu holds); "
+              "the worst at %.1f ms\n",
               median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size(), medianBehind,
-              behind[behind.size() / 20], behind[behind.size() * 19 / 20], behind.size(), delay, stalled);
+              behind[behind.size() / 20], behind[behind.size() * 19 / 20], behind.size(), delay, stalled, stalls.size(), worstAt);
   EXPECT_LE(median, 20.0);
   EXPECT_LE(p95, 80.0);
   EXPECT_LE(errors.back(), 250.0);
@@ -263,11 +299,12 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   for (size_t i = 0; i + 1 < rides.size(); ++i) {
     const Sample& a = rides[i];
     const Sample& b = rides[i + 1];
-    if (b.ms > crash[0] || b.ms < crash[0] - 300.0 || !(b.ms > a.ms)) continue;
+    if (b.ms > crashStart || b.ms < crashStart - 300.0 || !(b.ms > a.ms)) continue;
     runUpSpeed = std::max(runUpSpeed, std::hypot(b.x - a.x, b.y - a.y) * 1000.0 / (b.ms - a.ms));
   }
   const double runOn = runUpSpeed * (interval + delay + 2 * pass) / 1000.0;
-  std::printf("run-up %.0f units a second: a run-on of up to %.1f units before the crash is known\n", runUpSpeed, runOn);
+  std::printf("run-up %.0f units a second: a run-on of up to %.1f units before the crash is known; the sled struck "
+              "the rock %.0f ms before its rider left the seat\n", runUpSpeed, runOn, crash[0] - crashStart);
   EXPECT_LE(crashWorst, std::max(160.0, runOn + 60.0));
   // The client shows the host's rider as the host has it: from a second after the rider rode on after
   // the crash to a second after the restart's pause it never lies in the snow (thrown, falling or

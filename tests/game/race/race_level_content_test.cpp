@@ -144,6 +144,7 @@ TEST_F(RaceContent, StartPlacesSceneryAndGatesAFrameDrawsThemAndTheTeardownRelea
 // toward it with the throttle held: each gate counts once, its event is posted and confirmed at once,
 // and the finish gate ends the lap, which finishes a one-lap race.
 TEST_F(RaceContent, ASledDrivenThroughTheGatesCountsThemAndTheLap) {
+  drawWithoutPixelWork();  // it reads no pixel
   uint32_t loadPass = 0;
   int32_t gate = -1;  // the gate the sled was last put before
   uint32_t placedAt = 0, finishedAt = 0;

@@ -259,6 +259,7 @@ TEST_F(RaceRun, TheLoadingScreenShowsItsPicturesOnceAtTheirPlace) {
 }
 
 TEST_F(RaceRun, CountdownStartsByItselfAndRepeatsBitForBit) {
+  drawWithoutPixelWork();  // it compares poses, no pixel
   struct Frame {
     float clock;
     std::vector<float> poses;
@@ -299,6 +300,7 @@ TEST_F(RaceRun, CountdownStartsByItselfAndRepeatsBitForBit) {
 }
 
 TEST_F(RaceRun, TeardownLeavesNothingAndASecondRaceStarts) {
+  drawWithoutPixelWork();  // it reads no pixel
   int races = 0;
   uint32_t loadPass = 0;
   gScript = [&](uint32_t pass) {
@@ -337,6 +339,7 @@ TEST_F(RaceRun, TeardownLeavesNothingAndASecondRaceStarts) {
 }
 
 TEST_F(RaceRun, AFatalTextDuringARaceLeavesThroughTheQuitPoint) {
+  drawWithoutPixelWork();  // it reads no pixel
   uint32_t loadPass = 0;
   bool returnedOnEmptyQueue = false;
   gScript = [&](uint32_t pass) {
