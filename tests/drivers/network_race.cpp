@@ -329,20 +329,27 @@ void printRide() {
   }
 }
 
-// --crash: the host's racer rides at full throttle at the west rock until its rider leaves the seat,
-// holds the throttle through the crash and the put-back pause (the sled stands where it was put back
-// until its rider may ride); as soon as the rider may ride it lets go of the throttle and restarts
-// with R once the sled stands, and holds the throttle again through the restart's pause; the autopilot
-// rides on once the rider may ride again. True while the crash ride holds the keys.
+// --crash: the host's racer rides at full throttle wide of the first gate's west post and on at the
+// west rock until its rider leaves the seat, holds the throttle through the crash and the put-back
+// pause (the sled stands where it was put back until its rider may ride); as soon as the rider may ride
+// it lets go of the throttle and restarts with R once the sled stands, and holds the throttle again
+// through the restart's pause; the autopilot rides on once the rider may ride again. True while the
+// crash ride holds the keys.
 bool crashRide(const GameObject* me) {
   Driver& d = gDriver;
   if (!d.o.crash || d.crashOver || me->rider == nullptr || me->rider->stateMachine == nullptr) return false;
   const FSMRider* fsm = me->rider->stateMachine;
   const double ms = static_cast<double>(gFrameTime) * 1000.0;
   if (d.crashedAt < 0.0f && fsm->inSeatViewState()) {
+    // Wide of the first gate's west post, then at the rock: aimed at the rock from the grid, the sled
+    // grazed that post, which a client's copy of it, a few units off, now and then struck (and stood
+    // stunned behind it) where the host's sled went by.
+    const samplegen::bear_junction::GateLine& gate = samplegen::bear_junction::kLoopGates[0];
     const samplegen::bear_junction::Box& rock = samplegen::bear_junction::kRockWest;
     const auto* body = static_cast<const PhysicalObject*>(me->body);
-    const float x = (rock.left + rock.right) / 2, y = (rock.near + rock.far) / 2;
+    const bool beforeGate = body->position.y < gate.y1;
+    const float x = beforeGate ? gate.x1 - 250.0f : (rock.left + rock.right) / 2;
+    const float y = beforeGate ? gate.y1 : (rock.near + rock.far) / 2;
     const float error = std::remainder(std::atan2(-(x - body->position.x), y - body->position.y) - body->yaw, 6.2831853f);
     const int steer = error > 0.03f ? race_testing::kTurnLeftKey : error < -0.03f ? race_testing::kTurnRightKey : 0;
     for (const int key : {race_testing::kTurnLeftKey, race_testing::kTurnRightKey}) {

@@ -202,18 +202,16 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   ASSERT_EQ(restartBack.size(), 1u) << "the host's rider never rode on after the restart";
   ASSERT_GT(rides.size(), 300u);
   const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
-  // A host program that the machine's load held up for longer than the longest frame step (0.12 s) let
-  // its sled fall behind its clock, which no state tells the client: while it stood, and until its
-  // next state and that state's blend reached the client, it has no place to compare with. A client
-  // pass as long steps its copy of the sled by the longest frame step at most: the copy, pulled toward
-  // its target, can stand a moment and trail its target by up to 0.4 s, and takes up to a second to
-  // catch up (seen at a load of 40 on six cores: 0.2 s stood, 870 units behind, caught up in 0.85 s).
+  // A program that the machine's load held up for longer than the longest frame step (0.12 s) let its
+  // sled fall behind its clock: the host's, which no state tells the client, the client's copy, which
+  // its next pass pulls on to its target. While it stood, and until the next state and that state's
+  // blend reached the client, there is no place to compare with.
   std::vector<std::pair<double, double>> stalls;
-  for (size_t i = 0; i + 1 < rides.size(); ++i) {
-    if (rides[i + 1].ms - rides[i].ms > 120.0) stalls.emplace_back(rides[i].ms, rides[i + 1].ms + 2 * interval);
-  }
-  for (size_t i = 0; i + 1 < shown.size(); ++i) {
-    if (shown[i + 1].ms - shown[i].ms > 120.0) stalls.emplace_back(shown[i].ms, shown[i + 1].ms + 1000.0);
+  for (const std::vector<Sample>* passes : {&rides, &shown}) {
+    const std::vector<Sample>& p = *passes;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      if (p[i + 1].ms - p[i].ms > 120.0) stalls.emplace_back(p[i].ms, p[i + 1].ms + 2 * interval);
+    }
   }
   // The passes of a loaded machine run longer than 1/30 s: the two passes before and after a sample
   // are the longer of that and the passes the host and the client took there.
@@ -222,21 +220,19 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
     if (next == passes.begin() || next == passes.end()) return pass;
     return std::max(pass, next->ms - std::prev(next)->ms);
   };
-  // The crash begins where the sled strikes the rock: its speed falls by half within a pass. A glancing
-  // blow slides it along the rock's face, and its rider leaves the seat only later (0.7 s later on a
-  // loaded machine, where the passes were long).
+  // The crash begins where the sled strikes the rock: the last pass before its rider leaves the seat
+  // in which its speed, above 1,000 units a second, falls by half. Mostly the rider leaves the seat
+  // within 30 to 70 ms of it; a glancing blow slides the sled slowly along the rock's face, and the
+  // rider left the seat 0.7 and 2.1 s later on a loaded machine, where the passes were long.
   double crashStart = crash[0];
   for (size_t i = 1; i + 1 < rides.size(); ++i) {
     const Sample& a = rides[i - 1];
     const Sample& b = rides[i];
     const Sample& c = rides[i + 1];
-    if (b.ms < crash[0] - 1500.0 || b.ms > crash[0] || !(b.ms > a.ms) || !(c.ms > b.ms)) continue;
+    if (b.ms < crash[0] - 5000.0 || b.ms > crash[0] || !(b.ms > a.ms) || !(c.ms > b.ms)) continue;
     const double before = std::hypot(b.x - a.x, b.y - a.y) / (b.ms - a.ms);
     const double after = std::hypot(c.x - b.x, c.y - b.y) / (c.ms - b.ms);
-    if (before > 1.0 && after < before / 2) {
-      crashStart = a.ms;
-      break;
-    }
+    if (before > 1.0 && after < before / 2) crashStart = a.ms;
   }
   auto duringStall = [&](double ms) {
     return std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) { return ms >= s.first && ms <= s.second; });
