@@ -221,18 +221,21 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
     return std::max(pass, next->ms - std::prev(next)->ms);
   };
   // The crash begins where the sled strikes the rock: the last pass before its rider leaves the seat
-  // in which its speed, above 1,000 units a second, falls by half. Mostly the rider leaves the seat
-  // within 30 to 70 ms of it; a glancing blow slides the sled slowly along the rock's face, and the
-  // rider left the seat 0.7 and 2.1 s later on a loaded machine, where the passes were long.
+  // at which its speed has fallen to half of what it was, above 1,000 units a second, within the 0.15 s
+  // before. Mostly the rider leaves the seat within 30 to 80 ms of it; a glancing blow slides the sled
+  // slowly along the rock's face, and the rider left the seat 0.5, 0.7 and 2.1 s later on a loaded
+  // machine, where the passes were long.
   double crashStart = crash[0];
+  auto speedFrom = [&](size_t i) {  // over the ride from sample i to the next
+    const Sample& a = rides[i];
+    const Sample& b = rides[i + 1];
+    return b.ms > a.ms ? std::hypot(b.x - a.x, b.y - a.y) / (b.ms - a.ms) : 0.0;
+  };
   for (size_t i = 1; i + 1 < rides.size(); ++i) {
-    const Sample& a = rides[i - 1];
-    const Sample& b = rides[i];
-    const Sample& c = rides[i + 1];
-    if (b.ms < crash[0] - 5000.0 || b.ms > crash[0] || !(b.ms > a.ms) || !(c.ms > b.ms)) continue;
-    const double before = std::hypot(b.x - a.x, b.y - a.y) / (b.ms - a.ms);
-    const double after = std::hypot(c.x - b.x, c.y - b.y) / (c.ms - b.ms);
-    if (before > 1.0 && after < before / 2) crashStart = a.ms;
+    if (rides[i].ms < crash[0] - 5000.0 || rides[i].ms > crash[0]) continue;
+    double before = 0.0;
+    for (size_t k = i; k-- > 0 && rides[k + 1].ms >= rides[i].ms - 150.0;) before = std::max(before, speedFrom(k));
+    if (before > 1.0 && speedFrom(i) < before / 2) crashStart = rides[i].ms - 150.0;
   }
   auto duringStall = [&](double ms) {
     return std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) { return ms >= s.first && ms <= s.second; });
