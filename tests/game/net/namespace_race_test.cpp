@@ -296,10 +296,8 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   // The slides this guards against ran on 800 units and more.
   double runUpSpeed = 0.0;
   for (size_t i = 0; i + 1 < rides.size(); ++i) {
-    const Sample& a = rides[i];
-    const Sample& b = rides[i + 1];
-    if (b.ms > crashStart || b.ms < crashStart - 300.0 || !(b.ms > a.ms)) continue;
-    runUpSpeed = std::max(runUpSpeed, std::hypot(b.x - a.x, b.y - a.y) * 1000.0 / (b.ms - a.ms));
+    if (rides[i + 1].ms > crashStart || rides[i + 1].ms < crashStart - 300.0) continue;
+    runUpSpeed = std::max(runUpSpeed, speedFrom(i) * 1000.0);
   }
   const double runOn = runUpSpeed * (interval + delay + 2 * pass) / 1000.0;
   std::printf("run-up %.0f units a second: a run-on of up to %.1f units before the crash is known; the sled struck "
