@@ -95,6 +95,9 @@ struct RacerSimBlock {
   int32_t stuckCounter = 0;  // the contact hold: 2 on a contact, counted down without one
   float stuckTimer = 0.0f;
   uint8_t contactState = 0;
+  // Seconds of collision steps, back to back, in which another sled held this one to less than half
+  // its step; past a fifth of a second the body passes through the sleds it overlaps (body step).
+  float heldBySledTime = 0.0f;
 
   // Contact and impact state.
   GameObject* lastContact = nullptr;        // the contact partner: the racer last touched (none for an obstacle)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/base/engine_distance.h"
 #include "engine/base/game_clock.h"
@@ -39,6 +40,8 @@ constexpr float kAccelerationWindow = 1.0f / 30.0f;
 constexpr float kImpactDecay = 6.0f;
 constexpr int32_t kContactStateStuck = 3;
 constexpr float kPushOut = 2.0f;
+// Seconds a sled may be held by other sleds before it passes through them.
+constexpr float kHeldBySledLimit = 0.2f;
 
 bool validSlot(const GameObject* racer) { return racer->slot < kRacerSlots; }
 
@@ -141,10 +144,33 @@ Contact collideHull(GameObject* racer) {
   return c;
 }
 
+// The racer's own sled leaves other sleds out of its hull queries while it lives (its flag of a sled
+// that no other sled meets, which the queries read).
+class OtherSledsLeftOut {
+ public:
+  explicit OtherSledsLeftOut(GameObject* racer) : sim_(racer->sim), saved_(racer->sim.runOver) { sim_.runOver = 1; }
+  ~OtherSledsLeftOut() { sim_.runOver = saved_; }
+  OtherSledsLeftOut(const OtherSledsLeftOut&) = delete;
+  OtherSledsLeftOut& operator=(const OtherSledsLeftOut&) = delete;
+
+ private:
+  RacerSimBlock& sim_;
+  uint8_t saved_;
+};
+
 // The contact search of one collision step after its integration: each hit rolls the body back to the
 // step's start and re-integrates a shorter time (0.99, 0.69, 0.39 of the way to the first hit); the
 // third hit leaves it at the start. Keeps the stuck counter. Whether the step collided; the time it
 // used and the first contact.
+//
+// The search tests this body's motion against another sled standing where it stands, and the response
+// answers only a contact that closes. Two sleds that overlap (put back on one spot, thrown into each
+// other) and move together hit each other at once on every step: each was held at or near its step's
+// start and given no impulse, so neither moved while the speed they were given (throttle, gravity),
+// kept over the roll-backs, grew on the meter, until a change in the keys let both fly apart. So a sled
+// held to less than half its steps by other sleds for a fifth of a second passes through the sleds it
+// still meets: its search leaves them out (the world's contacts hold it as above) until a step meets
+// none. The other sled, held alike, does the same; each then moves at its own speed.
 bool searchContacts(PhysicalObject& body, GameObject* racer, float h, float* used, Contact* contact) {
   RacerSimBlock& sim = racer->sim;
   float factor = 0.99f;
@@ -152,8 +178,16 @@ bool searchContacts(PhysicalObject& body, GameObject* racer, float h, float* use
   bool collided = false;
   bool first = true;
   Contact latest;
+  std::optional<OtherSledsLeftOut> passing;
+  bool metSled = false;
   do {
     latest = collideHull(racer);
+    if (first && latest.hit && latest.other != nullptr && sim.heldBySledTime >= kHeldBySledLimit &&
+        movesInReplay(racer)) {
+      metSled = true;
+      passing.emplace(racer);
+      latest = collideHull(racer);
+    }
     if (first) {
       first = false;
       if (latest.hit) {
@@ -190,6 +224,14 @@ bool searchContacts(PhysicalObject& body, GameObject* racer, float h, float* use
       TransformHullPoints(racer);
     }
   } while (latest.hit && factor > 0.1f && movesInReplay(racer));
+  passing.reset();
+
+  // Held by a sled: the step's first contact was another sled's and the body took less than half its step.
+  if (collided && contact->other != nullptr && *used < 0.5f * h) {
+    sim.heldBySledTime += h;
+  } else if (!metSled) {
+    sim.heldBySledTime = 0.0f;
+  }
 
   if (collided) {
     GameObject* other = contact->other;

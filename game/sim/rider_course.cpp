@@ -1,5 +1,6 @@
 #include "game/sim/rider_course.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/racer/game_object.h"
@@ -31,6 +32,21 @@ bool checkpointBeforeNext(const GameObject* racer, Vector3* point, float* headin
   gCheckPointList->getPosition(point, n);
   *heading = gCheckPointList->getHeading(n);
   return true;
+}
+
+Vector3 gatePutBackLane(const GameObject* racer, float heading) {
+  constexpr float kLane = 150.0f;
+  constexpr float kInsideEnds = 100.0f;
+  if (racer == nullptr || gCheckPointList == nullptr || gCheckPointList->getCount() <= 0) return Vector3{};
+  const int32_t count = gCheckPointList->getCount();
+  int32_t n = racer->nextGate - 1;
+  if (n < 0) n += count;
+  if (n >= count) n = count - 1;
+  const int32_t k = static_cast<int32_t>(racer->slot);
+  const float lanes = static_cast<float>((k + 1) / 2) * (k % 2 == 1 ? 1.0f : -1.0f);
+  const float room = std::fmax(gCheckPointList->getWidth(n) / 2.0f - kInsideEnds, 0.0f);
+  const float across = std::clamp(lanes * kLane, -room, room);
+  return Vector3{std::cos(heading) * across, std::sin(heading) * across, 0.0f};
 }
 
 float snowSurfaceHeightAt(float x, float y) {

@@ -258,6 +258,7 @@ void ResetPlayerBody(GameObject* racer, Vector3 position, const Vector3& angles)
   sim.impactDecayRate = 1.0f;
   sim.offLineTime = 0.0f;
   sim.stuckCounter = 0;
+  sim.heldBySledTime = 0.0f;
   sim.contactMode = 0;
   sim.onTrack = 1;
   sim.runOver = 0;
