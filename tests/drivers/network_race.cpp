@@ -222,6 +222,10 @@ struct Driver {
   // --crash: the race clock when the sled was put back, when its rider rode on, when the restart put
   // it back (-1 before each).
   float placedAt = -1.0f, backAt = -1.0f, restartAt = -1.0f;
+  // --putback-together: the step (0 riding to the second gate, 1 standing, 2 R held, 3 the throttle
+  // held, 4 the keys let go, 5 done), the race clock R is pressed at and the step's start.
+  int togetherStep = 0;
+  float togetherPressAt = -1.0f, togetherStepAt = 0.0f;
   // An Internet race's host: the online service it reaches.
   std::unique_ptr<testing_online::FakeOnlineService> service;
 } gDriver;
@@ -398,6 +402,81 @@ bool crashRide(const GameObject* me) {
   platform::input_testing::pushKey(race_testing::kAccelerateKey, false);
   d.crashOver = true;
   return false;
+}
+
+// --putback-together (see NetworkRaceOptions). True while it holds the keys.
+bool putBackTogetherRide(const GameObject* me) {
+  Driver& d = gDriver;
+  if (!d.o.putBackTogether || d.togetherStep == 5 || me->rider == nullptr || me->rider->stateMachine == nullptr) {
+    return false;
+  }
+  const FSMRider* fsm = me->rider->stateMachine;
+  const auto* body = static_cast<const PhysicalObject*>(me->body);
+  const double ms = static_cast<double>(gFrameTime) * 1000.0;
+  auto keys = [](bool throttle, bool restart) {
+    for (const int key : {race_testing::kTurnLeftKey, race_testing::kTurnRightKey}) {
+      platform::input_testing::pushKey(key, false);
+    }
+    platform::input_testing::pushKey(race_testing::kAccelerateKey, throttle);
+    platform::input_testing::pushKey(kRestartKey, restart);
+  };
+  auto next = [&](int step) {
+    d.togetherStep = step;
+    d.togetherStepAt = gGameClock;
+  };
+  if (d.togetherStep == 0) {
+    if (me->nextGate < 2 || fsm->GetState() != 1) return false;
+    d.autopilot->release();
+    next(1);
+  }
+  d.respawnUntil = gGameClock + kRespawnWait;  // not stuck: standing and put back on purpose
+  if (d.togetherStep >= 2) {
+    const GameObject* other = nullptr;
+    for (const GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      if (r != me && r->body != nullptr) other = r;
+    }
+    const auto* ob = other != nullptr ? static_cast<const PhysicalObject*>(other->body) : nullptr;
+    say("together %.1f step %d state %d own %.1f %.1f meter %.0f other %.1f %.1f meter %.0f", ms, d.togetherStep,
+        fsm->GetState(), body->position.x, body->position.y, body->velocity.length(), ob != nullptr ? ob->position.x : 0.0f,
+        ob != nullptr ? ob->position.y : 0.0f, ob != nullptr ? ob->velocity.length() : 0.0f);
+  }
+  switch (d.togetherStep) {
+    case 1:  // standing, until a whole ten seconds of the race clock
+      keys(false, false);
+      if (d.togetherPressAt < 0.0f && body->localVelocity.y <= 20.0f && body->velocity.length() < 20.0f) {
+        d.togetherPressAt = std::max(20.0f, std::ceil(gGameClock / 10.0f) * 10.0f);
+        say("together stand %.1f press at %.0f", ms, d.togetherPressAt);
+      }
+      if (d.togetherPressAt >= 0.0f && gGameClock >= d.togetherPressAt) {
+        say("together press %.1f", ms);
+        next(2);
+      }
+      return true;
+    case 2:  // R until the sled is put back
+      keys(false, !fsm->isState9());
+      if (fsm->isState9()) {
+        say("together placed %.1f", ms);
+        next(3);
+      }
+      return true;
+    case 3:  // the throttle through the pause and 4 s on
+      keys(true, false);
+      if (!fsm->isState9() && gGameClock > d.togetherStepAt + 2.0f + 4.0f) {
+        say("together let go %.1f", ms);
+        next(4);
+      }
+      return true;
+    case 4:
+      keys(false, false);
+      if (gGameClock > d.togetherStepAt + 3.0f) {
+        say("together done %.1f", ms);
+        next(5);
+        return false;
+      }
+      return true;
+    default:
+      return false;
+  }
 }
 
 void countHandled(const uint8_t*, uint16_t length, const SessionAddress&) {
@@ -850,7 +929,7 @@ void raceStep() {
     static constexpr float kLanes[4] = {150.0f, -150.0f, 250.0f, -250.0f};
     d.autopilot->setLane(kLanes[me->slot % 4]);
     // (The autopilot has held no key before: the racers wait for their set-off with all keys up.)
-    if (!crashRide(me)) {
+    if (!crashRide(me) && !putBackTogetherRide(me)) {
       if (!d.restartHeld) d.autopilot->step(me);
       unstick(me);
     }

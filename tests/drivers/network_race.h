@@ -44,6 +44,13 @@ struct NetworkRaceOptions {
   // the rider may ride, holds the throttle through the restart's pause, and rides on with the autopilot
   // once the rider may ride again.
   bool crash = false;
+  // Two sleds put back on one gate at once: each program's racer rides with the autopilot past the
+  // second gate, lets go of the keys and, standing, holds R at the first race clock of a whole ten
+  // seconds (from 20 s) at which it stands there, so that programs whose racers stand by then press it
+  // at once; then it holds the throttle through the put-back's pause and 4 s on, lets go for 3 s, and
+  // rides on with the autopilot. Each pass from the press prints where its own sled and the other
+  // program's sled are.
+  bool putBackTogether = false;
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving
