@@ -278,7 +278,7 @@ bool FSMRider::checkRestart() {
     } else {
       if ((racer->nextGate != 0 || racer->laps != 0) && checkpointBeforeNext(racer, &point, &heading)) {
         heading = foldHeading(heading + kHalfPi);
-        point = Vector3::add(point, gatePutBackLane(racer, heading));
+        point = Vector3::add(point, gatePutBackLane(racer, point, heading));
       } else {
         riderStartPoint(racer, &point, &heading);
       }

@@ -15,8 +15,10 @@
 
 #include "engine/base/game_clock.h"
 #include "game/sim/fsm_rider.h"
+#include "game/sim/rider_course.h"
 #include "game/sim/rider_data.h"
 #include "game/sim/sled_setup.h"
+#include "game/world/checkpoints.h"
 #include "tests/game/race/race_program_fixture.h"
 #include "tests/game/support/race_autopilot.h"
 
@@ -256,6 +258,110 @@ TEST_F(SledsMeetRace, SledsInOnePlaceRideOnAndNeverPartFasterThanTheyCame) {
                                               << s.shownWhileHeld[1];
     // Let go, a sled only coasts (downhill it may gain a little): it never sets off faster than it rode.
     EXPECT_LE(s.fastestLoose, s.fastestHeld + kCoastGain) << "the sleds flew apart when the keys were let go";
+  }
+}
+
+// R at a gate where another sled stands: the computer rider is thrown off and its sled set down
+// standing on the middle of the gate the local sled is put back at; the local sled, standing elsewhere,
+// is put back beside it inside the gate, and its rider rides on (at 30 and at 120 passes a second).
+TEST_F(SledsMeetRace, RPutsTheSledBackBesideASledStandingAtTheGate) {
+  struct PutBack {
+    double pass = 0.0;
+    bool placed = false, control = false;
+    Vector3 gate, at, standing;
+    float halfWidth = 0.0f;
+  };
+  std::vector<PutBack> seen;
+  size_t index = 0;
+  enum class Phase { kWaitRiding, kWaitStanding, kPressR } phase = Phase::kWaitRiding;
+  float phaseStart = 0.0f;
+  bool loaded = false, restartKey = false;
+  constexpr int kRestartKey = 19;  // the default binding of "back on track" (R)
+  gScript = [&](uint32_t) {
+    if (!loaded) {
+      loaded = true;
+      if (!startTrainingRace(2, 3, "Bear Junction")) {
+        ADD_FAILURE() << "race start";
+        gQuitGame = 1;
+      }
+      platform::advanceClock(59.0);
+      return;
+    }
+    const double pass = kRates[std::min(index, std::size(kRates) - 1)];
+    platform::advanceClock(pass);
+    GameObject* me = gLocalPlayer;
+    if (me == nullptr || gGameClock < 0.0f || gQuitGame != 0) return;
+    GameObject* rider = nullptr;
+    for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
+      if (r != me && r->kind == kRacerComputer) rider = r;
+    }
+    if (rider == nullptr) return;
+    FSMRider* mine = me->rider->stateMachine;
+    FSMRider* theirs = rider->rider->stateMachine;
+    const float t = gGameClock - phaseStart;
+    auto next = [&](Phase p) {
+      phase = p;
+      phaseStart = gGameClock;
+    };
+    auto holdR = [&](bool r) {
+      if (r != restartKey) tap(kRestartKey, restartKey = r);
+    };
+    switch (phase) {
+      case Phase::kWaitRiding:
+        holdR(false);
+        if (index >= std::size(kRates) || gGameClock > 300.0f) {
+          gQuitGame = 1;
+        } else if (mine->GetState() == 1 && theirs->GetState() == 1 && rider->finished == 0 && t > 1.0f) {
+          theirs->SendEvent(7, 0);
+          next(Phase::kWaitStanding);
+        }
+        break;
+      case Phase::kWaitStanding:  // the thrown rider's sled is set down on gate 1, the local sled stands
+        if (t > 0.5f && !theirs->isState9()) {
+          me->nextGate = 2;
+          PutBack p;
+          p.pass = pass;
+          float heading = 0.0f;
+          checkpointBeforeNext(me, &p.gate, &heading);
+          p.halfWidth = gCheckPointList->getWidth(1) / 2.0f;
+          OrientedObject o;
+          o.setAngles(heading + 1.5708f, 0.0f, 0.0f);
+          PlaceSledOnGround(rider, p.gate, o, 1);
+          o.setAngles(bodyOf(me)->yaw, 0.0f, 0.0f);
+          PlaceSledOnGround(me, bodyOf(me)->position, o, 1);
+          seen.push_back(p);
+          next(Phase::kPressR);
+        }
+        break;
+      case Phase::kPressR: {
+        PutBack& p = seen.back();
+        holdR(!p.placed && t < 1.0f);
+        if (!p.placed && mine->isState9()) {
+          p.placed = true;
+          p.at = bodyOf(me)->position;
+          p.standing = bodyOf(rider)->position;
+        }
+        if (p.placed && mine->GetState() == 1) p.control = true;
+        if (p.control || t > 8.0f) {
+          ++index;
+          next(Phase::kWaitRiding);
+        }
+        break;
+      }
+    }
+  };
+  EXPECT_EQ(runRace(200000), 0);
+  gScript = nullptr;
+  ASSERT_EQ(seen.size(), std::size(kRates));
+  for (const auto& p : seen) {
+    SCOPED_TRACE(1.0 / p.pass);
+    ASSERT_TRUE(p.placed) << "R did not put the sled back";
+    EXPECT_TRUE(p.control) << "the rider rides on";
+    std::printf("gate (%.0f, %.0f) half width %.0f: put back at (%.0f, %.0f), the other sled at (%.0f, %.0f)\n", p.gate.x,
+                p.gate.y, p.halfWidth, p.at.x, p.at.y, p.standing.x, p.standing.y);
+    // Clear of the standing sled (a sled is about 100 units wide), and inside the gate.
+    EXPECT_GE(std::hypot(p.at.x - p.standing.x, p.at.y - p.standing.y), 200.0f);
+    EXPECT_LE(std::hypot(p.at.x - p.gate.x, p.at.y - p.gate.y), p.halfWidth);
   }
 }
 
