@@ -459,8 +459,32 @@ bool putBackTogetherRide(const GameObject* me) {
         next(3);
       }
       return true;
-    case 3:  // the throttle through the pause and 4 s on
-      keys(true, false);
+    case 3:  // the throttle through the pause and 4 s on (at the west rock: until 3 s after the crash)
+      if (d.o.putBackTogether != 2 || fsm->isState9()) keys(true, false);
+      if (d.o.putBackTogether == 2 && !fsm->isState9()) {
+        if (d.crashedAt < 0.0f && !fsm->inSeatViewState()) {
+          d.crashedAt = gGameClock;
+          say("together crash %.1f", ms);
+        }
+        const samplegen::bear_junction::Box& rock = samplegen::bear_junction::kRockWest;
+        const float x = (rock.left + rock.right) / 2, y = (rock.near + rock.far) / 2;
+        const float error =
+            std::remainder(std::atan2(-(x - body->position.x), y - body->position.y) - body->yaw, 6.2831853f);
+        const int steer = d.crashedAt >= 0.0f ? 0
+                          : error > 0.03f     ? race_testing::kTurnLeftKey
+                          : error < -0.03f    ? race_testing::kTurnRightKey
+                                              : 0;
+        for (const int key : {race_testing::kTurnLeftKey, race_testing::kTurnRightKey}) {
+          if (key != steer) platform::input_testing::pushKey(key, false);
+        }
+        if (steer != 0) platform::input_testing::pushKey(steer, true);
+        platform::input_testing::pushKey(race_testing::kAccelerateKey, true);
+        if ((d.crashedAt >= 0.0f && gGameClock > d.crashedAt + 3.0f) || gGameClock > d.togetherStepAt + 2.0f + 6.0f) {
+          say("together let go %.1f", ms);
+          next(4);
+        }
+        return true;
+      }
       if (!fsm->isState9() && gGameClock > d.togetherStepAt + 2.0f + 4.0f) {
         say("together let go %.1f", ms);
         next(4);

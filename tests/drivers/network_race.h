@@ -49,8 +49,9 @@ struct NetworkRaceOptions {
   // seconds (from 20 s) at which it stands there, so that programs whose racers stand by then press it
   // at once; then it holds the throttle through the put-back's pause and 4 s on, lets go for 3 s, and
   // rides on with the autopilot. Each pass from the press prints where its own sled and the other
-  // program's sled are.
-  bool putBackTogether = false;
+  // program's sled are. 2: from the put-back both ride at full throttle at the west rock instead, the
+  // keys held until 3 s after the rider left the seat (6 s at most), and are let go then.
+  int putBackTogether = 0;
 };
 
 // Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving

@@ -18,7 +18,7 @@
 //                                      [--start-delay S] [--linger S] [--end-on F] [--time-limit S]
 //                                      [--internet 0|1] [--address A | --master M] [--even-passes 0|1]
 //                                      [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1]
-//                                      [--crash 0|1] [--putback-together 0|1]
+//                                      [--crash 0|1] [--putback-together 0|1|2]
 //                                      (network_race.cpp; --even-passes to --hold-back for a client)
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
 //                        service on loopback answering as an Internet race's does ("online port <n>"
@@ -400,7 +400,7 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
     } else if (key == "--crash") {
       o->crash = value != 0.0;
     } else if (key == "--putback-together") {
-      o->putBackTogether = value != 0.0;
+      o->putBackTogether = static_cast<int>(value);
     } else {
       return false;
     }
