@@ -549,7 +549,11 @@ bool ChatRoomMainPane(bool keyRead, uint32_t time, uint8_t keyCode, int16_t* sel
       startDedicatedHost();
       gHostSettingsChanged = 1;
       gHostWindowHostRequest = 0;
+      gHostWindowActivity = 0;
     }
+    // What the operator changed in the window since (the laps, the time-out, the limits, the weather,
+    // the password) takes effect here, between races, and the players are told.
+    if (!leaving && rereadHostWindowSettings()) gHostSettingsChanged = 1;
     // The selected control's "click" does not hold the start up: the chat line, selected on entering
     // the pane, reports one every frame.
     if (!leaving && stepAutomaticStart(platform::clockTicks())) {

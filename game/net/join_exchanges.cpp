@@ -374,6 +374,14 @@ void HandlePlayerStatusReport(const uint8_t* m, const SessionAddress&) {
   const int32_t slot = m[kFrameSender];
   if (!isSessionSlot(slot)) return;
   SessionPlayer& p = gSessionPlayers[slot];
+  if (gSessionState != kStateChatRoom) {
+    // The report a client sends once its clock is set for a race: only its ping, measured just then,
+    // counts (its status and records stay as the chat room left them until the race is over).
+    if (const uint16_t ping = readLe16(m + 10); ping != 0) p.pingMs = ping;
+    gPeerBlocks[slot].lastHeard = gFrameTime;
+    gPlayerTableChanged = 1;
+    return;
+  }
   p.status = heldStatus(m[8]);
   p.reportFlag = m[12];
   p.pingMs = readLe16(m + 10);

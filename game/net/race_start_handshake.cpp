@@ -6,6 +6,7 @@
 #include "game/frontend/network_page_services.h"
 #include "game/net/clock_sync.h"
 #include "game/net/clock_sync_state.h"
+#include "game/net/join_exchanges.h"
 #include "game/net/lobby_messages.h"
 #include "game/net/session_frame.h"
 #include "game/net/session_open.h"
@@ -160,6 +161,8 @@ bool ClientStartSync() {
   std::memset(gReadyTable, 0, sizeof gReadyTable);
   SynchroniseClock();
   if (gQuitGame != 0) return false;
+  // The synchronisation measured the ping afresh: the host shows it while the race runs.
+  SendPlayerStatusReport();
   gFrameTime = elapsedSeconds();
   const float began = gFrameTime;
   float lastCheck = began;

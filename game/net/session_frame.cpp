@@ -46,7 +46,7 @@ constexpr SessionMessageInfo kTable[] = {
     {kMsgLeaveConfirm, "LeaveConfirm", 8, kHost, D::Direct, 0, 0, states({3})},
     {kMsgLanQuery, "LanQuery", 12, kClient, D::Broadcast, 0, 0, states({5, 6, 7})},
     {kMsgLanInfo, "LanInfo", 76, kHost, D::Broadcast, 0, 0, states({1})},
-    {kMsgPlayerStatusReport, "PlayerStatusReport", 36, kClient, D::Plain, 0, 0, states({5})},
+    {kMsgPlayerStatusReport, "PlayerStatusReport", 36, kClient, D::Plain, 0, 0, states({5, 6, 7})},
     {kMsgStatusAnswer, "StatusAnswer", 8, kHost, D::Plain, 0, 0, states({5})},
     {kMsgHostAbandon, "HostAbandon", 8, kHost, D::Plain, 0, 0, states({2, 3, 4, 5, 7})},
     {kMsgAck, "Ack", 8, kBoth, D::Ack, 0, 0, states({5, 7})},

@@ -20,7 +20,7 @@ constexpr float kSettle = 400.0f;         // the rider's own lane blends into th
 constexpr float kStopStep = 100.0f;       // the stops tried, this far apart along the way
 constexpr float kSideOffsets[] = {650.0f, 800.0f, 950.0f, 1100.0f};  // off the way, to either side
 constexpr float kBesideMargin = 200.0f;   // beyond the wider gate's half width of a leg
-constexpr float kOwnLapsClear = 350.0f;   // from every sample of the rider's own laps
+constexpr float kOwnLapsClear = 350.0f;   // from the rider's own laps (the way between each two samples)
 constexpr float kSpotsApart = 350.0f;     // between the stops of two riders
 constexpr float kSpotRound = 200.0f;      // no scenery this far round the stop
 constexpr float kCheckStep = 100.0f;      // the way to the stop is checked in steps this long
@@ -173,20 +173,21 @@ int32_t appendRunOut(RunRecorder& r, const RunOutGround& ground) {
 
   // The way ahead: the rider's laps (without the sample past them) from their sample nearest the end.
   const int32_t laps = n - 1;
+  std::vector<Vector3> lapPoints;
+  lapPoints.reserve(static_cast<size_t>(laps));
+  for (int32_t i = 0; i < laps; ++i) lapPoints.push_back(positionOf(sampleAt(r, i)));
   std::vector<float> along(static_cast<size_t>(laps), 0.0f);
-  for (int32_t i = 1; i < laps; ++i) {
-    along[static_cast<size_t>(i)] = along[static_cast<size_t>(i - 1)] + flat(positionOf(sampleAt(r, i)), positionOf(sampleAt(r, i - 1)));
-  }
+  for (size_t i = 1; i < lapPoints.size(); ++i) along[i] = along[i - 1] + flat(lapPoints[i], lapPoints[i - 1]);
   int32_t nearest = -1;
   float nearestDistance = kNearestMost;
   for (int32_t i = 0; i < laps && along.back() - along[static_cast<size_t>(i)] >= kReach; ++i) {
-    const float d = flat(positionOf(sampleAt(r, i)), e);
+    const float d = flat(lapPoints[static_cast<size_t>(i)], e);
     if (d < nearestDistance) nearestDistance = d, nearest = i;
   }
   if (nearest < 0) return -1;
   Way way;
   for (int32_t i = nearest; i < laps; ++i) {
-    const Vector3 p = positionOf(sampleAt(r, i));
+    const Vector3& p = lapPoints[static_cast<size_t>(i)];
     if (!way.points.empty() && flat(p, way.points.back()) < 1.0f) continue;
     way.along.push_back(way.points.empty() ? 0.0f : way.along.back() + flat(p, way.points.back()));
     way.points.push_back(p);
@@ -218,8 +219,13 @@ int32_t appendRunOut(RunRecorder& r, const RunOutGround& ground) {
           plan.side = side * off;
           const Vector3 s = plan.point(stop);
           if (!besideCourse(s, ground)) continue;
+          // Samples lie up to a thousand units apart at racing speed: the stop keeps clear of the way
+          // between them.
           bool clear = true;
-          for (int32_t i = 0; i < laps && clear; i += 2) clear = flat(positionOf(sampleAt(r, i)), s) >= kOwnLapsClear;
+          for (size_t i = 0; i + 1 < lapPoints.size() && clear; ++i) {
+            const Vector3 &a = lapPoints[i], &b = lapPoints[i + 1];
+            clear = segmentDistance(s.x, s.y, a.x, a.y, b.x, b.y) >= kOwnLapsClear;
+          }
           for (const Vector3& taken : gSpots) clear = clear && flat(taken, s) >= kSpotsApart;
           if (clear && groundFits(plan) && sceneryClear(plan)) found = true;
           if (found) break;

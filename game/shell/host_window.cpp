@@ -155,7 +155,9 @@ void createDedicatedHostControls() {
 
   checkBox(kHostCheckMapcycle, "DedHostUseMapCycle", 300, 10, 150, s.usemapcycle != 0);
   labelledList(kHostLabelStyle, "DedHostStyle", kHostListStyle, 70, kStyleKeys, s.host_style == 1 ? 1 : 0);
-  const bool racing = s.host_matchtype == 0;
+  // The rows follow the style the list shows. Hosting writes host_matchtype 0 whatever the style, so a
+  // host restarted after a stunt contest would otherwise show the lap race's rows under "Stunts".
+  const bool racing = s.host_style != 1;
   labelledList(kHostLabelDuration, "DedHostDuration", kHostListDuration, 100, kLapKeys, lapItem(s.host_laplimit));
   showPair(kHostLabelDuration, kHostListDuration, racing);
   labelledList(kHostLabelStuntMode, "HostStuntMode", kHostListStuntMode, 100, kStuntModeKeys,
@@ -306,6 +308,18 @@ void startDedicatedHost() {
 
   if (gShellHooks.setSessionRace != nullptr) gShellHooks.setSessionRace(race);
   writeConfigFile();
+}
+
+bool rereadHostWindowSettings() {
+  if (gHostWindowActivity == 0) return false;
+  // A dedicated host with the race view has no window to read (its keys raise the flag all the same).
+  if (!isHostWithoutView()) {
+    gHostWindowActivity = 0;
+    return false;
+  }
+  startDedicatedHost();
+  gHostWindowActivity = 0;
+  return true;
 }
 
 void disableHostSettings() { setHostSettingsEnabled(false); }

@@ -68,6 +68,11 @@ void onHostStyleChanged();
 // (game/shell/host_requests.h), then writes the configuration file. It does not open the session.
 void startDedicatedHost();
 
+// Between races: when the operator touched the window (gHostWindowActivity) since its settings were
+// last read, reads them again (startDedicatedHost) and clears the flag. True when it read them; a host
+// with the race view has no window, and only the flag is cleared.
+bool rereadHostWindowSettings();
+
 // Disable or enable the host name box and the style, player-limit and map-cycle lists and the
 // "New Mapcycle" button (the settings that cannot change while hosting).
 void disableHostSettings();

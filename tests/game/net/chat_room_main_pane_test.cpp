@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/frontend/config_terminal.h"
@@ -30,6 +31,8 @@
 #include "game/shell/host_requests.h"
 #include "game/shell/host_window.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
+#include "tests/support/test_paths.h"
 #include "tests/game/net/chat_room_fixture.h"
 
 namespace {
@@ -338,6 +341,32 @@ TEST_F(ChatRoomMainPaneTest, DedicatedHostWindowRequestsAndTheMapCycle) {
   frame();
   ASSERT_NE(gCurrentDialog, nullptr);
   EXPECT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
+}
+
+// Between races the pane reads the window again when the operator touched it, and tells the players;
+// with the race view (no window) it only forgets the touch. The reading writes the settings file, here
+// into a scratch root.
+TEST_F(ChatRoomMainPaneTest, DedicatedHostReadsItsWindowAgainBetweenRaces) {
+  const std::string root = platform::gameRoot();
+  platform::setGameRoot(testing_support::freshScratchFolder());
+  const char* const configFile = gConfigFileName;
+  gConfigFileName = "between.cfg";
+  gDedicatedHost = 1;
+  gOwnSessionSlot = 8;
+  gSessionPlayers[0] = SessionPlayer{};
+  for (const uint8_t view : {1, 0}) {
+    SCOPED_TRACE(view != 0 ? "with the race view" : "with the window");
+    gRenderAnyway = view;
+    gHostSettingsChanged = 0;
+    gHostWindowActivity = 1;
+    frame();
+    EXPECT_EQ(gHostWindowActivity, 0);
+    EXPECT_EQ(gHostSettingsChanged, view != 0 ? 0 : 1);
+    EXPECT_EQ(std::filesystem::exists(platform::gameRoot() + "/between.cfg"), view == 0) << "the settings file";
+  }
+  gRenderAnyway = 0;
+  gConfigFileName = configFile;
+  platform::setGameRoot(root);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/game_clock.h"
 #include "game/net/join_state.h"
 #include "game/net/lan_discovery.h"
@@ -374,6 +376,42 @@ TEST_F(JoinTest, AClientKeepsAliveEveryTwoSecondsAndGivesUpAfterTwentySilentSeco
   ASSERT_NE(gCurrentDialog, nullptr);
   EXPECT_EQ(gCurrentDialog->kind, kDialogJoinFailure);
   EXPECT_EQ(gCurrentDialog->first, &LeaveNetworkSession);
+}
+
+// A client's status report: in the chat room it gives its status, ping and records; from the race's
+// set-up on (the report a client sends once its clock is set for the race) only a ping that was
+// measured, so that the host's status shows each player's ping while the race runs.
+TEST_F(JoinTest, InARaceAStatusReportGivesOnlyItsPing) {
+  host();
+  SessionPeer& peer = stranger(5);
+  ASSERT_EQ(join(peer, {}).size(), 1u);
+  ASSERT_EQ(gSessionPlayers[1].connected, 1);
+  uint8_t sequence = 20;
+  auto report = [&](uint8_t status, uint16_t ping, uint32_t score) {
+    Bytes m = buildFrame(kMsgPlayerStatusReport, 1, sequence++, kTargetHost);
+    m[8] = status;
+    writeLe16(m.data() + 10, ping);
+    writeLe32(m.data() + 24, score);
+    peer.send(m);
+    NetworkFramePoll();
+  };
+  report(kPlayerReady, 40, 1000);
+  EXPECT_EQ(gSessionPlayers[1].pingMs, 40);
+  EXPECT_EQ(gSessionPlayers[1].status, kPlayerReady);
+  EXPECT_EQ(gSessionPlayers[1].recordValues.score, 1000);
+  struct Step {
+    int32_t state;
+    uint16_t ping;
+    uint16_t pingAfter;
+  };
+  for (const Step& step : {Step{kStateLoading, 95, 95}, Step{kStateRacing, 120, 120}, Step{kStateRacing, 0, 120}}) {
+    SCOPED_TRACE(std::to_string(step.state) + ", ping " + std::to_string(step.ping));
+    if (gSessionState != step.state) SetSessionState(step.state);
+    report(kPlayerNotReady, step.ping, 7);
+    EXPECT_EQ(gSessionPlayers[1].pingMs, step.pingAfter);
+    EXPECT_EQ(gSessionPlayers[1].status, kPlayerReady) << "the status stays";
+    EXPECT_EQ(gSessionPlayers[1].recordValues.score, 1000) << "the records stay";
+  }
 }
 
 TEST_F(JoinTest, TheIdlePollEmptiesTheSocketAndHandlesNothing) {

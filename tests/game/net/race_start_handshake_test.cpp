@@ -76,6 +76,8 @@ struct ScriptedHost {
   bool goSent = false;
   std::vector<Bytes> reports;
   std::vector<double> reportTimes;
+  std::vector<Bytes> statusReports;
+  int statusReportsBeforeReady = 0;
   void tick() {
     for (const Bytes& m : peer->received()) {
       if (m[kFrameType] == kMsgTimeSyncRequest) {
@@ -86,6 +88,9 @@ struct ScriptedHost {
       } else if (m[kFrameType] == kMsgReadyReport) {
         reports.push_back(m);
         reportTimes.push_back(now());
+      } else if (m[kFrameType] == kMsgPlayerStatusReport) {
+        statusReports.push_back(m);
+        if (reports.empty()) ++statusReportsBeforeReady;
       }
     }
     if (setupAt >= 0.0 && now() >= setupAt && now() >= nextSetup) {
@@ -279,6 +284,11 @@ TEST_F(ClientHandshakeTest, TheGoSignalReleasesTheClientAfterItsSynchronisationA
   EXPECT_EQ(r[9], gSessionPlayers[1].status);
   EXPECT_EQ(r[11], 2);
   EXPECT_TRUE(gRaceHooks.playerReady(1));  // the waiting list shows the own racer ready
+  // Once its clock is set the client tells the host its ping, measured by that synchronisation.
+  ASSERT_EQ(host.statusReports.size(), 1u);
+  EXPECT_EQ(host.statusReportsBeforeReady, 1);
+  EXPECT_GT(gSessionPlayers[1].pingMs, 0);
+  EXPECT_EQ(readLe16(host.statusReports[0].data() + 10), gSessionPlayers[1].pingMs);
 }
 
 TEST_F(ClientHandshakeTest, WithoutAGoSignalTheClientProceeds27Point3SecondsAfterItsFirstReport) {

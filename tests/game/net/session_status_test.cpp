@@ -20,6 +20,8 @@
 #include "game/settings/game_settings.h"
 #include "game/settings/startup_flags.h"
 #include "game/shell/frame_clock.h"
+#include "game/sim/fsm_rider.h"
+#include "game/sim/rider_data.h"
 
 namespace {
 
@@ -82,8 +84,35 @@ TEST_F(SessionStatus, TheStatusTellsTheSessionItsRaceAndItsPlayers) {
   EXPECT_EQ(lines[4], "  slot 2: Bo, waiting for the race to end");
 }
 
-// A racer under way: its lap and next checkpoint in a lap race, its stunt score in a stunt contest.
-TEST_F(SessionStatus, ARacerUnderWayIsToldByTheRacesStyle) {
+// A racer under way: its lap and next checkpoint in a lap race, its stunt score in a stunt contest (a
+// score no other field of the racer holds). The race's globals point at the test's racer only while the
+// case runs: the fixture puts them back, also after a failed assertion.
+class SessionStatusUnderWay : public SessionStatus {
+ protected:
+  void SetUp() override {
+    SessionStatus::SetUp();
+    savedOrder_ = gRaceOrder;
+    savedPlayers_ = gPlayerList;
+    savedStyle_ = gRaceStyle;
+    savedPreStart_ = gRace.preStart;
+  }
+  void TearDown() override {
+    gRaceOrder = savedOrder_;
+    gPlayerList = savedPlayers_;
+    gRaceStyle = savedStyle_;
+    gRace.preStart = savedPreStart_;
+    gGameClock = 0.0f;
+    SessionStatus::TearDown();
+  }
+
+ private:
+  GameObject* savedOrder_ = nullptr;
+  GameObject* savedPlayers_ = nullptr;
+  int16_t savedStyle_ = 0;
+  uint8_t savedPreStart_ = 0;
+};
+
+TEST_F(SessionStatusUnderWay, ARacerUnderWayIsToldByTheRacesStyle) {
   gIsSessionHost = 1;
   gSessionState = kStateRacing;
   std::strcpy(gSessionRaceParams.venue, "Bear Junction");
@@ -91,24 +120,28 @@ TEST_F(SessionStatus, ARacerUnderWayIsToldByTheRacesStyle) {
   std::snprintf(racer.name, sizeof racer.name, "Ann");
   racer.laps = 1;
   racer.nextGate = 4;
-  GameObject* const savedOrder = gRaceOrder;
-  GameObject* const savedPlayers = gPlayerList;
-  const int16_t savedStyle = gRaceStyle;
+  FSMRider machine;
+  RiderData rider;
+  machine.owner = &racer;
+  machine.stuntScore = 4321;
+  rider.stateMachine = &machine;
+  racer.rider = &rider;
   gRaceOrder = gPlayerList = &racer;
   gRaceRunning = 1;
   gRace.preStart = 0;
   gGameClock = 12.5f;
-  for (const int16_t style : {0, 1}) {
-    gRaceStyle = style;
+  struct Case {
+    int16_t style;
+    const char* row;
+  };
+  for (const Case& c : {Case{0, "  1. Ann: lap 2, next checkpoint 4"}, Case{1, "  1. Ann: stunt score 4321"}}) {
+    SCOPED_TRACE(c.style);
+    gRaceStyle = c.style;
     const std::vector<std::string> lines = sessionStatusLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "race under way: race clock 12.5 s");
-    EXPECT_EQ(lines.back(), style == 0 ? "  1. Ann: lap 2, next checkpoint 4" : "  1. Ann: stunt score 0");
+    EXPECT_EQ(lines.back(), c.row);
   }
-  gRaceOrder = savedOrder;
-  gPlayerList = savedPlayers;
-  gRaceStyle = savedStyle;
-  gGameClock = 0.0f;
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct RaceCase {
   int riders;
   bool ride;          // the local racer on the autopilot from GO, else left on the grid
   int passesPerSecond;
+  int checkedBeside;  // the riders checked standing beside the course
 };
 
 struct RiderSeen {
@@ -196,14 +197,16 @@ class ComputerRidersRace : public race_testing::RaceProgram {
     const RaceSeen seen = race(c);
     SCOPED_TRACE("each second: slot (x, y), next gate, b braking, f finished\n" + seen.trace);
     ASSERT_EQ(seen.riders.size(), static_cast<size_t>(c.riders)) << "the race reached GO";
+    int checked = 0;
     for (const auto& [slot, r] : seen.riders) {
       SCOPED_TRACE("computer rider " + r.name + " in slot " + std::to_string(slot));
       EXPECT_GT(r.lap, 10.0f) << "a recorded lap";
       const float allowed = 2.0f * r.lap + 10.0f;
       EXPECT_GE(r.finishedAt, 0.0f) << "finished (the run ended at " << seen.clock << ")";
       EXPECT_LE(r.finishedAt, allowed);
-      r.way.expectOutOfTheWay();
+      if (r.way.expectOutOfTheWay()) ++checked;
     }
+    race_testing::expectCheckedBeside(checked, c.checkedBeside);
     EXPECT_GT(seen.hullWidth, 50.0f);
     EXPECT_LE(seen.longestClose, kCloseLongest) << "sleds " << seen.closePair;
     // At GO the arrow points along the course: toward the racer's next gate, the first it must pass.
@@ -220,12 +223,12 @@ class ComputerRidersRace : public race_testing::RaceProgram {
   }
 };
 
-TEST_F(ComputerRidersRace, ThreeRidersFinishPastThePlayerLeftOnTheGrid) { expectRaced({3, false, 30}); }
+TEST_F(ComputerRidersRace, ThreeRidersFinishPastThePlayerLeftOnTheGrid) { expectRaced({3, false, 30, 3}); }
 
-TEST_F(ComputerRidersRace, SevenRidersFinishPastThePlayerLeftOnTheGrid) { expectRaced({7, false, 60}); }
+TEST_F(ComputerRidersRace, SevenRidersFinishPastThePlayerLeftOnTheGrid) { expectRaced({7, false, 60, 7}); }
 
-TEST_F(ComputerRidersRace, ThreeRidersPassTheRidingPlayerAndAllHaveTimes) { expectRaced({3, true, 30}); }
+TEST_F(ComputerRidersRace, ThreeRidersPassTheRidingPlayerAndAllHaveTimes) { expectRaced({3, true, 30, 3}); }
 
-TEST_F(ComputerRidersRace, SevenRidersPassTheRidingPlayerAndAllHaveTimes) { expectRaced({7, true, 30}); }
+TEST_F(ComputerRidersRace, SevenRidersPassTheRidingPlayerAndAllHaveTimes) { expectRaced({7, true, 30, 7}); }
 
 }  // namespace

@@ -246,12 +246,13 @@ void expectTheNight(const LapRun& seen) {
                                                        << " prints in the frame are near white";
 }
 
-void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {
+void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected, int checkedBeside) {
   EXPECT_TRUE(seen.ended) << "no race end";
   ASSERT_EQ(seen.gateCount, 14);
   std::vector<int32_t> lap;
   for (int32_t g = 0; g < seen.gateCount; ++g) lap.push_back(g);
   int computers = 0;
+  int checked = 0;
   for (const auto& [slot, racer] : seen.racers) {
     const bool local = slot == seen.localSlot;
     computers += racer.kind == kRacerComputer ? 1 : 0;
@@ -262,22 +263,23 @@ void expectEveryRacerFinishedTheLap(const LapRun& seen, int computersExpected) {
                                  << ", last seen at " << racer.x << ", " << racer.y << " before gate " << racer.nextGate;
     if (!local) {
       SCOPED_TRACE("computer rider in slot " + std::to_string(slot));
-      racer.way.expectOutOfTheWay();
+      if (racer.way.expectOutOfTheWay()) ++checked;
     }
   }
   EXPECT_EQ(computers, computersExpected);
+  if (computersExpected > 0) race_testing::expectCheckedBeside(checked, checkedBeside);
   EXPECT_TRUE(seen.runOutPastFirstGate) << "the local racer's run-out did not reach the next lap's first gate";
 }
 
 TEST_F(LumberRunRace, ThreeComputerRidersAndTheAutopilotFinishALapAt30PassesASecondUnderOpenGL) {
   const LapRun seen = run({1.0 / 30.0, false, 4, 4, 14.0f, "lumber_run_opengl"});
-  expectEveryRacerFinishedTheLap(seen, 3);
+  expectEveryRacerFinishedTheLap(seen, 3, 3);
   expectTheNight(seen);
 }
 
 TEST_F(LumberRunRace, TheAutopilotFinishesALapAt120PassesASecondUnderTheSoftwareRenderer) {
   const LapRun seen = run({1.0 / 120.0, true, 1, 2, 0.0f, "lumber_run_software"});
-  expectEveryRacerFinishedTheLap(seen, 0);
+  expectEveryRacerFinishedTheLap(seen, 0, 0);
   expectTheNight(seen);
 }
 

@@ -67,7 +67,7 @@ inline bool sledMetWhereItStands(GameObject* r) {
 // The racing lines of a race, taken at GO: every computer rider's recorded laps (its run without its
 // run-out) and the legs between the gates' centres, each as wide as its wider gate.
 struct RacingLines {
-  std::vector<Vector3> laps;
+  std::vector<std::vector<Vector3>> laps;  // each rider's samples in order
   struct Leg {
     float ax, ay, bx, by, halfWidth;
   };
@@ -76,11 +76,12 @@ struct RacingLines {
     if (!laps.empty() || !legs.empty()) return;
     for (GameObject* r = gPlayerList; r != nullptr; r = r->next) {
       if (r->kind != kRacerComputer || r->runRecorder == nullptr) continue;
+      std::vector<Vector3>& run = laps.emplace_back();
       for (int32_t i = 0; i < r->runRecorder->raceSampleCount(); ++i) {
         float time = 0.0f, angles[3];
         Vector3 p;
         r->runRecorder->decodeSample(i, &time, &p, angles, false);
-        laps.push_back(p);
+        run.push_back(p);
       }
     }
     const int32_t n = gCheckPointList != nullptr ? gCheckPointList->getCount() : 0;
@@ -91,16 +92,25 @@ struct RacingLines {
       legs.push_back({a.x, a.y, b.x, b.y, std::max(gCheckPointList->getWidth(i), gCheckPointList->getWidth((i + 1) % n)) / 2.0f});
     }
   }
-  // Off every line: farther than kOffTheLaps from every lap's sample and beyond every leg's width.
+  // The flat distance from p to the segment from a to b.
+  static float toSegment(const Vector3& p, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+    const float u = l2 > 0.0f ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(p.x - (ax + dx * u), p.y - (ay + dy * u));
+  }
+  // Off every line: farther than kOffTheLaps from every rider's laps (the way between each two of its
+  // samples, which lie up to a thousand units apart at racing speed) and beyond every leg's width.
   static constexpr float kOffTheLaps = 250.0f;
   bool off(const Vector3& p) const {
-    for (const Vector3& q : laps) {
-      if (std::hypot(p.x - q.x, p.y - q.y) < kOffTheLaps) return false;
+    for (const std::vector<Vector3>& run : laps) {
+      for (size_t i = 0; i < run.size(); ++i) {
+        const Vector3& a = run[i];
+        const Vector3& b = run[i + 1 < run.size() ? i + 1 : i];
+        if (toSegment(p, a.x, a.y, b.x, b.y) < kOffTheLaps) return false;
+      }
     }
     for (const Leg& l : legs) {
-      const float dx = l.bx - l.ax, dy = l.by - l.ay, l2 = dx * dx + dy * dy;
-      const float u = l2 > 0.0f ? std::clamp(((p.x - l.ax) * dx + (p.y - l.ay) * dy) / l2, 0.0f, 1.0f) : 0.0f;
-      if (std::hypot(p.x - (l.ax + dx * u), p.y - (l.ay + dy * u)) < l.halfWidth) return false;
+      if (toSegment(p, l.ax, l.ay, l.bx, l.by) < l.halfWidth) return false;
     }
     return true;
   }
@@ -150,23 +160,34 @@ struct InTheWay {
     return (clearAt >= 0.0f && besideAt >= 0.0f && clock > besideAt + kStillFor) ||
            (finishedAt >= 0.0f && clock > finishedAt + kBesideTheCourse + kStillFor);
   }
-  void expectOutOfTheWay() const {
+  // Checks what was seen; answers whether the rider was checked standing beside the course. A rider
+  // that finished less than kBesideTheCourse + kStillFor s before the run ended had no time to stand
+  // there and is not checked there: each race counts the riders it checked (expectCheckedBeside).
+  bool expectOutOfTheWay() const {
     EXPECT_TRUE(metRacing) << "the probe finds the sled while it races";
-    ASSERT_GE(finishedAt, 0.0f);
+    EXPECT_GE(finishedAt, 0.0f) << "finished";
+    if (finishedAt < 0.0f) return false;
     EXPECT_GE(clearAt, 0.0f) << "still in the way " << kOutOfTheWay << " s after its finish";
     if (clearAt >= 0.0f) {
       EXPECT_LE(clearAt - finishedAt, kOutOfTheWay);
     }
     EXPECT_FALSE(metAgain);
-    // A rider that finished just before the race ended (held behind the local racer) had no time to.
-    if (besideAt < 0.0f && lastClock < finishedAt + kBesideTheCourse + kStillFor) return;
+    if (besideAt < 0.0f && lastClock < finishedAt + kBesideTheCourse + kStillFor) return false;
     EXPECT_GE(besideAt, 0.0f) << "not standing beside the course; last seen at " << lastSeen.x << ", " << lastSeen.y;
     if (besideAt >= 0.0f) {
       EXPECT_LE(besideAt - finishedAt, kBesideTheCourse)
           << "stood beside the course at " << stoodAt.x << ", " << stoodAt.y << " after moving on " << movedOn << " times";
     }
+    return true;
   }
 };
+
+// A race's count of the riders it checked standing beside the course: the number the case names, and
+// never none (a race whose riders all finished too late to be checked proves nothing).
+inline void expectCheckedBeside(int checked, int named) {
+  EXPECT_GE(named, 1) << "a race case checks at least one rider beside the course";
+  EXPECT_EQ(checked, named) << "riders checked standing beside the course";
+}
 
 // Sets the training settings and starts the race (on Bear Junction unless another venue is named) as
 // the single-race button does.

@@ -1,7 +1,8 @@
 // A finished computer rider's run-out, laid over a straight run northward along x = 8000 at 800 units a
 // second with gates 800 wide every 2000 units: where it stops (beside the course, to the side and as
 // near as the scenery lets it, past a passage that hugs the way, apart from another rider's stop) and
-// how it gets there (on from the end of the laps at the finishing speed, to a stand).
+// how it gets there (on from the end of the laps at the finishing speed, to a stand), and clear of its
+// own laps between their samples.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,17 +25,26 @@ struct Box {
   bool holds(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
-// The rider's run: a first lap north along the line from y 0 to 20000, then the end of its last lap at
-// kEndY and the sample half a second on; the way ahead is the first lap, which passes there.
-void fillRun(RunRecorder& r) {
+// A stretch of a later lap riding back south along x = kLine + kReturnOff, its samples kReturnGap
+// apart (as far apart as a fast rider's samples lie).
+constexpr float kReturnOff = 700.0f;
+constexpr float kReturnGap = 1000.0f;
+
+// The rider's run: a first lap north along the line from y 0 to 20000 (with `returning`, a stretch of a
+// later lap back south beside it), then the end of its last lap at kEndY and the sample half a second
+// on; the way ahead is the first lap, which passes there.
+void fillRun(RunRecorder& r, bool returning = false) {
   int32_t n = 0;
-  auto put = [&](float t, float y) {
+  auto put = [&](float t, float y, float x = kLine) {
     RunSample s;
     s.time = t;
-    s.x = kLine, s.y = y, s.z = 100.0f;
+    s.x = x, s.y = y, s.z = 100.0f;
     encodeRunSample(s, r.samples.base.get() + n++ * kRunSampleBytes);
   };
   for (int32_t i = 0; i < kLapSamples; ++i) put(i * 0.125f, static_cast<float>(i) * kSpeed * 0.125f);
+  if (returning) {
+    for (int32_t k = 0; k <= 20; ++k) put(kLapSamples * 0.125f + 10.0f + k * 0.125f, 20000.0f - k * kReturnGap, kLine + kReturnOff);
+  }
   // The last lap's end, back near the start of the first, and the sample half a second past it.
   const float t = kLapSamples * 0.125f + 100.0f;
   put(t, kEndY - 100.0f);
@@ -121,6 +131,21 @@ TEST(RunOut, AFinishedRiderStopsBesideTheCourseWhereTheScenerySetsItsWayAndStop)
       EXPECT_GE(p.y, sampleAt(r, i - 1).y - 1.0f) << "sample " << i;
     }
   }
+}
+
+// The stop keeps clear of the rider's laps along their whole way, not only at their samples: with a lap
+// returning 700 east of the line, samples 1000 apart, a stop 650 east between two of them stood 50 units
+// from that lap's line.
+TEST(RunOut, TheStopKeepsClearOfTheLapsBetweenFarApartSamples) {
+  resetRunOutSpots();
+  RunRecorder r;
+  fillRun(r, true);
+  const int32_t laps = r.sampleCount();
+  ASSERT_EQ(appendRunOut(r, groundWith({})), laps);
+  const Vector3 stop = sampleAt(r, r.sampleCount() - 1);
+  EXPECT_GE(std::fabs(stop.x - (kLine + kReturnOff)), 350.0f) << "stopped at " << stop.x << ", " << stop.y;
+  EXPECT_GE(std::fabs(stop.x - kLine), 600.0f) << "beside the course";
+  EXPECT_LT(stop.y, kEndY + 5000.0f) << "a little past the end of the laps";
 }
 
 TEST(RunOut, TwoRidersOfARaceStopApart) {

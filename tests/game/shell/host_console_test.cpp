@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/settings/config_file.h"
 #include "game/settings/game_settings.h"
 #include "game/shell/host_console.h"
 #include "game/shell/map_cycle.h"
@@ -123,6 +124,70 @@ TEST_F(HostWindowTest, ConsoleCommandsWorkTheControlsAsTheWindowDoes) {
   run("password");
   EXPECT_EQ(hostControlText(kHostEditPassword), "");
   EXPECT_FALSE(run("help").empty());
+}
+
+// The status's line of a control, "" when it has none.
+std::string statusOf(const std::vector<std::string>& status, const std::string& control) {
+  for (const std::string& s : status) {
+    if (s.rfind(control + " (", 0) == 0) return s;
+  }
+  return "";
+}
+
+bool hidden(const std::string& line) {
+  return line.size() > 9 && line.compare(line.size() - 9, 9, " [hidden]") == 0;
+}
+
+// A host that hosted a stunt contest and is started again shows the contest's rows (hosting writes
+// host_matchtype 0 whatever the style), and what the operator changes while it hosts is read between
+// races, once for each change, and only where the window exists.
+TEST_F(HostWindowTest, AHostRestartedWithStuntsShowsItsRowsAndReadsTheWindowBetweenRaces) {
+  createDedicatedHostControls();
+  run("set style Stunts");
+  run("set stuntmode Time limit");
+  run("set timelimit 5 min");
+  startDedicatedHost();
+  ASSERT_EQ(gGameSettings.host_style, 1);
+  ASSERT_EQ(gGameSettings.host_matchtype, 0);
+
+  // The restart: the settings from the file the first run wrote, the window built from them.
+  clearHostControls();
+  gGameSettings = GameSettings{};
+  readConfigFile();
+  createDedicatedHostControls();
+  std::vector<std::string> status = run("status");
+  EXPECT_EQ(statusOf(status, "style"), "style (110): Stunts");
+  EXPECT_TRUE(hidden(statusOf(status, "laps"))) << statusOf(status, "laps");
+  EXPECT_TRUE(hidden(statusOf(status, "timeout"))) << statusOf(status, "timeout");
+  EXPECT_EQ(statusOf(status, "stuntmode"), "stuntmode (138): Time limit");
+  EXPECT_EQ(statusOf(status, "timelimit"), "timelimit (140): 5 min");
+  EXPECT_EQ(statusOf(status, "scorelimit"), "scorelimit (142): No score limit [hidden]");
+
+  // Hosting took the settings; a change made while it hosts waits for the next pause between races.
+  run("host");
+  startDedicatedHost();
+  disableHostSettings();
+  gHostWindowActivity = 0;
+  EXPECT_FALSE(rereadHostWindowSettings()) << "nothing touched";
+  EXPECT_EQ(run("set timelimit 15 min"), std::vector<std::string>{"timelimit = 15 min"});
+  EXPECT_EQ(gGameSettings.host_timelimit, 5);
+  EXPECT_TRUE(rereadHostWindowSettings());
+  EXPECT_EQ(gGameSettings.host_timelimit, 15);
+  EXPECT_EQ(gSessionRaceParams.timeLimit, 900);
+  EXPECT_EQ(gSessionRaceParams.raceStyle, 1);
+  EXPECT_EQ(gHostWindowActivity, 0);
+  EXPECT_FALSE(rereadHostWindowSettings()) << "read once";
+  status = run("status");
+  EXPECT_EQ(statusOf(status, "timelimit"), "timelimit (140): 15 min");
+  EXPECT_TRUE(hidden(statusOf(status, "laps"))) << statusOf(status, "laps");
+
+  // With the race view there is no window: its keys raise the flag, and nothing is read.
+  gRenderAnyway = 1;
+  run("set timelimit 3 min");
+  EXPECT_FALSE(rereadHostWindowSettings());
+  EXPECT_EQ(gHostWindowActivity, 0);
+  EXPECT_EQ(gGameSettings.host_timelimit, 15);
+  gRenderAnyway = 0;
 }
 
 // Standard output redirected into a file while the object lives.

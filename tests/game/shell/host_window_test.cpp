@@ -31,6 +31,9 @@ TEST_F(HostWindowTest, ControlsAreBuiltFromTheSettings) {
       {"other laps and limits take item 2", 0, 0, 0, 7, 10, 2, 0, 2, 2, 1, true, false, false, false},
       {"stunts with a time limit", 1, 1, 0, 5, 0, 0, 1, 2, 2, 7, false, true, true, false},
       {"stunts with a score limit", 1, 2, 1, 5, 3, 9, 1, 2, 0, 7, false, true, false, true},
+      // Hosting writes host_matchtype 0 whatever the style: the rows follow the style.
+      {"stunts after hosting them", 1, 0, 0, 5, 5, 8, 1, 2, 1, 7, false, true, true, false},
+      {"a stunt score limit after hosting", 1, 0, 1, 5, 5, 8, 1, 2, 1, 7, false, true, false, true},
       {"a style other than 1 is racing", 5, 0, 0, 3, 3, -1, 0, 1, 0, 7, true, false, false, false},
   };
   for (const Case& c : cases) {
