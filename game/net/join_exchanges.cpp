@@ -348,13 +348,15 @@ void TellSessionOfExit() {
   if (state != kStateChatRoom && state != kStateLoading && state != kStateRacing && state != kStateWaitingForMatch) {
     return;
   }
+  // The session is over for this program: nothing more of it is told or handled.
+  gSessionState = kStateIdle;
   if (isSessionHost()) {
     // Sent twice: nobody confirms it, and a client that missed it would wait a minute for its time-out.
     SendHostAbandon(kTargetOthers);
     SendHostAbandon(kTargetOthers);
     return;
   }
-  // Read straight off the socket: nothing else of the session is handled any more.
+  // Read straight off the socket.
   const SessionAddress host = gPeerBlocks[gHostSessionSlot].address;
   for (int tick = 0; tick < 50; ++tick) {
     if (tick % 10 == 0) SendLeaveRequest();

@@ -231,9 +231,8 @@ struct Driver {
   float placedAt = -1.0f, backAt = -1.0f, restartAt = -1.0f;
   // An Internet race's host: the online service it reaches.
   std::unique_ptr<testing_online::FakeOnlineService> service;
-  // --stop-on: the stop's step (0 not yet; 1 under way), and for "quit" the in-race menu's step.
+  // --stop-on: the stop is under way.
   int stopStep = 0;
-  int quitStep = 0;
   // A client's failure box (the host's closing notice, the lost contact): said; answered.
   bool boxSaid = false;
   int answerStep = 0;
@@ -827,25 +826,18 @@ bool stopStep() {
     if (d.o.stopBy == "freeze") kill(getpid(), SIGSTOP);
     if (d.o.stopBy == "close") platform::input_testing::pushWindowClose();
   }
-  if (d.o.stopBy != "quit") return false;
-  // Escape opens the in-race menu on its first row; Down goes to QUIT, Enter takes it; the quit page
-  // quits on Enter.
-  if (d.keyDown != 0) return true;
-  if (d.quitStep == 0) {
-    if (gMenuActive != 0 && gGameScreen == 35) {
-      d.quitStep = 1;
-    } else if (clockNow() > d.pressedAt + 0.5) {
-      pressKey(platform::scan::kEscape);
-    }
-  } else if (d.quitStep == 1) {
-    pressKey(platform::scan::kDown);
-    d.quitStep = 2;
-  } else if (d.quitStep == 2 && gGameScreen == 35) {
+  if (d.o.stopBy != "leave") return false;
+  // Escape opens the in-race menu on its first row, LEAVE RACE; Enter takes it; the question opens on
+  // no: Tab goes to yes and Enter answers. A key waits a little after the one before, as a player's
+  // fingers do. The race's end follows.
+  if (d.keyDown != 0 || clockNow() < d.pressedAt + 0.3) return true;
+  const bool question = gCurrentDialog != nullptr && gCurrentDialog->kind == kDialogLeaveRace;
+  if (question) {
+    pressKey(gDialogRows[kDialogLeaveRace] == 0 ? platform::scan::kEnter : platform::scan::kTab);
+  } else if (gMenuActive != 0 && gGameScreen == 35) {
     pressKey(platform::scan::kEnter);
-    d.quitStep = 3;
-  } else if (d.quitStep == 3 && gGameScreen == 6) {
-    pressKey(platform::scan::kEnter);
-    d.quitStep = 4;
+  } else {
+    pressKey(platform::scan::kEscape);
   }
   return true;
 }

@@ -46,8 +46,9 @@ struct NetworkRaceOptions {
   bool crash = false;
   // Once the race clock runs and the file `stopOn` exists, the program ends as a player or the system
   // ends it (`stopBy`): "term" or "int" (SIGTERM or SIGINT to itself), "close" (the window's close
-  // button), "quit" (Escape, the in-race menu's QUIT, the quit page's Enter), or "freeze" (SIGSTOP to
-  // itself: a host that goes silent; the test ends it).
+  // button), "leave" (Escape, the in-race menu's LEAVE RACE, yes; the driver ends after the race's
+  // end), or "freeze" (SIGSTOP to itself: a host that goes silent; the test ends it). A network race's
+  // in-race menu has no QUIT: the quit page is reached from the main menu only, outside any session.
   std::string stopOn;
   std::string stopBy;
   // A client shown its host's closing notice or the lost-contact message: how it answers the box

@@ -18,7 +18,7 @@
 //                                      [--start-delay S] [--linger S] [--end-on F] [--time-limit S]
 //                                      [--internet 0|1] [--address A | --master M] [--even-passes 0|1]
 //                                      [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1]
-//                                      [--crash 0|1] [--stop-on F --stop-by term|int|close|quit|freeze]
+//                                      [--crash 0|1] [--stop-on F --stop-by term|int|close|leave|freeze]
 //                                      [--answer enter|escape|click]
 //                                      (network_race.cpp; --even-passes to --hold-back for a client)
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
@@ -413,7 +413,7 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
   if (o->seconds > kMostSeconds) o->seconds = kMostSeconds;
   const std::string& by = o->stopBy;
   if (o->stopOn.empty() != by.empty()) return false;
-  if (!by.empty() && by != "term" && by != "int" && by != "close" && by != "quit" && by != "freeze") return false;
+  if (!by.empty() && by != "term" && by != "int" && by != "close" && by != "leave" && by != "freeze") return false;
   const std::string& answer = o->answer;
   if (!answer.empty() && answer != "enter" && answer != "escape" && answer != "click") return false;
   return o->clients >= 1 && o->clients <= 7 && o->laps >= 1 && o->speed >= 0 && o->speed <= 2 && o->timeLimit >= 0;
@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
                            "[--seconds S] [--start-delay S] [--linger S] [--end-on F] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
                            "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1] [--crash 0|1] "
-                           "[--stop-on F --stop-by term|int|close|quit|freeze] [--answer enter|escape|click]\n");
+                           "[--stop-on F --stop-by term|int|close|leave|freeze] [--answer enter|escape|click]\n");
       return 1;
     }
     return runNetworkRace(race);

@@ -417,7 +417,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 }
 
 // A host and two clients race; once the race clock runs on all three, one client's program is ended
-// `way` (SIGTERM, the window's close, QUIT from the in-race menu): the host takes its racer out at once,
+// `way` (SIGTERM, the window's close, LEAVE RACE from the in-race menu): the host takes its racer out at once,
 // long before the minute after which it takes out a silent racer. Then the host's own program is ended
 // the same way: the other client is told at once that the host closed the session, and the box closes
 // with `answer` (Enter, Escape, a click on OK). The waits' limits are guards below the minute.
@@ -440,9 +440,9 @@ void programsEndedMidRace(const std::string& way, const std::string& answer) {
   makeStopFile(clientStop);
   ASSERT_TRUE(ending.waitFor("stopping by " + way, 60)) << trace();
   auto stopped = std::chrono::steady_clock::now();
-  EXPECT_EQ(ending.finish(), 0) << trace();
   EXPECT_TRUE(host.waitFor(removal, 45)) << "the host never took the ended client's racer out\n" << trace();
   const double removedAfter = secondsSince(stopped);
+  EXPECT_EQ(ending.finish(), 0) << trace();
 
   makeStopFile(hostStop);
   ASSERT_TRUE(host.waitFor("stopping by " + way, 60)) << trace();
@@ -465,7 +465,7 @@ void programsEndedMidRace(const std::string& way, const std::string& answer) {
 // Each way is a test of its own, so that the races can run side by side.
 TEST(NamespaceRace, ProgramsEndedBySigtermMidRaceTellTheOthersAtOnce) { programsEndedMidRace("term", "enter"); }
 TEST(NamespaceRace, ProgramsEndedByTheirWindowsCloseMidRaceTellTheOthersAtOnce) { programsEndedMidRace("close", "escape"); }
-TEST(NamespaceRace, ProgramsEndedByQuitMidRaceTellTheOthersAtOnce) { programsEndedMidRace("quit", "click"); }
+TEST(NamespaceRace, PlayersLeavingMidRaceTellTheOthersAtOnce) { programsEndedMidRace("leave", "click"); }
 
 // A host that simply goes silent mid-race (stopped by SIGSTOP, so that it sends nothing more): its
 // client's race leaves with the lost-contact message once it has heard nothing for a minute, and the
