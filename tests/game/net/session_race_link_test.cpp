@@ -130,6 +130,7 @@ TEST_F(SessionRaceLinkTest, TheRaceEndsSessionCallsUseTheLobbysValues) {
 // pass rate; a question the player had open gives way to it, and the box's OK leaves the session.
 TEST_F(SessionRaceLinkTest, AClientsRaceUnheardFromItsHostForAMinuteShowsTheLostContactBox) {
   installSessionRaceHooks();
+  gRaceHooks.closeOpenDialog = closeCurrentDialog;  // as the program's start-up sets it
   ASSERT_TRUE(initGameEventPools());
   for (const double pass : {1.0 / 30.0, 1.0 / 120.0}) {
     SCOPED_TRACE(pass);
