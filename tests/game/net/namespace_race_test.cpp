@@ -417,8 +417,8 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 }
 
 // A host and two clients race; once the race clock runs on all three, one client's program is ended
-// `way` (SIGTERM, the window's close, LEAVE RACE from the in-race menu): the host takes its racer out at once,
-// long before the minute after which it takes out a silent racer. Then the host's own program is ended
+// `way` (SIGTERM, the window's close, LEAVE RACE from the in-race menu): the host takes its racer out at
+// once, long before the minute after which it takes out a silent racer. Then the host's own program is ended
 // the same way: the other client is told at once that the host closed the session, and the box closes
 // with `answer` (Enter, Escape, a click on OK). The waits' limits are guards below the minute.
 void programsEndedMidRace(const std::string& way, const std::string& answer) {
@@ -430,7 +430,9 @@ void programsEndedMidRace(const std::string& way, const std::string& answer) {
   ProgramOutput host(lan.start(0, kRaceDriver + " race-host --clients 2 --seconds 540" + stop + hostStop));
   ProgramOutput ending(lan.start(1, kRaceDriver + " race-join --seconds 540" + stop + clientStop));
   ProgramOutput staying(lan.start(2, kRaceDriver + " race-join --seconds 540 --answer " + answer));
-  auto trace = [&] { return "host:\n" + host.text() + "\nended client:\n" + ending.text() + "\nstaying client:\n" + staying.text(); };
+  auto trace = [&] {
+    return "host:\n" + host.text() + "\nended client:\n" + ending.text() + "\nstaying client:\n" + staying.text();
+  };
   for (ProgramOutput* p : {&host, &ending, &staying}) ASSERT_TRUE(p->waitFor(" start ", 400)) << trace();
   const std::vector<std::string> slot = driverLinesAfter(ending.text(), "joined in slot ");
   ASSERT_EQ(slot.size(), 1u) << trace();
@@ -449,7 +451,8 @@ void programsEndedMidRace(const std::string& way, const std::string& answer) {
   stopped = std::chrono::steady_clock::now();
   EXPECT_TRUE(staying.waitFor("host closed the session: The host has closed the session.", 45)) << trace();
   const double toldAfter = secondsSince(stopped);
-  EXPECT_TRUE(staying.waitFor("box closed on screen ", 60)) << "the box did not close with " << answer << "\n" << trace();
+  EXPECT_TRUE(staying.waitFor("box closed on screen ", 60)) << "the box did not close with " << answer << "\n"
+                                                            << trace();
   std::printf("%s: the host took the ended client out %.2f s after its stop; the client was told %.2f s after the "
               "host's stop\n", way.c_str(), removedAfter, toldAfter);
   EXPECT_EQ(host.finish(), 0) << trace();
@@ -464,7 +467,9 @@ void programsEndedMidRace(const std::string& way, const std::string& answer) {
 
 // Each way is a test of its own, so that the races can run side by side.
 TEST(NamespaceRace, ProgramsEndedBySigtermMidRaceTellTheOthersAtOnce) { programsEndedMidRace("term", "enter"); }
-TEST(NamespaceRace, ProgramsEndedByTheirWindowsCloseMidRaceTellTheOthersAtOnce) { programsEndedMidRace("close", "escape"); }
+TEST(NamespaceRace, ProgramsEndedByTheirWindowsCloseMidRaceTellTheOthersAtOnce) {
+  programsEndedMidRace("close", "escape");
+}
 TEST(NamespaceRace, PlayersLeavingMidRaceTellTheOthersAtOnce) { programsEndedMidRace("leave", "click"); }
 
 // A host that simply goes silent mid-race (stopped by SIGSTOP, so that it sends nothing more): its
@@ -475,7 +480,8 @@ TEST(NamespaceRace, AClientWhoseHostGoesSilentLeavesWithTheLostContactMessage) {
   const std::string why = lan.create(2);
   if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
   const std::string hostStop = stopFile("host");
-  ProgramOutput host(lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540 --stop-by freeze --stop-on " + hostStop));
+  ProgramOutput host(
+      lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540 --stop-by freeze --stop-on " + hostStop));
   ProgramOutput client(lan.start(1, kRaceDriver + " race-join --seconds 540 --answer enter"));
   auto trace = [&] { return "host:\n" + host.text() + "\nclient:\n" + client.text(); };
   ASSERT_TRUE(host.waitFor(" start ", 400)) << trace();
