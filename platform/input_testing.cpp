@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/main_window.h"
+
 namespace platform::input_testing {
 
 void pushKey(int scanCode, bool down) {
@@ -52,6 +54,14 @@ void pushKeyCode(int sdlKeycode, bool down) {
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   event.key.keysym.sym = sdlKeycode;
   event.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKeycode);
+  SDL_PushEvent(&event);
+}
+
+void pushWindowClose() {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  event.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(mainWindowHandle()));
   SDL_PushEvent(&event);
 }
 

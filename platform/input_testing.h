@@ -20,6 +20,8 @@ void pushMouseButton(int sdlButton, bool down);
 // key by its SDL keycode (SDLK_a ...).
 void pushMouseButtonAt(int sdlButton, bool down, int x, int y);
 void pushKeyCode(int sdlKeycode, bool down);
+// The main window's close button pressed (an SDL window-close event for the main window).
+void pushWindowClose();
 // Empties SDL's event queue (the watchers have already seen the events).
 void flushEvents();
 

@@ -38,6 +38,7 @@
 #include "game/race/race_state.h"
 #include "game/race/racer_pool.h"
 #include "game/net/ad_pictures.h"
+#include "game/net/join_exchanges.h"
 #include "game/net/session_race_link.h"
 #include "game/app/detail_presets.h"
 #include "game/app/os_tick.h"
@@ -340,7 +341,10 @@ void runGame() {
     gGameSubPage = 1;
     gGameRow = 1;
   });
-  step("mainLoop", [] { mainLoop(); });
+  step("mainLoop", [] {
+    mainLoop();
+    TellSessionOfExit();  // the program ends: its session's others hear of it now
+  });
   step("fadeOutScreen", [] { fadeOutScreen(); });
   step("writeConfigFile", [] { writeConfigFile(); });
   FatalClientError(nullptr);

@@ -34,10 +34,12 @@ struct Field {
 };
 
 // The common input pattern of the dialog routines: key and mode, the mouse highlight, the fields' focus,
-// the highlighted control's click, typing into the fields. The highlighted row on a click, else -1.
-int16_t dialogInput(AbstractDialog* dialog, const Field* fields, int fieldCount) {
+// the highlighted control's click, typing into the fields. The highlighted row on a click, else -1;
+// `keyOut` (optional) gets the key read (0 when none).
+int16_t dialogInput(AbstractDialog* dialog, const Field* fields, int fieldCount, uint8_t* keyOut = nullptr) {
   uint8_t key = 0;
   const bool keyRead = dialogKeyRead(&key);
+  if (keyOut != nullptr) *keyOut = keyRead ? key : 0;
   setMenuInputMode(keyRead);
   const uint32_t now = menuMilliseconds();
   int16_t& row = gDialogRows[dialog->kind & 7];
@@ -260,7 +262,10 @@ void oneButtonDialogFrame() {
 void okDialogFrame() {
   AbstractDialog* dialog = gCurrentDialog;
   if (dialog == nullptr) return;
-  if (dialogInput(dialog, nullptr, 0) == 0) dialog->fireFirstHandler();
+  // OK is the box's one answer: Enter and Escape give it as a click on it does.
+  uint8_t key = 0;
+  const int16_t clicked = dialogInput(dialog, nullptr, 0, &key);
+  if (clicked == 0 || key == kKeyCodeEnter || key == kKeyCodeEscape) dialog->fireFirstHandler();
   drawIfOpen(dialog);
 }
 

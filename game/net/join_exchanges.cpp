@@ -342,6 +342,36 @@ void SendHostAbandon(int32_t target) {
   SendSessionMessage(m, kFrameHeaderSize, target, true);
 }
 
+void TellSessionOfExit() {
+  if (gNetworkGame == 0) return;
+  const int32_t state = gSessionState;
+  if (state != kStateChatRoom && state != kStateLoading && state != kStateRacing && state != kStateWaitingForMatch) {
+    return;
+  }
+  // The session is over for this program: nothing more of it is told or handled.
+  gSessionState = kStateIdle;
+  if (isSessionHost()) {
+    // Sent twice: nobody confirms it, and a client that missed it would wait a minute for its time-out.
+    SendHostAbandon(kTargetOthers);
+    SendHostAbandon(kTargetOthers);
+    return;
+  }
+  // Read straight off the socket.
+  const SessionAddress host = gPeerBlocks[gHostSessionSlot].address;
+  for (int tick = 0; tick < 50; ++tick) {
+    if (tick % 10 == 0) SendLeaveRequest();
+    SessionAddress from{};
+    uint16_t length = 0;
+    while (const uint8_t* m = ReceiveSessionMessage(&from, &length)) {
+      if (m[kFrameType] == kMsgLeaveConfirm && m[kFrameTarget] == static_cast<uint8_t>(gOwnSessionSlot) &&
+          SameAddress(from, host)) {
+        return;
+      }
+    }
+    platform::sleepSeconds(0.01);
+  }
+}
+
 void HandleHostAbandon(const uint8_t*, const SessionAddress&) {
   if (isSessionHost()) return;
   ShowJoinFailure(kFailureHostAbandon);

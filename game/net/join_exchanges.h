@@ -42,6 +42,13 @@ bool IsLeaveConfirmed();
 bool LeaveNotYetSent();
 
 void SendHostAbandon(int32_t target);
+// The program ends while it is in a session (its quit, its window's close, a quit signal): the others
+// hear of it at once, as they would from the lobby's way out. A host sends its closing notice; a client
+// sends its leave and waits a moment (at most half a second) for the host's confirmation, sending it
+// again meanwhile. The session is then idle. Nothing when no session is under way or it is being left
+// already. The main loop's end calls it (the others hear at once, before the program's closing
+// fade); closing the socket calls it too, for the fatal exit.
+void TellSessionOfExit();
 void HandleHostAbandon(const uint8_t* message, const SessionAddress& fromAddress);
 
 void SendPlayerStatusReport();

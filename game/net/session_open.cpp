@@ -157,6 +157,8 @@ void ResetSessionTimers() {
 
 void CloseGameSession() {
   if (gSessionSocketOpen == 0) return;
+  // A session still under way is left first: its others are told before the socket goes.
+  TellSessionOfExit();
   CloseSessionSocket();
   gMasterServer.closeSocket();
   gSessionSocketOpen = 0;

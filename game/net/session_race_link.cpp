@@ -1,9 +1,11 @@
 #include "game/net/session_race_link.h"
 
+#include "game/frontend/dialogs.h"
 #include "game/net/ad_race_link.h"
 #include "game/net/chat_lines.h"
 #include "game/net/chat_room.h"
 #include "game/net/join_exchanges.h"
+#include "game/net/lobby_dialogs.h"
 #include "game/net/lobby_screens.h"
 #include "game/net/lobby_kind.h"
 #include "game/net/master_server.h"
@@ -35,6 +37,12 @@ void installSessionRaceHooks() {
   h.setSessionState = SetSessionState;
   h.wrapChatText = WrapChatText;
   h.leaveNetworkSession = [] { LeaveNetworkSession(nullptr); };
+  // The race's own time-outs (a host unheard for a minute, a start that never came) end the race with
+  // the failure's box; its OK leaves the session, as after the host's closing notice.
+  h.showJoinFailure = [](int32_t reason) {
+    ShowJoinFailure(static_cast<int16_t>(reason));
+    if (gCurrentDialog != nullptr) gCurrentDialog->setFirstHandler(LeaveNetworkSession);
+  };
   h.isHost = [] { return gIsSessionHost != 0; };
   h.internetGame = IsInternetGame;
   h.networkFramePoll = NetworkFramePoll;

@@ -422,8 +422,9 @@ void checkRacerTimeouts() {
     } else if (!host && r == gLocalPlayer) {
       posted = 1;
       postGameEvent(4, 1, r->slot, r->slot, nullptr, 0.0f);
-      if (gRaceHooks.showJoinFailure != nullptr) gRaceHooks.showJoinFailure(1);
+      // A question the player had open goes first: the lost-contact message is the box left open.
       if (gRaceHooks.closeOpenDialog != nullptr) gRaceHooks.closeOpenDialog();
+      if (gRaceHooks.showJoinFailure != nullptr) gRaceHooks.showJoinFailure(1);
     }
   }
 }

@@ -47,7 +47,11 @@
 //   results <line>               a client's results pane once the host's results arrived (trailing blanks off)
 //   screenshot <path>            the chat room's frame was kept there
 //   left                         a client left the session through the chat room's leave question
+//   pid <n>                      the driver's process number (first line)
 //   host closed the session: <line>   a client got its host's closing notice: the dialog's first line
+//   lost contact with the host: <line>   a client's race found its host silent: the dialog's first line
+//   box closed on screen <n>     --answer: the box's answer closed it; the page that followed
+//   stopping by <way>            --stop-on: the program ends that way now (see NetworkRaceOptions)
 //   prepared <text>              --chat: the host's first prepared message, which its F1 sends
 //   chat line open / chat key <scan code> done   --chat: the race's chat line opened; a held key did
 //                                what it was held for and went up
@@ -55,10 +59,12 @@
 //   login <result>               an Internet race: the login at the program's own fake online service
 //   online <path>                an Internet race: every request that service took
 //   scoreboard <line>            an Internet race: the scoreboard's lines at the end (trailing blanks off)
-// Exit codes: 0 done, 2 no race (refused, not found or the set-up failed), 3 no race end in time, 4 a
-// leaving client did not reach the join page in time, 5 the host closed the session.
+// Exit codes: 0 done (or stopped as asked), 2 no race (refused, not found or the set-up failed), 3 no race
+// end in time, 4 a leaving client did not reach the join page in time, 5 the host closed the session, 6
+// the client lost contact with its host.
 #include "tests/drivers/network_race.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +92,7 @@
 #include "game/frontend/menu_widgets.h"
 #include "game/frontend/network_page_services.h"
 #include "game/frontend/option_rows.h"
+#include "game/frontend/picture_controls.h"
 #include "game/frontend/text_controls.h"
 #include "game/net/chat_room.h"
 #include "game/net/chat_room_controls.h"
@@ -228,6 +235,11 @@ struct Driver {
   float togetherPressAt = -1.0f, togetherStepAt = 0.0f;
   // An Internet race's host: the online service it reaches.
   std::unique_ptr<testing_online::FakeOnlineService> service;
+  // --stop-on: the stop is under way.
+  int stopStep = 0;
+  // A client's failure box (the host's closing notice, the lost contact): said; answered.
+  bool boxSaid = false;
+  int answerStep = 0;
 } gDriver;
 
 double steadyNow() {
@@ -901,6 +913,38 @@ void chatStep() {
   platform::input_testing::pushKey(d.chatKey, true);
 }
 
+// --stop-on: once the race clock runs and the file exists, the program ends the way --stop-by names.
+// True while the in-race menu's way out is under way (the race's own steps wait).
+bool stopStep() {
+  Driver& d = gDriver;
+  if (d.o.stopOn.empty() || gRace.preStart != 0) return false;
+  if (d.stopStep == 0) {
+    if (access(d.o.stopOn.c_str(), F_OK) != 0) return false;
+    d.stopStep = 1;
+    d.exitCode = 0;
+    d.autopilot->release();
+    say("stopping by %s", d.o.stopBy.c_str());
+    if (d.o.stopBy == "term") kill(getpid(), SIGTERM);
+    if (d.o.stopBy == "int") kill(getpid(), SIGINT);
+    if (d.o.stopBy == "freeze") kill(getpid(), SIGSTOP);
+    if (d.o.stopBy == "close") platform::input_testing::pushWindowClose();
+  }
+  if (d.o.stopBy != "leave") return false;
+  // Escape opens the in-race menu on its first row, LEAVE RACE; Enter takes it; the question opens on
+  // no: Tab goes to yes and Enter answers. A key waits a little after the one before, as a player's
+  // fingers do. The race's end follows.
+  if (d.keyDown != 0 || clockNow() < d.pressedAt + 0.3) return true;
+  const bool question = gCurrentDialog != nullptr && gCurrentDialog->kind == kDialogLeaveRace;
+  if (question) {
+    pressKey(gDialogRows[kDialogLeaveRace] == 0 ? platform::scan::kEnter : platform::scan::kTab);
+  } else if (gMenuActive != 0 && gGameScreen == 35) {
+    pressKey(platform::scan::kEnter);
+  } else {
+    pressKey(platform::scan::kEscape);
+  }
+  return true;
+}
+
 void raceStep() {
   Driver& d = gDriver;
   collectEvents();
@@ -921,6 +965,7 @@ void raceStep() {
     say("start %.6f trip %.6f", steadyNow() - static_cast<double>(elapsedSeconds()) + gRace.raceStartTime,
         gIsSessionHost != 0 ? 0.0 : static_cast<double>(gAverageRoundTrip));
   }
+  if (stopStep()) return;
   noteFinishOrder();
   countWhileRacing();
   if (gRace.preStart == 0) {
@@ -1092,7 +1137,7 @@ void afterRaceStep() {
 // Even passes: a client's clock stepped by exactly one pass while the race runs.
 void stepClock() {
   Driver& d = gDriver;
-  const bool racing = d.o.evenPasses && gIsSessionHost == 0 && d.phase == Phase::Racing;
+  const bool racing = d.o.evenPasses && gIsSessionHost == 0 && d.phase == Phase::Racing && !d.boxSaid;
   if (racing && !d.stepping) {
     platform::setManualClock(true);
     d.stepping = true;
@@ -1132,23 +1177,56 @@ void stepClock() {
   }
 }
 
-// A client whose host closed the session (its closing notice came, in the race or after it): the
-// message the dialog shows, printed, and the driver's end.
+// A client whose host closed the session (its closing notice came, in the race or after it) or whose
+// race lost contact with its host: the message the box shows, printed; then the box answered as
+// --answer asks (the driver ends once it closed) or, without one, the driver's end at once.
 bool hostClosed() {
   Driver& d = gDriver;
-  if (d.o.host || gJoinFailureReason != kFailureHostAbandon || gGameScreen != 38 || gCurrentDialog == nullptr) return false;
-  const KvString* first = gDialogTextList != nullptr ? gDialogTextList->head : nullptr;
-  say("host closed the session: %s", first != nullptr ? withoutTrailingBlanks(first->text()).c_str() : "");
-  if (d.stepping) platform::setManualClock(false);
-  d.exitCode = 5;
-  gQuitGame = 1;
+  if (d.o.host) return false;
+  if (!d.boxSaid) {
+    const bool closed = gJoinFailureReason == kFailureHostAbandon, lost = gJoinFailureReason == kFailureLostContact;
+    if (!(closed || lost) || gGameScreen != 38 || gCurrentDialog == nullptr) return false;
+    const KvString* first = gDialogTextList != nullptr ? gDialogTextList->head : nullptr;
+    say("%s: %s", closed ? "host closed the session" : "lost contact with the host",
+        first != nullptr ? withoutTrailingBlanks(first->text()).c_str() : "");
+    d.boxSaid = true;
+    stepClock();  // a stepped clock follows the real one again
+    d.exitCode = closed ? 5 : 6;
+    d.autopilot->release();
+    if (d.o.answer.empty()) gQuitGame = 1;
+    return true;
+  }
+  if (gCurrentDialog == nullptr) {
+    if (d.keyDown == 0) {
+      say("box closed on screen %d", gGameScreen);
+      gQuitGame = 1;
+    }
+    return true;
+  }
+  if (d.keyDown != 0 || clockNow() < d.pressedAt + 0.3) return true;
+  if (d.o.answer == "enter") {
+    pressKey(platform::scan::kEnter);
+  } else if (d.o.answer == "escape") {
+    pressKey(platform::scan::kEscape);
+  } else if (d.o.answer == "click" && gDialogOkButton != nullptr) {
+    const AbstractControl* ok = gDialogOkButton;
+    const int cx = ok->x + ok->width / 2, cy = ok->y + ok->height / 2;
+    if (gMenuPointer.x != cx || gMenuPointer.y != cy) {
+      platform::input_testing::pushMouseMotion(cx - gMenuPointer.x, cy - gMenuPointer.y);
+    } else {
+      platform::input_testing::pushMouseButton(1, d.answerStep == 0);
+      d.answerStep = 1 - d.answerStep;
+    }
+    d.pressedAt = clockNow();
+  }
   return true;
 }
 
 void passHook(uint32_t pass) {
   Driver& d = gDriver;
   if (d.keyDown != 0 && pass > d.keyPass) releaseKey();
-  if (d.phase != Phase::Open && hostClosed()) return;
+  const bool boxShown = d.phase != Phase::Open && hostClosed();
+  if (boxShown && gQuitGame != 0) return;
   if (driverSeconds() > d.o.seconds) {
     say("out of time");
     if (d.phase == Phase::Racing) {
@@ -1161,8 +1239,10 @@ void passHook(uint32_t pass) {
     gQuitGame = 1;
     return;
   }
-  switch (d.phase) {
-    case Phase::Open: openOrFind(); break;
+  switch (boxShown ? Phase::Open : d.phase) {
+    case Phase::Open:
+      if (!boxShown) openOrFind();
+      break;
     case Phase::Racing: raceStep(); break;
     case Phase::After:
     case Phase::Leaving: afterRaceStep(); break;
@@ -1221,6 +1301,8 @@ int runNetworkRace(const NetworkRaceOptions& options) {
   gDriver = Driver{};
   gDriver.o = options;
   gDriver.begun = steadyNow();
+  std::printf("%7.3f pid %d\n", 0.0, static_cast<int>(getpid()));
+  std::fflush(stdout);
   std::string root;
   if (!copySampleRoot(&root)) {
     std::fprintf(stderr, "no sample game root (RACING_SAMPLE_ROOT)\n");

@@ -52,10 +52,21 @@ struct NetworkRaceOptions {
   // program's sled are. 2: from the put-back both ride at full throttle at the west rock instead, the
   // keys held until 3 s after the rider left the seat (6 s at most), and are let go then.
   int putBackTogether = 0;
+  // Once the race clock runs and the file `stopOn` exists, the program ends as a player or the system
+  // ends it (`stopBy`): "term" or "int" (SIGTERM or SIGINT to itself), "close" (the window's close
+  // button), "leave" (Escape, the in-race menu's LEAVE RACE, yes; the driver ends after the race's
+  // end), or "freeze" (SIGSTOP to itself: a host that goes silent; the test ends it). A network race's
+  // in-race menu has no QUIT: the quit page is reached from the main menu only, outside any session.
+  std::string stopOn;
+  std::string stopBy;
+  // A client shown its host's closing notice or the lost-contact message: how it answers the box
+  // ("enter", "escape" or "click" on OK); empty: the driver ends as soon as the box shows.
+  std::string answer;
 };
 
-// Runs the program with the race; the exit code (0 done, 2 no race, 3 no race end in time, 4 a leaving
-// client did not reach the join page in time, 5 the host closed the session).
+// Runs the program with the race; the exit code (0 done or stopped as asked, 2 no race, 3 no race end in
+// time, 4 a leaving client did not reach the join page in time, 5 the host closed the session, 6 the
+// client lost contact with its host).
 int runNetworkRace(const NetworkRaceOptions& options);
 
 // The fake online service's answers for a race: every player logged in with every venue enabled, every

@@ -19,6 +19,8 @@
 //                                      [--internet 0|1] [--address A | --master M] [--even-passes 0|1]
 //                                      [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1]
 //                                      [--crash 0|1] [--putback-together 0|1|2]
+//                                      [--stop-on F --stop-by term|int|close|leave|freeze]
+//                                      [--answer enter|escape|click]
 //                                      (network_race.cpp; --even-passes to --hold-back for a client)
 //   session_driver services [--seconds S]   the fake master server (as "master") and a fake online
 //                        service on loopback answering as an Internet race's does ("online port <n>"
@@ -28,7 +30,7 @@
 // host's match-over notice arrives.
 //
 // Exit codes: 0 done, 2 the socket did not open, 3 the join was refused, 4 no host was found,
-// 5 the host went away.
+// 5 the host went away (a race: 6 the race lost contact with its host; see network_race.h).
 #include <unistd.h>
 
 #include <cstdio>
@@ -401,11 +403,22 @@ bool parseRace(int argc, char** argv, NetworkRaceOptions* o) {
       o->crash = value != 0.0;
     } else if (key == "--putback-together") {
       o->putBackTogether = static_cast<int>(value);
+    } else if (key == "--stop-on") {
+      o->stopOn = argv[i + 1];
+    } else if (key == "--stop-by") {
+      o->stopBy = argv[i + 1];
+    } else if (key == "--answer") {
+      o->answer = argv[i + 1];
     } else {
       return false;
     }
   }
   if (o->seconds > kMostSeconds) o->seconds = kMostSeconds;
+  const std::string& by = o->stopBy;
+  if (o->stopOn.empty() != by.empty()) return false;
+  if (!by.empty() && by != "term" && by != "int" && by != "close" && by != "leave" && by != "freeze") return false;
+  const std::string& answer = o->answer;
+  if (!answer.empty() && answer != "enter" && answer != "escape" && answer != "click") return false;
   return o->clients >= 1 && o->clients <= 7 && o->laps >= 1 && o->speed >= 0 && o->speed <= 2 && o->timeLimit >= 0;
 }
 
@@ -417,7 +430,8 @@ int main(int argc, char** argv) {
     if (!parseRace(argc, argv, &race)) {
       std::fprintf(stderr, "usage: session_driver race-host|race-join [--clients N] [--laps L] [--speed 0-2] "
                            "[--seconds S] [--start-delay S] [--linger S] [--end-on F] [--time-limit S] [--internet 0|1] [--address A] [--master M] "
-                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1] [--crash 0|1]\n");
+                           "[--even-passes 0|1] [--leave 0|1] [--screenshot F] [--hold-back S] [--chat 0|1] [--crash 0|1] "
+                           "[--stop-on F --stop-by term|int|close|leave|freeze] [--answer enter|escape|click]\n");
       return 1;
     }
     return runNetworkRace(race);

@@ -429,6 +429,47 @@ TEST_F(MenuFrame, DialogInput) {
   EXPECT_EQ(runMenus(s), 0);
 }
 
+// The join-failure box (the host's closing notice, a lost contact, a refused join) has one answer, OK:
+// Enter, Escape and a click on OK each give it, once; other keys (a letter, Space, the arrows) do
+// not. At both pass rates.
+TEST_F(MenuFrame, TheJoinFailureBoxAnswersEnterEscapeAndAClickOnOk) {
+  MenuScript s;
+  static int answers = 0;
+  answers = 0;
+  auto open = [] {
+    gGameScreen = 38;  // no page: only the box runs
+    closeCurrentDialog();
+    gCurrentDialog = new OKDialog(kDialogJoinFailure, dialogX(), dialogY(), 7, 9, gDialogOkButton, gDialogTextList);
+    gCurrentDialog->setFirstHandler([](AbstractDialog*) {
+      ++answers;
+      closeCurrentDialog();
+    });
+  };
+  auto unanswered = [] {
+    ASSERT_NE(gCurrentDialog, nullptr);
+    EXPECT_EQ(answers, 0);
+  };
+  auto answeredOnce = [] {
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(answers, 1);
+    answers = 0;
+  };
+  s.wait(2);
+  for (const double pass : {1.0 / 30.0, 1.0 / 120.0}) {
+    s.frameSeconds(pass);
+    for (const int key : {int{scan::kEnter}, int{scan::kEscape}}) {
+      s.then(open, 2);
+      for (const int other : {30, int{scan::kSpace}, int{scan::kDown}, int{scan::kUp}}) s.press(other);
+      s.wait(2).check(unanswered);
+      s.press(key).wait(2).check(answeredOnce);
+    }
+    s.then(open, 2).moveOver(gDialogOkButton).check(unanswered).click().wait(2).check(answeredOnce);
+    s.move(0, 100);
+  }
+  s.then([] { gGameScreen = 1; });
+  EXPECT_EQ(runMenus(s), 0);
+}
+
 // Dialogs nobody can answer: on a dedicated host the login dialog answers with its second handler at
 // once; the pages run but nothing is drawn; the host window's exit request ends the game.
 TEST_F(MenuFrame, DedicatedHostWithoutTheView) {

@@ -67,6 +67,11 @@ class JoinTest : public HostedSessionTest {
     SetSessionState(kStateChatRoom);
     gMenuActive = 1;
   }
+
+ public:
+  void hostWithForTest(int clients, int32_t state) { hostWith(clients, state); }
+  void clientOfForTest(int32_t slot, int32_t state) { clientOf(slot, state); }
+  SessionPeer& peer(size_t n) { return *peers_[n]; }
 };
 
 uint16_t secondsLeft(const Bytes& answer) { return readBe16(answer.data() + 10); }
@@ -438,6 +443,69 @@ TEST_F(JoinTest, AFailedOpenIsReportedAndTheNextCallOpens) {
   EXPECT_TRUE(OpenGameSession());
   EXPECT_EQ(gSessionSocketOpen, 2);
   EXPECT_TRUE(OpenGameSession());
+}
+
+// A program that ends (its socket closes) while its session is under way tells the others: a host its
+// closing notice to every client, a client its leave to the host, sent again until the host confirms
+// it. Nothing goes out where the session is not under way (idle after a failure's box, already leaving,
+// a host already closing).
+struct ExitCase {
+  bool host;
+  int32_t state;
+  bool told;
+};
+
+void endInState(JoinTest& t, const ExitCase& c, bool confirmWaiting = false) {
+  SCOPED_TRACE(testing::Message() << (c.host ? "host" : "client") << " in state " << c.state);
+  if (c.host) {
+    t.hostWithForTest(2, c.state);
+  } else {
+    t.clientOfForTest(1, c.state);
+  }
+  gNetworkGame = 1;
+  gSessionSocketOpen = 1;
+  if (confirmWaiting) t.peer(0).send(buildFrame(kMsgLeaveConfirm, 0, 7, 1));
+  CloseGameSession();
+  EXPECT_EQ(gSessionSocketOpen, 0);
+  gNetworkGame = 0;
+  const size_t peers = c.host ? 2 : 1;
+  for (size_t n = 0; n < peers; ++n) {
+    const std::vector<Bytes> got = t.peer(n).received();
+    const size_t abandons = ofType(got, kMsgHostAbandon).size(), leaves = ofType(got, kMsgLeaveRequest).size();
+    if (!c.told) {
+      EXPECT_EQ(abandons + leaves, 0u) << "peer " << n;
+    } else if (c.host) {
+      EXPECT_GE(abandons, 1u) << "peer " << n;
+      EXPECT_EQ(leaves, 0u);
+    } else if (confirmWaiting) {
+      EXPECT_EQ(leaves, 1u) << "sent again after the confirmation";
+    } else {
+      EXPECT_GE(leaves, 2u) << "not sent again while unconfirmed";
+    }
+  }
+}
+
+TEST_F(JoinTest, AHostEndingInItsSessionTellsEveryClient) {
+  for (const ExitCase& c : {ExitCase{true, kStateChatRoom, true}, ExitCase{true, kStateLoading, true},
+                            ExitCase{true, kStateRacing, true}, ExitCase{true, kStateHostClosing, false},
+                            ExitCase{true, kStateIdle, false}}) {
+    endInState(*this, c);
+    ASSERT_TRUE(OpenSessionSocket());
+    peers_.clear();
+    ResetSessionPlayerTable();
+  }
+}
+
+TEST_F(JoinTest, AClientEndingInItsSessionLeavesUntilTheHostConfirms) {
+  for (const ExitCase& c : {ExitCase{false, kStateChatRoom, true}, ExitCase{false, kStateRacing, true},
+                            ExitCase{false, kStateWaitingForMatch, true}, ExitCase{false, kStateLeaving, false},
+                            ExitCase{false, kStateIdle, false}}) {
+    endInState(*this, c);
+    ASSERT_TRUE(OpenSessionSocket());
+    peers_.clear();
+    ResetSessionPlayerTable();
+  }
+  endInState(*this, ExitCase{false, kStateRacing, true}, true);
 }
 
 TEST_F(JoinTest, ClosingWithoutAnOpenSocketDoesNothing) {

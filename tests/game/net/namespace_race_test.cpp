@@ -3,11 +3,17 @@
 // the race together, perform the same game events and end with the same finishing order, chat in the
 // race reaches both screens, and a third program that arrives while the race runs waits for it and
 // hears when it is over. Skipped where namespaces cannot be made.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +22,7 @@
 
 #include "tests/game/net/netns_harness.h"
 #include "tests/support/pixel_work.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -398,5 +405,110 @@ void raceTrafficAtSpeed(int speed) {
 // Each speed is a test of its own, so that the two races can run side by side.
 TEST(NamespaceRace, TrafficOfAFourProgramRaceAtNetworkSpeedZero) { raceTrafficAtSpeed(0); }
 TEST(NamespaceRace, TrafficOfAFourProgramRaceAtNetworkSpeedTwo) { raceTrafficAtSpeed(2); }
+
+// A signal file for a driver's --stop-on in a scratch folder of the test's own, not made yet.
+std::string stopFile(const std::string& name) {
+  return (std::filesystem::absolute(testing_support::freshScratchFolder()) / name).string();
+}
+void makeStopFile(const std::string& file) { std::ofstream(file) << "go\n"; }
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A host and two clients race; once the race clock runs on all three, one client's program is ended
+// `way` (SIGTERM, the window's close, LEAVE RACE from the in-race menu): the host takes its racer out at
+// once, long before the minute after which it takes out a silent racer. Then the host's own program is ended
+// the same way: the other client is told at once that the host closed the session, and the box closes
+// with `answer` (Enter, Escape, a click on OK). The waits' limits are guards below the minute.
+void programsEndedMidRace(const std::string& way, const std::string& answer) {
+  NetnsLan lan;
+  const std::string why = lan.create(3);
+  if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
+  const std::string hostStop = stopFile("host"), clientStop = stopFile("client");
+  const std::string stop = " --stop-by " + way + " --stop-on ";
+  ProgramOutput host(lan.start(0, kRaceDriver + " race-host --clients 2 --seconds 540" + stop + hostStop));
+  ProgramOutput ending(lan.start(1, kRaceDriver + " race-join --seconds 540" + stop + clientStop));
+  ProgramOutput staying(lan.start(2, kRaceDriver + " race-join --seconds 540 --answer " + answer));
+  auto trace = [&] {
+    return "host:\n" + host.text() + "\nended client:\n" + ending.text() + "\nstaying client:\n" + staying.text();
+  };
+  for (ProgramOutput* p : {&host, &ending, &staying}) ASSERT_TRUE(p->waitFor(" start ", 400)) << trace();
+  const std::vector<std::string> slot = driverLinesAfter(ending.text(), "joined in slot ");
+  ASSERT_EQ(slot.size(), 1u) << trace();
+
+  const std::string removal = "event 4 0 " + slot[0] + " ";
+  ASSERT_EQ(countOf(host.text(), removal), 0u) << trace();
+  makeStopFile(clientStop);
+  ASSERT_TRUE(ending.waitFor("stopping by " + way, 60)) << trace();
+  auto stopped = std::chrono::steady_clock::now();
+  EXPECT_TRUE(host.waitFor(removal, 45)) << "the host never took the ended client's racer out\n" << trace();
+  const double removedAfter = secondsSince(stopped);
+  EXPECT_EQ(ending.finish(), 0) << trace();
+
+  makeStopFile(hostStop);
+  ASSERT_TRUE(host.waitFor("stopping by " + way, 60)) << trace();
+  stopped = std::chrono::steady_clock::now();
+  EXPECT_TRUE(staying.waitFor("host closed the session: The host has closed the session.", 45)) << trace();
+  const double toldAfter = secondsSince(stopped);
+  EXPECT_TRUE(staying.waitFor("box closed on screen ", 60)) << "the box did not close with " << answer << "\n"
+                                                            << trace();
+  std::printf("%s: the host took the ended client out %.2f s after its stop; the client was told %.2f s after the "
+              "host's stop\n", way.c_str(), removedAfter, toldAfter);
+  EXPECT_EQ(host.finish(), 0) << trace();
+  EXPECT_EQ(staying.finish(), 5) << trace();
+  for (const std::string& out : {host.text(), ending.text(), staying.text()}) {
+    EXPECT_EQ(out.find("AddressSanitizer"), std::string::npos);
+    EXPECT_EQ(out.find("runtime error"), std::string::npos);
+  }
+  // The closing notice's box leaves the session: the leaving page follows it.
+  EXPECT_EQ(driverLinesAfter(staying.text(), "box closed on screen "), std::vector<std::string>{"32"}) << trace();
+}
+
+// Each way is a test of its own, so that the races can run side by side.
+TEST(NamespaceRace, ProgramsEndedBySigtermMidRaceTellTheOthersAtOnce) { programsEndedMidRace("term", "enter"); }
+TEST(NamespaceRace, ProgramsEndedByTheirWindowsCloseMidRaceTellTheOthersAtOnce) {
+  programsEndedMidRace("close", "escape");
+}
+TEST(NamespaceRace, PlayersLeavingMidRaceTellTheOthersAtOnce) { programsEndedMidRace("leave", "click"); }
+
+// A host that simply goes silent mid-race (stopped by SIGSTOP, so that it sends nothing more): its
+// client's race leaves with the lost-contact message once it has heard nothing for a minute, and the
+// box's Enter leaves the session. The wait's limit is a guard against a hang.
+TEST(NamespaceRace, AClientWhoseHostGoesSilentLeavesWithTheLostContactMessage) {
+  NetnsLan lan;
+  const std::string why = lan.create(2);
+  if (!why.empty()) GTEST_SKIP() << "network namespaces refused: " << why;
+  const std::string hostStop = stopFile("host");
+  ProgramOutput host(
+      lan.start(0, kRaceDriver + " race-host --clients 1 --seconds 540 --stop-by freeze --stop-on " + hostStop));
+  ProgramOutput client(lan.start(1, kRaceDriver + " race-join --seconds 540 --answer enter"));
+  auto trace = [&] { return "host:\n" + host.text() + "\nclient:\n" + client.text(); };
+  ASSERT_TRUE(host.waitFor(" start ", 400)) << trace();
+  ASSERT_TRUE(client.waitFor(" start ", 400)) << trace();
+  const std::vector<std::string> pid = driverLinesAfter(host.text(), "pid ");
+  ASSERT_EQ(pid.size(), 1u) << trace();
+  const pid_t hostPid = static_cast<pid_t>(std::atol(pid[0].c_str()));
+  ASSERT_GT(hostPid, 1);
+  makeStopFile(hostStop);
+  ASSERT_TRUE(host.waitFor("stopping by freeze", 60)) << trace();
+  const auto silent = std::chrono::steady_clock::now();
+  const bool lost = client.waitFor("lost contact with the host: ", 300);
+  const double after = secondsSince(silent);
+  const bool closed = client.waitFor("box closed on screen ", 60);
+  kill(hostPid, SIGKILL);
+  host.finish();
+  const int clientCode = client.finish();
+  SCOPED_TRACE(trace());
+  ASSERT_TRUE(lost) << "the client never left its silent host";
+  std::printf("the client lost contact %.2f s after its host went silent\n", after);
+  // The minute counts from the host's last state, sent before it stopped.
+  EXPECT_GT(after, 55.0) << "left before the minute of silence was up";
+  EXPECT_EQ(driverLinesAfter(client.text(), "lost contact with the host: "),
+            std::vector<std::string>{"Contact with the server was lost."});
+  EXPECT_TRUE(closed) << "Enter did not close the box";
+  EXPECT_EQ(driverLinesAfter(client.text(), "box closed on screen "), std::vector<std::string>{"32"});
+  EXPECT_EQ(clientCode, 6);
+}
 
 }  // namespace

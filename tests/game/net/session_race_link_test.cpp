@@ -10,7 +10,16 @@
 #include "game/net/online_login_requests.h"
 #include "game/net/session_players.h"
 #include "game/net/session_state.h"
+#include "game/frontend/dialogs.h"
+#include "game/frontend/menu_state.h"
+#include "game/net/lobby_dialogs.h"
+#include "game/race/game_event_queue.h"
 #include "game/race/highscore_store.h"
+#include "game/race/race_state.h"
+#include "game/race/racer_pool.h"
+#include "game/racer/game_object.h"
+#include "game/shell/frame_clock.h"
+#include "platform/clock.h"
 #include "game/race/race_hooks.h"
 #include "game/race/race_records.h"
 #include "game/racer/race_params.h"
@@ -111,6 +120,73 @@ TEST_F(SessionRaceLinkTest, TheRaceEndsSessionCallsUseTheLobbysValues) {
   gGameSettings.host_type = hostType;
   lanServerPicked = 0;
   gOnlineResultsStatus = kResultsNone;
+  gRaceHooks = RaceHooks{};
+  gSimHooks.networkPlayerActive = nullptr;
+}
+
+// A client's race that hears nothing from its host: the race's own time-out, counted on the host's
+// clock (the client's own runs 7.25 s behind it here) from the newest state of its own racer the host
+// sent back, ends the race with the lost-contact box once a minute has passed, never before, at either
+// pass rate; a question the player had open gives way to it, and the box's OK leaves the session.
+TEST_F(SessionRaceLinkTest, AClientsRaceUnheardFromItsHostForAMinuteShowsTheLostContactBox) {
+  installSessionRaceHooks();
+  gRaceHooks.closeOpenDialog = closeCurrentDialog;  // as the program's start-up sets it
+  ASSERT_TRUE(initGameEventPools());
+  for (const double pass : {1.0 / 30.0, 1.0 / 120.0}) {
+    SCOPED_TRACE(pass);
+    clientOf(1, kStateRacing);
+    gNetworkGame = 1;
+    gRaceRunning = 1;
+    gMenuActive = 0;
+    gRace = RaceContext{};
+    gRace.clockSynchronised = 1;
+    resetGameEvents();
+    GameObject racers[2];
+    gPlayerList = nullptr;
+    for (int i = 1; i >= 0; --i) {
+      initRacerObject(&racers[i]);
+      racers[i].slot = static_cast<uint8_t>(i);
+      racers[i].kind = i == 1 ? kRacerLocal : kRacerNetwork;
+      insertRacer(&gPlayerList, &racers[i]);
+    }
+    gLocalPlayer = &racers[1];
+    indexRacersBySlot();
+    gHostClockOffset = 7.25f;
+    const double start = platform::clockSeconds() + 1.0;
+    setTime(start);
+    const float heard = gFrameTime + gHostClockOffset;  // the host's clock when it last sent
+    for (GameObject& r : racers) r.net.lastStateTime = heard;
+    ShowLeaveRaceDialog();  // the player is asking whether to leave
+    double shownAt = -1.0;
+    for (double t = start; t < start + 90.0 && shownAt < 0.0; t += pass) {
+      setTime(t);
+      checkRacerTimeouts();
+      if (gCurrentDialog != nullptr && gCurrentDialog->kind == kDialogJoinFailure) shownAt = t - start;
+    }
+    ASSERT_GT(shownAt, 0.0) << "no lost-contact box in 90 s";
+    EXPECT_GT(shownAt, 60.0);
+    EXPECT_LT(shownAt, 60.0 + 2.0 * pass);
+    EXPECT_EQ(gJoinFailureReason, kFailureLostContact);
+    EXPECT_EQ(gRaceRunning, 0) << "the race goes on behind the box";
+    EXPECT_EQ(gMenuActive, 1);
+    EXPECT_EQ(gGameScreen, 38);
+    EXPECT_EQ(gLocalPlayer->net.silent, 1) << "BAD CONNECTION before it";
+    // The box stays until its OK, which leaves the session through the leaving page.
+    checkRacerTimeouts();
+    ASSERT_NE(gCurrentDialog, nullptr);
+    gCurrentDialog->fireFirstHandler();
+    EXPECT_EQ(gCurrentDialog, nullptr);
+    EXPECT_EQ(gGameScreen, 32) << "the leaving page";
+    gPlayerList = nullptr;
+    gLocalPlayer = nullptr;
+    for (GameObject*& e : gRacersBySlot) e = nullptr;
+    peers_.clear();
+    ClearClientSessionFlags();
+  }
+  resetGameEvents();
+  gRace = RaceContext{};
+  gHostClockOffset = 0.0f;
+  gNetworkGame = 0;
   gRaceHooks = RaceHooks{};
   gSimHooks.networkPlayerActive = nullptr;
 }
