@@ -483,31 +483,46 @@ TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
   const LabelMask& contest = scoreLabels[1];
   ASSERT_GT(lap.ink.size(), 4u);
   ASSERT_GT(contest.ink.size(), 4u);
-  // (Each picture's compression blurs the letters' edges a little: the masks are laid over each other
-  // where they match best, at most 2 pixels apart.)
+  // (Each picture's compression blurs the letters' edges its own way: the masks are laid over each other
+  // where they match best, at most 2 pixels apart, and a letter pixel of one counts as matched when the
+  // other has one within a pixel of it.)
   auto inkAt = [](const LabelMask& m, int x, int y) {
     return y >= 0 && x >= 0 && y < static_cast<int>(m.ink.size()) && x < static_cast<int>(m.ink[y].size()) && m.ink[y][x];
   };
-  const int height = static_cast<int>(std::max(lap.ink.size(), contest.ink.size())) + 2;
-  const int width = static_cast<int>(std::max(lap.ink[0].size(), contest.ink[0].size())) + 2;
-  int ink = 0, differ = -1;
+  auto inkNear = [&](const LabelMask& m, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (inkAt(m, x + dx, y + dy)) return true;
+      }
+    }
+    return false;
+  };
+  const int height = static_cast<int>(std::max(lap.ink.size(), contest.ink.size())) + 4;
+  const int width = static_cast<int>(std::max(lap.ink[0].size(), contest.ink[0].size())) + 4;
+  int ink = 0, unmatched = -1;
   for (int dy = -2; dy <= 2; ++dy) {
     for (int dx = -2; dx <= 2; ++dx) {
-      int inkHere = 0, differHere = 0;
-      for (int y = -2; y < height; ++y) {
-        for (int x = -2; x < width; ++x) {
-          const bool a = inkAt(lap, x, y), b = inkAt(contest, x + dx, y + dy);
-          inkHere += a || b;
-          differHere += a != b;
+      int inkHere = 0, unmatchedHere = 0;
+      for (int y = -4; y < height; ++y) {
+        for (int x = -4; x < width; ++x) {
+          if (inkAt(lap, x, y)) {
+            ++inkHere;
+            unmatchedHere += inkNear(contest, x + dx, y + dy) ? 0 : 1;
+          }
+          if (inkAt(contest, x + dx, y + dy)) {
+            ++inkHere;
+            unmatchedHere += inkNear(lap, x, y) ? 0 : 1;
+          }
         }
       }
-      if (differ < 0 || differHere < differ) {
-        differ = differHere;
+      if (unmatched < 0 || unmatchedHere < unmatched) {
+        unmatched = unmatchedHere;
         ink = inkHere;
       }
     }
   }
-  EXPECT_LE(differ, ink / 5) << "the score row's label differs between the lap race's panel and the contest's: " << differ << " of " << ink;
+  EXPECT_LE(unmatched, ink / 8) << "the score row's label differs between the lap race's panel and the contest's: "
+                                << unmatched << " of " << ink << " letter pixels unmatched";
 }
 
 // What stands in the middle of the screen (the start prompt, the pop-ups, the message lines) stays away
