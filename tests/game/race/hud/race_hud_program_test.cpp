@@ -154,30 +154,63 @@ Frame drawSlotsAlone(std::initializer_list<int32_t> slots) {
   return readFrame();
 }
 
-// The pale yellow letters of the panel's labels (its picture's ink) in a rectangle (inclusive), as a mask
-// from the top-left corner of the letters found there.
-struct LabelMask {
-  int left = 0, top = 0, right = -1, bottom = -1;
-  std::vector<std::vector<bool>> ink;
-};
-// (Looser than the letters' own colour: the picture's compression blurs their edges into the plate.)
-bool labelInk(const uint8_t* p) { return p[0] >= 120 && p[1] >= 100 && p[2] + 30 <= p[1]; }
-LabelMask labelMask(const Frame& f, int x0, int y0, int x1, int y1) {
-  LabelMask m{x1, y1, x0 - 1, y0 - 1, {}};
-  for (int y = std::max(0, y0); y <= std::min(f.height - 1, y1); ++y) {
-    for (int x = std::max(0, x0); x <= std::min(f.width - 1, x1); ++x) {
-      if (!labelInk(&f.rgba[(static_cast<size_t>(y) * f.width + x) * 4])) continue;
-      m.left = std::min(m.left, x);
-      m.top = std::min(m.top, y);
-      m.right = std::max(m.right, x);
-      m.bottom = std::max(m.bottom, y);
+// A label of the panel's picture: the brightness (green, which the picture's compression keeps sharpest)
+// of a rectangle (inclusive), cut to the letters found there (pixels above half the brightest) and 2
+// pixels around them.
+using LabelPatch = std::vector<std::vector<double>>;
+LabelPatch labelPatch(const Frame& f, int x0, int y0, int x1, int y1) {
+  auto green = [&f](int x, int y) { return static_cast<double>(f.rgba[(static_cast<size_t>(y) * f.width + x) * 4 + 1]); };
+  double brightest = 0.0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) brightest = std::max(brightest, green(x, y));
+  }
+  int left = x1, top = y1, right = x0, bottom = y0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (green(x, y) <= brightest / 2) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
     }
   }
-  for (int y = m.top; y <= m.bottom; ++y) {
-    m.ink.emplace_back();
-    for (int x = m.left; x <= m.right; ++x) m.ink.back().push_back(labelInk(&f.rgba[(static_cast<size_t>(y) * f.width + x) * 4]));
+  LabelPatch patch;
+  for (int y = top - 2; y <= bottom + 2; ++y) {
+    patch.emplace_back();
+    for (int x = left - 2; x <= right + 2; ++x) patch.back().push_back(green(x, y));
   }
-  return m;
+  return patch;
+}
+
+// How alike two labels' letters are: the best correlation of their brightness, one laid over the other
+// at most 3 pixels aside and 2 up or down (1 for the same letters).
+double labelLikeness(const LabelPatch& a, const LabelPatch& b) {
+  auto at = [](const LabelPatch& p, int x, int y) {
+    return y >= 0 && y < static_cast<int>(p.size()) && x >= 0 && x < static_cast<int>(p[y].size()) ? p[y][x] : 0.0;
+  };
+  const int height = static_cast<int>(std::max(a.size(), b.size())) + 4;
+  const int width = static_cast<int>(std::max(a.empty() ? 0 : a[0].size(), b.empty() ? 0 : b[0].size())) + 6;
+  double best = -1.0;
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -3; dx <= 3; ++dx) {
+      double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+      int n = 0;
+      for (int y = -2; y < height; ++y) {
+        for (int x = -3; x < width; ++x) {
+          const double va = at(a, x, y), vb = at(b, x + dx, y + dy);
+          sa += va;
+          sb += vb;
+          saa += va * va;
+          sbb += vb * vb;
+          sab += va * vb;
+          ++n;
+        }
+      }
+      const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+      if (va > 0 && vb > 0) best = std::max(best, cov / std::sqrt(va * vb));
+    }
+  }
+  return best;
 }
 
 void keep(const Frame& f, const char* name) {
@@ -351,7 +384,7 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
 // countdown's banner leaves the places of its digits free.
 TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
   int checkedPanels = 0, checkedLimits = 0;
-  LabelMask scoreLabels[2];
+  LabelPatch scoreLabels[2];
   gScript = [&](uint32_t pass) {
     if (!trainingRaceUnderWay(pass, {}, 6.2f)) return;
     if (at(16.0f)) {
@@ -393,7 +426,7 @@ TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
         EXPECT_GT(labelPixels, style == 0 ? 60 : 25) << "the panel's labels";
         EXPECT_EQ(covered, 0) << "label pixels under the HUD's digits";
         // The stunt score's row label: the lap race's bottom row, the contest's third.
-        scoreLabels[style] = style == 0 ? labelMask(panel, W - 265, 228, W - 150, 250) : labelMask(panel, W - 265, 95, W - 195, 115);
+        scoreLabels[style] = style == 0 ? labelPatch(panel, W - 255, 228, W - 150, 250) : labelPatch(panel, W - 255, 95, W - 195, 115);
         releaseRaceHud();
         gRaceStyle = 0;
         gRaceTimeLimit = limit;
@@ -479,50 +512,9 @@ TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
   EXPECT_EQ(checkedPanels, 2);
   EXPECT_EQ(checkedLimits, 4);
   // Both panels name the stunt score with one word: the two labels' letters match.
-  const LabelMask& lap = scoreLabels[0];
-  const LabelMask& contest = scoreLabels[1];
-  ASSERT_GT(lap.ink.size(), 4u);
-  ASSERT_GT(contest.ink.size(), 4u);
-  // (Each picture's compression blurs the letters' edges its own way: the masks are laid over each other
-  // where they match best, at most 2 pixels apart, and a letter pixel of one counts as matched when the
-  // other has one within a pixel of it.)
-  auto inkAt = [](const LabelMask& m, int x, int y) {
-    return y >= 0 && x >= 0 && y < static_cast<int>(m.ink.size()) && x < static_cast<int>(m.ink[y].size()) && m.ink[y][x];
-  };
-  auto inkNear = [&](const LabelMask& m, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if (inkAt(m, x + dx, y + dy)) return true;
-      }
-    }
-    return false;
-  };
-  const int height = static_cast<int>(std::max(lap.ink.size(), contest.ink.size())) + 4;
-  const int width = static_cast<int>(std::max(lap.ink[0].size(), contest.ink[0].size())) + 4;
-  int ink = 0, unmatched = -1;
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      int inkHere = 0, unmatchedHere = 0;
-      for (int y = -4; y < height; ++y) {
-        for (int x = -4; x < width; ++x) {
-          if (inkAt(lap, x, y)) {
-            ++inkHere;
-            unmatchedHere += inkNear(contest, x + dx, y + dy) ? 0 : 1;
-          }
-          if (inkAt(contest, x + dx, y + dy)) {
-            ++inkHere;
-            unmatchedHere += inkNear(lap, x, y) ? 0 : 1;
-          }
-        }
-      }
-      if (unmatched < 0 || unmatchedHere < unmatched) {
-        unmatched = unmatchedHere;
-        ink = inkHere;
-      }
-    }
-  }
-  EXPECT_LE(unmatched, ink / 8) << "the score row's label differs between the lap race's panel and the contest's: "
-                                << unmatched << " of " << ink << " letter pixels unmatched";
+  ASSERT_GT(scoreLabels[0].size(), 6u);
+  ASSERT_GT(scoreLabels[1].size(), 6u);
+  EXPECT_GT(labelLikeness(scoreLabels[0], scoreLabels[1]), 0.95) << "the score row's label of the lap race's panel and the contest's";
 }
 
 // What stands in the middle of the screen (the start prompt, the pop-ups, the message lines) stays away
