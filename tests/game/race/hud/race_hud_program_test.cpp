@@ -570,6 +570,21 @@ TEST_F(RaceHudProgram, MiddleMessagesAwayUnderAMenuLinesReadAndMapMarksShowNoGro
       EXPECT_GT(line.changed, 200) << "the message line";
       EXPECT_GT(line.strong, line.changed * 2 / 5) << "the message line";
       EXPECT_LE(line.loose, line.changed / 20) << "the message line";
+      // Light letters in a dark edge: they read over bright snow and over the dark sky and trees alike
+      // (dark letters vanish over dark ground).
+      int light = 0, dark = 0, changed = 0;
+      for (int y = top - 1; y <= top + 8; ++y) {
+        for (int x = left - 1; x <= right; ++x) {
+          const size_t i = (static_cast<size_t>(y) * shown.width + x) * 4;
+          if (std::memcmp(&plain.rgba[i], &shown.rgba[i], 3) == 0) continue;
+          ++changed;
+          const double lum = luminance(&shown.rgba[i]);
+          light += lum >= 0.7;
+          dark += lum <= 0.05;
+        }
+      }
+      EXPECT_GT(light, changed / 5) << "light letter pixels of the message line";
+      EXPECT_GT(dark, changed / 5) << "dark edge pixels of the message line";
       // The local racer's map arrow and the next gate's ring: their pictures' corners (and the ring's
       // middle) leave the view as it is; the shapes themselves cover it.
       int32_t arrowSlot = -1;
