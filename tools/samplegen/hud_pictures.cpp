@@ -3,8 +3,8 @@
 //    pictures take and of the venue textures tests place from 101): the speedometer dials "mph.jpg" and
 //    "kmh.jpg", the rev counter "rpm.jpg", the needle "meter.jpg", the status panels "RightCorner.jpg"
 //    and "RightCornerStunt.jpg", the labels "h_timeout.jpg" and "Scorelimit.jpg", the standings' row
-//    mark "h_checker.jpg", the map marks "mapCheck.jpg", "mapGoal.jpg" and "mapCircle.jpg", the small
-//    dash "s-.jpg", the replay bar "redblob.bmp" and the messages ("press_space_to_start_race",
+//    mark "h_checker.jpg", the map marks "mapCheck", "mapGoal" and "mapCircle" (see-through around
+//    them), the small dash "s-.jpg", the replay bar "redblob.bmp" and the messages ("press_space_to_start_race",
 //    "waiting_for_players", "bad_connection", "watch_other_players", "near_limit" and the race-over
 //    pictures);
 //  - "commonsprites" 6, 16, 30, 40, 55, 56, 57, 62, 78 and 106: a lens flare, panel pieces, the bar
@@ -124,7 +124,8 @@ constexpr Scale kRpmScale{55.0, 260.0 / 9.0, 9, 1, 1};
 // the medium totals' 12 rows share that foot line, so each row reads "LABEL digit / total": the label
 // just left of its field, halfway up the large glyph, and a slash between the digit and its total. The
 // time fields carry their separators in the gaps the HUD leaves between the digit pairs: minutes, a
-// colon, seconds, a point, hundredths.
+// colon, seconds, a point, hundredths. The stunt score's row reads SCORE on both panels, the word of
+// the results table and of the score limit.
 Image panel(bool stunt) {
   struct Label {
     int x, y;
@@ -154,7 +155,7 @@ Image panel(bool stunt) {
     // one or two medium ones at 213 and 224; the position's at 93 (glyph 41 to 64) and its total at 139;
     // the lap's at 175 (glyph 78 to 101) and its total at 223.
     labels = {{97, 12, "GATE"},     {61, 50, "POS"},      {143, 87, "LAP"},  {46, 148, "LAP TIME"},
-              {46, 170, "BEST LAP"}, {46, 192, "RACE TIME"}, {46, 236, "STUNT"}};
+              {46, 170, "BEST LAP"}, {46, 192, "RACE TIME"}, {46, 236, "SCORE"}};
     fields = {{135, 0, 233, 28}, {91, 31, 148, 66}, {173, 68, 232, 103}};
     slashes = {{193, 15, "/"}, {120, 53, "/"}, {203, 90, "/"}};
     // Three times of six small digits (8 x 16) at 181, 191, 204, 214, 227 and 237, rows from 145, 167
@@ -267,9 +268,13 @@ SAMPLE_CONTENT(hudPictures, 42) {
   archive.addFile(folder, "h_checker.jpg", jpeg(drawImage(16, 16, [](int x, int y) {
                     return ((x / 4 + y / 4) % 2 == 0) ? rgb(250, 250, 250) : rgb(10, 10, 10);
                   })));
-  archive.addFile(folder, "mapCheck.jpg", jpeg(disc(8, rgb(255, 240, 80), rgb(200, 120, 20), false)));
-  archive.addFile(folder, "mapGoal.jpg", jpeg(disc(8, rgb(255, 255, 255), rgb(40, 200, 60), false)));
-  archive.addFile(folder, "mapCircle.jpg", jpeg(disc(16, rgb(255, 60, 40), rgb(255, 140, 60), true)));
+  // The map marks: 8-bit, their black ground see-through (".t": the top-left pixel's entry), so that
+  // only the discs and the ring cover the map. The HUD finds them by "mapCheck.jpg" and so on, which
+  // names the same textures (the extension does not count).
+  auto seeThrough = [](const Image& image) { return pictures::writeIndexedBmp(samplegen::toIndexedSeeThrough(image), 8); };
+  archive.addFile(folder, "mapCheck.t.bmp", seeThrough(disc(8, rgb(255, 240, 80), rgb(200, 120, 20), false)));
+  archive.addFile(folder, "mapGoal.t.bmp", seeThrough(disc(8, rgb(255, 255, 255), rgb(40, 200, 60), false)));
+  archive.addFile(folder, "mapCircle.t.bmp", seeThrough(disc(16, rgb(255, 60, 40), rgb(255, 140, 60), true)));
   // As wide as a small digit (8 x 16), the bar as wide as a digit's glyph.
   archive.addFile(folder, "s-.jpg", jpeg(drawImage(8, 16, [](int x, int y) {
                     return x <= 4 && y >= 6 && y <= 7 ? rgb(255, 255, 255) : rgb(0, 0, 0);

@@ -4,8 +4,9 @@
 //    materials' own pictures need): the pop-ups "h_bestlap.jpg",
 //    "h_finnish.jpg", "h_check.jpg", "h_stunt.jpg", "h_1st.jpg" to "h_3rd.jpg", "h_final_lap.jpg",
 //    "h_lap_passing.jpg", "h_ready.jpg", "h_set.jpg", "h_go.jpg" and the digits "h_0.jpg" to
-//    "h_9.jpg"; the standings' did-not-finish mark "h_dnf.jpg"; the map arrows "arrow_HUD_0.jpg" to
-//    "arrow_HUD_7.jpg" in the racer slots' colours and "arrow_HUD_9.jpg" for the local racer;
+//    "h_9.jpg"; the standings' did-not-finish mark "h_dnf.jpg"; the map arrows "arrow_HUD_0" to
+//    "arrow_HUD_7" in the racer slots' colours and "arrow_HUD_9" for the local racer (8-bit pictures
+//    whose ground is see-through);
 //  - "commonsprites" 80 to 87: the tags over the racers (redrawn for each race; a white plate under the
 //    letters' rows, see-through below it);
 //  - "commonmisc": the two font sheets of the standings' name tags, 11 x 14-pixel glyph cells, 16 to a
@@ -75,15 +76,31 @@ Image popup(int width, int height, const std::string& text, Rgb top, Rgb bottom,
   });
 }
 
-// A map arrow pointing up, its tip at (7, 1), the pivot at (7, 11).
+// A map arrow pointing up, its tip at (7, 1), the pivot at (7, 11), on a black ground that the
+// picture's mode makes see-through (only the arrow covers the map). The arrow is its colour inside a
+// light rim, in a dark outline, so that every colour shows over the map's pale valley, its dark slopes
+// and the white band of the course; black (slot 7) takes the names' dark edge colour, as black is the
+// see-through ground.
 Image arrow(Rgb colour) {
-  return drawImage(16, 16, [=](int x, int y) {
+  auto inside = [](int x, int y) {
     const double half = (y - 1) * 0.45;
     const bool head = y >= 1 && y <= 11 && std::fabs(x - 7.0) <= half;
     const bool tail = y > 11 && y <= 14 && std::fabs(x - 7.0) <= 1.5;
-    if (!(head || tail)) return rgb(0, 0, 0);
-    const bool edge = std::fabs(std::fabs(x - 7.0) - half) < 1.0 || y == 11;
-    return edge ? mix(colour, rgb(0, 0, 0), 0.4) : colour;
+    return head || tail;
+  };
+  const bool black = colour.r == 0 && colour.g == 0 && colour.b == 0;
+  const Rgb body = black ? kNameEdge : colour;
+  return drawImage(16, 16, [=](int x, int y) {
+    bool rim = false, outline = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const bool in = inside(x + dx, y + dy);
+        outline = outline || in;
+        rim = rim || !in;
+      }
+    }
+    if (!inside(x, y)) return outline ? kNameEdge : rgb(0, 0, 0);
+    return rim ? mix(body, rgb(255, 255, 255), 0.6) : body;
   });
 }
 
@@ -180,10 +197,13 @@ SAMPLE_CONTENT(hudPopupPictures, 30) {
                     const bool cross = std::abs(x - y) <= 1 || std::abs(x + y - 15) <= 1;
                     return cross && x >= 2 && x <= 13 ? rgb(240, 40, 30) : rgb(30, 30, 40);
                   })));
+  // The map arrows: 8-bit, their black ground see-through (".t": the top-left pixel's entry). The HUD
+  // finds them by "arrow_HUD_<n>.jpg", which names the same texture (the extension does not count).
+  auto seeThrough = [](const Image& image) { return pictures::writeIndexedBmp(samplegen::toIndexedSeeThrough(image), 8); };
   for (int slot = 0; slot < 8; ++slot) {
-    add("arrow_HUD_" + std::to_string(slot) + ".jpg", jpeg(arrow(kSlotColours[slot])));
+    add("arrow_HUD_" + std::to_string(slot) + ".t.bmp", seeThrough(arrow(kSlotColours[slot])));
   }
-  add("arrow_HUD_9.jpg", jpeg(arrow(rgb(255, 255, 255))));
+  add("arrow_HUD_9.t.bmp", seeThrough(arrow(rgb(255, 255, 255))));
 
   // The tags are drawn again for each race in entry 0 (the letters, black) on entry 255 (the ground),
   // from the second row on, eight pixels a letter. OpenGL defines the drawn tag again with its ground

@@ -161,16 +161,14 @@ void spawnStuntPopups(GameObject* me) {
   }
 }
 
+// The contest's time counts down to its time limit, with or without a score limit: a contest that
+// ends at a score ends at the time limit too when nobody reaches it, and a clock counting up from
+// 00:00 would not tell when. Once the score limit is reached the time stands where it was then.
 void drawContestStatus() {
   const int32_t limit = static_cast<int32_t>(gRaceTimeLimit);
-  int32_t t = 0;
-  if (gScoreLimitOn != 0) {
-    t = static_cast<int32_t>(gRaceLimits.scoreLimitReached != 0 ? gRaceLimits.scoreLimitTime : gGameClock);
-    if (t > limit) t = limit;
-  } else {
-    t = static_cast<int32_t>(static_cast<float>(limit) - gGameClock + 1.0f);
-    if (t > limit) t = limit;
-  }
+  const float clock = gScoreLimitOn != 0 && gRaceLimits.scoreLimitReached != 0 ? gRaceLimits.scoreLimitTime : gGameClock;
+  int32_t t = static_cast<int32_t>(static_cast<float>(limit) - clock + 1.0f);
+  if (t > limit) t = limit;
   if (t < 0) t = 0;
   char text[16];
   std::snprintf(text, sizeof text, "%02d%02d", t / 60 % 100, t % 60);
@@ -282,6 +280,11 @@ void drawSpeedAndTimes() {
   if (me != nullptr) drawMeters(me);
   gRacerList.draw();
   gHudPopups.update();
+  // The pop-ups run their course while a menu is open over the race, but unseen: they would stand in
+  // the middle of the screen under the menu's rows and texts (the countdown's bands, stunt scores).
+  if (gMenuActive != 0) {
+    for (int32_t i = 0; i < kHudPopupRecords; ++i) qv_SetOverlayVisibility(kHudPopupFirstSlot + i, false);
+  }
   if (me != nullptr && gReplayPlaying == 0) spawnStuntPopups(me);
   const bool lapRace = gRaceStyle == 0;
   if (me != nullptr && gGameSettings.show_status != 0) {
@@ -323,10 +326,13 @@ void drawSpeedAndTimes() {
 
 void drawWaitingText() {
   if (gRace.preStart != 0) {
-    if (gNetworkGame != 0) {
+    // While a menu is open over the race its rows and texts stand where these messages do, and the
+    // space bar goes to the menu: the prompt and the waiting list wait until it is closed.
+    const bool menuOpen = gMenuActive != 0;
+    if (!menuOpen && gNetworkGame != 0) {
       qv_SetOverlayVisibility(kHudWaiting, true);
       printWaitingList();
-    } else if (gGameClock > -61.0f) {
+    } else if (!menuOpen && gNetworkGame == 0 && gGameClock > -61.0f) {
       qv_SetOverlayVisibility(kHudStartPrompt, true);
     }
     const float a = gFrameTime - gRace.raceLoadedTime;

@@ -211,7 +211,9 @@ void setupRaceHud() {
   } else {
     create({kHudLapTimeSlots, hudSmallDigit('1'), W - 83, 157, -20});
     create({kHudLapTimeSlots + 1, hudSmallDigit('1'), W - 73, 157, -20});
-    create({kHudScoreLimitLabel, named("Scorelimit.jpg"), W - 220, 148, -20});
+    // The label's picture reaches under the first digit of the limit (a limit of five or six digits
+    // starts at W - 100): like the panel, it stands behind the digits.
+    create({kHudScoreLimitLabel, named("Scorelimit.jpg"), W - 220, 148, kHudPanelDepth});
     for (int32_t i = 0; i < 6; ++i) create({kHudBestLapSlots + i, hudSmallDigit('0'), W - 100 + 10.0f * i, 156, -20});
     static const float kContestX[4] = {160, 137, 104, 81};
     for (int32_t i = 0; i < 4; ++i) create({kHudRaceTimeSlots + i, hudLargeDigit('1'), W - kContestX[i], 0, -20});

@@ -161,7 +161,12 @@ void createPort(qv_TextPort* port, int32_t x, int32_t y, int32_t width, int32_t 
   port->height = static_cast<int16_t>(height);
   port->screenX = static_cast<int16_t>(x);
   port->screenY = static_cast<int16_t>(y);
-  for (int32_t i = 0; i < 3; ++i) port->foreColor[i] = port->backColor[i] = 0;
+  // White letters in a black edge (the text ports draw their letters' edge in the background colour):
+  // the lines read over bright snow and over the dark sky and trees alike.
+  for (int32_t i = 0; i < 3; ++i) {
+    port->foreColor[i] = 255;
+    port->backColor[i] = 0;
+  }
   qvu_LLTNewTextPort(port);
   fatalOnEngineError("qvu_LLTNewTextPort error");
 }

@@ -24,12 +24,15 @@
 #include "game/race/hud/hud_draw.h"
 #include "game/race/hud/hud_overlays.h"
 #include "game/race/hud/hud_popups.h"
+#include "game/race/hud/message_lines.h"
 #include "game/race/hud/name_tags.h"
+#include "game/race/hud/racer_list.h"
 #include "game/race/hud/text_port_hud.h"
 #include "game/race/race_limits.h"
 #include "game/race/race_setup.h"
 #include "game/race/race_state.h"
 #include "game/racer/game_object.h"
+#include "game/settings/game_settings.h"
 #include "game/shell/display_modes.h"
 #include "game/shell/engine_setup.h"
 #include "platform/clock.h"
@@ -130,6 +133,84 @@ Legibility legibility(const Frame& view, const Frame& shown, int x0, int y0, int
     }
   }
   return l;
+}
+
+// The view with the HUD pass run and then only the given slots left visible, each turned upright.
+Frame drawSlotsAlone(std::initializer_list<int32_t> slots) {
+  qv_RenderViewPort(&gGameViewPort);
+  addViewToHudPort();
+  drawRaceHud(gRace.preStart != 0);
+  for (int32_t slot = 0; slot < kHudSlotCount; ++slot) {
+    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) {
+      qv_SetOverlayVisibility(slot, false);
+      continue;
+    }
+    qv_Overlay o;
+    qv_GetOverlayInfo(slot, &o);
+    o.rotation = 0;
+    qv_SetOverlayInfo(slot, &o);
+  }
+  drawHudOverlays();
+  return readFrame();
+}
+
+// A label of the panel's picture: the brightness (green, which the picture's compression keeps sharpest)
+// of a rectangle (inclusive), cut to the letters found there (pixels above half the brightest) and 2
+// pixels around them.
+using LabelPatch = std::vector<std::vector<double>>;
+LabelPatch labelPatch(const Frame& f, int x0, int y0, int x1, int y1) {
+  auto green = [&f](int x, int y) { return static_cast<double>(f.rgba[(static_cast<size_t>(y) * f.width + x) * 4 + 1]); };
+  double brightest = 0.0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) brightest = std::max(brightest, green(x, y));
+  }
+  int left = x1, top = y1, right = x0, bottom = y0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (green(x, y) <= brightest / 2) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  LabelPatch patch;
+  for (int y = top - 2; y <= bottom + 2; ++y) {
+    patch.emplace_back();
+    for (int x = left - 2; x <= right + 2; ++x) patch.back().push_back(green(x, y));
+  }
+  return patch;
+}
+
+// How alike two labels' letters are: the best correlation of their brightness, one laid over the other
+// at most 3 pixels aside and 2 up or down (1 for the same letters).
+double labelLikeness(const LabelPatch& a, const LabelPatch& b) {
+  auto at = [](const LabelPatch& p, int x, int y) {
+    return y >= 0 && y < static_cast<int>(p.size()) && x >= 0 && x < static_cast<int>(p[y].size()) ? p[y][x] : 0.0;
+  };
+  const int height = static_cast<int>(std::max(a.size(), b.size())) + 4;
+  const int width = static_cast<int>(std::max(a.empty() ? 0 : a[0].size(), b.empty() ? 0 : b[0].size())) + 6;
+  double best = -1.0;
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -3; dx <= 3; ++dx) {
+      double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+      int n = 0;
+      for (int y = -2; y < height; ++y) {
+        for (int x = -3; x < width; ++x) {
+          const double va = at(a, x, y), vb = at(b, x + dx, y + dy);
+          sa += va;
+          sb += vb;
+          saa += va * va;
+          sbb += vb * vb;
+          sab += va * vb;
+          ++n;
+        }
+      }
+      const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+      if (va > 0 && vb > 0) best = std::max(best, cov / std::sqrt(va * vb));
+    }
+  }
+  return best;
 }
 
 void keep(const Frame& f, const char* name) {
@@ -302,7 +383,8 @@ TEST_F(RaceHudProgram, PreStartLapRaceAndStuntContestScreens) {
 // whole HUD leaves every one of those pixels as it is (no digit covers a label). Likewise the race-end
 // countdown's banner leaves the places of its digits free.
 TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
-  int checkedPanels = 0;
+  int checkedPanels = 0, checkedLimits = 0;
+  LabelPatch scoreLabels[2];
   gScript = [&](uint32_t pass) {
     if (!trainingRaceUnderWay(pass, {}, 6.2f)) return;
     if (at(16.0f)) {
@@ -343,6 +425,8 @@ TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
         }
         EXPECT_GT(labelPixels, style == 0 ? 60 : 25) << "the panel's labels";
         EXPECT_EQ(covered, 0) << "label pixels under the HUD's digits";
+        // The stunt score's row label: the lap race's bottom row, the contest's third.
+        scoreLabels[style] = style == 0 ? labelPatch(panel, W - 255, 228, W - 150, 250) : labelPatch(panel, W - 255, 95, W - 195, 115);
         releaseRaceHud();
         gRaceStyle = 0;
         gRaceTimeLimit = limit;
@@ -380,12 +464,165 @@ TEST_F(RaceHudProgram, PanelDigitsCoverNoLabel) {
       EXPECT_GT(changedShare(view, banner, W / 2 - 60, 9, W / 2 + 60, 18), 0.5) << "the TIME OUT banner";
       EXPECT_GT(changedShare(view, digits, W / 2 - 24, 35, W / 2 + 15, 50), 0.1) << "the countdown's digits";
       EXPECT_EQ(changedShare(view, banner, W / 2 - 24, 35, W / 2 + 15, 50), 0.0) << "the banner over the digits";
-      gQuitGame = 1;
+    }
+    // A score-limit contest's limit, every limit the host offers (one a pass: each drawing of the view
+    // takes its points from the pass's store): each digit (8 x 16, 10 apart from W - 100, row 156)
+    // shows whole, as it does with nothing else shown, and the label stands beside.
+    static const int32_t kLimits[] = {50000, 100000, 200000, 500000};
+    for (int k = 0; k < 4; ++k) {
+      if (!at(18.0f + 0.5f * k)) continue;
+      const float timeLimit = gRaceTimeLimit;
+      {
+        const int32_t limit = kLimits[k];
+        SCOPED_TRACE(limit);
+        releaseRaceHud();
+        gRaceStyle = 1;
+        gRaceTimeLimit = 600.0f;
+        gScoreLimitOn = 1;
+        gScoreLimit = limit;
+        setupRaceHud();
+        for (HudPopup* p = gHudPopups.activeList; p != nullptr; p = p->next) p->duration = 0.0f;
+        const Frame view = drawView(false, false);
+        const Frame hud = drawView(true, false);
+        const Frame digits = drawSlotsAlone({kHudBestLapSlots, kHudBestLapSlots + 1, kHudBestLapSlots + 2,
+                                             kHudBestLapSlots + 3, kHudBestLapSlots + 4, kHudBestLapSlots + 5});
+        ASSERT_EQ(gErrorCode, 0);
+        const int W = view.width;
+        const int count = static_cast<int>(std::to_string(limit).size());
+        for (int i = 0; i < count; ++i) {
+          const int x = W - 100 + 10 * i;
+          EXPECT_GT(changedShare(view, digits, x, 156, x + 7, 171), 0.1) << "digit " << i << " drawn";
+          EXPECT_EQ(changedShare(digits, hud, x, 156, x + 7, 171), 0.0) << "digit " << i << " covered";
+        }
+        EXPECT_GT(changedShare(view, hud, W - 215, 152, W - 110, 176), 0.5) << "the limit's label";
+        if (limit == 50000) keep(hud, "hud_contest_limit.png");
+        ++checkedLimits;
+      }
+      releaseRaceHud();
+      gRaceStyle = 0;
+      gRaceTimeLimit = timeLimit;
+      gScoreLimitOn = 0;
+      gScoreLimit = 0;
+      setupRaceHud();
+      if (k == 3) gQuitGame = 1;
     }
     platform::advanceClock(kPass);
   };
   EXPECT_EQ(runRace(900), 0);
   EXPECT_EQ(checkedPanels, 2);
+  EXPECT_EQ(checkedLimits, 4);
+  // Both panels name the stunt score with one word: the two labels' letters match.
+  ASSERT_GT(scoreLabels[0].size(), 6u);
+  ASSERT_GT(scoreLabels[1].size(), 6u);
+  EXPECT_GT(labelLikeness(scoreLabels[0], scoreLabels[1]), 0.95) << "the score row's label of the lap race's panel and the contest's";
+}
+
+// What stands in the middle of the screen (the start prompt, the pop-ups, the message lines) stays away
+// while a menu is open over the race, whose rows and texts stand there; the message lines read over the
+// view as white letters in a dark edge; the venue map's arrows and marks cover the map only with their
+// own shapes (no square of ground around them).
+TEST_F(RaceHudProgram, MiddleMessagesAwayUnderAMenuLinesReadAndMapMarksShowNoGround) {
+  int checks = 0;
+  gScript = [&](uint32_t pass) {
+    if (!trainingRaceUnderWay(pass, {}, 6.2f)) return;
+    const int W = gGameViewPort.width, H = gGameViewPort.height;
+    if (at(6.0f)) {
+      // The start wait as the producer shows it: the prompt, but not under the in-race menu.
+      ASSERT_EQ(gRace.preStart, 1);
+      gCameraMode = 2;
+      gSceneHudMode = 0;
+      const Frame plain = drawView(false);
+      const Frame prompt = drawView(true, false);
+      gMenuActive = 1;
+      const Frame menu = drawView(true, false);
+      gMenuActive = 0;
+      gCameraMode = 0;
+      ASSERT_EQ(gErrorCode, 0);
+      EXPECT_GT(changedShare(plain, prompt, W / 2 - 60, H / 2 - 8, W / 2 + 60, H / 2 + 8), 0.3) << "the prompt";
+      EXPECT_EQ(changedShare(plain, menu, W / 2 - 140, H / 2 - 40, W / 2 + 140, H / 2 + 40), 0.0) << "the prompt under the menu";
+      ++checks;
+    }
+    if (at(16.0f)) {
+      ASSERT_EQ(gRace.preStart, 0);
+      gGameSettings.nametags = 0;
+      for (HudPopup* p = gHudPopups.activeList; p != nullptr; p = p->next) p->duration = 0.0f;  // run out
+      drawView(true);
+      // A READY band in the middle and a line in the message lines.
+      gHudPopups.spawn(10, W / 2, H / 2, 60, 12, 60, 12, 0, 5.0f, 0.0f);
+      addMessageLine("Rookie Rider> See you all at the lodge after the race!\n");
+      const Frame plain = drawView(false, false);
+      const Frame shown = drawView(true, false);
+      gMenuActive = 1;
+      const Frame menu = drawView(true, false);
+      gMenuActive = 0;
+      ASSERT_EQ(gErrorCode, 0);
+      keep(shown, "hud_message_line.png");
+      keep(menu, "hud_under_menu.png");
+      // (From the port's left edge to the speedometer's dial at W - 300.)
+      const int left = gMessagePort.screenX, top = gMessagePort.screenY, right = W - 301;
+      EXPECT_GT(changedShare(plain, shown, W / 2 - 60, H / 2 - 4, W / 2 + 60, H / 2 + 4), 0.3) << "the band";
+      EXPECT_GT(changedShare(plain, shown, left, top, right, top + 7), 0.05) << "the message line";
+      EXPECT_EQ(changedShare(plain, menu, W / 2 - 100, H / 2 - 30, W / 2 + 100, H / 2 + 30), 0.0) << "the band under the menu";
+      EXPECT_EQ(changedShare(plain, menu, left, top - 16, right, top + 8 * 7), 0.0) << "the lines under the menu";
+      // The line reads over the view: much of what it draws stands 4.5:1 against the ground behind, and
+      // the rest touches such pixels (letters in an edge of their own).
+      const Legibility line = legibility(plain, shown, left - 1, top - 1, right, top + 8);
+      EXPECT_GT(line.changed, 200) << "the message line";
+      EXPECT_GT(line.strong, line.changed * 2 / 5) << "the message line";
+      EXPECT_LE(line.loose, line.changed / 20) << "the message line";
+      // Light letters in a dark edge: they read over bright snow and over the dark sky and trees alike
+      // (dark letters vanish over dark ground).
+      int light = 0, dark = 0, changed = 0;
+      for (int y = top - 1; y <= top + 8; ++y) {
+        for (int x = left - 1; x <= right; ++x) {
+          const size_t i = (static_cast<size_t>(y) * shown.width + x) * 4;
+          if (std::memcmp(&plain.rgba[i], &shown.rgba[i], 3) == 0) continue;
+          ++changed;
+          const double lum = luminance(&shown.rgba[i]);
+          light += lum >= 0.7;
+          dark += lum <= 0.05;
+        }
+      }
+      EXPECT_GT(light, changed / 5) << "light letter pixels of the message line";
+      EXPECT_GT(dark, changed / 5) << "dark edge pixels of the message line";
+      // The local racer's map arrow and the next gate's ring: their pictures' corners (and the ring's
+      // middle) leave the view as it is; the shapes themselves cover it.
+      int32_t arrowSlot = -1;
+      for (int32_t i = 0; i < gRacerList.racerCount; ++i) {
+        if (gRacerList.racers[i] == gLocalPlayer) arrowSlot = kMapArrowSlots + i;
+      }
+      ASSERT_GE(arrowSlot, 0);
+      const Frame marks = drawSlotsAlone({arrowSlot, kHudNextGateCircle});
+      ASSERT_EQ(gErrorCode, 0);
+      keep(marks, "hud_map_marks_alone.png");
+      struct Mark {
+        const char* name;
+        int32_t slot;
+        int pivotX, pivotY;
+        int bodyX, bodyY;  // a pixel of the shape, from the picture's top-left corner
+      } shapes[] = {{"the map arrow", arrowSlot, 7, 11, 7, 7}, {"the next gate's ring", kHudNextGateCircle, 7, 7, 7, 1}};
+      for (const Mark& m : shapes) {
+        qv_Overlay o;
+        qv_GetOverlayInfo(m.slot, &o);
+        const int x0 = static_cast<int>(o.x) - m.pivotX, y0 = static_cast<int>(o.y) - m.pivotY;
+        for (const int cx : {x0, x0 + 14}) {
+          for (const int cy : {y0, y0 + 14}) {
+            EXPECT_EQ(changedShare(plain, marks, cx, cy, cx + 1, cy + 1), 0.0) << m.name << ": corner " << cx - x0 << ", " << cy - y0;
+          }
+        }
+        EXPECT_GT(changedShare(plain, marks, x0 + m.bodyX, y0 + m.bodyY, x0 + m.bodyX + 1, y0 + m.bodyY + 1), 0.5) << m.name;
+      }
+      qv_Overlay ring;
+      qv_GetOverlayInfo(kHudNextGateCircle, &ring);
+      const int rx = static_cast<int>(ring.x), ry = static_cast<int>(ring.y);
+      EXPECT_EQ(changedShare(plain, marks, rx - 1, ry - 1, rx + 1, ry + 1), 0.0) << "the ring's middle";
+      ++checks;
+      gQuitGame = 1;
+    }
+    platform::advanceClock(kPass);
+  };
+  EXPECT_EQ(runRace(900), 0);
+  EXPECT_EQ(checks, 2);
 }
 
 }  // namespace

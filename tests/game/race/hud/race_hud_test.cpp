@@ -362,7 +362,7 @@ TEST_F(RaceHud, MetersSettingChoosesTheDialOnly) {
   EXPECT_LE(rev, 47633);
 }
 
-TEST_F(RaceHud, StuntContestCountsItsTimeAndShowsTheScoreLimit) {
+TEST_F(RaceHud, StuntContestCountsItsTimeDownWithOrWithoutAScoreLimitAndShowsTheLimit) {
   releaseRaceHud();
   gRaceStyle = 1;
   gRaceTimeLimit = 120.0f;
@@ -372,30 +372,44 @@ TEST_F(RaceHud, StuntContestCountsItsTimeAndShowsTheScoreLimit) {
     float clock;
     const char* time;
   } countdown[] = {{30.0f, "0131"}, {-10.0f, "0200"}, {119.5f, "0001"}, {200.0f, "0000"}};
-  for (const Case& c : countdown) {
-    SCOPED_TRACE(c.clock);
-    gGameClock = c.clock;
-    frame();
-    EXPECT_EQ(digits(kHudRaceTimeSlots, 4), c.time);
-    EXPECT_EQ(shown(kHudScoreLimitLabel), "");
+  // A contest with a score limit ends at its time limit too when nobody reaches the score: its time
+  // counts down to that limit as a time-limit contest's does.
+  for (const int32_t scoreLimit : {0, 50000}) {
+    gScoreLimitOn = scoreLimit != 0 ? 1 : 0;
+    gScoreLimit = scoreLimit;
+    for (const Case& c : countdown) {
+      SCOPED_TRACE(testing::Message() << "score limit " << scoreLimit << ", clock " << c.clock);
+      gGameClock = c.clock;
+      frame();
+      EXPECT_EQ(digits(kHudRaceTimeSlots, 4), c.time);
+      EXPECT_EQ(shown(kHudScoreLimitLabel), scoreLimit != 0 ? "Scorelimit" : "");
+    }
   }
   EXPECT_EQ(shown(kHudStatusPanel), "RightCornerStunt");
   EXPECT_EQ(shown(kHudStuntScoreSlots + 6), "xl0") << "a score of 0: one large 0, leftmost";
   EXPECT_EQ(shown(kHudStuntScoreSlots + 5), "");
   EXPECT_EQ(shown(kHudGateMarkSlots), "") << "no map marks in a contest";
-  // With a score limit the time counts up to the limit time.
-  gScoreLimitOn = 1;
+  // Every limit the host offers, digit by digit from the left.
+  struct Limit {
+    int32_t limit;
+    const char* digits;
+  } limits[] = {{50000, "50000_"}, {100000, "100000"}, {200000, "200000"}, {500000, "500000"}};
+  for (const Limit& l : limits) {
+    gScoreLimit = l.limit;
+    frame();
+    EXPECT_EQ(digits(kHudBestLapSlots, 6), l.digits);
+  }
+  // Once the score limit is reached the time stands where it was at that moment.
   gScoreLimit = 50000;
-  gGameClock = 30.0f;
+  gGameClock = 75.9f;
   frame();
-  EXPECT_EQ(digits(kHudRaceTimeSlots, 4), "0030");
-  EXPECT_EQ(digits(kHudBestLapSlots, 6), "50000_");
-  EXPECT_EQ(shown(kHudScoreLimitLabel), "Scorelimit");
+  const std::string reachedAt = digits(kHudRaceTimeSlots, 4);
+  EXPECT_EQ(reachedAt, "0045");
   gRaceLimits.scoreLimitReached = 1;
   gRaceLimits.scoreLimitTime = 75.9f;
   gGameClock = 90.0f;
   frame();
-  EXPECT_EQ(digits(kHudRaceTimeSlots, 4), "0115");
+  EXPECT_EQ(digits(kHudRaceTimeSlots, 4), reachedAt);
 }
 
 TEST_F(RaceHud, RaceStepChoosesByCameraModeAndFades) {
@@ -409,6 +423,12 @@ TEST_F(RaceHud, RaceStepChoosesByCameraModeAndFades) {
   EXPECT_EQ(shown(kHudStartPrompt), "press_space_to_start_race");
   EXPECT_EQ(shown(kHudStatusPanel), "");
   EXPECT_EQ(info(kHudFade).color[3], 252);
+  // Not while a menu is open over the race (the space bar is the menu's then).
+  gMenuActive = 1;
+  drawRaceHud(true);
+  EXPECT_EQ(shown(kHudStartPrompt), "");
+  EXPECT_EQ(info(kHudFade).color[3], 252) << "the fade-in runs on";
+  gMenuActive = 0;
   gRace.raceLoadedTime = gFrameTime - 4.0f;  // half-way through the fade-in
   drawRaceHud(true);
   EXPECT_EQ(info(kHudFade).color[3], 127);
