@@ -203,8 +203,21 @@ const Plate kPictures[] = {
     {67, 90, 32, "CANCEL", kRed},         {68, 90, 32, "CANCEL", kMenuHighlight},
     {73, 130, 39, "YES", kGreen},         {74, 130, 39, "YES", kMenuHighlight},
     {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kMenuHighlight},
-    {94, 256, 16, "POS NAME LAPS", kGrey}, {95, 256, 16, "TIME BEST SCORE", kGrey},
 };
+
+// The results table's column captions (94 and 95, 256 x 16 each, side by side 20 rows above the list):
+// each word over its column of the table's lines ("  %d  %-16.16s   %d   %8.8s   %8.8s %7d": position,
+// name, laps, race time, best lap, stunt score), the numbers' captions ending with them.
+std::vector<samplegen::ColumnCaption> resultsCaptions() {
+  using samplegen::captionColumn;
+  using samplegen::captionColumnEndingAt;
+  return {{"POS", captionColumn(1)},
+          {"NAME", captionColumn(5)},
+          {"LAPS", captionColumn(22)},
+          {"TIME", captionColumnEndingAt(35, "TIME")},
+          {"BEST", captionColumnEndingAt(46, "BEST")},
+          {"STUNT", captionColumnEndingAt(54, "STUNT")}};
+}
 
 // The option rows' step marker (picture 50): the rows place it at the colon after the row's title, 6
 // rows above the text; a gold arrow in its right half points at the choice over the blank after the
@@ -283,6 +296,12 @@ SAMPLE_CONTENT(menuPictures, 95) {
   for (const Plate& p : kTitleSprites) archive.addFile("menusprites", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
+  }
+  for (const bool right : {false, true}) {
+    const Image half = samplegen::columnCaptionHalf(resultsCaptions(), samplegen::kResultsListWidth, 256, 16, 15,
+                                                    kGrey, right);
+    archive.addFile("menupictures", numberedFileName(right ? 95 : 94, right ? "ResultsCaptionRight" : "ResultsCaptionLeft"),
+                    samplegen::seeThroughBmp(half));
   }
   archive.addFile("menupictures", numberedFileName(50, "RowMarker"), samplegen::seeThroughBmp(rowMarker()));
   archive.addFile("menupictures", numberedFileName(7, "DialogTopLeft"), samplegen::seeThroughBmp(dialogTop(256, true)));
