@@ -7,8 +7,8 @@
 //    credits picture (54) and the tuning page's ratings.
 //  - "menupictures": the pictures the pages and dialogs queue, by number: the dialog frame (7, 8) and
 //    body (9, 10), the dialog captions (18, 19), the tabs of the saved-games page (40-45), the
-//    selection mark (50), page titles, the scroll arrows (61, 63), the dialog buttons (65-68, 73-76)
-//    and the results columns (94, 95).
+//    selection mark (50), page titles, the scroll arrows (61, 63), the dialog buttons (65-68, 73-76),
+//    the leave question's titles (11-13) and the results columns (94, 95).
 //  - "commonmisc": the credits text at position 3, which the quit page scrolls.
 #include <cmath>
 #include <cstring>
@@ -258,6 +258,19 @@ Image dialogTop(int w, bool leftHalf) {
   });
 }
 
+// The leave question's titles (11 host, 12 championship race, 13 any other leave): white letters on
+// see-through ground, 256 x 16, which the question draws over the middle of its top bar.
+Image barTitle(const char* label) {
+  return drawImage(256, 16, [label](int x, int y) {
+    return samplegen::labelPixel(label, 256, 16, 1, x, y) ? rgb(255, 255, 255) : rgb(0, 0, 0);
+  });
+}
+const Plate kQuestionTitles[] = {
+    {11, 256, 16, "CLOSE THE SESSION?", kGrey},
+    {12, 256, 16, "LEAVE THE CHAMPIONSHIP RACE?", kGrey},
+    {13, 256, 16, "LEAVE THE GAME?", kGrey},
+};
+
 // The page titles the pages queue (title plates: the saved-games page's tabs lie under the lower part
 // of its title).
 const Plate kTitlePictures[] = {
@@ -308,6 +321,9 @@ SAMPLE_CONTENT(menuPictures, 95) {
   archive.addFile("menupictures", numberedFileName(8, "DialogTopRight"), samplegen::seeThroughBmp(dialogTop(144, false)));
   for (const auto& [number, width] : {std::pair{9, 256}, std::pair{10, 144}}) {
     archive.addFile("menupictures", numberedFileName(number, "DialogBand"), dialogBand(width, 64));
+  }
+  for (const Plate& p : kQuestionTitles) {
+    archive.addFile("menupictures", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(barTitle(p.label)));
   }
   for (const Plate& p : kTitlePictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));

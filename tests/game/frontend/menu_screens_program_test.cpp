@@ -516,10 +516,14 @@ std::vector<std::pair<int, int>> fieldSpans(const ScrollTextTerminal* list, cons
 // list's right edge.
 void expectCaptionsOverColumns(const Frame& frame, const ScrollTextTerminal* list, const std::string& line,
                                int captionTop, const std::vector<std::pair<SpritePixels, int>>& pictures) {
+  // The band's rows (under its top line, 14 of them on every caption) across the list: where the caption
+  // is see-through, the backdrop's stars could read as letters.
   const std::vector<std::pair<int, int>> words =
-      whiteWords(frame, list->x - 40, list->x + list->width + 80, captionTop, list->y);
+      whiteWords(frame, list->x, list->x + list->width, captionTop + 2, captionTop + 14);
   const std::vector<std::pair<int, int>> fields = fieldSpans(list, line);
-  ASSERT_EQ(words.size(), fields.size()) << "a caption to each column of \"" << line << "\"";
+  std::string spans;
+  for (const auto& [from, to] : words) spans += " " + std::to_string(from) + "-" + std::to_string(to);
+  ASSERT_EQ(words.size(), fields.size()) << "a caption to each column of \"" << line << "\"; captions at" << spans;
   for (size_t i = 0; i < words.size(); ++i) {
     EXPECT_TRUE(words[i].first < fields[i].second && fields[i].first < words[i].second)
         << "caption " << i << " at x " << words[i].first << "-" << words[i].second << " over its column at x "
@@ -602,6 +606,8 @@ void expectQuestionOverTheRoom(const Frame& frame, int width, int height) {
     }
   }
   EXPECT_LE(shows, 2) << "pixels of the room between and around the answers";
+  // The top bar (the frame's lower 16 rows) carries the question's title in white.
+  EXPECT_GT(whitePixels(frame, x, y + 18, 400, 12), 150) << "the title in the question's top bar";
   ASSERT_EQ(gChatRoomFrame.width, frame.width);
   for (const AbstractControl* c : {static_cast<const AbstractControl*>(gChatSettingsPicture),
                                    static_cast<const AbstractControl*>(gLobbyChatList)}) {
