@@ -168,6 +168,7 @@ void YesNoDialog::draw() {
     queuePicture(bodyPicture, x, y + band);
     queuePicture(bodyPicture + 1, x + 256, y + band);
   }
+  if (titlePicture >= 0) queuePicture(titlePicture, x + (kDialogWidth - 256) / 2, y + 16);
   redrawControls(false);
 }
 

@@ -115,6 +115,9 @@ class YesNoDialog : public AbstractDialog {
   AbstractControl* yes;
   AbstractControl* no;
   ScrollTextTerminal* list;
+  // The front-end picture that says what the question is about, drawn over the middle of its top bar
+  // (256 x 16, over the frame's lower 16 rows); -1 none.
+  int16_t titlePicture = -1;
 };
 
 class OKDialog : public AbstractDialog {

@@ -379,13 +379,15 @@ void buildNetworkControls(int32_t W, int32_t H, int32_t T) {
     gLobbyTabPictures[i] = picture(tabs[i][1], W / 2 - 296 + 90 * i, 73, 84, 24);
   }
   // 49 columns, the width chat lines are wrapped to, and clear of the chat room's short player list
-  // beside it (from W/2 + 125).
-  gLobbyChatList = textList(W / 2 - 296, 300, 417, 96);
-  // Below the chat list's last pixel row, above the host line (from y 410).
-  gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), 396, 592, 14, 1));
+  // beside it (from W/2 + 125); on a taller screen it takes the rows the chat room's panel has below
+  // (chatRoomExtraRows).
+  const int32_t below = chatRoomExtraRows();
+  gLobbyChatList = textList(W / 2 - 296, 300, 417, 96 + below);
+  // Below the chat list's last pixel row, above the host line (from y 410 at 640 x 480).
+  gLobbyChatEntry = own(new (std::nothrow) EditControl(s16(W / 2 - 296), s16(396 + below), 592, 14, 1));
   gLobbyPlayerList = textList(W / 2 - 296, 110, 280, 176, 1);
   gLobbyServerList = textList(W / 2 - 296, 110, 592, 176, 1);
-  gHostInfoLine = textList(W / 2 - 296, 410, 592, 16);
+  gHostInfoLine = textList(W / 2 - 296, 410 + below, 592, 16);
   const int32_t pictures[4] = {46, 56, 57, 58};
   for (int i = 0; i < 4; ++i) gNetworkPictures[i] = picture(pictures[i], W / 2 - 128, H / 2 - 32, 256, 32);
   // Each lobby tab page: the tab row (the current tab as its picture), the back button and the page's

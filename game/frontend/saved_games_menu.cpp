@@ -32,8 +32,6 @@ std::vector<std::string> gSavedGameFiles;
 
 namespace {
 
-constexpr size_t kShownLength = 16;
-
 bool draws() { return controlsDraw() && !gSkipMenuDraw; }
 
 int16_t& rowOf(int16_t subPage) { return gSavedGamesRows[subPage - 1]; }
@@ -181,9 +179,9 @@ void listSavedGames() {
       qv_ClearError();
       continue;
     }
-    char shown[kShownLength + 1] = {};
-    std::snprintf(shown, sizeof shown, "%s", localizeVenuePrefix(name));
-    if (gSavedGamesList != nullptr) gSavedGamesList->AddString(shown);
+    // The whole name: the time a game was saved tells apart the games of one venue (the list cuts
+    // what does not fit its width).
+    if (gSavedGamesList != nullptr) gSavedGamesList->AddString(localizeVenuePrefix(name));
     gSavedGameFiles.push_back(file);
   }
 }

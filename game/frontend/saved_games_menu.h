@@ -1,8 +1,9 @@
 // The saved-games menu (screen 4) of the older page system: three sub-pages (1 the tabs, 2 the list of
 // saved games with load and delete, 3 the game in memory with its information and play). The list
-// shows each saved game's name (its venue localized) cut to 16 characters, but keeps the full file
-// name of each line: loading and deleting use that name, so every listed game loads and a delete
-// never hits another file. File names with separators are left out.
+// shows each saved game's whole name (its venue localized, then the date and time it was saved), as
+// much of it as the list's width holds, and keeps the file name of each line: loading and deleting use
+// that name, so every listed game loads and a delete never hits another file. File names with
+// separators are left out.
 #pragma once
 
 #include <cstdint>

@@ -124,6 +124,11 @@ void ensureChatRoomTextPorts() {
   }
 }
 
+int32_t chatRoomExtraRows() {
+  constexpr int32_t kSmallestScreenHeight = 480;
+  return gScreen.height > kSmallestScreenHeight ? gScreen.height - kSmallestScreenHeight : 0;
+}
+
 void createChatRoomControls() {
   if (gBuilt) return;
   // The layout fits the smallest screen's panel (y 93 to 430 at 640 x 480), centred across the width:
@@ -135,6 +140,9 @@ void createChatRoomControls() {
   //   y 288-295  the next-circuit line;
   //   y 300-425  the chat list with the short player list on its right (x W/2 + 125 to W/2 + 304, just
   //              inside the panel's border), the edit line, the host line.
+  // On a taller screen the panel reaches further down (chatRoomExtraRows): the chat list and the short
+  // player list take those rows, and the edit line and the host line stand below them at the panel's
+  // foot.
   const int32_t W = gScreen.width;
   gChatDetailList = list(W / 2 - 296, 140, 592, 144);
   gChatRankingList = list(W / 2 - 296, 140, 592, 144);
@@ -144,7 +152,7 @@ void createChatRoomControls() {
   // Wide enough for its whole line (" name" in 16 columns and the status letter: 19 columns of text
   // beside the arrows), so that a ready player's 'R' shows, with a few pixels between it and the
   // scroll bar.
-  gChatShortList = list(W / 2 + 125, 300, 179, 88);
+  gChatShortList = list(W / 2 + 125, 300, 179, 88 + chatRoomExtraRows());
   gChatStartButton = made(new (std::nothrow) ImageButton(kChatStartSprite, kChatStartSprite + 1, s16(W / 2 + 146),
                                                            102, 150, 39, 1));
   gChatReadyButton = made(new (std::nothrow) ImageButton(kChatReadySprite, kChatReadySprite + 1, s16(W / 2 + 146),

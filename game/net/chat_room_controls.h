@@ -53,6 +53,12 @@ inline constexpr int32_t kChatBackgroundPicture = 100;  // 100 to 102
 inline constexpr int32_t kChatDecorationPicture = 103;  // 103 and 104
 inline constexpr int32_t kChatSettingsPicture = 105;
 
+// The rows the chat room's panel reaches below its foot on the smallest screen (y 430 at 640 x 480; the
+// panel ends 50 rows above the screen's bottom at every size): the chat list and the short player list
+// grow by them, and the edit line and the host line below them move down by them, so that the room
+// fills its panel.
+int32_t chatRoomExtraRows();
+
 // Builds the controls above once (the shared lobby widgets must exist); deletes them.
 void createChatRoomControls();
 void destroyChatRoomControls();

@@ -95,6 +95,11 @@ void setStatusColumns(int32_t status) {
   setText(gLobbyResultsDisplay.columns[2][3], third);
 }
 
+// The heading over the results lines' columns, when the rows shown are a race's results.
+void addResultsHeading(ScrollTextTerminal* list) {
+  if (gScoreboardHoldsResults && gResultsPresent) list->AddString(scoreboardHeading().c_str());
+}
+
 void addDisplayRows(ScrollTextTerminal* list) {
   const LobbyResultsDisplay& d = gLobbyResultsDisplay;
   for (int r = 0; r < 8; ++r) {
@@ -251,6 +256,7 @@ void ShowRankingPane() {
   const int32_t status = gOnlineResultsStatus;
   if ((status == kResultsDelivered && gResultsPresent) || status == kResultsNotDelivered) {
     copySourceRows(false);
+    addResultsHeading(gChatRankingList);
   } else if (status == 1) {
     char row[80];
     std::snprintf(row, sizeof row, "                    %s %s", getMenuString("ChatCalculating"),
@@ -274,9 +280,11 @@ void ShowResultsPane() {
   blankDisplay(25);
   if (status == kResultsDelivered) {
     copySourceRows(true);
+    addResultsHeading(gChatResultsList);
   } else if (status == 1 || status == 2 || status == 3 || status == 5) {
     copySourceRows(false);
     setStatusColumns(status);
+    addResultsHeading(gChatResultsList);
   } else {
     setStatusColumns(status);
   }

@@ -124,8 +124,9 @@ void CloseCurrentDialog(AbstractDialog*) {
 
 void ShowLeaveRaceDialog() {
   closeCurrentDialog();
-  gCurrentDialog =
+  auto* question =
       new YesNoDialog(kDialogLeaveRace, dialogX(), dialogY(), 7, 9, gDialogYesButton, gDialogNoButton, gDialogTextList);
+  gCurrentDialog = question;
   placeDialogText();
   // The question opens on no, the answer that keeps the race: the keys start from there, and the
   // pointer takes the highlight over as soon as it is the input.
@@ -133,10 +134,13 @@ void ShowLeaveRaceDialog() {
   if (gDialogYesButton != nullptr) gDialogYesButton->highlight = 0;
   if (gDialogNoButton != nullptr) gDialogNoButton->highlight = 1;
   if (gIsSessionHost != 0) {
+    question->titlePicture = kLeaveTitleHostPicture;
     addKeys({"LeaveRaceHost1", "LeaveRaceHost2", "LeaveRaceHost3"});
   } else if (gChampionshipRace != 0 && gNetworkGame == 0) {
+    question->titlePicture = kLeaveTitleChampionshipPicture;
     addKeys({"ChampLeaveRace1", "ChampLeaveRace2", "ChampLeaveRace3"});
   } else {
+    question->titlePicture = kLeaveTitlePicture;
     addKeys({"LeaveRace1", "LeaveRace2", "LeaveRace3"});
   }
 }

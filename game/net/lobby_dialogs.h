@@ -31,8 +31,14 @@ extern int16_t gJoinFailureReason;
 void ShowJoinFailure(int16_t reason);
 // Deletes the open dialog, if any, then returns to the join page.
 void CloseCurrentDialog(AbstractDialog* dialog);
-// Opens the leave-race question with the host's, the championship's or the plain race's texts; the
-// caller sets its first handler (the answer yes).
+// The leave-race question's titles in its top bar (front-end pictures): the host's ("close the
+// session"), a championship race's and every other leave's ("leave the game").
+inline constexpr int16_t kLeaveTitleHostPicture = 11;
+inline constexpr int16_t kLeaveTitleChampionshipPicture = 12;
+inline constexpr int16_t kLeaveTitlePicture = 13;
+
+// Opens the leave-race question with the host's, the championship's or the plain race's texts and
+// title; the caller sets its first handler (the answer yes).
 void ShowLeaveRaceDialog();
 // The leave-race question's frame: yes fires the first handler and deletes the dialog if that left it
 // open; no deletes it. A dedicated host without the race view answers at once: yes when its window

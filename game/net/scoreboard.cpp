@@ -1,6 +1,7 @@
 // The scoreboard's results and standings lines.
 #include "game/net/scoreboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@ char gTeamStandingsLines[kScoreboardLineCount][kTeamStandingsLineWidth + 1] = {}
 char gScoreboardColumns[3][kScoreboardLineCount][kScoreboardColumnWidth + 1] = {};
 char gTeamStandingsColumns[4][kScoreboardLineCount][kScoreboardColumnWidth + 1] = {};
 uint8_t gScoreboardLinesChanged = 0;
+uint8_t gScoreboardHoldsResults = 0;
 
 namespace {
 
@@ -120,6 +122,14 @@ void formatLeftRow(char* line, int rank, const RaceResultEntry& row, const char*
   copyCut(line, kScoreboardLineWidth + 1, whole);
 }
 
+// A heading's text: its localized name without the blanks the table pads it with.
+std::string head(const char* key) {
+  std::string text = getMenuString(key);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void takeTeamMode() {
   if (gIsSessionHost != 0) gScoreboardMode = gSessionRaceParams.teamMode;
   gScoreboardLinesChanged = 1;
@@ -138,6 +148,43 @@ const char* scoreboardRankTitle(const char* rankText) {
     copyCut(title, sizeof title, rankText);
   }
   return title;
+}
+
+std::string scoreboardHeading() {
+  char line[kResultsRowRoom];
+  const std::string place = head("ScoreboardHeadPlace"), name = head("ScoreboardHeadName"),
+                    sled = head("ScoreboardHeadSled"), stunt = head("ScoreboardHeadStunt");
+  // The last column holds the racers' rank titles only once the online service took an Internet race's
+  // results; otherwise it holds the results' state (or nothing), which needs no heading.
+  const std::string title =
+      gOnlineResultsStatus == kResultsDelivered && IsInternetGame() ? head("ScoreboardHeadTitle") : std::string();
+  switch (gRaceResults.raceStyle) {
+    case 0:
+      // Over " %d %-16.16s %-7.7s %8.8s %8.8s %2d %2d %6d %-14.14s": the laps', checkpoint's and stunt
+      // score's headings take the blank before their column too.
+      std::snprintf(line, sizeof line, " %-1.1s %-16.16s %-7.7s %8.8s %8.8s%3.3s%3.3s%7.7s %-14.14s", place.c_str(),
+                    name.c_str(), sled.c_str(), head("ScoreboardHeadBestLap").c_str(),
+                    head("ScoreboardHeadRaceTime").c_str(), head("ScoreboardHeadLaps").c_str(),
+                    head("ScoreboardHeadCheckpoint").c_str(), stunt.c_str(), title.c_str());
+      break;
+    case 1:
+      // Over " %d %-16.16s %-7.7s   %-6.6s %8.8s %6d %2d\"%02d %-14.14s".
+      std::snprintf(line, sizeof line, " %-1.1s %-16.16s %-7.7s   %-6.6s %8.8s %6.6s %5.5s %-14.14s", place.c_str(),
+                    name.c_str(), sled.c_str(), head("ScoreboardHeadLimit").c_str(), stunt.c_str(),
+                    head("ScoreboardHeadCombo").c_str(), head("ScoreboardHeadComboTime").c_str(), title.c_str());
+      break;
+    default:
+      // Over " %d %-16.16s %-7.7s %7.7s  %8.8s %6d %2d\"%02d %-14.14s".
+      std::snprintf(line, sizeof line, " %-1.1s %-16.16s %-7.7s %7.7s  %8.8s %6.6s %5.5s %-14.14s", place.c_str(),
+                    name.c_str(), sled.c_str(), head("ScoreboardHeadLimit").c_str(),
+                    head("ScoreboardHeadLimitTime").c_str(), head("ScoreboardHeadCombo").c_str(),
+                    head("ScoreboardHeadComboTime").c_str(), title.c_str());
+      break;
+  }
+  std::string text = line;
+  text.resize(std::min(text.size(), static_cast<size_t>(kScoreboardLineWidth)));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 void fillScoreboard() {
@@ -163,10 +210,12 @@ void fillScoreboard() {
   }
   // The chat room's ranking and results panes show the lines from now on.
   gResultsPresent = 1;
+  gScoreboardHoldsResults = 1;
 }
 
 void formatScoreboardRow() {
   takeTeamMode();
+  gScoreboardHoldsResults = 0;
   static constexpr int kPlayerColumnBlanks[3] = {20, 19, 9};
   static constexpr int kTeamColumnBlanks[4] = {20, 19, 9, 25};
   if (gScoreboardMode == 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int kScoreboardLineCount = 8;
 inline constexpr int kScoreboardLineWidth = 80;
@@ -21,6 +22,14 @@ extern uint8_t gScoreboardLinesChanged;
 
 // The results lines from gRaceResults and gOnlineResultsStatus.
 void fillScoreboard();
+// The lines hold the results (fillScoreboard ran last), not the standings.
+extern uint8_t gScoreboardHoldsResults;
+// The heading over the results lines' columns for the race style of gRaceResults: each column's
+// localized name over it ("ScoreboardHead..." keys), in the widths of the lines' columns, so that a
+// player can tell, say, a contest's time limit from a lap race's best lap and which number is the
+// stunt score. The last column is headed only when it holds rank titles (an Internet race's results
+// taken by the online service). No blanks at its end.
+std::string scoreboardHeading();
 // The standings lines from the player or team standings table (by the scoreboard mode).
 void formatScoreboardRow();
 

@@ -107,8 +107,29 @@ const Plate kCaptions[] = {
     {263, 256, 32, "SEASON", kCaption},      {264, 256, 32, "DESCRIPTION", kCaption},
     {265, 256, 32, "SAVED SEASON", kCaption}, {266, 256, 32, "STATUS", kCaption},
     {267, 256, 32, "THE RACE", kCaption},    {268, 256, 32, "NOTES", kCaption},
-    {269, 256, 32, "POS NAME STYLE", kCaption}, {270, 256, 32, "TIME BEST POINTS", kCaption},
-    {271, 256, 32, "POS NAME ROUND", kCaption}, {272, 256, 32, "TIME POINTS", kCaption},
+};
+
+// The race result's and the standings' column captions (269 and 270, 271 and 272: 256 x 32 each, side
+// by side 16 rows above their list, a 14-row band): each word over its column of the lines, the
+// numbers' captions ending with them. The result's lines: "  %d  %-16.16s %d     %8.8s   %8.8s %7d"
+// (position, name, race style, race time, best lap, points); the standings': "  %d  %-16.16s
+// %2d   %8.8s %7d" after 13 blanks (position, name, rounds, total time, points).
+using samplegen::captionColumn;
+using samplegen::captionColumnEndingAt;
+const std::vector<samplegen::ColumnCaption> kResultCaptions = {
+    {"POS", captionColumn(1)},
+    {"NAME", captionColumn(5)},
+    {"STYLE", captionColumn(22)},
+    {"TIME", captionColumnEndingAt(35, "TIME")},
+    {"BEST", captionColumnEndingAt(46, "BEST")},
+    {"POINTS", captionColumnEndingAt(54, "POINTS")},
+};
+const std::vector<samplegen::ColumnCaption> kStandingsCaptions = {
+    {"POS", captionColumn(1)},
+    {"NAME", captionColumn(5)},
+    {"ROUND", captionColumnEndingAt(35, "ROUND")},
+    {"TIME", captionColumnEndingAt(46, "TIME")},
+    {"POINTS", captionColumnEndingAt(54, "POINTS")},
 };
 
 }  // namespace
@@ -141,6 +162,20 @@ SAMPLE_CONTENT(championships, 47) {
   for (const Plate& p : kTitles) {
     data.addFile("menusprites", samplegen::numberedFileName(p.number, p.label),
                  samplegen::seeThroughBmp(samplegen::titlePlate(p)));
+  }
+  const struct {
+    int number;
+    const char* label;
+    const std::vector<samplegen::ColumnCaption>& captions;
+    bool right;
+  } columnCaptions[] = {{269, "ResultCaptionLeft", kResultCaptions, false},
+                        {270, "ResultCaptionRight", kResultCaptions, true},
+                        {271, "StandingsCaptionLeft", kStandingsCaptions, false},
+                        {272, "StandingsCaptionRight", kStandingsCaptions, true}};
+  for (const auto& c : columnCaptions) {
+    const samplegen::Image half =
+        samplegen::columnCaptionHalf(c.captions, samplegen::kResultsListWidth, 256, 32, 14, kCaption, c.right);
+    data.addFile("menusprites", samplegen::numberedFileName(c.number, c.label), samplegen::seeThroughBmp(half));
   }
   for (const Plate& p : kCaptions) {
     // The season page's right captions end with its lists.

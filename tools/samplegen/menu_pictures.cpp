@@ -7,8 +7,8 @@
 //    credits picture (54) and the tuning page's ratings.
 //  - "menupictures": the pictures the pages and dialogs queue, by number: the dialog frame (7, 8) and
 //    body (9, 10), the dialog captions (18, 19), the tabs of the saved-games page (40-45), the
-//    selection mark (50), page titles, the scroll arrows (61, 63), the dialog buttons (65-68, 73-76)
-//    and the results columns (94, 95).
+//    selection mark (50), page titles, the scroll arrows (61, 63), the dialog buttons (65-68, 73-76),
+//    the leave question's titles (11-13) and the results columns (94, 95).
 //  - "commonmisc": the credits text at position 3, which the quit page scrolls.
 #include <cmath>
 #include <cstring>
@@ -203,8 +203,21 @@ const Plate kPictures[] = {
     {67, 90, 32, "CANCEL", kRed},         {68, 90, 32, "CANCEL", kMenuHighlight},
     {73, 130, 39, "YES", kGreen},         {74, 130, 39, "YES", kMenuHighlight},
     {75, 130, 39, "NO", kRed},            {76, 130, 39, "NO", kMenuHighlight},
-    {94, 256, 16, "POS NAME LAPS", kGrey}, {95, 256, 16, "TIME BEST SCORE", kGrey},
 };
+
+// The results table's column captions (94 and 95, 256 x 16 each, side by side 20 rows above the list):
+// each word over its column of the table's lines ("  %d  %-16.16s   %d   %8.8s   %8.8s %7d": position,
+// name, laps, race time, best lap, stunt score), the numbers' captions ending with them.
+std::vector<samplegen::ColumnCaption> resultsCaptions() {
+  using samplegen::captionColumn;
+  using samplegen::captionColumnEndingAt;
+  return {{"POS", captionColumn(1)},
+          {"NAME", captionColumn(5)},
+          {"LAPS", captionColumn(22)},
+          {"TIME", captionColumnEndingAt(35, "TIME")},
+          {"BEST", captionColumnEndingAt(46, "BEST")},
+          {"STUNT", captionColumnEndingAt(54, "STUNT")}};
+}
 
 // The option rows' step marker (picture 50): the rows place it at the colon after the row's title, 6
 // rows above the text; a gold arrow in its right half points at the choice over the blank after the
@@ -245,6 +258,19 @@ Image dialogTop(int w, bool leftHalf) {
   });
 }
 
+// The leave question's titles (11 host, 12 championship race, 13 any other leave): white letters on
+// see-through ground, 256 x 16, which the question draws over the middle of its top bar.
+Image barTitle(const char* label) {
+  return drawImage(256, 16, [label](int x, int y) {
+    return samplegen::labelPixel(label, 256, 16, 1, x, y) ? rgb(255, 255, 255) : rgb(0, 0, 0);
+  });
+}
+const Plate kQuestionTitles[] = {
+    {11, 256, 16, "CLOSE THE SESSION?", kGrey},
+    {12, 256, 16, "LEAVE THE CHAMPIONSHIP RACE?", kGrey},
+    {13, 256, 16, "LEAVE THE GAME?", kGrey},
+};
+
 // The page titles the pages queue (title plates: the saved-games page's tabs lie under the lower part
 // of its title).
 const Plate kTitlePictures[] = {
@@ -284,11 +310,20 @@ SAMPLE_CONTENT(menuPictures, 95) {
   for (const Plate& p : kPictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label[0] ? p.label : "Band"), bmp(plate(p)));
   }
+  for (const bool right : {false, true}) {
+    const Image half = samplegen::columnCaptionHalf(resultsCaptions(), samplegen::kResultsListWidth, 256, 16, 15,
+                                                    kGrey, right);
+    archive.addFile("menupictures", numberedFileName(right ? 95 : 94, right ? "ResultsCaptionRight" : "ResultsCaptionLeft"),
+                    samplegen::seeThroughBmp(half));
+  }
   archive.addFile("menupictures", numberedFileName(50, "RowMarker"), samplegen::seeThroughBmp(rowMarker()));
   archive.addFile("menupictures", numberedFileName(7, "DialogTopLeft"), samplegen::seeThroughBmp(dialogTop(256, true)));
   archive.addFile("menupictures", numberedFileName(8, "DialogTopRight"), samplegen::seeThroughBmp(dialogTop(144, false)));
   for (const auto& [number, width] : {std::pair{9, 256}, std::pair{10, 144}}) {
     archive.addFile("menupictures", numberedFileName(number, "DialogBand"), dialogBand(width, 64));
+  }
+  for (const Plate& p : kQuestionTitles) {
+    archive.addFile("menupictures", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(barTitle(p.label)));
   }
   for (const Plate& p : kTitlePictures) {
     archive.addFile("menupictures", numberedFileName(p.number, p.label), samplegen::seeThroughBmp(samplegen::titlePlate(p)));

@@ -87,6 +87,42 @@ inline Image captionPlate(const Plate& p, int bandWidth = 0) {
 // at the list's left edge and the right one 256 columns further: the pair ends with the list.
 inline constexpr int kRightCaptionBand = 441 - 256;
 
+// A caption band over a list's columns, drawn as two pictures side by side: the left one at the list's
+// left edge and the right one `w` columns further. Each caption word starts at its own column (`x`,
+// counted from the list's left edge), so that it stands over the list column it names; the band ends
+// with the list (`listWidth` columns), and what lies right of it, the picture's top row and the rows
+// below the band are black, the see-through key (write it with seeThroughBmp). The words are in the
+// font's own size, as the list's text is.
+struct ColumnCaption {
+  const char* label;
+  int x;
+};
+inline Image columnCaptionHalf(const std::vector<ColumnCaption>& captions, int listWidth, int w, int h, int band,
+                               Rgb colour, bool rightHalf) {
+  const Rgb dark = mix(colour, rgb(0, 0, 0), 0.45);
+  const int top = (band - 7) / 2;
+  return drawImage(w, h, [=](int px, int y) {
+    const int x = px + (rightHalf ? w : 0);
+    if (y == 0 || y > band || x >= listWidth) return rgb(0, 0, 0);
+    for (const ColumnCaption& c : captions) {
+      const std::string label = c.label;
+      const int width = static_cast<int>(label.size()) * 8;
+      if (x >= c.x && x < c.x + width && labelPixel(label, width, 7, 1, x - c.x, y - 1 - top)) return rgb(255, 255, 255);
+    }
+    if (y == 1 || y == band || x == 0 || x == listWidth - 1) return rgb(220, 230, 250);
+    return mix(colour, dark, static_cast<double>(y - 1) / band);
+  });
+}
+// The first pixel column of a caption over list text column `column` (the lists print a character in 8
+// pixel columns, from 3 inside their left edge); of a caption that ends with text column `column` (over
+// a right-aligned number).
+inline int captionColumn(int column) { return 3 + 8 * column; }
+inline int captionColumnEndingAt(int column, const char* label) {
+  return captionColumn(column + 1 - static_cast<int>(std::string(label).size()));
+}
+// The race results lists' width (the single race's table and the championship's pages).
+inline constexpr int kResultsListWidth = 460;
+
 // The 8-bit BMP form of a picture.
 inline std::vector<uint8_t> bmp(const Image& image) { return tools::pictures::writeIndexedBmp(toIndexed(image), 8); }
 

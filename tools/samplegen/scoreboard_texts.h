@@ -1,6 +1,7 @@
 // The scoreboard's texts for the sample text table: the state of the online results in the last
 // column (at most 14 characters each), the invalid-login rank text and a few rank titles, which the
-// scoreboard finds as "db" followed by the rank text the service sends.
+// scoreboard finds as "db" followed by the rank text the service sends, and the headings of the
+// results lines' columns.
 #pragma once
 
 namespace samplegen {
@@ -22,6 +23,20 @@ inline constexpr const char* kScoreboardTextLines[] = {
     "dbRacer;L14;Trail Racer",
     "dbExpert;L14;Ridge Expert",
     "dbChampion;L14;Peak Champion",
+    // The headings over the results lines' columns (each at most as wide as its column).
+    "ScoreboardHeadPlace;L1;#",
+    "ScoreboardHeadName;L16;NAME",
+    "ScoreboardHeadSled;L7;SLED",
+    "ScoreboardHeadBestLap;L8;BEST LAP",
+    "ScoreboardHeadRaceTime;L8;TIME",
+    "ScoreboardHeadLaps;L3;LAP",
+    "ScoreboardHeadCheckpoint;L3;CHK",
+    "ScoreboardHeadStunt;L8;STUNT",
+    "ScoreboardHeadLimit;L7;LIMIT",
+    "ScoreboardHeadLimitTime;L8;REACHED",
+    "ScoreboardHeadCombo;L7;COMBO",
+    "ScoreboardHeadComboTime;L6;TIME",
+    "ScoreboardHeadTitle;L14;TITLE",
 };
 
 }  // namespace samplegen

@@ -289,10 +289,10 @@ struct SpritePixels {
 
 // Front-end sprite `number` as the sample's "menusprites" folder holds it, decoded and reduced to 8 bits
 // the way the front end loads it; its key is its top-left pixel's value.
-SpritePixels spritePixels(int32_t number) {
+SpritePixels spritePixels(int32_t number, const char* folder = gFolderMenuSprites) {
   SpritePixels out;
   const int32_t before = qvu_GetCurrentExtFolderID();
-  const int32_t count = qvu_SetCurrentExtFolder(gFolderMenuSprites);
+  const int32_t count = qvu_SetCurrentExtFolder(folder);
   for (int32_t position = 0; position < count && out.width == 0; ++position) {
     char name[qvu_kExtFileNameMax + 1] = {};
     if (readLoaderEntry(position, name) != number) continue;
@@ -323,7 +323,7 @@ SpritePixels spritePixels(int32_t number) {
   }
   qvu_SetCurrentExtFolderByID(before);
   qv_ClearError();
-  EXPECT_GT(out.width, 0) << "menu sprite " << number;
+  EXPECT_GT(out.width, 0) << "picture " << number << " of " << folder;
   return out;
 }
 
@@ -456,6 +456,90 @@ bool boxesMeet(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
   return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
 
+// ---- The results lists' column captions -------------------------------------------------------------------
+
+// The column spans [from, to) of the runs of near-white pixels in rows y0 to y1 of the frame, between x0
+// and x1: a glyph column is one with such a pixel; columns less than 5 apart belong to one word.
+std::vector<std::pair<int, int>> whiteWords(const Frame& frame, int x0, int x1, int y0, int y1) {
+  std::vector<std::pair<int, int>> words;
+  int lastGlyph = -100;
+  for (int x = std::max(0, x0); x < std::min(frame.width, x1); ++x) {
+    bool glyph = false;
+    for (int y = std::max(0, y0); y < std::min(frame.height, y1) && !glyph; ++y) {
+      const auto p = frame.at(x, y);
+      glyph = p.r >= 240 && p.g >= 240 && p.b >= 240;
+    }
+    if (!glyph) continue;
+    if (x - lastGlyph < 5 && !words.empty()) {
+      words.back().second = x + 1;
+    } else {
+      words.push_back({x, x + 1});
+    }
+    lastGlyph = x;
+  }
+  return words;
+}
+
+// A line of each results page's columns, a value in each (the name without a blank, so that a field is
+// a column): the single race's results (13: position, name, laps, race time, best lap, stunt score), the
+// championship's race result (12: position, name, race style, race time, best lap, points) and standings
+// (11: position, name, rounds, total time, points).
+std::string columnsLine(int16_t screen) {
+  char line[96];
+  if (screen == 13) {
+    std::snprintf(line, sizeof line, "  %d  %-16.16s   %d   %8.8s   %8.8s %7d", 1, "Wolverine", 3, "01'23\"45",
+                  "00'41\"07", 1234567);
+  } else if (screen == 12) {
+    std::snprintf(line, sizeof line, "  %d  %-16.16s %d     %8.8s   %8.8s %7d", 1, "Wolverine", 0, "01'23\"45",
+                  "00'41\"07", 25);
+  } else {
+    std::snprintf(line, sizeof line, "  %d  %-16.16s             %2d   %8.8s %7d", 1, "Wolverine", 3, "04'10\"30", 75);
+  }
+  return line;
+}
+
+// The screen column spans of the fields (runs of characters without a blank) of a list's text line.
+std::vector<std::pair<int, int>> fieldSpans(const ScrollTextTerminal* list, const std::string& line) {
+  std::vector<std::pair<int, int>> fields;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ' ') continue;
+    size_t end = i;
+    while (end < line.size() && line[end] != ' ') ++end;
+    fields.push_back({list->port.screenX + 8 * static_cast<int>(i), list->port.screenX + 8 * static_cast<int>(end)});
+    i = end;
+  }
+  return fields;
+}
+
+// A results list's captions: each caption word stands over its field of `line` (the list's first line,
+// a field to each column), one word to a column; and no caption picture's opaque pixels reach past the
+// list's right edge.
+void expectCaptionsOverColumns(const Frame& frame, const ScrollTextTerminal* list, const std::string& line,
+                               int captionTop, const std::vector<std::pair<SpritePixels, int>>& pictures) {
+  // The band's rows (under its top line, 14 of them on every caption) across the list: where the caption
+  // is see-through, the backdrop's stars could read as letters.
+  const std::vector<std::pair<int, int>> words =
+      whiteWords(frame, list->x, list->x + list->width, captionTop + 2, captionTop + 14);
+  const std::vector<std::pair<int, int>> fields = fieldSpans(list, line);
+  std::string spans;
+  for (const auto& [from, to] : words) spans += " " + std::to_string(from) + "-" + std::to_string(to);
+  ASSERT_EQ(words.size(), fields.size()) << "a caption to each column of \"" << line << "\"; captions at" << spans;
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_TRUE(words[i].first < fields[i].second && fields[i].first < words[i].second)
+        << "caption " << i << " at x " << words[i].first << "-" << words[i].second << " over its column at x "
+        << fields[i].first << "-" << fields[i].second;
+  }
+  for (const auto& [picture, x] : pictures) {
+    int lastOpaque = -1;
+    for (int py = 0; py < picture.height; ++py) {
+      for (int px = 0; px < picture.width; ++px) {
+        if (picture.at(px, py) != 0) lastOpaque = std::max(lastOpaque, px);
+      }
+    }
+    EXPECT_LE(x + lastOpaque + 1, list->x + list->width) << "the caption at x " << x << " past the list's right edge";
+  }
+}
+
 // ---- The chat room ---------------------------------------------------------------------------------------
 
 // The chat room's first pane as the host sees it, before the leave question opens.
@@ -469,6 +553,14 @@ void expectChatRoomLaidOut(int width, int height) {
     menu_layout::addShown(boxes, "pane control " + std::to_string(i), gChatMainPaneControls[i]);
   }
   menu_layout::expectLaidOut("chat room", boxes, width, height);
+  // The room fills its panel, which ends 50 rows above the screen's foot at every size: the host line, its
+  // lowest control, stands at the panel's foot, and the chat list reaches down to the edit line above it.
+  const int panelFoot = height - 50;
+  ASSERT_NE(gHostInfoLine, nullptr);
+  EXPECT_LE(gHostInfoLine->y + gHostInfoLine->height, panelFoot);
+  EXPECT_GE(gHostInfoLine->y + gHostInfoLine->height, panelFoot - 8) << "the room's foot against its panel's";
+  EXPECT_GE(gLobbyChatList->y + gLobbyChatList->height, gLobbyChatEntry->y - 4) << "the chat list's foot";
+  EXPECT_GE(gChatShortList->y + gChatShortList->height, gLobbyChatEntry->y - 12) << "the player list's foot";
   ConfigTerminal* settings = gSessionOptionsTerminal;
   ASSERT_NE(settings, nullptr);
   ASSERT_NE(gTuningPresetTerminal, nullptr);
@@ -514,6 +606,8 @@ void expectQuestionOverTheRoom(const Frame& frame, int width, int height) {
     }
   }
   EXPECT_LE(shows, 2) << "pixels of the room between and around the answers";
+  // The top bar (the frame's lower 16 rows) carries the question's title in white.
+  EXPECT_GT(whitePixels(frame, x, y + 18, 400, 12), 150) << "the title in the question's top bar";
   ASSERT_EQ(gChatRoomFrame.width, frame.width);
   for (const AbstractControl* c : {static_cast<const AbstractControl*>(gChatSettingsPicture),
                                    static_cast<const AbstractControl*>(gLobbyChatList)}) {
@@ -690,6 +784,38 @@ void MenuScreensProgram::runScreens(int width, int height, bool software) {
     }, 3).check([screen = screen, name = std::string(name), width, height] {
       ASSERT_EQ(gGameScreen, screen);
       keep(menu_testing::presentedFrame(), name, width, height);
+    });
+    // The same list with a line of the page's own columns: each column caption over its column, and the
+    // captions end with the list.
+    s.then([screen = screen] {
+      ScrollTextTerminal* list = screen == 13   ? gResultsText
+                                 : screen == 12 ? dynamic_cast<ScrollTextTerminal*>(
+                                                      champControl(gChampResultMenu, kChampResultLines))
+                                                : dynamic_cast<ScrollTextTerminal*>(
+                                                      champControl(gChampTotalMenu, kChampTotalStandings));
+      ASSERT_NE(list, nullptr);
+      list->Clear();
+      list->AddString(columnsLine(screen).c_str());
+    }, 3).check([screen = screen, name = std::string(name)] {
+      SCOPED_TRACE(name + " captions");
+      const Frame frame = menu_testing::presentedFrame();
+      if (screen == 13) {
+        expectCaptionsOverColumns(frame, gResultsText, columnsLine(13), 108,
+                                  {{spritePixels(94, gFolderMenuPictures), gScreen.width / 2 - 230},
+                                   {spritePixels(95, gFolderMenuPictures), gScreen.width / 2 + 26}});
+        return;
+      }
+      Menu* menu = screen == 12 ? gChampResultMenu : gChampTotalMenu;
+      const uint16_t listKey = screen == 12 ? uint16_t{kChampResultLines} : uint16_t{kChampTotalStandings};
+      const auto* list = dynamic_cast<const ScrollTextTerminal*>(champControl(menu, listKey));
+      const auto* left = dynamic_cast<const OverlayButton*>(champControl(menu, screen == 12 ? 3 : 4));
+      const auto* right = dynamic_cast<const OverlayButton*>(champControl(menu, screen == 12 ? 4 : 5));
+      ASSERT_NE(list, nullptr);
+      ASSERT_NE(left, nullptr);
+      ASSERT_NE(right, nullptr);
+      expectCaptionsOverColumns(frame, list, columnsLine(screen), left->y,
+                                {{spritePixels(spriteOfTexture(left->firstTexture)), left->x},
+                                 {spritePixels(spriteOfTexture(right->firstTexture)), right->x}});
     });
   }
   s.then([] {

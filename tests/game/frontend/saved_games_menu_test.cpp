@@ -102,16 +102,21 @@ class SavedGamesMenu : public front_end_test::FrontEndFixture {
   std::string root_;
 };
 
-TEST_F(SavedGamesMenu, TheListShowsShortNamesAndKeepsTheFileOfEachLine) {
+TEST_F(SavedGamesMenu, TheListShowsWholeNamesThatTellGamesApartAndKeepsTheFileOfEachLine) {
   listSavedGames();
   const std::string bear = venueKeyFromName("Bear Junction", false);
   const std::string lake = venueKeyFromName("Lake Rush", false);
-  // Sorted by file name; the number prefix and the extension go, the venue is localized, cut to 16.
+  // Sorted by file name; the number prefix and the extension go, the venue is localized, and the date
+  // and time the game was saved follow it.
   const std::vector<std::string> shown = lines();
   ASSERT_EQ(shown.size(), 3u) << "a name with a separator is left out";
-  EXPECT_EQ(shown[0], (lake + " 2026-12-16 10.00.00").substr(0, 16));
-  EXPECT_EQ(shown[1], (bear + " 2026-12-15 09.00.00").substr(0, 16));
-  EXPECT_EQ(shown[1], shown[2]) << "two games of one venue look alike";
+  EXPECT_EQ(shown[0], lake + " 2026-12-16 10.00.00");
+  EXPECT_EQ(shown[1], bear + " 2026-12-15 09.00.00");
+  EXPECT_EQ(shown[2], bear + " 2026-12-15 09.30.00");
+  // What the list draws of each line is the whole line: two games of one venue read apart.
+  for (int16_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(gSavedGamesList->shownText(shown[static_cast<size_t>(row)].c_str(), row), shown[static_cast<size_t>(row)]);
+  }
   EXPECT_EQ(gSavedGameFiles,
             (std::vector<std::string>{kFiles[2], kFiles[0], kFiles[1]}));
   EXPECT_EQ(savedGamePath(1), std::string("Saved games\\") + kFiles[0]);
@@ -144,7 +149,7 @@ TEST_F(SavedGamesMenu, OpensOnTheListAndLoadOrPlayWithoutAGameDoNothing) {
 
 TEST_F(SavedGamesMenu, DeleteRemovesOnlyTheFileOfItsLine) {
   listSavedGames();
-  gSavedGamesList->selected = 2;  // the second of the two look-alike lines
+  gSavedGamesList->selected = 2;  // the second of the two games of one venue
   frame(gDeleteButton, scan::kEnter);
   EXPECT_TRUE(exists(kFiles[0]));
   EXPECT_FALSE(exists(kFiles[1]));

@@ -41,6 +41,7 @@ class ChatRoomFixture : public front_end_test::FrontEndFixture {
     gSessionRaceParams = RaceParams{};
     gOnlineResultsStatus = 0;
     gResultsPresent = 0;
+    gScoreboardHoldsResults = 0;
     std::memset(gScoreboardLines, 0, sizeof gScoreboardLines);
     std::memset(gScoreboardColumns, 0, sizeof gScoreboardColumns);
     gIsSessionHost = 0;
@@ -52,6 +53,8 @@ class ChatRoomFixture : public front_end_test::FrontEndFixture {
     ResetSessionPlayerTable();
     setupFreeForAll();
     resetChatRoomState();
+    gScoreboardHoldsResults = 0;
+    gResultsPresent = 0;
     gIsSessionHost = 0;
     gDedicatedHost = 0;
     gOwnSessionSlot = -1;

@@ -14,6 +14,8 @@
 #include "game/frontend/text_controls.h"
 #include "game/frontend/venue_names.h"
 #include "game/net/chat_room_lists.h"
+#include "game/net/race_results.h"
+#include "game/net/scoreboard.h"
 #include "game/net/session_open.h"
 #include "game/race/race_time_text.h"
 #include "game/race/teams.h"
@@ -219,6 +221,45 @@ TEST_F(ChatRoomLists, RankingPaneCopiesRowsOnlyWhenTheyCanBeShown) {
   ShowRankingPane();
   EXPECT_EQ(lines(gChatRankingList)[3],
             std::string(20, ' ') + text("ChatCalculating") + " " + text("ChatPleaseWait"));
+}
+
+// A race's results come under their heading in the ranking and results panes; the session's standings,
+// which the same lines hold during a race, and a pane without the results' rows have none.
+TEST_F(ChatRoomLists, TheRankingAndResultsPanesHeadARacesResultsButNotTheStandings) {
+  gRaceResults = RaceResultsTable{};
+  gRaceResults.raceStyle = 1;
+  gRaceResults.racerCount = 1;
+  RaceResultEntry& r = gRaceResults.rows[0];
+  std::snprintf(r.name, sizeof r.name, "%s", "Ann");
+  r.connected = 1;
+  r.limitTime = 180.0f;
+  gOnlineResultsStatus = kResultsHostNotRegistered;
+  fillScoreboard();
+  const std::string heading = scoreboardHeading();
+  ASSERT_FALSE(heading.empty());
+  ShowResultsPane();
+  std::vector<std::string> shown = lines(gChatResultsList);
+  ASSERT_EQ(shown.size(), 9u);
+  EXPECT_EQ(shown[0], heading);
+  EXPECT_EQ(shown[1].substr(0, 6), " 1 Ann");
+  gOnlineResultsStatus = kResultsNotDelivered;
+  ShowRankingPane();
+  shown = lines(gChatRankingList);
+  ASSERT_EQ(shown.size(), 9u);
+  EXPECT_EQ(shown[0], heading);
+  EXPECT_EQ(shown[1].substr(0, 6), " 1 Ann");
+  // Standings over the same lines: no heading.
+  formatScoreboardRow();
+  ShowRankingPane();
+  shown = lines(gChatRankingList);
+  ASSERT_EQ(shown.size(), 8u);
+  EXPECT_NE(shown[0], heading);
+  // A ranking pane that cannot show the rows has no heading either.
+  fillScoreboard();
+  gOnlineResultsStatus = kResultsRefused;
+  ShowRankingPane();
+  EXPECT_EQ(lines(gChatRankingList).size(), 8u);
+  gRaceResults = RaceResultsTable{};
 }
 
 TEST_F(ChatRoomLists, TeamsPaneListsTeamsWithMembersInTheirColours) {

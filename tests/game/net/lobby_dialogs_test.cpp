@@ -138,16 +138,17 @@ TEST_F(LobbyDialogs, OkReturnsToTheJoinPageWithTheLobbyReset) {
   EXPECT_EQ(gRaceSetupReceived + gStartSignalReceived + gGoSignalReceived, 0);
 }
 
-TEST_F(LobbyDialogs, LeaveRaceTextsOfHostChampionshipAndPlainRace) {
+TEST_F(LobbyDialogs, LeaveRaceTextsAndTitlesOfHostChampionshipAndPlainRace) {
   struct Case {
     uint8_t host, championship, network;
     Lines lines;
+    int16_t title;
   };
   const Case cases[] = {
-      {1, 1, 1, texts({"LeaveRaceHost1", "LeaveRaceHost2", "LeaveRaceHost3"})},
-      {0, 1, 0, texts({"ChampLeaveRace1", "ChampLeaveRace2", "ChampLeaveRace3"})},
-      {0, 1, 1, texts({"LeaveRace1", "LeaveRace2", "LeaveRace3"})},
-      {0, 0, 0, texts({"LeaveRace1", "LeaveRace2", "LeaveRace3"})},
+      {1, 1, 1, texts({"LeaveRaceHost1", "LeaveRaceHost2", "LeaveRaceHost3"}), kLeaveTitleHostPicture},
+      {0, 1, 0, texts({"ChampLeaveRace1", "ChampLeaveRace2", "ChampLeaveRace3"}), kLeaveTitleChampionshipPicture},
+      {0, 1, 1, texts({"LeaveRace1", "LeaveRace2", "LeaveRace3"}), kLeaveTitlePicture},
+      {0, 0, 0, texts({"LeaveRace1", "LeaveRace2", "LeaveRace3"}), kLeaveTitlePicture},
   };
   for (const Case& c : cases) {
     gIsSessionHost = c.host;
@@ -158,6 +159,10 @@ TEST_F(LobbyDialogs, LeaveRaceTextsOfHostChampionshipAndPlainRace) {
     EXPECT_EQ(gCurrentDialog->kind, kDialogLeaveRace);
     EXPECT_EQ(dialogLines(), c.lines) << int(c.host) << int(c.championship) << int(c.network);
     EXPECT_EQ(gDialogTextList->y, 480 / 2 - 64);
+    // The top bar's title says what the question is about, as its text does.
+    const auto* question = dynamic_cast<const YesNoDialog*>(gCurrentDialog);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->titlePicture, c.title) << int(c.host) << int(c.championship) << int(c.network);
   }
 }
 

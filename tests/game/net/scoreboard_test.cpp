@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ class ScoreboardTest : public ::testing::Test {
     gTeamStandings = TeamStandingsTable{};
     gOnlineResultsStatus = kResultsNone;
     gResultsPresent = 0;
+    gScoreboardHoldsResults = 0;
     gScoreboardMode = 0;
     lanServerPicked = 0;
     gIsSessionHost = 0;
@@ -130,6 +132,85 @@ TEST_F(ScoreboardTest, StuntContestsShowLimitsScoresAndRacersWhoLeft) {
     EXPECT_EQ(line(0).substr(28, 7), std::string(7 - text.size(), ' ') + text);
   }
   EXPECT_EQ(line(2), " 3 Cy               -             -         -      -     - " + std::string(14, ' '));
+}
+
+// Where `text` stands in `line`, searched from `from`: its first column and the column after it.
+std::pair<size_t, size_t> spanOf(const std::string& line, const std::string& text, size_t from) {
+  const size_t at = line.find(text, from);
+  return {at, at == std::string::npos ? at : at + text.size()};
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Each heading stands over its value in the first racer's line, in every race style: the line reads
+// with its headings (a contest's time limit is not taken for a best lap, and the stunt score is told
+// from the other numbers).
+TEST_F(ScoreboardTest, TheHeadingNamesEachColumnOverItsValueInEveryStyle) {
+  gOnlineResultsStatus = kResultsHostNotRegistered;
+  gRaceResults.racerCount = 1;
+  struct Case {
+    uint8_t style;
+    std::vector<std::pair<std::string, std::string>> headsOverValues;  // heading key, the value below it
+  };
+  RaceResultEntry& r = row(0, "Ann", 3, 94.25f, 30.5f);
+  r.stuntScore = 777;
+  r.bestComboScore = 450;
+  r.bestComboTime = 2.5f;
+  const std::string bestLap = "00'30\"50", raceTime = "01'34\"25";
+  const Case cases[] = {
+      {0,
+       {{"ScoreboardHeadPlace", "1"}, {"ScoreboardHeadName", "Ann"}, {"ScoreboardHeadSled", "600"},
+        {"ScoreboardHeadBestLap", bestLap}, {"ScoreboardHeadRaceTime", raceTime}, {"ScoreboardHeadLaps", "3"},
+        {"ScoreboardHeadCheckpoint", "0"}, {"ScoreboardHeadStunt", "777"}}},
+      {1,
+       {{"ScoreboardHeadName", "Ann"}, {"ScoreboardHeadSled", "600"},
+        {"ScoreboardHeadLimit", trimmed(timeLimitChoiceText(180.0f))}, {"ScoreboardHeadStunt", "1250"},
+        {"ScoreboardHeadCombo", "450"}, {"ScoreboardHeadComboTime", "2\"50"}}},
+      {2,
+       {{"ScoreboardHeadName", "Ann"}, {"ScoreboardHeadSled", "600"},
+        {"ScoreboardHeadLimit", trimmed(scoreLimitChoiceText(2))}, {"ScoreboardHeadLimitTime", "01'05\"50"},
+        {"ScoreboardHeadCombo", "450"}, {"ScoreboardHeadComboTime", "2\"50"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("style " + std::to_string(c.style));
+    gRaceResults.raceStyle = c.style;
+    r.limitTime = c.style == 1 ? 180.0f : 65.5f;
+    if (c.style == 1) r.stuntScore = 1250;
+    if (c.style == 2) r.stuntScore = 2;  // the score-limit choice
+    fillScoreboard();
+    const std::string heading = scoreboardHeading();
+    const std::string first = line(0);
+    EXPECT_LE(heading.size(), first.size()) << "the heading is no wider than the lines";
+    size_t headFrom = 0, valueFrom = 0;
+    for (const auto& [key, value] : c.headsOverValues) {
+      const std::string head = trimmed(getMenuString(key.c_str()));
+      ASSERT_FALSE(head.empty()) << key;
+      const auto [hs, he] = spanOf(heading, head, headFrom);
+      const auto [vs, ve] = spanOf(first, value, valueFrom);
+      ASSERT_NE(hs, std::string::npos) << key << " in \"" << heading << "\"";
+      ASSERT_NE(vs, std::string::npos) << value << " in \"" << first << "\"";
+      EXPECT_TRUE(hs < ve && vs < he) << key << " (columns " << hs << "-" << he << ") over " << value << " ("
+                                      << vs << "-" << ve << ")\n" << heading << "\n" << first;
+      headFrom = he;
+      valueFrom = ve;
+    }
+    // The last column holds the results' state here ("Host is not"): no heading over it.
+    EXPECT_EQ(heading.find(trimmed(getMenuString("ScoreboardHeadTitle"))), std::string::npos) << heading;
+  }
+  // The service took an Internet race's results: the last column's rank titles are headed.
+  gOnlineResultsStatus = kResultsDelivered;
+  gRaceResults.raceStyle = 0;
+  std::strcpy(r.rankText, "Champion");
+  fillScoreboard();
+  const std::string heading = scoreboardHeading();
+  const auto [hs, he] = spanOf(heading, trimmed(getMenuString("ScoreboardHeadTitle")), 0);
+  const auto [vs, ve] = spanOf(line(0), "Peak Champion", 0);
+  ASSERT_NE(hs, std::string::npos) << heading;
+  ASSERT_NE(vs, std::string::npos) << line(0);
+  EXPECT_TRUE(hs < ve && vs < he) << heading << "\n" << line(0);
 }
 
 TEST_F(ScoreboardTest, CountsAboveEightAreHeldToTheLines) {
