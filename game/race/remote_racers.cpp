@@ -14,6 +14,7 @@
 #include "game/sim/physical_object.h"
 #include "game/sim/physics_state.h"
 #include "game/sim/rider_state.h"
+#include "game/sim/sim_hooks.h"
 #include "game/sim/sled_setup.h"
 #include "game/world/terrain.h"
 
@@ -26,6 +27,10 @@ constexpr float kRayLength = 2000.0f;
 constexpr float kLowest = -30000.0f;
 constexpr float kHighest = 60000.0f;
 constexpr float kEdge = 2000.0f;
+
+constexpr float kHeldGap = 500.0f;    // a sled further than this from its target may be held away from it
+constexpr float kHeldCloser = 100.0f; // coming this much nearer to it is no hold
+constexpr float kHeldLongest = 0.5f;  // a hold this long ends with the sled put on its target
 
 float clampTime(float t) { return std::clamp(t, 0.001f, 2.0f); }
 
@@ -175,6 +180,38 @@ void assistStart(const GameObject* racer, Pose* pose) {
   }
 }
 
+// A sled simulated in full (seen near another racer, or its rider thrown) is pulled toward its target,
+// and scenery or another sled can hold it away from it: a crash's run-on carried one behind a rock,
+// where it stood 1,700 units from its owner's sled until the put-back. One that stands more than 500
+// units (over the ground) from its target and comes no nearer to it for half a second is put on its
+// target. Riding as its owner rode, around a rock as its owner's sled went, it keeps within a few units
+// of its target, or catches up with it. A sled that only follows its target reaches it through
+// anything, and one put back after a crash stands where the put-back placed it until its rider rides
+// on: neither is held.
+void reachTargetWhenHeld(GameObject* racer) {
+  RacerNetBlock& n = racer->net;
+  const RacerSimBlock& sim = racer->sim;
+  PhysicalObject* body = racerBody(racer);
+  const bool pulled = body != nullptr && racer->heldAtStart == 0 && sim.onScriptedPath == 0 &&
+                      (sim.fullSimulation != 0 || riderInStates6to9(racer)) && !riderInState9(racer);
+  const float gap = pulled ? std::hypot(sim.targetPosition.x - body->position.x, sim.targetPosition.y - body->position.y)
+                           : 0.0f;
+  if (!(gap > kHeldGap)) {
+    n.heldGap = 0.0f;
+    n.heldFor = 0.0f;
+    return;
+  }
+  if (n.heldGap == 0.0f || gap < n.heldGap - kHeldCloser) {
+    n.heldGap = gap;
+    n.heldFor = 0.0f;
+  }
+  n.heldFor += gFrameStep;
+  if (n.heldFor < kHeldLongest) return;
+  MoveSledBody(racer, sim.targetPosition, sim.targetAngles, sim.targetVelocity);
+  n.heldGap = 0.0f;
+  n.heldFor = 0.0f;
+}
+
 }  // namespace
 
 void extrapolateRemoteRacers() {
@@ -235,4 +272,5 @@ void extrapolateRemoteRacer(GameObject* racer) {
   // The body follows its smoothed pose, also while it is simulated in full (seen near another racer):
   // it has no controls of its own here. A start run leads it along its own path.
   sim.followsTarget = sim.onScriptedPath == 0 ? 1 : 0;
+  reachTargetWhenHeld(racer);
 }

@@ -67,6 +67,10 @@ struct RacerNetBlock {
   float delayAdjustment = -1.0f;  // added to the play-back delay
   Vector3 blendFrom;              // the smoothed position when the newest state arrived
   Vector3 lastGoodPosition;       // the last smoothed position that was a number
+  // A sled held away from its target: how far from it the sled stood when the hold began (or when it
+  // last came nearer), and for how long it has come no nearer.
+  float heldGap = 0.0f;
+  float heldFor = 0.0f;
   RiderStateHistory history;      // every state applied, as received (the snapshots mirror its newest)
 };
 

@@ -79,6 +79,9 @@ struct RacerSimBlock {
   Vector3 targetPosition;
   Vector3 targetAngles;
   Vector3 targetVelocity;
+  // The target a network racer's blended sled went along with in its last blend, once there was one.
+  Vector3 blendedTarget;
+  uint8_t blendedTargetKept = 0;
 
   // Full simulation of an opponent: the flag, its value before this frame, and the game clock before
   // which it may not change again.

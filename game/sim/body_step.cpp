@@ -78,6 +78,23 @@ float distanceSq(const Vector3& a, const Vector3& b) {
   return dx * dx + dy * dy + dz * dz;
 }
 
+// How far a network racer's sled goes along with its target over the frame, before the blend toward
+// it: as far as the target itself moved since the sled's last blend, and no further than the target
+// velocity carries it over the frame. So the blend only smooths out how the target jumps (blended
+// toward its moving target alone, the sled trailed it by its speed times a tenth of a second less the
+// frame: 270 units at 3000 units a second), and a target that stands while its velocity is not zero
+// (its extrapolation ended after a silent link's 2 s, held at the world's edge, stopped where a
+// braking sled stops) is reached, not overshot by that velocity times the same time. A target last
+// followed frames ago (the sled was simulated in full since) carries it no further than that either.
+Vector3 carriedWithTarget(const RacerSimBlock& sim, float dt) {
+  if (sim.blendedTargetKept == 0) return Vector3{};
+  const Vector3 moved = Vector3::subtract(sim.targetPosition, sim.blendedTarget);
+  const float reach = sim.targetVelocity.length() * dt;
+  const float length = moved.length();
+  if (!(length > reach)) return moved;
+  return Vector3::scale(moved, reach / length);
+}
+
 // Body rates whose integration gives the angle change r (yaw, pitch, roll rates) at the orientation.
 Vector3 bodyRatesOf(OrientedObject& o, const Vector3& r) {
   if (o.dirty) o.updateMatrix();
@@ -398,11 +415,11 @@ void PhysicalObject::step(float dt) {
   if (blend) {
     saveState();
     SwapHullPointBuffers(racer);
-    // A network racer's target is carried on from its owner's newest state at the target velocity: the
-    // sled goes along with it first, so that the blend below only smooths out how the target jumps.
-    // (Blended towards its moving target alone, it trailed it by its speed times a tenth of a second
-    // less the frame: 270 units at 3000 units a second.)
-    if (racer->kind == kRacerNetwork) position = Vector3::add(position, Vector3::scale(sim.targetVelocity, dt));
+    if (racer->kind == kRacerNetwork) {
+      position = Vector3::add(position, carriedWithTarget(sim, dt));
+      sim.blendedTarget = sim.targetPosition;
+      sim.blendedTargetKept = 1;
+    }
     float f = std::min(dt / 0.1f, 1.0f);
     position.x += (sim.targetPosition.x - position.x) * f;
     position.y += (sim.targetPosition.y - position.y) * f;

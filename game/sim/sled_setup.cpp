@@ -300,6 +300,23 @@ void ResetPlayerBody(GameObject* racer, Vector3 position, const Vector3& angles)
   }
 }
 
+void MoveSledBody(GameObject* racer, const Vector3& position, const Vector3& angles, const Vector3& velocity) {
+  PhysicalObject* body = racerBody(racer);
+  if (body == nullptr) return;
+  placeBody(racer, body, position, angles);
+  body->velocity = velocity;
+  body->localVelocity = velocity;
+  body->orientation().toLocal(body->localVelocity);
+  body->savedVelocity = body->velocity;
+  body->savedLocalVelocity = body->localVelocity;
+  body->resetHullContacts();
+  setBoxes(racer, position);
+  RacerSimBlock& sim = racer->sim;
+  if (sim.hullPoints == nullptr) return;
+  for (int32_t i = 0; i < sim.hullPointCount; ++i) sim.hullPoints[i].previous = position;
+  placeHull(racer);
+}
+
 void DestroyPlayerPhysics(GameObject* racer) {
   if (racer == nullptr) return;
   releaseSledArrays(racer);

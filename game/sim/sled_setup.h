@@ -31,6 +31,10 @@ void groundTiltAngles(float yaw, const Vector3& normal, float* pitch, float* rol
 // boxes, contact memory and crash, stun and track state reset, the hull placed; a hull point less than
 // 10 units above the terrain lifts the whole sled until none is.
 void ResetPlayerBody(GameObject* racer, Vector3 position, const Vector3& angles);
+// The body moved to the position with the angles and the velocity: its hull placed there (the next
+// contact search starts there, not swept from where it stood), its boxes and contact memory made anew;
+// the racer's crash, stun and track state are kept.
+void MoveSledBody(GameObject* racer, const Vector3& position, const Vector3& angles, const Vector3& velocity);
 // Frees the racer's nearby list, hull, pair points, probes and body (the body first leaves the list it
 // is on); then, when an engine error is set, ends through FatalClientError with "Player uncreate!".
 void DestroyPlayerPhysics(GameObject* racer);

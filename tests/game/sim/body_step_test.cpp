@@ -90,40 +90,90 @@ TEST_F(BodyStep, CollisionStepLengths) {
   }
 }
 
-// An unseen opponent blends towards its target. A network racer's target moves with its owner at the
-// target velocity: its sled goes along with it over the frame first (blended towards the moving target
-// alone, it trailed it by its speed times a tenth of a second less the frame); a computer rider's is
-// blended as it stands.
-TEST_F(BodyStep, UnseenOpponentBlendsTowardItsTarget) {
-  struct Case {
-    float dz, dt;
+// An unseen opponent is blended toward its target, and where the sled settles against its target is
+// what counts: a network racer's sled keeps up with a moving target and settles on a target that
+// stands, also while the target's velocity is not zero (its extrapolation ended after a silent link's
+// 2 s, held at the world's edge, stopped where a braking sled stops, with what is left of its velocity
+// across the braking); a computer rider's sled settles on its target as it stands, a great height gap
+// closing more slowly than a small one. At 30 and at 120 frames a second.
+TEST_F(BodyStep, UnseenOpponentSettlesOnItsTarget) {
+  struct Target {
+    Vector3 position, velocity;
   };
-  const Case cases[] = {{3000.0f, 0.05f}, {100.0f, 0.05f}, {-3000.0f, 0.1f}, {100.0f, 0.1f}};
-  const Vector3 targetVelocity{1000.0f, 2.0f, 300.0f};
-  for (const int32_t kind : {kRacerComputer, kRacerNetwork}) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    Target (*at)(float t);
+    float onItFrom;    // the sled is on its target from then on
+    bool standsAtEnd;  // the target stands at the end: so does the sled
+  };
+  const Case cases[] = {
+      {"a network racer's target moving at 4000 units a second", kRacerNetwork,
+       [](float t) { return Target{Vector3{4000.0f * t, 0.0f, 0.0f}, Vector3{4000.0f, 0.0f, 0.0f}}; }, 0.5f, false},
+      {"a silent link's target, its extrapolation ended after 1 s", kRacerNetwork,
+       [](float t) {
+         const float run = std::min(t, 1.0f);
+         return Target{Vector3{4000.0f * run, 1000.0f * run, 0.0f}, Vector3{4000.0f, 1000.0f, 0.0f}};
+       },
+       1.5f, true},
+      {"a target held at the world's edge across and running on along it", kRacerNetwork,
+       [](float t) {
+         return Target{Vector3{std::max(-4000.0f * t, -2000.0f), 2000.0f * std::min(t, 1.5f), 0.0f},
+                       Vector3{-4000.0f, 2000.0f, 0.0f}};
+       },
+       1.0f, true},
+      {"a target braked to a stop", kRacerNetwork,
+       [](float t) {
+         const float run = std::min(t, 1.0f);
+         const Vector3 v = t < 1.0f ? Vector3{3000.0f - 3000.0f * t, 0.0f, 0.0f} : Vector3{0.0f, 300.0f, 0.0f};
+         return Target{Vector3{3000.0f * run - 1500.0f * run * run, 0.0f, 0.0f}, v};
+       },
+       1.5f, true},
+      {"a computer rider's target 100 units above", kRacerComputer,
+       [](float) { return Target{Vector3{100.0f, -50.0f, 100.0f}, Vector3{1000.0f, 2.0f, 300.0f}}; }, 1.5f, true},
+      {"a computer rider's target 3000 units above", kRacerComputer,
+       [](float) { return Target{Vector3{100.0f, -50.0f, 3000.0f}, Vector3{1000.0f, 2.0f, 300.0f}}; }, 2.0f, true},
+  };
+  constexpr float kEnd = 2.0f;
+  for (const float dt : {1.0f / 30.0f, 1.0f / 120.0f}) {
+    float firstClosed[2] = {};  // the share of the height gap the first frame closed: 100 and 3000 units
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(c.dz) + " " + std::to_string(c.dt));
-      TestRacer r(1, kind);
+      SCOPED_TRACE(std::string(c.what) + ", frames of " + std::to_string(dt) + " s");
+      gFrameStep = dt;
+      TestRacer r(1, c.kind);
       RacerSimBlock& sim = r.racer.sim;
-      sim.targetPosition = Vector3{100.0f, -50.0f, c.dz};
-      sim.targetAngles = Vector3{0.4f, 0.0f, 0.0f};
-      sim.targetVelocity = targetVelocity;
-      r.body.step(c.dt);
-      // Where the sled stands before the blend: carried along at the target velocity, or not at all.
-      const float carried = kind == kRacerNetwork ? c.dt : 0.0f;
-      const float x = targetVelocity.x * carried, z = targetVelocity.z * carried;
-      const float fz = std::fabs(c.dz - z) > 2500.0f ? c.dt / 0.3f : std::min(c.dt / 0.2f, 1.0f);
-      EXPECT_NEAR(r.body.position.z, z + (c.dz - z) * fz, 1e-2f);
-      EXPECT_NEAR(r.body.position.x, x + (100.0f - x) * std::min(c.dt / 0.1f, 1.0f), 1e-3f);
-      EXPECT_NEAR(r.body.orientation().yaw, 0.4f * c.dt / 0.2f, 1e-6f);
-      EXPECT_NEAR(r.body.angularVelocity.z, 0.4f / 0.2f, 1e-4f);  // the yaw change over the frame
-      EXPECT_FLOAT_EQ(r.body.velocity.y, 2.0f);
-      EXPECT_FLOAT_EQ(r.racer.instance.pos.z, r.body.position.z);  // published
-      ASSERT_EQ(r.body.collideCalls.size(), 1u);
-      EXPECT_FLOAT_EQ(r.body.collideCalls[0].used, c.dt);
+      r.body.velocity = c.at(0.0f).velocity;  // standing at the origin, where a network racer's target sets off
+      float worst = 0.0f, lastMove = 0.0f;
+      int frames = 0;
+      for (float t = dt; t <= kEnd + dt / 2.0f; t += dt, ++frames) {
+        const Target target = c.at(t);
+        sim.targetPosition = target.position;
+        sim.targetVelocity = target.velocity;
+        sim.targetAngles = Vector3{0.4f, 0.0f, 0.0f};
+        const Vector3 before = r.body.position;
+        const float yawBefore = r.body.orientation().yaw;
+        r.body.step(dt);
+        if (frames == 0 && c.kind == kRacerComputer) {
+          firstClosed[c.at(0.0f).position.z > 2500.0f ? 1 : 0] = r.body.position.z / target.position.z;
+        }
+        const Vector3 gap = Vector3::subtract(r.body.position, target.position);
+        if (t >= c.onItFrom) worst = std::max(worst, gap.length());
+        lastMove = Vector3::subtract(r.body.position, before).length();
+        // The yaw rate the frame reports is the yaw's change over it.
+        ASSERT_NEAR(r.body.angularVelocity.z, angleDiffRadians(r.body.orientation().yaw, yawBefore) / dt, 1e-3f);
+        ASSERT_FLOAT_EQ(r.racer.instance.pos.z, r.body.position.z);  // published
+      }
+      EXPECT_LT(worst, 1.0f) << "on its target from " << c.onItFrom << " s";
+      if (c.standsAtEnd) EXPECT_LT(lastMove, 0.05f) << "it stands with its target";
+      EXPECT_NEAR(r.body.orientation().yaw, 0.4f, 1e-3f);
+      EXPECT_FLOAT_EQ(r.body.velocity.y, c.at(kEnd).velocity.y);  // the target's velocity
+      ASSERT_EQ(r.body.collideCalls.size(), static_cast<size_t>(frames));  // one collision pass a frame
+      EXPECT_FLOAT_EQ(r.body.collideCalls[0].used, dt);
       EXPECT_TRUE(r.body.subSteps.empty());  // nothing integrated
-      EXPECT_EQ(r.body.postSteps, 1);
+      EXPECT_EQ(r.body.postSteps, frames);
     }
+    EXPECT_GT(firstClosed[0], 0.0f);
+    EXPECT_LT(firstClosed[1], firstClosed[0]) << "a great height gap closes more slowly than a small one";
   }
 }
 
