@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/input_internal.h"
+
 namespace platform::input_testing {
 
 void pushKey(int scanCode, bool down) {
@@ -59,6 +61,8 @@ void flushEvents() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
+
+void deliverAtPump(bool atPump) { deliverInputAtPump(atPump); }
 
 namespace {
 

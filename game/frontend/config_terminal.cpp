@@ -194,18 +194,21 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
   if (!keyboardMode && !overRows) selectedRow = -1;
   const bool onUpArrow = hasArrows && insideBox(px, py, upArrowX, upArrowY, arrowWidth, arrowHeight);
   const bool onDownArrow = hasArrows && insideBox(px, py, downArrowX, downArrowY, arrowWidth, arrowHeight);
-  if (mouse.down[0] && hasArrows && rowCount > visibleCount && arrowTimer.atLeast(now, 200)) {
+  // Each press acts at once; a held button acts again at its intervals, judged at the time its state
+  // was taken in (a button let go while a slow frame ran is not taken for one held all that time).
+  const uint32_t heldAt = mouseHeldTicks(mouse, now);
+  if (mouse.down[0] && hasArrows && rowCount > visibleCount && (mouse.pressed[0] || arrowTimer.atLeast(heldAt, 200))) {
     if (onUpArrow) {
       if (firstVisible > 0) {
         --firstVisible;
         selectedRow = -1;
         playMenuSound(5);
       }
-      arrowTimer.mark(now);
+      arrowTimer.mark(heldAt);
       needsRedraw = 1;
     } else if (onDownArrow) {
       if (firstVisible + visibleCount < rowCount) ++firstVisible;
-      arrowTimer.mark(now);
+      arrowTimer.mark(heldAt);
       needsRedraw = 1;
     }
   }
@@ -238,14 +241,16 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
 
   // A click steps only the row under the pointer: one beside the rows (by the arrows) steps none.
   if (!keyboardMode && !overRows) return 0;
-  if (selectedRow < 0 || !(mouse.down[0] || mouse.down[1]) || !active || !arrowTimer.atLeast(now, 300)) return 0;
+  const bool pressed = mouse.pressed[0] || mouse.pressed[1];
+  if (selectedRow < 0 || !(mouse.down[0] || mouse.down[1]) || !active) return 0;
+  if (!pressed && !arrowTimer.atLeast(heldAt, 300)) return 0;
   needsRedraw = 1;
   ConfigOption* row = GetOption(selectedRow);
   if (row == nullptr || !row->visible) return 0;
   if (row->kind == 0) {
-    row->Step(mouse.down[0] != 0);
+    row->Step(pressed ? mouse.pressed[0] != 0 : mouse.down[0] != 0);
     playMenuSound(6);
-    arrowTimer.mark(now);
+    arrowTimer.mark(heldAt);
     changeB = 1;
     return 1;
   }
