@@ -170,6 +170,25 @@ bool ConfigTerminal::GetOptionValue(int16_t n, int16_t* selectedIndex, const cha
   return true;
 }
 
+int16_t ConfigTerminal::rowOnLine(int32_t line, int16_t py) const {
+  if (line < 0 || py - port.screenY + 6 < 0) return -1;
+  int32_t shown = 0;
+  int16_t index = firstVisible;
+  for (ConfigOption* row = GetOption(firstVisible); row != nullptr; row = row->next, ++index) {
+    if (!row->visible) continue;
+    if (shown == line) return index;
+    ++shown;
+  }
+  return -1;
+}
+
+int16_t ConfigTerminal::RowAt(int16_t px, int16_t py) const {
+  if (px < port.screenX || (hasArrows && px >= upArrowX - 4) || px >= port.screenX + port.width) return -1;
+  const int32_t line = (py - port.screenY + 6) / kRowPitch;
+  if (line >= visibleCount) return -1;
+  return rowOnLine(line, py);
+}
+
 int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, uint32_t now, uint8_t&,
                                     uint8_t& changeB, uint8_t keyboardMode) {
   if (isHostWithoutView() || rowCount == 0) return 0;
@@ -217,20 +236,7 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
   if (!keyboardMode && overRows) {
     int32_t line = (py - port.screenY + 6) / kRowPitch;
     if (line > visibleCount - 1) line = visibleCount - 1;
-    int16_t picked = -1;
-    if (line >= 0 && py - port.screenY + 6 >= 0) {
-      int32_t shown = 0;
-      int16_t index = firstVisible;
-      for (ConfigOption* row = GetOption(firstVisible); row != nullptr; row = row->next, ++index) {
-        if (!row->visible) continue;
-        if (shown == line) {
-          picked = index;
-          break;
-        }
-        ++shown;
-      }
-    }
-    selectedRow = picked;
+    selectedRow = rowOnLine(line, py);
     selectedLine = static_cast<int16_t>(line);
     if (selectedRow != rememberedRow) {
       const ConfigOption* row = GetOption(selectedRow);
