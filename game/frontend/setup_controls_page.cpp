@@ -246,17 +246,20 @@ void SetupControlsHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool
   } else {
     // The mouse binds only with the pointer on the row that asks for the input: the left button works
     // the menus, and a click anywhere else (another row, the arrows, back) ends the capture unbound.
-    const bool pointerOnRow = terminal->RowAt(gMenuPointer.x, gMenuPointer.y) == captureRow;
+    const int16_t rowUnderPointer = terminal->RowAt(gMenuPointer.x, gMenuPointer.y);
+    const bool pointerOnRow = rowUnderPointer == captureRow;
+    if (!pointerOnRow && gMenuMouseState.pressed[0]) {
+      cancelCapture();
+      // The click goes on as one on the row under the pointer (a binding row then asks for its input).
+      terminal->selectedRow = rowUnderPointer;
+      return;
+    }
     terminal->selectedRow = captureRow;
     if (gCaptureWaiting) {
       const bool over = gCaptureWaitsForRelease ? gMenuMouseState.down[0] == 0
                                                 : menuMilliseconds() - gCaptureWaitStart >= kCaptureWaitMs;
       if (!over) return;
       gCaptureWaiting = false;
-    }
-    if (!pointerOnRow && gMenuMouseState.pressed[0]) {
-      cancelCapture();
-      return;
     }
     // The menus' mouse reader gives the click (the capture reading the mouse itself would take the
     // clicks from it, and the page would see none).

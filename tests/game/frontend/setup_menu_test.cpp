@@ -255,7 +255,8 @@ TEST_F(SetupCapture, ABoundKeyLeavesTheOtherActionUndefinedAndTheRowSaysWhichOne
 }
 
 // While a row asks for its input, the mouse binds only with the pointer on that row: a click anywhere
-// else ends the capture and binds nothing (a click beside the row once bound the left button to it);
+// else ends the capture, binds nothing and goes on as a click there (a click beside the row once bound
+// the left button to it);
 // a click on the row binds the button clicked, and does not ask for a key again.
 TEST_F(SetupCapture, AClickAwayFromTheAskingRowEndsTheCaptureAndOneOnItBindsTheButton) {
   ASSERT_TRUE(initMouseDevice());
@@ -298,6 +299,7 @@ TEST_F(SetupCapture, AClickAwayFromTheAskingRowEndsTheCaptureAndOneOnItBindsTheB
       EXPECT_EQ(now.device, before.device);
       EXPECT_EQ(now.code, before.code);
       EXPECT_STREQ(choiceText(t->GetOption(row), 0), inputName(before.device, before.code));
+      EXPECT_EQ(t->selectedRow, t->RowAt(c.x, c.y)) << "the click goes on to what it was on";
     }
     gMenuMouseState = MouseState{};
     platform::input_testing::flushEvents();
