@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/input_internal.h"
 
 namespace platform {
@@ -121,6 +123,12 @@ struct InputState {
   uint8_t mousePresses[kMouseButtons] = {};  // since the last read
   SDL_Joystick* joystick = nullptr;
   JoystickInfo joystickInfo;
+  // Up to when the devices' events are taken in (inputSeenTicks).
+  bool pumped = false;
+  uint32_t seenTicks = 0;
+  // Tests: events held back until the next pump, as a device's are.
+  bool deliverAtPump = false;
+  std::vector<SDL_Event> heldBack;
 };
 
 // The keys that give typed keys their meaning and type nothing themselves.
@@ -149,9 +157,13 @@ void queuePress(InputState& s, int code) {
   ++s.pressCount;
 }
 
-int SDLCALL watchInputEvent(void*, SDL_Event* event) {
-  InputState& s = state();
-  std::lock_guard<std::mutex> guard(s.lock);
+bool isInputEvent(uint32_t type) {
+  return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_MOUSEMOTION || type == SDL_MOUSEWHEEL ||
+         type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP;
+}
+
+void takeInputEvent(InputState& s, const SDL_Event* event) {
+  if (isInputEvent(event->type)) s.seenTicks = clockTicks();
   switch (event->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -190,7 +202,22 @@ int SDLCALL watchInputEvent(void*, SDL_Event* event) {
     default:
       break;
   }
+}
+
+int SDLCALL watchInputEvent(void*, SDL_Event* event) {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.deliverAtPump && isInputEvent(event->type)) {
+    s.heldBack.push_back(*event);
+  } else {
+    takeInputEvent(s, event);
+  }
   return 1;
+}
+
+void takeHeldBackEvents(InputState& s) {
+  for (const SDL_Event& event : s.heldBack) takeInputEvent(s, &event);
+  s.heldBack.clear();
 }
 
 JoystickKind kindFromSdl(SDL_JoystickType type) {
@@ -251,6 +278,8 @@ bool initInput(std::string* error) {
     std::lock_guard<std::mutex> guard(s.lock);
     clearDeviceStates(s);
     s.mousePresent = true;
+    s.pumped = false;
+    s.heldBack.clear();
   }
   SDL_AddEventWatch(watchInputEvent, nullptr);
   s.started = true;
@@ -268,12 +297,29 @@ void shutdownInput() {
   s.started = false;
   std::lock_guard<std::mutex> guard(s.lock);
   clearDeviceStates(s);
+  s.pumped = false;
+  s.deliverAtPump = false;
+  s.heldBack.clear();
 }
 
 bool isInputStarted() { return state().started; }
 
 void pumpInputEvents() {
-  if (state().started) SDL_PumpEvents();
+  InputState& s = state();
+  if (!s.started) return;
+  // What the devices sent until now comes in with this pump: the states are known up to its start.
+  const uint32_t now = clockTicks();
+  SDL_PumpEvents();
+  std::lock_guard<std::mutex> guard(s.lock);
+  takeHeldBackEvents(s);
+  s.pumped = true;
+  if (static_cast<int32_t>(now - s.seenTicks) > 0) s.seenTicks = now;
+}
+
+uint32_t inputSeenTicks() {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.pumped ? s.seenTicks : clockTicks();
 }
 
 // ---- Keyboard ---------------------------------------------------------------------------------------
@@ -363,6 +409,12 @@ void clearKeyboardState() {
   clearKeys(s);
 }
 
+uint32_t keyboardClearCount() {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.keyEpoch;
+}
+
 uint32_t keyCharacter(int scanCode) {
   int sdl = sdlScancodeFromScanCode(scanCode);
   if (sdl == 0) return 0;
@@ -410,6 +462,7 @@ bool readMouseDevice(MouseDeviceState* out) {
   out->dz = s.mouseDz;
   std::memcpy(out->buttons, s.mouseButtons, sizeof out->buttons);
   std::memcpy(out->presses, s.mousePresses, sizeof out->presses);
+  out->seenTicks = s.pumped ? s.seenTicks : clockTicks();
   s.mouseDx = s.mouseDy = s.mouseDz = 0;
   std::memset(s.mousePresses, 0, sizeof s.mousePresses);
   return true;
@@ -501,5 +554,12 @@ bool readJoystickDevice(JoystickDeviceState* out) {
 
 void* openSdlJoystick() { return state().joystick; }
 bool hapticSubsystemStarted() { return state().hapticStarted; }
+
+void deliverInputAtPump(bool atPump) {
+  InputState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.deliverAtPump = atPump;
+  if (!atPump) takeHeldBackEvents(s);
+}
 
 }  // namespace platform

@@ -30,6 +30,14 @@ bool isInputStarted();
 // thread only.
 void pumpInputEvents();
 
+// The program clock's milliseconds (clockTicks) up to which the layer has taken in the devices' events:
+// the last pump, or the last event pushed after it. The key and button states a reader gets are the
+// ones as of then, so a held key's or button's repeat is judged at this time, not at the reader's own
+// clock: a button let go while a slow pass ran still reads as held until the next pump takes its
+// release in, and must not repeat for the time the pass took. A layer that has not been pumped since
+// it started sees pushed events at once and answers the clock now.
+uint32_t inputSeenTicks();
+
 // ---- Keyboard ---------------------------------------------------------------------------------------
 
 constexpr int kKeyStateCount = 256;
@@ -105,6 +113,9 @@ void restartKeyPressQueue(KeyPressQueueReader& reader);
 // Forgets every key held and every press not yet taken (after focus changes SDL sends the releases
 // itself; this is for resets).
 void clearKeyboardState();
+// How many times clearKeyboardState has run since start-up: a reader that keeps presses of its own
+// (the game's routing of presses to its readers) drops them when this changes.
+uint32_t keyboardClearCount();
 
 // The keyboard map: the character (a Unicode code point) that the key of this scan code types
 // without modifiers in the system's current layout; 0 when it types none or the map is unknown.
@@ -123,6 +134,7 @@ struct MouseDeviceState {
   // Times each button went down since the last read (at most 255), so that a press and its release
   // that both come between two reads still count.
   uint8_t presses[kMouseButtons] = {};
+  uint32_t seenTicks = 0;  // inputSeenTicks() at this read: the buttons' states are as of then
 };
 
 // The button number of an SDL mouse button (SDL_BUTTON_LEFT ...), or -1 for buttons the game has none for.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/input_internal.h"
 #include "platform/main_window.h"
 
 namespace platform::input_testing {
@@ -69,6 +70,8 @@ void flushEvents() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
+
+void deliverAtPump(bool atPump) { deliverInputAtPump(atPump); }
 
 namespace {
 

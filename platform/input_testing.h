@@ -24,6 +24,11 @@ void pushKeyCode(int sdlKeycode, bool down);
 void pushWindowClose();
 // Empties SDL's event queue (the watchers have already seen the events).
 void flushEvents();
+// From now on (atPump set) the key and mouse events pushed above reach the input layer at its next
+// pump (pumpInputEvents), as a real device's events do, and not at once: a test can let a pass run
+// late while a release waits for the pump. Off hands over what is still held back; stopping the input
+// layer turns it off.
+void deliverAtPump(bool atPump);
 
 // A virtual joystick attached to SDL. Axes take SDL's values (-32768 ... 32767).
 class VirtualJoystick {

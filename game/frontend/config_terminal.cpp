@@ -170,6 +170,25 @@ bool ConfigTerminal::GetOptionValue(int16_t n, int16_t* selectedIndex, const cha
   return true;
 }
 
+int16_t ConfigTerminal::rowOnLine(int32_t line, int16_t py) const {
+  if (line < 0 || py - port.screenY + 6 < 0) return -1;
+  int32_t shown = 0;
+  int16_t index = firstVisible;
+  for (ConfigOption* row = GetOption(firstVisible); row != nullptr; row = row->next, ++index) {
+    if (!row->visible) continue;
+    if (shown == line) return index;
+    ++shown;
+  }
+  return -1;
+}
+
+int16_t ConfigTerminal::RowAt(int16_t px, int16_t py) const {
+  if (px < port.screenX || (hasArrows && px >= upArrowX - 4) || px >= port.screenX + port.width) return -1;
+  const int32_t line = (py - port.screenY + 6) / kRowPitch;
+  if (line >= visibleCount) return -1;
+  return rowOnLine(line, py);
+}
+
 int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, uint32_t now, uint8_t&,
                                     uint8_t& changeB, uint8_t keyboardMode) {
   if (isHostWithoutView() || rowCount == 0) return 0;
@@ -194,18 +213,21 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
   if (!keyboardMode && !overRows) selectedRow = -1;
   const bool onUpArrow = hasArrows && insideBox(px, py, upArrowX, upArrowY, arrowWidth, arrowHeight);
   const bool onDownArrow = hasArrows && insideBox(px, py, downArrowX, downArrowY, arrowWidth, arrowHeight);
-  if (mouse.down[0] && hasArrows && rowCount > visibleCount && arrowTimer.atLeast(now, 200)) {
+  // Each press acts at once; a held button acts again at its intervals, judged at the time its state
+  // was taken in (a button let go while a slow frame ran is not taken for one held all that time).
+  const uint32_t heldAt = mouseHeldTicks(mouse, now);
+  if (mouse.down[0] && hasArrows && rowCount > visibleCount && (mouse.pressed[0] || arrowTimer.atLeast(heldAt, 200))) {
     if (onUpArrow) {
       if (firstVisible > 0) {
         --firstVisible;
         selectedRow = -1;
         playMenuSound(5);
       }
-      arrowTimer.mark(now);
+      arrowTimer.mark(heldAt);
       needsRedraw = 1;
     } else if (onDownArrow) {
       if (firstVisible + visibleCount < rowCount) ++firstVisible;
-      arrowTimer.mark(now);
+      arrowTimer.mark(heldAt);
       needsRedraw = 1;
     }
   }
@@ -214,20 +236,7 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
   if (!keyboardMode && overRows) {
     int32_t line = (py - port.screenY + 6) / kRowPitch;
     if (line > visibleCount - 1) line = visibleCount - 1;
-    int16_t picked = -1;
-    if (line >= 0 && py - port.screenY + 6 >= 0) {
-      int32_t shown = 0;
-      int16_t index = firstVisible;
-      for (ConfigOption* row = GetOption(firstVisible); row != nullptr; row = row->next, ++index) {
-        if (!row->visible) continue;
-        if (shown == line) {
-          picked = index;
-          break;
-        }
-        ++shown;
-      }
-    }
-    selectedRow = picked;
+    selectedRow = rowOnLine(line, py);
     selectedLine = static_cast<int16_t>(line);
     if (selectedRow != rememberedRow) {
       const ConfigOption* row = GetOption(selectedRow);
@@ -238,14 +247,16 @@ int16_t ConfigTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, u
 
   // A click steps only the row under the pointer: one beside the rows (by the arrows) steps none.
   if (!keyboardMode && !overRows) return 0;
-  if (selectedRow < 0 || !(mouse.down[0] || mouse.down[1]) || !active || !arrowTimer.atLeast(now, 300)) return 0;
+  const bool pressed = mouse.pressed[0] || mouse.pressed[1];
+  if (selectedRow < 0 || !(mouse.down[0] || mouse.down[1]) || !active) return 0;
+  if (!pressed && !arrowTimer.atLeast(heldAt, 300)) return 0;
   needsRedraw = 1;
   ConfigOption* row = GetOption(selectedRow);
   if (row == nullptr || !row->visible) return 0;
   if (row->kind == 0) {
-    row->Step(mouse.down[0] != 0);
+    row->Step(pressed ? mouse.pressed[0] != 0 : mouse.down[0] != 0);
     playMenuSound(6);
-    arrowTimer.mark(now);
+    arrowTimer.mark(heldAt);
     changeB = 1;
     return 1;
   }

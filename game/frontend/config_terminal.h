@@ -62,6 +62,8 @@ class ConfigTerminal : public AbstractControl {
   // A new row of that title and id linked after the last; null (nothing added) when it cannot be made.
   ConfigOption* AppendOption(int16_t rowId, const char* title);
   bool GetOptionValue(int16_t n, int16_t* selectedIndex, const char** selectedText) const;
+  // The row shown on the line under a point (rows left of the scroll arrows only), or -1.
+  int16_t RowAt(int16_t px, int16_t py) const;
 
   int16_t rowCount = 0;
   int16_t firstVisible = 0;
@@ -92,6 +94,8 @@ class ConfigTerminal : public AbstractControl {
   static int16_t rememberedRow;    // the hovered row of the previous call, shared by all terminals
 
  private:
+  // The row on screen line `line` of the rows from the first visible (hidden rows take none), or -1.
+  int16_t rowOnLine(int32_t line, int16_t py) const;
   void placePortAndArrows();
   bool portCreated = false;
 };

@@ -306,6 +306,11 @@ int16_t yesNoDialogInput(AbstractDialog* dialog, int16_t* row) {
         forced = answerShown ? static_cast<int16_t>(1 - before)
                              : (key == kKeyCodeUp || key == kKeyCodeShiftTab ? 1 : 0);
         break;
+      case kKeyCodeLeft:
+      case kKeyCodeRight:
+        // The answers stand side by side, yes on the left: the side keys go to the one on their side.
+        forced = key == kKeyCodeLeft ? 0 : 1;
+        break;
       case kKeyCodeEnter:
         enter = true;
         break;

@@ -88,14 +88,17 @@ void readMenuMouse() {
       if (!gButtonsHeldOver[i]) continue;
       if (mouse.released[i]) gButtonsHeldOver[i] = 0;
       mouse.released[i] = 0;
+      mouse.pressed[i] = 0;
       mouse.down[i] = 0;
     }
     return;
   }
-  // Between polls: what the last poll handed out was for its own frame.
+  // Between polls: what the last poll handed out was for its own frame; the buttons still held are
+  // the ones it saw, as of the time it took them in (seenTicks stays).
   mouse.dx = mouse.dy = mouse.dz = 0;
   for (int i = 0; i < platform::kMouseButtons; ++i) {
     mouse.released[i] = 0;
+    mouse.pressed[i] = 0;
     mouse.down[i] = (mouseButtonHeld(i) && !gButtonsHeldOver[i]) ? 1 : 0;
   }
 }
@@ -107,6 +110,7 @@ void dropMenuClicks() {
     if (mouseButtonHeld(i)) gButtonsHeldOver[i] = 1;
     gMenuMouseState.down[i] = 0;
     gMenuMouseState.released[i] = 0;
+    gMenuMouseState.pressed[i] = 0;
   }
 }
 

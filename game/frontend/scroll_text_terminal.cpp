@@ -132,18 +132,20 @@ bool ScrollTextTerminal::SetLine(int16_t n, const char* text) {
 int16_t ScrollTextTerminal::HandleMouse(MouseState& mouse, int16_t px, int16_t py, uint32_t now, uint8_t&,
                                         uint8_t& changeB, uint8_t) {
   if (!mouse.down[0]) return -1;
-  if (hasArrows && lineCount > visibleCount && arrowTimer.atLeast(now, 100)) {
+  // A held button scrolls on at the time its state was taken in (see ConfigTerminal::HandleMouse).
+  const uint32_t heldAt = mouseHeldTicks(mouse, now);
+  if (hasArrows && lineCount > visibleCount && (mouse.pressed[0] || arrowTimer.atLeast(heldAt, 100))) {
     if (insideBox(px, py, upArrowX, upArrowY, arrowWidth, arrowHeight)) {
       if (firstVisible > 0) {
         --firstVisible;
         playMenuSound(5);
         selected = -1;
       }
-      arrowTimer.mark(now);
+      arrowTimer.mark(heldAt);
       needsRedraw = 1;
     } else if (insideBox(px, py, downArrowX, downArrowY, arrowWidth, arrowHeight)) {
       if (firstVisible + visibleCount < lineCount) ++firstVisible;
-      arrowTimer.mark(now);
+      arrowTimer.mark(heldAt);
       needsRedraw = 1;
     }
   }

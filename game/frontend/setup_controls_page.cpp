@@ -75,9 +75,11 @@ bool onAxis(int action, int32_t code) {
   return b.bound && b.device == kDeviceJoystick && b.code == code;
 }
 
-// The captured input's name goes to the capture row; every other row that showed it loses its binding.
+// The captured input's name goes to the capture row; every other row bound to that input loses its
+// binding, and the capture row says which action it was taken from.
 void finishCapture(ConfigTerminal* terminal, int16_t captureRow, const char* name) {
   const int action = kBindingRowActions[captureRow];
+  const KeyBinding taken = gGameSettings.keyBindings.slots[action];
   // The capture's start cleared the pedal flags; each comes back while its action is still on the
   // pedals axis (a new pedal binding has set its own), the throttle flag goes when neither is on it.
   if (!onAxis(kActionAccelerate, kJoystickThrottleInput) && !onAxis(kActionBrake, kJoystickThrottleInput)) {
@@ -94,14 +96,23 @@ void finishCapture(ConfigTerminal* terminal, int16_t captureRow, const char* nam
   }
   char notDefined[kMenuStringOutputSize];
   std::snprintf(notDefined, sizeof notDefined, "%s", getMenuString("ControlsNotDefined"));
+  std::string takenFrom;
   for (int16_t n = 0; n < kBindingRowCount; ++n) {
     if (n == captureRow || kBindingRowActions[n] == action) continue;
     ConfigOption* other = terminal->GetOption(n);
-    if (other == nullptr || std::strcmp(choiceText(other, 0), name) != 0) continue;
     const int otherAction = kBindingRowActions[n];
+    const KeyBinding& b = gGameSettings.keyBindings.slots[otherAction];
+    if (other == nullptr || !b.bound || b.device != taken.device || b.code != taken.code) continue;
     if ((otherAction == kActionAccelerate || otherAction == kActionBrake) && showsPedalOrThrottle(other)) continue;
     setChoiceText(other, 0, notDefined);
     gGameSettings.keyBindings.slots[otherAction] = KeyBinding{kDeviceKeyboard, 0, 0};
+    if (takenFrom.empty()) takenFrom = other->Title();
+  }
+  // The player sees on the row just bound which action lost its input ("a, taken from Throttle"); that
+  // action's own row, perhaps scrolled out of sight, reads "(none)".
+  if (row != nullptr && !takenFrom.empty()) {
+    const std::string shown = std::string(name) + ", " + getMenuString("ControlsTakenFrom") + " " + takenFrom;
+    row->SetSelectedText(shown.c_str());
   }
   playMenuSound(6);
   terminal->waitingForKey = 0;
@@ -233,6 +244,16 @@ void SetupControlsHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool
       if (terminal->HandleKey(key, 0, typing, menuMilliseconds(), change)) startCapture(terminal, row, true);
     }
   } else {
+    // The mouse binds only with the pointer on the row that asks for the input: the left button works
+    // the menus, and a click anywhere else (another row, the arrows, back) ends the capture unbound.
+    const int16_t rowUnderPointer = terminal->RowAt(gMenuPointer.x, gMenuPointer.y);
+    const bool pointerOnRow = rowUnderPointer == captureRow;
+    if (!pointerOnRow && gMenuMouseState.pressed[0]) {
+      cancelCapture();
+      // The click goes on as one on the row under the pointer (a binding row then asks for its input).
+      terminal->selectedRow = rowUnderPointer;
+      return;
+    }
     terminal->selectedRow = captureRow;
     if (gCaptureWaiting) {
       const bool over = gCaptureWaitsForRelease ? gMenuMouseState.down[0] == 0
@@ -240,11 +261,19 @@ void SetupControlsHandler::handleEvent(MenuPage* page, uint16_t controlKey, bool
       if (!over) return;
       gCaptureWaiting = false;
     }
+    // The menus' mouse reader gives the click (the capture reading the mouse itself would take the
+    // clicks from it, and the page would see none).
+    int clicked = kCaptureNoMouse;
+    for (int button = 0; pointerOnRow && button < platform::kMouseButtons && clicked < 0; ++button) {
+      if (gMenuMouseState.pressed[button]) clicked = button;
+    }
     char name[kInputNameSize] = {};
-    if (!captureControlBinding(kBindingRowActions[captureRow], name)) return;
+    if (!captureControlBinding(kBindingRowActions[captureRow], name, clicked)) return;
     const int16_t row = captureRow;
     captureRow = -1;
     finishCapture(terminal, row, name);
+    // The click that bound a mouse button does not ask for a key again.
+    terminal->bindingWait = -1;
   }
   updateDeviceRows();
 }

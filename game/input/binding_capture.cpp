@@ -46,7 +46,7 @@ platform::KeyPressReader gCaptureKeys;
 
 void startBindingCapture() { platform::restartKeyReader(gCaptureKeys); }
 
-bool captureControlBinding(int slot, char* name) {
+bool captureControlBinding(int slot, char* name, int mouseButton) {
   if (!gKeyboardDevice || slot < 0 || slot >= kKeyBindingSlotCount) return false;
   bool result = false;
 
@@ -66,7 +66,10 @@ bool captureControlBinding(int slot, char* name) {
   }
 
   platform::MouseDeviceState mouse;
-  if (readMouseDeviceState(&mouse)) {
+  if (mouseButton >= 0 && mouseButton < platform::kMouseButtons) {
+    bind(slot, kDeviceMouse, mouseButton, name);
+    result = true;
+  } else if (mouseButton == kCaptureReadsMouse && readMouseDeviceState(&mouse)) {
     for (int button = 0; button < platform::kMouseButtons; ++button) {
       // A button held now, or pressed and let go since the last read (a quick click).
       if (!(mouse.buttons[button] & platform::kKeyDown) && mouse.presses[button] == 0) continue;

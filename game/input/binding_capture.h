@@ -19,7 +19,12 @@ void startBindingCapture();
 // (throttle axis: input 32, pedals axis: input 31, with their flags). `name` (kInputNameSize bytes) gets
 // the bound input's name. False when input is not set up or nothing was pressed. A joystick that cannot
 // be read counts as one with nothing pressed.
-bool captureControlBinding(int slot, char* name);
+// `mouse` says how the mouse takes part: kCaptureReadsMouse reads the device as above; a page that reads
+// the mouse itself (the menus' reader, which the capture must not rob of its clicks) gives the button
+// clicked (0 ... 3) or kCaptureNoMouse.
+constexpr int kCaptureReadsMouse = -2;
+constexpr int kCaptureNoMouse = -1;
+bool captureControlBinding(int slot, char* name, int mouse = kCaptureReadsMouse);
 
 // Reads the joystick and takes its Y and Z positions as the capture's references; gives Y. Without a
 // joystick (or an unreadable one) both references are 127 and so is the result.

@@ -23,6 +23,8 @@ namespace {
 // The buttons readMouseState saw held at its last read, and the clicks it has yet to hand out.
 uint8_t gMouseButtonsHeld[platform::kMouseButtons] = {};
 uint8_t gMouseClicksOwed[platform::kMouseButtons] = {};
+// The press of the hold seen at the last read has been handed out as pressed.
+uint8_t gMouseHoldShown[platform::kMouseButtons] = {};
 
 // Acquired devices, by InputDevice.
 bool gAcquired[3] = {};
@@ -51,6 +53,7 @@ bool initMouseDevice() {
   gAcquired[kDeviceMouse] = gMouseDevice;
   std::memset(gMouseButtonsHeld, 0, sizeof gMouseButtonsHeld);
   std::memset(gMouseClicksOwed, 0, sizeof gMouseClicksOwed);
+  std::memset(gMouseHoldShown, 0, sizeof gMouseHoldShown);
   return gMouseDevice;
 }
 
@@ -169,6 +172,7 @@ void readMouseState(MouseState* state) {
   state->dx = mouse.dx;
   state->dy = mouse.dy;
   state->dz = mouse.dz;
+  state->seenTicks = mouse.seenTicks;
   for (int i = 0; i < platform::kMouseButtons; ++i) {
     const int held = (mouse.buttons[i] & platform::kKeyDown) ? 1 : 0;
     const int heldBefore = gMouseButtonsHeld[i], owedBefore = gMouseClicksOwed[i];
@@ -177,12 +181,33 @@ void readMouseState(MouseState* state) {
     const int releases = std::max(0, heldBefore + mouse.presses[i] - held);
     gMouseClicksOwed[i] = static_cast<uint8_t>(std::min(255, owedBefore + releases));
     gMouseButtonsHeld[i] = static_cast<uint8_t>(held);
+    // A hold that began since the last read has not shown its press yet.
+    const bool holdShownBefore = gMouseHoldShown[i] != 0;
+    if (!held || mouse.presses[i] > 0) gMouseHoldShown[i] = 0;
     state->down[i] = static_cast<uint8_t>(held);
-    if (gMouseClicksOwed[i] == 0) continue;
+    if (gMouseClicksOwed[i] == 0) {
+      if (held && !gMouseHoldShown[i]) {
+        state->pressed[i] = 1;
+        gMouseHoldShown[i] = 1;
+      }
+      continue;
+    }
     --gMouseClicksOwed[i];
     state->released[i] = 1;
     // The click handed out is the end of the hold seen at the last read, or one whose press no read
     // has shown yet: that one shows its press too.
-    if (owedBefore > 0 || heldBefore == 0) state->down[i] = 1;
+    if (owedBefore > 0 || heldBefore == 0 || !holdShownBefore) {
+      state->down[i] = 1;
+      state->pressed[i] = 1;
+    } else if (held && !gMouseHoldShown[i]) {
+      // The end of the hold shown before, and a new one already down: its press shows now.
+      state->pressed[i] = 1;
+      gMouseHoldShown[i] = 1;
+    }
   }
+}
+
+uint32_t mouseHeldTicks(const MouseState& mouse, uint32_t now) {
+  if (mouse.seenTicks == 0 || static_cast<int32_t>(now - mouse.seenTicks) < 0) return now;
+  return mouse.seenTicks;
 }

@@ -37,7 +37,17 @@ struct MouseState {
   int32_t dz = 0;
   uint8_t down[platform::kMouseButtons] = {};      // the button is held, or this read hands out a click
   uint8_t released[platform::kMouseButtons] = {};  // this read hands out a click (a release)
+  // This read hands out a press no earlier read has shown (the button reads down too): one for each
+  // time the button went down, so that each click acts once however fast they come.
+  uint8_t pressed[platform::kMouseButtons] = {};
+  // When the buttons' states were taken in (platform::inputSeenTicks; 0 for a state made by hand): a
+  // held button's repeat is judged at this time, not at the clock of the frame that reads it late.
+  uint32_t seenTicks = 0;
 };
+
+// The time (milliseconds of the program clock) at which a held button of `mouse` is judged at `now`:
+// when its state was taken in, or `now` for a state made by hand or one newer than `now`.
+uint32_t mouseHeldTicks(const MouseState& mouse, uint32_t now);
 
 // ---- Creating and releasing -----------------------------------------------------------------------
 
@@ -100,8 +110,9 @@ bool readJoystickDeviceState(platform::JoystickDeviceState* state);
 
 // The front end's mouse reader: movement, the buttons held and at most one click per button. Clicks
 // completed since the last read are handed out one per read: a press and release between two reads
-// gives down and released together; two of them give one now and one at the next read. Cleared on a
-// dedicated host without the race view and without a mouse.
+// gives down and released together; two of them give one now and one at the next read. Each press is
+// marked `pressed` at the read that first shows it (a press still held behind a click handed out shows
+// at the next read). Cleared on a dedicated host without the race view and without a mouse.
 void readMouseState(MouseState* state);
 // Whether the last readMouseState saw the button held (a click whose release it handed out is not).
 bool mouseButtonHeld(int button);

@@ -37,6 +37,12 @@ struct Routing {
   RoutedPress presses[kRoutedPressLength];
   uint64_t count = 0;
   uint64_t dropped = 0;
+  // The last press a reader took from the ordered presses (its number, and the reader), so that the
+  // presses after one that moved the focus go where the focus went.
+  uint64_t lastTaken = 0;
+  InputReader lastTakenBy = InputReader::kNone;
+  // The input layer's clears seen (platform::keyboardClearCount).
+  uint32_t clears = 0;
 };
 
 Routing& routing() {
@@ -58,12 +64,37 @@ void noteFocus(Routing& r, const uint8_t held[platform::kKeyStateCount]) {
   if (r.started && focus == r.focus) return;
   // A new focus: the presses no reader took are spent, and a key let go is nobody's; a key still held
   // stays with the reader it went down for.
+  const InputReader before = r.focus;
   r.focus = focus;
+  const bool wasStarted = r.started;
   r.started = true;
-  r.dropped = r.count;
   for (int key = 0; key < platform::kKeyStateCount; ++key) {
     if (!(held[key] & platform::kKeyDown)) r.owner[key] = InputReader::kNone;
   }
+  // Unless the reader that lost the focus gave it up on a press of its own (Escape answering a
+  // question): the presses that came after that one were made for what it uncovered, and act there in
+  // their order (Escape, Enter typed at once answer no and then take the menu's row).
+  if (!wasStarted || r.lastTakenBy != before || r.lastTaken < r.dropped || r.lastTaken >= r.count) {
+    r.dropped = r.count;
+    return;
+  }
+  r.dropped = r.lastTaken + 1;
+  for (uint64_t n = r.dropped; n < r.count; ++n) {
+    RoutedPress& entry = r.presses[n % kRoutedPressLength];
+    if (entry.owner != before) continue;
+    entry.owner = markFor(focus, entry.key);
+    if (entry.key != 0) r.owner[entry.key] = entry.owner;
+  }
+}
+
+// After the input layer forgot its keys, the presses marked before are forgotten too.
+void followKeyboardClear(Routing& r) {
+  const uint32_t clears = platform::keyboardClearCount();
+  if (clears == r.clears) return;
+  r.clears = clears;
+  r.dropped = r.count;
+  r.lastTakenBy = InputReader::kNone;
+  for (InputReader& owner : r.owner) owner = InputReader::kNone;
 }
 
 }  // namespace
@@ -99,6 +130,7 @@ void routeKeyPresses() {
   if (!gKeyboardDevice || !platform::readKeyboardState(held, r.keyPresses, pressed)) return;
   // readKeyboardState gives a key pressed since the last route as down: the held states are the ones now.
   platform::readKeyboardState(held);
+  followKeyboardClear(r);
   noteFocus(r, held);
   for (int key = 0; key < platform::kKeyStateCount; ++key) {
     if (pressed[key]) r.owner[key] = markFor(r.focus, key);
@@ -157,7 +189,7 @@ bool readHeldKeysAs(InputReader reader, uint8_t keys[platform::kKeyStateCount]) 
 bool takePressAs(InputReader reader, RoutedPressCursor& cursor, uint8_t keys[platform::kKeyStateCount]) {
   routeKeyPresses();
   std::memset(keys, 0, platform::kKeyStateCount);
-  const Routing& r = routing();
+  Routing& r = routing();
   const uint64_t oldestKept = r.count > kRoutedPressLength ? r.count - kRoutedPressLength : 0;
   cursor.next = std::max({cursor.next, r.dropped, oldestKept});
   if (!readerHasFocus(reader)) return false;
@@ -165,6 +197,8 @@ bool takePressAs(InputReader reader, RoutedPressCursor& cursor, uint8_t keys[pla
     const RoutedPress& entry = r.presses[cursor.next % kRoutedPressLength];
     ++cursor.next;
     if (entry.owner != reader) continue;
+    r.lastTaken = cursor.next - 1;
+    r.lastTakenBy = reader;
     if (entry.key != 0) keys[entry.key] = platform::kKeyDown;
     for (size_t i = 0; i < std::size(kModifierKeys); ++i) {
       if (entry.modifiers & (1u << i)) keys[kModifierKeys[i]] = platform::kKeyDown;

@@ -162,7 +162,9 @@ void armRepeat(MenuRepeat& r, uint8_t code, uint32_t now, uint32_t delay) {
 // being ignored. A code that is not a new press only repeats the last one delivered.
 uint8_t applyMenuRepeat(uint8_t code, bool shift, bool fresh) {
   MenuRepeat& r = chars().menu;
-  uint32_t now = platform::clockTicks();
+  // The keys read are the ones as of the time their events were taken in: a held key repeats by that
+  // time, so that a key let go while a slow pass ran does not repeat for the time the pass took.
+  const uint32_t now = platform::inputSeenTicks();
   uint8_t delivered;
   const bool ignore = r.ignoreHeld;
   r.ignoreHeld = false;

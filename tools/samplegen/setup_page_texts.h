@@ -95,6 +95,7 @@ inline constexpr const char* kSetupPageTextLines[] = {
     "ControlsCamMatrixSwitch;L23;Slow motion camera",
     "ControlsNotDefined;L23;(none)",
     "ControlsPress;L23;Press a key...",
+    "ControlsTakenFrom;L23;taken from",
     "InputSteeringMouse;L27;Mouse",
     "InputSteeringJoy;L27;Joystick",
     "InputLeanMouse;L27;Mouse",

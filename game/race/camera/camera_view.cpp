@@ -5,6 +5,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/game_hooks.h"
 #include "engine/draw2d/overlay_port.h"
+#include "game/input/input_focus.h"
 #include "game/input/keyboard_chars.h"
 #include "game/race/camera/camera_paths.h"
 #include "game/race/camera/producer.h"
@@ -41,6 +42,11 @@ int16_t gStartCameraPhase = -1;
 float gStartTimeStamp = 0.0f;
 uint8_t gPreStartCameraFlag = 0;
 float gStartSceneEndTime = 0.0f;
+
+namespace {
+// The spectator key's hold on the space bar's presses.
+platform::KeyPressReader gSpectatorKeys;
+}  // namespace
 void (*gRefreshDefaultViewRow)() = nullptr;
 
 namespace {
@@ -106,16 +112,16 @@ bool ownViewShown() { return gCameraProc == placeRiderViewCamera; }
 
 void UpdateCameraAndView() {
   gProducerViewActive = 0;
-  // Not while the in-race menu is open (a replay and a network race run on behind it): the spectator
-  // key reads the menu's key reader and would take the menu's Enter. While the local racer rides, the
-  // presses the race's own readers take (the space bar that ends the wait on the start line, the view
-  // key) are taken from that reader too, so that the spectator key, once it reads, sees only its own
-  // presses and not a backlog of the whole race.
+  // Not while the in-race menu is open (a replay and a network race run on behind it). While the local
+  // racer rides, the presses of the race's own readers (the space bar that ends the wait on the start
+  // line, the view key) are taken from the menus' reader, and the spectator key's own presses too, so
+  // that it acts only on the presses made once the racer has finished.
   if (gMenuActive == 0) {
     if (riderMachineInState10(gLocalPlayer) || gReplayPlaying != 0) {
       cycleSpectatedRacer();
     } else {
       ignoreHeldKey();
+      platform::restartKeyReader(gSpectatorKeys);
     }
   }
   if (gPreStartCameraFlag != 0) updateStartCamera();
@@ -215,8 +221,10 @@ void handleViewSwitch() {
 
 void cycleSpectatedRacer() {
   if (chatLineOpen() || !(gFrameTime > gCameraKeyTime)) return;
-  uint8_t code = 0;
-  if (!readMenuKeyChar(&code) || code != ' ') return;
+  // The space bar's own presses, each once: the other keys' presses are not in its way.
+  bool pressed = false;
+  readKeyAs(InputReader::kRace, platform::scan::kSpace, gSpectatorKeys, &pressed);
+  if (!pressed) return;
   gCameraKeyTime = gFrameTime + kSwitchDelay;
   GameObject* start = spectatedRacer();
   if (start == nullptr || gPlayerList == nullptr) return;

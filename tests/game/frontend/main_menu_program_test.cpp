@@ -235,6 +235,88 @@ TEST_F(MainMenuProgram, QuickClicksThroughPagesActOnlyWhereTheyWerePressed) {
   EXPECT_EQ(runMenus(s), 0);
 }
 
+// Clicks and holds on the laps row judged by when the button went down and up, not by the frames that
+// read them: the button's events reach the input layer at the main loop's pump, as a real mouse's do,
+// and a pass may run late. A click held 0.15 s (or one pass) whose release waits out a stalled pass of
+// 0.3 s or 1 s steps the row once (the late frame once took the button, still read as down, for a hold
+// and stepped it again); a button held a second steps it again every 0.3 s, also across a stalled pass;
+// each of many clicks steps it once, however fast they come. At 30 and 120 passes a second.
+TEST_F(MainMenuProgram, EachClickOnARowStepsOnceAlsoWhenAPassStallsAndAHeldButtonRepeats) {
+  struct Hold {
+    const char* what;
+    double heldFor;   // seconds from the press to the release (0: the next pass)
+    double stall;     // seconds of the pass in which the release waits for the pump (0: none)
+    double stallAt;   // seconds after the press at which a stalled pass comes while the button is down (0: none)
+    int clicks;       // presses, each with its release
+    double between;   // seconds from one release to the next press
+    int least, most;  // steps of the row
+  };
+  static const Hold holds[] = {
+      {"a click of one pass, its release in a 0.3-s pass", 0.0, 0.3, 0.0, 1, 0.0, 1, 1},
+      {"a click of one pass, its release in a 1-s pass", 0.0, 1.0, 0.0, 1, 0.0, 1, 1},
+      {"a click held 0.15 s, its release in a 0.3-s pass", 0.15, 0.3, 0.0, 1, 0.0, 1, 1},
+      {"a click held 0.15 s, its release in a 1-s pass", 0.15, 1.0, 0.0, 1, 0.0, 1, 1},
+      {"a button held a second", 1.0, 0.0, 0.0, 1, 0.0, 3, 5},
+      {"a button held across a 1-s pass, 2 s in all", 1.0, 0.0, 0.2, 1, 0.0, 3, 7},
+      {"seven fast clicks", 0.0, 0.0, 0.0, 7, 0.05, 7, 7},
+      {"three slow clicks", 0.1, 0.0, 0.0, 3, 0.6, 3, 3},
+  };
+  for (const double frame : {1.0 / 30.0, 1.0 / 120.0}) {
+    SCOPED_TRACE(frame > 0.02 ? "30 passes a second" : "120 passes a second");
+    MenuScript s;
+    static int steps = 0;
+    static int16_t last = -1;
+    // Counts the row's steps seen since the last look.
+    static const auto look = [] {
+      const ConfigOption* row = singlePlayTerminal() != nullptr ? singlePlayTerminal()->FindOption(kRowDuration) : nullptr;
+      if (row == nullptr) return;
+      if (last >= 0 && row->selected != last) ++steps;
+      last = row->selected;
+    };
+    const auto passes = [frame](double seconds) { return std::max(1, static_cast<int>(seconds / frame + 0.5)); };
+    s.wait(3);
+    pointAt(s, 1);
+    s.click().wait(2).check([] { ASSERT_EQ(gGameScreen, 28); });
+    pointAtSinglePlay(s, kSinglePlayTerminal, 40, 6 + 16 + 4);
+    s.check([] { platform::input_testing::deliverAtPump(true); }).frameSeconds(frame);
+    for (const Hold& h : holds) {
+      s.check([] {
+        last = -1;
+        steps = 0;
+        look();
+      });
+      for (int c = 0; c < h.clicks; ++c) {
+        s.then([] { platform::input_testing::pushMouseButton(1, true); }, 1);
+        const int down = h.heldFor > 0.0 ? passes(h.heldFor) : 1;
+        const int stallPass = h.stallAt > 0.0 ? passes(h.stallAt) : -1;
+        for (int p = 1; p < down; ++p) {
+          if (p == stallPass) {
+            s.frameSeconds(1.0).then(look, 1).frameSeconds(frame);
+          } else {
+            s.then(look, 1);
+          }
+        }
+        // The release, then the pass in which it waits for the pump.
+        if (h.stall > 0.0) s.frameSeconds(h.stall);
+        s.then([] {
+          look();
+          platform::input_testing::pushMouseButton(1, false);
+        }, 1);
+        s.frameSeconds(frame);
+        for (int p = 0; p < passes(h.between); ++p) s.then(look, 1);
+      }
+      for (int p = 0; p < passes(0.45); ++p) s.then(look, 1);
+      s.check([&h] {
+        SCOPED_TRACE(h.what);
+        EXPECT_GE(steps, h.least);
+        EXPECT_LE(steps, h.most);
+      });
+    }
+    s.check([] { platform::input_testing::deliverAtPump(false); }).frameSeconds(1.0 / 30.0);
+    EXPECT_EQ(runMenus(s), 0);
+  }
+}
+
 // The pages the main menu opens before they are built let Escape out.
 TEST_F(MainMenuProgram, PagesNotBuiltYetLeaveOnEscape) {
   SKIP_WHEN_NETWORK_UNCONFINED();  // looks up a service's name

@@ -222,17 +222,88 @@ class SetupCapture : public SetupPages {
   }
 };
 
-TEST_F(SetupCapture, ABoundKeyLeavesTheOtherActionUndefined) {
+// A key another action used leaves that action undefined, and the row just bound says which action lost
+// it ("z, taken from Brake"); a key nobody used shows its name alone. Throttle, then brake to one key:
+// the brake's row names the throttle.
+TEST_F(SetupCapture, ABoundKeyLeavesTheOtherActionUndefinedAndTheRowSaysWhichOne) {
   const int brakeKey = gGameSettings.keyBindings.slots[kActionBrake].code;
   const std::string brakeName = inputName(kDeviceKeyboard, brakeKey);
   ASSERT_FALSE(brakeName.empty());
+  auto takenFrom = [](const std::string& key, int16_t row) {
+    return key + ", " + getMenuString("ControlsTakenFrom") + " " + bindings()->GetOption(row)->Title();
+  };
   bind(6, brakeKey);  // change view
   EXPECT_EQ(gSetupControlsHandler.captureRow, -1);
   EXPECT_EQ(gGameSettings.keyBindings.slots[kActionChangeView].code, brakeKey);
-  EXPECT_STREQ(choiceText(bindings()->GetOption(6), 0), brakeName.c_str());
+  EXPECT_EQ(choiceText(bindings()->GetOption(6), 0), takenFrom(brakeName, 5));
   EXPECT_STREQ(choiceText(bindings()->GetOption(5), 0), getMenuString("ControlsNotDefined"));
   EXPECT_EQ(gGameSettings.keyBindings.slots[kActionBrake].bound, 0);
   EXPECT_EQ(bindings()->waitingForKey, 0);
+
+  const int freeKey = platform::scan::kF12;
+  for (int slot = 0; slot < kKeyBindingSlotCount; ++slot) {
+    const KeyBinding& b = gGameSettings.keyBindings.slots[slot];
+    ASSERT_FALSE(b.bound && b.device == kDeviceKeyboard && b.code == freeKey) << "F12 is free";
+  }
+  bind(4, freeKey);  // throttle: nobody had the key
+  EXPECT_STREQ(choiceText(bindings()->GetOption(4), 0), inputName(kDeviceKeyboard, freeKey));
+  bind(5, freeKey);  // brake to the same key: the throttle loses it, and the brake's row says so
+  EXPECT_EQ(choiceText(bindings()->GetOption(5), 0), takenFrom(inputName(kDeviceKeyboard, freeKey), 4));
+  EXPECT_STREQ(choiceText(bindings()->GetOption(4), 0), getMenuString("ControlsNotDefined"));
+  EXPECT_EQ(gGameSettings.keyBindings.slots[kActionAccelerate].bound, 0);
+  EXPECT_EQ(gGameSettings.keyBindings.slots[kActionBrake].code, freeKey);
+}
+
+// While a row asks for its input, the mouse binds only with the pointer on that row: a click anywhere
+// else ends the capture, binds nothing and goes on as a click there (a click beside the row once bound
+// the left button to it);
+// a click on the row binds the button clicked, and does not ask for a key again.
+TEST_F(SetupCapture, AClickAwayFromTheAskingRowEndsTheCaptureAndOneOnItBindsTheButton) {
+  ASSERT_TRUE(initMouseDevice());
+  ConfigTerminal* t = bindings();
+  const int16_t row = 6;
+  t->firstVisible = 0;
+  const int16_t onRowX = static_cast<int16_t>(t->port.screenX + 24);
+  const int16_t onRowY = static_cast<int16_t>(t->port.screenY + 2 + 16 * row);
+  ASSERT_EQ(t->RowAt(onRowX, onRowY), row);
+  const KeyBinding before = gGameSettings.keyBindings.slots[kActionChangeView];
+  const struct {
+    const char* where;
+    int16_t x, y;
+    bool binds;
+  } clicks[] = {
+      {"on the next row", onRowX, static_cast<int16_t>(onRowY + 16), false},
+      {"by the scroll arrows", static_cast<int16_t>(t->upArrowX + 1), static_cast<int16_t>(t->upArrowY + 1), false},
+      {"on the asking row", onRowX, onRowY, true},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.where);
+    gGameSettings.keyBindings.slots[kActionChangeView] = before;
+    t->selectedRow = row;
+    gSetupControlsHandler.handleEvent(tab(kSetupControlsTab), kBindingsTerminal, true, kKeyCodeEnter);
+    ASSERT_EQ(gSetupControlsHandler.captureRow, row);
+    platform::advanceClock(0.25);
+    frame();  // the wait is over
+    gMenuPointer = {c.x, c.y};
+    platform::input_testing::pushMouseButton(1, true);
+    platform::input_testing::pushMouseButton(1, false);
+    readMouseState(&gMenuMouseState);  // the menu's poll
+    frame();
+    EXPECT_EQ(gSetupControlsHandler.captureRow, -1);
+    const KeyBinding& now = gGameSettings.keyBindings.slots[kActionChangeView];
+    if (c.binds) {
+      EXPECT_EQ(now.device, kDeviceMouse);
+      EXPECT_EQ(now.code, 0);
+      EXPECT_EQ(t->bindingWait, -1) << "the click does not ask for a key again";
+    } else {
+      EXPECT_EQ(now.device, before.device);
+      EXPECT_EQ(now.code, before.code);
+      EXPECT_STREQ(choiceText(t->GetOption(row), 0), inputName(before.device, before.code));
+      EXPECT_EQ(t->selectedRow, t->RowAt(c.x, c.y)) << "the click goes on to what it was on";
+    }
+    gMenuMouseState = MouseState{};
+    platform::input_testing::flushEvents();
+  }
 }
 
 TEST_F(SetupCapture, PedalFlagsStayOnlyWhileAPedalBindingRemains) {

@@ -123,22 +123,25 @@ TEST_F(InputSetupTest, FrontEndMouseReaderReportsReleases) {
 
 // Every click counts once, however the press and release fall between the front end's reads: each step
 // pushes its button changes (true down, false up), then reads; clicks completed together are handed out
-// one per read.
+// one per read, and each press shows as pressed at exactly one read.
 TEST_F(InputSetupTest, FrontEndMouseReaderCountsEveryClickOnce) {
   struct Read {
     std::vector<bool> pushed;
-    int down, released;
+    int down, released, pressed;  // pressed: the read shows a press no read showed before
   };
   struct Case {
     const char* what;
     std::vector<Read> reads;
   };
   const Case cases[] = {
-      {"held across reads", {{{true}, 1, 0}, {{}, 1, 0}, {{false}, 0, 1}, {{}, 0, 0}}},
-      {"pressed and let go between two reads", {{{true, false}, 1, 1}, {{}, 0, 0}}},
-      {"two quick clicks between two reads", {{{true, false, true, false}, 1, 1}, {{}, 1, 1}, {{}, 0, 0}}},
-      {"a hold let go, then a quick click", {{{true}, 1, 0}, {{false, true, false}, 0, 1}, {{}, 1, 1}, {{}, 0, 0}}},
-      {"let go and pressed again", {{{true}, 1, 0}, {{false, true}, 1, 1}, {{false}, 0, 1}, {{}, 0, 0}}},
+      {"held across reads", {{{true}, 1, 0, 1}, {{}, 1, 0, 0}, {{false}, 0, 1, 0}, {{}, 0, 0, 0}}},
+      {"pressed and let go between two reads", {{{true, false}, 1, 1, 1}, {{}, 0, 0, 0}}},
+      {"two quick clicks between two reads", {{{true, false, true, false}, 1, 1, 1}, {{}, 1, 1, 1}, {{}, 0, 0, 0}}},
+      {"a hold let go, then a quick click",
+       {{{true}, 1, 0, 1}, {{false, true, false}, 0, 1, 0}, {{}, 1, 1, 1}, {{}, 0, 0, 0}}},
+      {"let go and pressed again", {{{true}, 1, 0, 1}, {{false, true}, 1, 1, 1}, {{false}, 0, 1, 0}, {{}, 0, 0, 0}}},
+      {"a quick click, then a hold between two reads",
+       {{{true, false, true}, 1, 1, 1}, {{}, 1, 0, 1}, {{false}, 0, 1, 0}, {{}, 0, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,6 +152,7 @@ TEST_F(InputSetupTest, FrontEndMouseReaderCountsEveryClickOnce) {
       readMouseState(&mouse);
       EXPECT_EQ(mouse.down[0], c.reads[r].down) << "read " << r;
       EXPECT_EQ(mouse.released[0], c.reads[r].released) << "read " << r;
+      EXPECT_EQ(mouse.pressed[0], c.reads[r].pressed) << "read " << r;
       EXPECT_EQ(mouse.released[1], 0) << "read " << r;
     }
   }

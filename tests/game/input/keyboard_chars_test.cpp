@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -581,6 +582,49 @@ TEST_F(KeyReaderTest, EachPressGoesToTheReaderThatHasTheFocus) {
   release(escape);
   EXPECT_FALSE(escapePressed());
   EXPECT_FALSE(raceSees(enter));
+}
+
+// A clear of the keyboard forgets the presses every reader had not taken yet: those of the menus'
+// reader, the typed text's and the race's (a press from one case of a test reached the next).
+TEST_F(KeyReaderTest, AClearEmptiesEveryReadersPresses) {
+  const int a = 30, b = 48, down = 208, x = 45;
+  platform::KeyPressReader raceKeys;
+  platform::restartKeyReader(raceKeys);
+  struct Reader {
+    const char* name;
+    bool menu;  // the menus have the focus, else the race
+    std::function<bool()> sees;  // whether the reader gets a press
+  };
+  const Reader readers[] = {
+      {"the menus' reader", true, [] { return menu() != kKeyCodeNoKey; }},
+      {"the typed text", true, [] {
+         uint8_t code = 0;
+         return readTypedChar(&code) && code != kKeyCodeNoKey && code != 0;
+       }},
+      {"the race", false, [&raceKeys] {
+         bool pressed = false;
+         return readKeyAs(InputReader::kRace, x, raceKeys, &pressed) || pressed;
+       }},
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.name);
+    menuOpen = r.menu;
+    for (int key : {a, b, down, x}) {
+      press(key);
+      release(key);
+    }
+    routeKeyPresses();  // marked for the reader, as the main loop's pump does
+    platform::clearKeyboardState();
+    for (int i = 0; i < 6; ++i) {
+      frameTime += 0.5f;
+      wait(500);
+      EXPECT_FALSE(r.sees()) << "read " << i << " after the clear";
+    }
+    press(x);
+    release(x);
+    EXPECT_TRUE(r.sees()) << "a press after the clear";
+  }
+  menuOpen = true;
 }
 
 }  // namespace

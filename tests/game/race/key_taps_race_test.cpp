@@ -256,6 +256,7 @@ class Script {
 struct Burst {
   std::vector<std::pair<int, bool>> keys;  // scan code, down
   double then;
+  double stall = 0.0;  // seconds the pass after the burst takes (0: an ordinary pass)
 };
 
 struct Owned {
@@ -265,6 +266,9 @@ struct Owned {
   double watch;                      // seconds watched after the last burst
   std::function<void(int)> observe;  // each pass from the first burst on; the argument: the burst due next
   std::function<void()> check;       // after the watch
+  // The keys reach the input layer at the main loop's pump, as a real keyboard's do, so that a stalled
+  // pass reads the keys as the last pump left them.
+  bool atPump = false;
 };
 
 std::vector<std::pair<int, bool>> taps(std::initializer_list<int> keys) {
@@ -288,8 +292,26 @@ struct Watched {
   bool menuOpen = false;
   bool throttleAfter = false;
   float lastClock = 0.0f;
+  bool questionClosed = false;      // the question was closed at a pass after the last burst
+  int questionSteps = 0;            // changes of the question's highlighted answer
+  int lastAnswer = -2;
+  std::vector<int> answerBefore;    // the highlighted answer at the last pass before each burst
 };
 Watched gWatched;
+
+// Counts the in-race menu's row steps while it is open.
+void countRowSteps() {
+  if (!inRaceMenu()) return;
+  if (gWatched.lastRow != -2 && gInRaceMenuRow != gWatched.lastRow) ++gWatched.rowSteps;
+  gWatched.lastRow = gInRaceMenuRow;
+}
+// Counts the question's answer changes while it is open.
+void countAnswerSteps() {
+  if (!leaveQuestion()) return;
+  const int answer = questionRow();
+  if (gWatched.lastAnswer != -2 && answer != gWatched.lastAnswer) ++gWatched.questionSteps;
+  gWatched.lastAnswer = answer;
+}
 
 void startWatching() {
   closeMenu();
@@ -304,6 +326,32 @@ void enterChangesTheView() {
 }
 void viewKeyBack() { bindSlot(gGameSettings.keyBindings, kChangeViewSlot, kDeviceKeyboard, 47); }
 
+// Stalled passes: a key pressed, read and then let go, its release waiting for the pump while a pass of
+// 0.3 s or 1 s runs, acts once; a key held across a stalled pass still repeats.
+void addStalledCases(std::vector<Owned>& cases) {
+  for (const double stall : {0.3, 1.0}) {
+    const std::string pass = std::to_string(stall).substr(0, 3) + "-s";
+    cases.push_back({"Down pressed, read, and let go in a " + pass + " pass steps the in-race menu once", startWatching,
+                     {{taps({scan::kEscape}), 0.5},
+                      {{{scan::kDown, true}}, 0.1},
+                      {{{scan::kDown, false}}, 0.6, stall}},
+                     0.3, [](int next) { if (next >= 2) countRowSteps(); },
+                     [] { EXPECT_EQ(gWatched.rowSteps, 1) << "steps of the menu's row"; }, true});
+    cases.push_back({"Tab pressed, read, and let go in a " + pass + " pass moves the question's answer once",
+                     startWatching,
+                     {{taps({scan::kEscape}), 0.5},
+                      {taps({scan::kEnter}), 0.5},
+                      {{{scan::kTab, true}}, 0.1},
+                      {{{scan::kTab, false}}, 0.6, stall}},
+                     0.3, [](int next) { if (next >= 3) countAnswerSteps(); },
+                     [] { EXPECT_EQ(gWatched.questionSteps, 1) << "moves of the question's answer"; }, true});
+  }
+  cases.push_back({"Down held across a 1-s pass still repeats in the in-race menu", startWatching,
+                   {{taps({scan::kEscape}), 0.5}, {{{scan::kDown, true}}, 0.1}, {{}, 0.5, 1.0}, {{{scan::kDown, false}}, 0.5}},
+                   0.3, [](int next) { if (next >= 2) countRowSteps(); },
+                   [] { EXPECT_GE(gWatched.rowSteps, 2) << "the press and a repeat"; }, true});
+}
+
 std::vector<Owned> ownedCases() {
   auto enterInRace = [](int) {
     const int view = int(gCameraState * 8 + gChaseIndex);
@@ -311,7 +359,7 @@ std::vector<Owned> ownedCases() {
     gWatched.lastView = view;
     if (leaveQuestion()) gWatched.sawQuestion = true;
   };
-  return {
+  std::vector<Owned> cases = {
       // Escape opens the menu on its first row (leave the race); Enter opens the question and stays held
       // through it; Escape answers no; Escape closes the menu. The race never sees the Enter: no chat.
       {"the Enter of the leave question stays out of the race", enterChangesTheView,
@@ -375,7 +423,40 @@ std::vector<Owned> ownedCases() {
          EXPECT_FALSE(gWatched.sawSetUp) << "the set-up page came up";
          EXPECT_TRUE(gWatched.clockWentBack) << "the race restarted";
        }},
+      // Escape answers no, and the Enter typed with it acts on the in-race menu after it, on its row
+      // (leave the race): the question opens again.
+      {"Escape, Enter in one pass answer no, then open the question again", startWatching,
+       {{taps({scan::kEscape}), 0.5}, {taps({scan::kEnter}), 0.5}, {taps({scan::kEscape, scan::kEnter}), 0.0}},
+       0.5,
+       [](int next) {
+         if (next == 3 && !leaveQuestion()) gWatched.questionClosed = true;
+       },
+       [] {
+         EXPECT_TRUE(gWatched.questionClosed) << "Escape answered no";
+         EXPECT_TRUE(leaveQuestion()) << "the Enter after it opened the question again";
+       }},
+      // The answers stand side by side: Left takes yes, Right no, each press once and in order.
+      {"Left and Right move between yes and no", startWatching,
+       {{taps({scan::kEscape}), 0.5},
+        {taps({scan::kEnter}), 0.5},
+        {taps({scan::kLeft}), 0.3},
+        {taps({scan::kRight}), 0.3},
+        {taps({scan::kLeft}), 0.3},
+        {taps({scan::kLeft, scan::kRight}), 0.3}},
+       0.3,
+       [](int next) {
+         if (gWatched.answerBefore.size() < static_cast<size_t>(next) + 1) gWatched.answerBefore.resize(next + 1, -2);
+         gWatched.answerBefore[next] = leaveQuestion() ? questionRow() : -1;
+       },
+       [] {
+         // Before each burst from the third on, and after the last: opened on no, then yes, no, yes, no.
+         const std::vector<int> expected = {1, 0, 1, 0, 1};
+         ASSERT_EQ(gWatched.answerBefore.size(), 7u);
+         EXPECT_EQ(std::vector<int>(gWatched.answerBefore.begin() + 2, gWatched.answerBefore.end()), expected);
+       }},
   };
+  addStalledCases(cases);
+  return cases;
 }
 
 class OwnedScript {
@@ -413,7 +494,10 @@ class OwnedScript {
         if (burst_ > 0) c.observe(static_cast<int>(burst_));
         if (burst_ > 0 && now - phaseStart_ < c.bursts[burst_ - 1].then) return true;
         if (burst_ < c.bursts.size()) {
+          if (burst_ == 0 && c.atPump) platform::input_testing::deliverAtPump(true);
           for (const auto& [key, down] : c.bursts[burst_].keys) tap(key, down);
+          // A stalled pass: the clock moves on by the stall (the hook's pass included) before the next.
+          if (c.bursts[burst_].stall > 0.0) platform::advanceClock(c.bursts[burst_].stall - pass_);
           ++burst_;
           phaseStart_ = now;
           return true;
@@ -428,6 +512,7 @@ class OwnedScript {
           SCOPED_TRACE(c.name);
           c.check();
         }
+        platform::input_testing::deliverAtPump(false);
         closeMenu();
         ++index_;
         phase_ = kPrepare;

@@ -203,6 +203,37 @@ TEST_F(CameraView, TheSpectatorKeySkipsFinishedRidersAndNeverPassesTheLocalRacer
   platform::setManualClock(false);
 }
 
+// The spectator key reads the space bar's own presses: a space typed right after other keys (the
+// throttle, a steering key, the view key) moves the camera at the next read, not a read per key later.
+// A press made before the clear of the keyboard does not act after it.
+TEST_F(CameraView, TheSpectatorKeyActsAtOnceAfterOtherKeys) {
+  platform::setManualClock(true);
+  ASSERT_TRUE(openKeyboardDevice());
+  for (int i = 0; i < 3; ++i) riders[i].setState(0);
+  platform::input_testing::flushEvents();
+  platform::clearKeyboardState();
+  resetKeyboardChars();
+  for (int key : {45, platform::scan::kLeft, 47, platform::scan::kSpace}) {
+    platform::input_testing::pushKey(key, true);
+    platform::input_testing::pushKey(key, false);
+  }
+  gFrameTime += 0.5f;
+  cycleSpectatedRacer();
+  EXPECT_EQ(gSpectatedRacer, &racers[1]) << "the space bar after three other keys";
+  gFrameTime += 0.5f;
+  cycleSpectatedRacer();
+  EXPECT_EQ(gSpectatedRacer, &racers[1]) << "one press, one move";
+  platform::input_testing::pushKey(platform::scan::kSpace, true);
+  platform::input_testing::pushKey(platform::scan::kSpace, false);
+  platform::clearKeyboardState();
+  gFrameTime += 0.5f;
+  cycleSpectatedRacer();
+  EXPECT_EQ(gSpectatedRacer, &racers[1]) << "a press from before the clear";
+  platform::input_testing::flushEvents();
+  releaseInputDevices();
+  platform::setManualClock(false);
+}
+
 TEST_F(CameraView, NearClipAndCameraModeByStateAndAnUnknownStateIsFatal) {
   const struct {
     int32_t state;
