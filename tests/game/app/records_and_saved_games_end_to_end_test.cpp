@@ -231,9 +231,10 @@ TEST_F(RecordsEndToEnd, AOneLapRaceIsListedOnTheRecordsPagesSavedLoadedAndReplay
     ASSERT_EQ(gSavedGamesList->lineCount, 1);
     const std::string localized = venueKeyFromName("Bear Junction", false);
     const std::string line = gSavedGamesList->GetLine(0)->text();
-    EXPECT_EQ(line.size(), 16u);
-    EXPECT_EQ(line.substr(0, localized.size()), localized.substr(0, 16));
+    // The whole name, venue and the time it was saved, so that two games of one venue read apart.
+    EXPECT_EQ(line.substr(0, localized.size()), localized);
     ASSERT_EQ(gSavedGameFiles.size(), 1u);
+    EXPECT_NE(gSavedGameFiles[0].find(line.substr(localized.size())), std::string::npos) << line;
     EXPECT_TRUE(menu_testing::keepFrame(menu_testing::presentedFrame(), "saved_games_list"));
   });
   s.then([] {

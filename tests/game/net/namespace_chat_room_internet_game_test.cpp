@@ -107,10 +107,12 @@ TEST(NamespaceChatRoomInternetGame, ADedicatedHostStartsByItselfAndTheClientRace
                            "race over", "chat room ", "screenshot ", "left", "quit"}) {
     EXPECT_EQ(driverLinesAfter(c, step).size(), 1u) << step;
   }
+  // The results pane: its heading, then the racer's line.
   const std::vector<std::string> results = driverLinesAfter(c, "results ");
-  ASSERT_FALSE(results.empty());
-  EXPECT_NE(results[0].find("1 ClientRider"), std::string::npos) << results[0];
-  EXPECT_NE(results[0].find("Champion"), std::string::npos) << results[0];
+  ASSERT_GE(results.size(), 2u);
+  EXPECT_NE(results[0].find("NAME"), std::string::npos) << results[0];
+  EXPECT_NE(results[1].find("1 ClientRider"), std::string::npos) << results[1];
+  EXPECT_NE(results[1].find("Champion"), std::string::npos) << results[1];
   // Its clock follows the host's: the handshake's round trip is real. How far the stepped clock falls
   // behind the real one is the machine's load, not the game's (the race's time handshake catches it up):
   // it is printed above, not checked.
