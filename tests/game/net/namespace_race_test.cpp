@@ -165,15 +165,15 @@ class HostRide {
 
 // A client pass by the client's own timeline: the host's time it stands for (ms), where it shows the
 // host's racer, and the newest state of that racer it had read by then: the state's stamp (the host's
-// time it was sent) and the host's time of the pass that read it.
+// time it was sent) and the host's time of the pass that read it; and the same of the state before it.
 struct ShownPass {
-  double ms, x, y, stamp, readMs;
+  double ms, x, y, stamp, readMs, stampBefore, readBeforeMs;
 };
 
 // The client prints a state's "history" line in the pass that read it, before that pass's "shown" line.
 std::vector<ShownPass> shownPassesOf(const std::string& out) {
   std::vector<ShownPass> passes;
-  double stamp = -1.0, readMs = -1.0;
+  double stamp = -1.0, readMs = -1.0, stampBefore = -1.0, readBeforeMs = -1.0;
   bool fresh = false;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
@@ -188,12 +188,14 @@ std::vector<ShownPass> shownPassesOf(const std::string& out) {
       if (end != word.c_str()) v.push_back(value);
     }
     if (at == history && !v.empty()) {
+      stampBefore = stamp;
+      readBeforeMs = readMs;
       stamp = v[0];
       fresh = true;
     } else if (at == shown && v.size() == 3) {
       if (fresh) readMs = v[0];
       fresh = false;
-      if (stamp >= 0.0) passes.push_back({v[0], v[1], v[2], stamp, readMs});
+      if (stampBefore >= 0.0) passes.push_back({v[0], v[1], v[2], stamp, readMs, stampBefore, readBeforeMs});
     }
   }
   return passes;
@@ -325,16 +327,18 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   // state carried on reaches, and, where the host's racer rode faster than 500 units a second there,
   // how long before that place the host was where the client shows it (negative: after it).
   // From the crash into the west rock, through its put-back and the pause after it, its restart (R as
-  // soon as the rider may ride) and that pause, both with the throttle held, to a second after its
-  // rider rides on: how far the shown place lies from the host's path between the newest state and the
-  // host's time of the pass, beyond the run-on the client may have made. The crash stops the sled
-  // within a frame or two against the rock, and the client learns of it with the next state: until
-  // then it carries its newest state on at the speed the host had at that state's stamp, for as long
-  // as it has carried it (a pass's run-on). Its copy may take a settling time to come back from that
-  // run-on to the newest state's place: each pass may lie off the path by the largest run-on of the
-  // passes within that time before it and 60 units, or by 160 units. (Played back ahead, it stood a quarter of a second
-  // and more ahead, 220 units at the median; after the crash it slid on 800 units and more. A copy that
-  // trailed its target hid most of the run-on: up to 126 units then; 267 seen since the copy keeps up.)
+  // soon as the rider may ride) and that pause, both with the throttle held, to a second after its rider
+  // rides on: how far the shown place lies from the host's path between the newest state and the host's
+  // time of the pass, beyond the run-on the client may have made. The crash stops the sled within a frame
+  // or two against the rock, and the client learns of it with the next state: until then it carries its
+  // newest state on at the speed the host had at that state's stamp, for as long as it has carried it,
+  // and the state before it likewise while it passes over from that one to the newest (a pass's run-on:
+  // right after the state that told of a glancing blow, the sled stood 259 units on, carried on 98 ms
+  // from the state before). Its copy may take a settling time to come back from that run-on to the newest
+  // state's place: each pass may lie off the path by the largest run-on of the passes within that time
+  // before it and 60 units, or by 160 units. (Played back ahead, it stood a quarter of a second and more
+  // ahead, 220 units at the median; after the crash it slid on 800 units and more. A copy that trailed
+  // its target hid most of the run-on: up to 126 units then; 267 seen since the copy keeps up.)
   std::vector<double> errors, behind;
   std::vector<std::pair<double, double>> runOns;     // each crash pass's time and run-on
   std::vector<std::pair<double, double>> crashPasses;  // each crash pass's time and error
@@ -351,7 +355,9 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
       // pass from then (the host sends a put-back's event in the pass before its own sled shows it).
       const double until = std::max(reached, ride.ownTimeOfPassFrom(p.ms + sync));
       crashPasses.emplace_back(p.ms, ride.nearest(stateAt - 500.0, until, p.x, p.y).distance);
-      runOns.emplace_back(p.ms, ride.speedAt(stateAt) * carried / 1000.0);
+      const double carriedBefore = p.ms - p.readBeforeMs;
+      runOns.emplace_back(p.ms, std::max(ride.speedAt(stateAt) * carried,
+                                         ride.speedAt(ride.ownTimeAt(p.stampBefore)) * carriedBefore) / 1000.0);
       continue;
     }
     if (settling(p.ms)) {
