@@ -170,6 +170,23 @@ struct ShownPass {
   double ms, x, y, stamp, readMs, stampBefore, readBeforeMs;
 };
 
+// The host's time (ms) of the host's first pass after its racer finished (its first "ride" line after
+// its "finished" line); the last pass when it did not finish.
+double hostTimeOfFinish(const std::string& out) {
+  bool finished = false;
+  double last = 0.0;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("finished at race clock"), ride = line.find("ride ");
+    if (at != std::string::npos && at <= 9) finished = true;
+    if (ride == std::string::npos || ride > 9) continue;
+    std::istringstream numbers(line.substr(ride + 5));
+    numbers >> last;
+    if (finished) return last;
+  }
+  return last;
+}
+
 // The client prints a state's "history" line in the pass that read it, before that pass's "shown" line.
 std::vector<ShownPass> shownPassesOf(const std::string& out) {
   std::vector<ShownPass> passes;
@@ -292,6 +309,8 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   ASSERT_EQ(restartBack.size(), 1u) << "the host's rider never rode on after the restart";
   ASSERT_GT(rides.size(), 300u);
   const HostRide ride(rides);
+  // The race is over at the first finish; the finished sled's run-out is not raced in step.
+  const double finishMs = hostTimeOfFinish(h);
   // A client pass that the machine held up longer than the longest frame step moved the client's copy
   // on by that step only, and a pass that had heard nothing from the host for two send intervals shows
   // the racer carried on through the silence: those passes and the ones within a settling time after
@@ -346,7 +365,7 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   double worstAt = 0.0, worst = -1.0;  // where the worst error outside the crash lies, for the log
   const double sync = offset[1] * 1000.0 / 2.0;
   for (const ShownPass& p : shown) {
-    if (p.ms < rides.front().ms + 1000.0 || p.ms > rides.back().ms - 500.0) continue;
+    if (p.ms < rides.front().ms + 1000.0 || p.ms > std::min(rides.back().ms - 500.0, finishMs)) continue;
     const double stateAt = ride.ownTimeAt(p.stamp), carried = p.ms - p.readMs;
     const double reached = stateAt + carried;
     if (p.ms >= crashStart && p.ms <= restartBack[0] + 1000.0) {
