@@ -36,11 +36,11 @@ function(racing_subsystem target)
 endfunction()
 
 # racing_test_runner(<target>)
-# CTest runs the test program through scripts/lsan-tracer-retry.sh, which repeats a run only when the
-# leak sanitizer's own tracer crashed after the program passed (see the script).
+# CTest runs the test program through scripts/run-test-program.sh, which gives it (and the programs it
+# starts) the sanitizer setting that keeps the leak check's tracer from crashing (see the script).
 function(racing_test_runner target)
   set_target_properties(${target} PROPERTIES
-    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/lsan-tracer-retry.sh)
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/run-test-program.sh)
 endfunction()
 
 # racing_test_suite(<name> DIR <folder under tests/> LIBS <targets>... [SHARDS <n>] [ALONE <gtest filter>]

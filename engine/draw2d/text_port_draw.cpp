@@ -21,7 +21,9 @@ constexpr int32_t kCellSize = 8;
 struct GlyphTarget {
   uint8_t* base;
   int32_t rowBytes;
-  bool sixteenBit;  // 16-bit pixels, foreground only; otherwise bytes of (background, foreground)
+  // 16-bit pixels, where a glyph writes its strokes in the foreground and their one-pixel edge in the
+  // background and leaves the rest of its cell as it is; otherwise bytes of (background, foreground).
+  bool sixteenBit;
   uint32_t foreground;
   uint32_t background;
   int32_t originX;  // the port's top-left pixel in the target

@@ -78,45 +78,151 @@ std::vector<Sample> samplesOf(const std::string& out, const std::string& piece) 
   return samples;
 }
 
-// How far the place lies from the path the samples ride between the times `from` and `to`.
-double distanceFromPath(const std::vector<Sample>& path, double from, double to, double x, double y) {
-  double best = 1e30;
-  for (size_t i = 0; i + 1 < path.size(); ++i) {
-    const Sample& a = path[i];
-    const Sample& b = path[i + 1];
-    const double t0 = std::max(a.ms, from), t1 = std::min(b.ms, to);
-    if (t0 > t1 || !(b.ms > a.ms)) continue;
-    auto at = [&](double t) {
-      const double f = (t - a.ms) / (b.ms - a.ms);
-      return std::pair<double, double>{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
-    };
-    const auto [x0, y0] = at(t0);
-    const auto [x1, y1] = at(t1);
-    const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
-    const double f = length2 > 0.0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(x - (x0 + dx * f), y - (y0 + dy * f)));
-  }
-  return best;
-}
+// The longest frame step: a pass that the machine held up longer moves the sleds on by this much only.
+constexpr double kLongestFrameMs = 120.0;
+// A client that carried its newest state of the host's racer on longer than two send intervals had
+// heard nothing newer for that long (the host stood held up, or its states came late): what it shows
+// then is the racer carried on through the silence, not what the states say.
+constexpr double kSilentMs = 250.0;
+// How long after such a silence, or a hold of the client's own, the passes are left out: its copy of
+// the host's racer catches up with where its newest state puts it (two send intervals).
+constexpr double kSettleMs = 250.0;
+// How long before (or after) the place its newest state carried on reaches the client shows the host's
+// racer: at the median, and at the 5th and 95th percentiles (measured: a few ms at the median on a
+// quiet machine, up to 50 beside heavy load, where the client now and then reads two states in one
+// pass; 30 to 40 ms at the 5th and 95th on a quiet machine, up to 140 beside heavy load).
+constexpr double kBehindMedianMs = 60.0;
+constexpr double kBehindMs = 200.0;
 
-// When, between the times `from` and `to`, the samples' path passes nearest to the place, and how fast
-// it goes there (units a second); a negative time when no part of the path lies between the times.
-std::pair<double, double> timeNearestOnPath(const std::vector<Sample>& path, double from, double to, double x, double y) {
-  double best = 1e30, when = -1.0, speed = 0.0;
-  for (size_t i = 0; i + 1 < path.size(); ++i) {
-    const Sample& a = path[i];
-    const Sample& b = path[i + 1];
-    if (a.ms < from || b.ms > to || !(b.ms > a.ms)) continue;
-    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-    const double f = length2 > 0.0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-    const double d = std::hypot(x - (a.x + dx * f), y - (a.y + dy * f));
-    if (d < best) {
-      best = d;
-      when = a.ms + (b.ms - a.ms) * f;
-      speed = std::sqrt(length2) * 1000.0 / (b.ms - a.ms);
+// The host's racer by the host's own passes: where it rode at each, by the host's clock and by its own
+// time, which a pass that the machine held up longer than the longest frame step advanced by that step
+// only (the sled moved on by the step, the clock by the whole hold).
+class HostRide {
+ public:
+  explicit HostRide(const std::vector<Sample>& rides) : rides_(rides) {
+    double own = rides_.empty() ? 0.0 : rides_.front().ms;
+    for (size_t i = 0; i < rides_.size(); ++i) {
+      if (i > 0) {
+        const double step = rides_[i].ms - rides_[i - 1].ms;
+        if (step > kLongestFrameMs) ++holds_;
+        own += std::min(step, kLongestFrameMs);
+      }
+      own_.push_back(own);
     }
   }
-  return {when, speed};
+
+  // The racer's own time at the host's clock time `ms`.
+  double ownTimeAt(double ms) const {
+    const auto next =
+        std::upper_bound(rides_.begin(), rides_.end(), ms, [](double t, const Sample& a) { return t < a.ms; });
+    if (next == rides_.begin()) return own_.front() - (rides_.front().ms - ms);
+    const size_t i = static_cast<size_t>(next - rides_.begin()) - 1;
+    if (i + 1 == rides_.size()) return own_.back() + (ms - rides_.back().ms);
+    return own_[i] + std::min(ms - rides_[i].ms, kLongestFrameMs);
+  }
+
+  // Where the racer's path between its own times `from` and `to` passes nearest to the place: how far
+  // off, and at what own time.
+  struct Nearest {
+    double distance = 1e30, ownMs = 0.0;
+  };
+  Nearest nearest(double from, double to, double x, double y) const {
+    Nearest best;
+    for (size_t i = 0; i + 1 < rides_.size(); ++i) {
+      const double t0 = std::max(own_[i], from), t1 = std::min(own_[i + 1], to);
+      if (t0 > t1 || !(own_[i + 1] > own_[i])) continue;
+      const Sample& a = rides_[i];
+      const Sample& b = rides_[i + 1];
+      const double span = own_[i + 1] - own_[i];
+      const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+      double f = length2 > 0.0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0.0;
+      f = std::clamp(f, (t0 - own_[i]) / span, (t1 - own_[i]) / span);
+      const double d = std::hypot(x - (a.x + dx * f), y - (a.y + dy * f));
+      if (d < best.distance) best = {d, own_[i] + span * f};
+    }
+    return best;
+  }
+
+  // The racer's own time at the host's first pass at or after the host's clock time `ms`.
+  double ownTimeOfPassFrom(double ms) const {
+    const auto next =
+        std::lower_bound(rides_.begin(), rides_.end(), ms, [](const Sample& a, double t) { return a.ms < t; });
+    return next == rides_.end() ? own_.back() : own_[static_cast<size_t>(next - rides_.begin())];
+  }
+
+  // How fast the racer went at its own time `ownMs` (units a second).
+  double speedAt(double ownMs) const {
+    for (size_t i = 0; i + 1 < rides_.size(); ++i) {
+      if (own_[i] <= ownMs && ownMs <= own_[i + 1] && own_[i + 1] > own_[i]) {
+        const double length = std::hypot(rides_[i + 1].x - rides_[i].x, rides_[i + 1].y - rides_[i].y);
+        return length * 1000.0 / (own_[i + 1] - own_[i]);
+      }
+    }
+    return 0.0;
+  }
+
+  // How many of the host's passes the machine held up longer than the longest frame step.
+  size_t holds() const { return holds_; }
+
+ private:
+  std::vector<Sample> rides_;
+  std::vector<double> own_;
+  size_t holds_ = 0;
+};
+
+// A client pass by the client's own timeline: the host's time it stands for (ms), where it shows the
+// host's racer, and the newest state of that racer it had read by then: the state's stamp (the host's
+// time it was sent) and the host's time of the pass that read it; and the same of the state before it.
+struct ShownPass {
+  double ms, x, y, stamp, readMs, stampBefore, readBeforeMs;
+};
+
+// The host's time (ms) of the host's first pass after its racer finished (its first "ride" line after
+// its "finished" line); the last pass when it did not finish.
+double hostTimeOfFinish(const std::string& out) {
+  bool finished = false;
+  double last = 0.0;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("finished at race clock"), ride = line.find("ride ");
+    if (at != std::string::npos && at <= 9) finished = true;
+    if (ride == std::string::npos || ride > 9) continue;
+    std::istringstream numbers(line.substr(ride + 5));
+    numbers >> last;
+    if (finished) return last;
+  }
+  return last;
+}
+
+// The client prints a state's "history" line in the pass that read it, before that pass's "shown" line.
+std::vector<ShownPass> shownPassesOf(const std::string& out) {
+  std::vector<ShownPass> passes;
+  double stamp = -1.0, readMs = -1.0, stampBefore = -1.0, readBeforeMs = -1.0;
+  bool fresh = false;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t history = line.find("history "), shown = line.find("shown ");
+    const size_t at = std::min(history, shown);
+    if (at == std::string::npos || at > 9) continue;
+    std::vector<double> v;
+    std::istringstream numbers(line.substr(at));
+    for (std::string word; numbers >> word;) {
+      char* end = nullptr;
+      const double value = std::strtod(word.c_str(), &end);
+      if (end != word.c_str()) v.push_back(value);
+    }
+    if (at == history && !v.empty()) {
+      stampBefore = stamp;
+      readBeforeMs = readMs;
+      stamp = v[0];
+      fresh = true;
+    } else if (at == shown && v.size() == 3) {
+      if (fresh) readMs = v[0];
+      fresh = false;
+      if (stampBefore >= 0.0) passes.push_back({v[0], v[1], v[2], stamp, readMs, stampBefore, readBeforeMs});
+    }
+  }
+  return passes;
 }
 
 // Two whole programs race in real time beside a third: about 90 s on a loaded machine. The programs'
@@ -190,15 +296,16 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
     EXPECT_LE(std::fabs(diff), steps[i]) << "field " << i;
   }
 
-  // Where the client shows the host's racer, every pass, against where the host rides it: within the
-  // link's delay (half the round trip) and two passes before it or two after, all the way; from the
-  // host's crash into the west rock, through its put-back and the pause after it, its restart (R as
-  // soon as the rider may ride) and that pause, both with the throttle held, to a second after its
-  // rider rides on, the client holds the sled at the newest state's place, which may be a send
-  // interval older. (Played back ahead, it stood a quarter of a second and more ahead, 220 units at
-  // the median; after the crash it slid on 800 units and more.)
+  // Where the client shows the host's racer, every pass, against where the host was, both read from the
+  // two programs' own timelines: the host's passes (where its racer rode at each, by its clock), and the
+  // client's passes, each with the host's time it stands for, the place it shows, and the newest state of
+  // the host's racer it had read (the state's stamp, and the pass that read it). A state counts from when
+  // it is read: a pass T after the pass R that read the state of stamp S shows the racer carried on from
+  // where the host had it at S by T - R, the place the host's racer reached that much after S. That is
+  // where the host was at the same host time, less the state's age when it was read (the link's delay and
+  // the wait for the client's next pass). Neither the machine's load nor the passes' lengths widen it.
   const std::vector<Sample> rides = samplesOf(h, "ride");
-  const std::vector<Sample> shown = samplesOf(c, "shown");
+  const std::vector<ShownPass> shown = shownPassesOf(c);
   const std::vector<double> crash = lastNumbers(h, "crash"), placed = lastNumbers(h, "placed");
   const std::vector<double> back = lastNumbers(h, "back");
   const std::vector<double> restarted = lastNumbers(h, "restart placed"), restartBack = lastNumbers(h, "restart back");
@@ -208,24 +315,22 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   ASSERT_EQ(restarted.size(), 1u) << "the host's restart never put its sled back";
   ASSERT_EQ(restartBack.size(), 1u) << "the host's rider never rode on after the restart";
   ASSERT_GT(rides.size(), 300u);
-  const double pass = 1000.0 / 30.0, delay = offset[1] * 1000.0 / 2.0, interval = 125.0;
-  // A program that the machine's load held up for longer than the longest frame step (0.12 s) let its
-  // sled fall behind its clock: the host's, which no state tells the client, the client's copy, which
-  // its next pass pulls on to its target. While it stood, and until the next state and that state's
-  // blend reached the client, there is no place to compare with.
-  std::vector<std::pair<double, double>> stalls;
-  for (const std::vector<Sample>* passes : {&rides, &shown}) {
-    const std::vector<Sample>& p = *passes;
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-      if (p[i + 1].ms - p[i].ms > 120.0) stalls.emplace_back(p[i].ms, p[i + 1].ms + 2 * interval);
-    }
+  const HostRide ride(rides);
+  // The race is over at the first finish; the finished sled's run-out is not raced in step.
+  const double finishMs = hostTimeOfFinish(h);
+  // A client pass that the machine held up longer than the longest frame step moved the client's copy
+  // on by that step only, and a pass that had heard nothing from the host for two send intervals shows
+  // the racer carried on through the silence: those passes and the ones within a settling time after
+  // them are left out (they are counted).
+  std::vector<double> clientHolds, silences;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0 && shown[i].ms - shown[i - 1].ms > kLongestFrameMs) clientHolds.push_back(shown[i].ms);
+    if (shown[i].ms - shown[i].readMs > kSilentMs) silences.push_back(shown[i].ms);
   }
-  // The passes of a loaded machine run longer than 1/30 s: the two passes before and after a sample
-  // are the longer of that and the passes the host and the client took there.
-  auto passNear = [&](const std::vector<Sample>& passes, double ms) {
-    auto next = std::lower_bound(passes.begin(), passes.end(), ms, [](const Sample& a, double t) { return a.ms < t; });
-    if (next == passes.begin() || next == passes.end()) return pass;
-    return std::max(pass, next->ms - std::prev(next)->ms);
+  auto settling = [&](double ms) {
+    auto after = [&](double end) { return ms >= end && ms <= end + kSettleMs; };
+    return std::any_of(clientHolds.begin(), clientHolds.end(), after) ||
+           std::any_of(silences.begin(), silences.end(), after);
   };
   // The crash begins where the sled strikes the rock: the last pass before its rider leaves the seat
   // at which its speed has fallen to half of what it was, above 1,000 units a second, within the 0.15 s
@@ -244,72 +349,96 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
     for (size_t k = i; k-- > 0 && rides[k + 1].ms >= rides[i].ms - 150.0;) before = std::max(before, speedFrom(k));
     if (before > 1.0 && speedFrom(i) < before / 2) crashStart = rides[i].ms - 150.0;
   }
-  auto duringStall = [&](double ms) {
-    return std::any_of(stalls.begin(), stalls.end(), [&](const auto& s) { return ms >= s.first && ms <= s.second; });
-  };
-  std::vector<double> errors, crashErrors;
-  size_t stalled = 0;
+  // Outside the crash: how far the shown place lies from the host's path near the place the newest
+  // state carried on reaches, and, where the host's racer rode faster than 500 units a second there,
+  // how long before that place the host was where the client shows it (negative: after it).
+  // From the crash into the west rock, through its put-back and the pause after it, its restart (R as
+  // soon as the rider may ride) and that pause, both with the throttle held, to a second after its rider
+  // rides on: how far the shown place lies from the host's path between the newest state and the host's
+  // time of the pass, beyond the run-on the client may have made. The crash stops the sled within a frame
+  // or two against the rock, and the client learns of it with the next state: until then it carries its
+  // newest state on at the speed the host had at that state's stamp, for as long as it has carried it,
+  // and the state before it likewise while it passes over from that one to the newest (a pass's run-on:
+  // right after the state that told of a glancing blow, the sled stood 259 units on, carried on 98 ms
+  // from the state before). Its copy may take a settling time to come back from that run-on to the newest
+  // state's place: each pass may lie off the path by the largest run-on of the passes within that time
+  // before it and 60 units, or by 160 units. (Played back ahead, it stood a quarter of a second and more
+  // ahead, 220 units at the median; after the crash it slid on 800 units and more. A copy that trailed
+  // its target hid most of the run-on: up to 126 units then; 267 seen since the copy keeps up.)
+  std::vector<double> errors, behind;
+  std::vector<std::pair<double, double>> runOns;     // each crash pass's time and run-on
+  std::vector<std::pair<double, double>> crashPasses;  // each crash pass's time and error
+  size_t settled = 0;
   double worstAt = 0.0, worst = -1.0;  // where the worst error outside the crash lies, for the log
-  for (const Sample& p : shown) {
-    if (p.ms < rides.front().ms + delay + interval + 2 * pass || p.ms > rides.back().ms - 2 * pass) continue;
-    const bool crashed = p.ms >= crashStart && p.ms <= restartBack[0] + 1000.0;
-    if (!crashed && duringStall(p.ms)) {
-      ++stalled;
+  const double sync = offset[1] * 1000.0 / 2.0;
+  for (const ShownPass& p : shown) {
+    if (p.ms < rides.front().ms + 1000.0 || p.ms > std::min(rides.back().ms - 500.0, finishMs)) continue;
+    const double stateAt = ride.ownTimeAt(p.stamp), carried = p.ms - p.readMs;
+    const double reached = stateAt + carried;
+    if (p.ms >= crashStart && p.ms <= restartBack[0] + 1000.0) {
+      // Events (the put-backs among them) come apart from the states: up to the host's time of the pass,
+      // give or take the clock synchronisation's error (half the round trip it measured), and the host's
+      // pass from then (the host sends a put-back's event in the pass before its own sled shows it).
+      const double until = std::max(reached, ride.ownTimeOfPassFrom(p.ms + sync));
+      crashPasses.emplace_back(p.ms, ride.nearest(stateAt - 500.0, until, p.x, p.y).distance);
+      const double carriedBefore = p.ms - p.readBeforeMs;
+      runOns.emplace_back(p.ms, std::max(ride.speedAt(stateAt) * carried,
+                                         ride.speedAt(ride.ownTimeAt(p.stampBefore)) * carriedBefore) / 1000.0);
       continue;
     }
-    const double held = crashed ? interval : 0.0;
-    const double passes = 2 * std::max(passNear(shown, p.ms), passNear(rides, p.ms - delay));
-    const double e = distanceFromPath(rides, p.ms - delay - held - passes, p.ms + passes, p.x, p.y);
-    (crashed ? crashErrors : errors).push_back(e);
-    if (!crashed && e > worst) {
-      worst = e;
+    if (settling(p.ms)) {
+      ++settled;
+      continue;
+    }
+    const HostRide::Nearest n = ride.nearest(reached - 1000.0, reached + 1000.0, p.x, p.y);
+    errors.push_back(n.distance);
+    if (ride.speedAt(reached) > 500.0) behind.push_back(reached - n.ownMs);
+    if (n.distance > worst) {
+      worst = n.distance;
       worstAt = p.ms;
     }
   }
-  ASSERT_GT(errors.size(), 300u);
-  ASSERT_GT(crashErrors.size(), 30u);
-  // How long ago the host's racer was where the client shows it, while it rides faster than 500 units
-  // a second outside the crash: the client counts a state from when it read it, so the median lies
-  // within the link's delay and a pass and a half, the pass until the state is read (26 to 29 ms
-  // measured at loads of 33 to 64 on eight cores). The shown sled that only followed its target
-  // trailed it by a further tenth of a second less the frame: 88 ms.
-  std::vector<double> behind;
-  for (const Sample& p : shown) {
-    if (p.ms < rides.front().ms + 500.0 || p.ms > rides.back().ms - 500.0) continue;
-    if ((p.ms >= crashStart - 500.0 && p.ms <= restartBack[0] + 1000.0) || duringStall(p.ms)) continue;
-    const auto [when, speed] = timeNearestOnPath(rides, p.ms - 400.0, p.ms + 400.0, p.x, p.y);
-    if (when >= 0.0 && speed > 500.0) behind.push_back(p.ms - when);
-  }
-  ASSERT_GT(behind.size(), 100u);
-  std::sort(behind.begin(), behind.end());
-  const double medianBehind = behind[behind.size() / 2];
+  // Beside heavy load most passes may be left out (the host held up a hundred times in a race, the
+  // client as often): a few seconds of passes still to compare.
+  ASSERT_GT(errors.size(), 100u);
+  ASSERT_GT(behind.size(), 50u);
+  ASSERT_GT(crashPasses.size(), 30u);
   std::sort(errors.begin(), errors.end());
+  std::sort(behind.begin(), behind.end());
   const double median = errors[errors.size() / 2], p95 = errors[errors.size() * 95 / 100];
-  const double crashWorst = *std::max_element(crashErrors.begin(), crashErrors.end());
-  std::printf("shown against ridden: median %.1f, 95%% %.1f, worst %.1f units (%zu passes); crash, put-back and "
-              "restart worst %.1f (%zu); behind the host by %.1f ms at the median, %.1f to %.1f ms from 5%% to 95%% "
-              "(%zu fast passes; link delay %.1f ms); %zu passes left out while a program stood held up (%zu holds); "
-              "the worst at %.1f ms\n",
-              median, p95, errors.back(), errors.size(), crashWorst, crashErrors.size(), medianBehind,
-              behind[behind.size() / 20], behind[behind.size() * 19 / 20], behind.size(), delay, stalled, stalls.size(), worstAt);
+  const double medianBehind = behind[behind.size() / 2];
+  const double behind5 = behind[behind.size() / 20], behind95 = behind[behind.size() * 19 / 20];
+  // The crash passes: the worst error, and the worst excess over its pass's allowance.
+  auto allowance = [](double runOn) { return std::max(160.0, runOn + 60.0); };
+  double crashWorst = 0.0, crashExcess = -1e30, crashExcessAt = 0.0, crashAllowed = 0.0;
+  for (const auto& [ms, error] : crashPasses) {
+    double runOn = 0.0;
+    for (const auto& [earlier, distance] : runOns) {
+      if (earlier <= ms && earlier >= ms - kSettleMs) runOn = std::max(runOn, distance);
+    }
+    crashWorst = std::max(crashWorst, error);
+    if (error - allowance(runOn) > crashExcess) {
+      crashExcess = error - allowance(runOn);
+      crashExcessAt = ms;
+      crashAllowed = allowance(runOn);
+    }
+  }
+  std::printf("shown against the host's path: median %.1f, 95%% %.1f, worst %.1f units (%zu passes, the worst at %.1f "
+              "ms); behind the place the newest state carried on reaches by %.1f ms at the median, %.1f to %.1f ms "
+              "from 5%% to 95%% (%zu fast passes); crash, put-back and restart worst %.1f (%zu); %zu passes left out "
+              "for %zu client holds and %zu passes that had heard nothing for %.0f ms; the host held up %zu times\n",
+              median, p95, errors.back(), errors.size(), worstAt, medianBehind, behind5, behind95, behind.size(),
+              crashWorst, crashPasses.size(), settled, clientHolds.size(), silences.size(), kSilentMs, ride.holds());
   EXPECT_LE(median, 20.0);
   EXPECT_LE(p95, 80.0);
   EXPECT_LE(errors.back(), 250.0);
-  EXPECT_LE(medianBehind, delay + 1.5 * pass);
-  // The crash itself stops the sled within a frame or two against the rock, and the client learns of
-  // it with the next state: until then it carries the sled on at the run-up's speed, for at most a
-  // send interval, the link's delay and the two passes until the state is read and shown. (A copy that
-  // trailed its target hid most of that run-on: up to 126 units then; 267 seen since the copy keeps up.)
-  // The slides this guards against ran on 800 units and more.
-  double runUpSpeed = 0.0;
-  for (size_t i = 0; i + 1 < rides.size(); ++i) {
-    if (rides[i + 1].ms > crashStart || rides[i + 1].ms < crashStart - 300.0) continue;
-    runUpSpeed = std::max(runUpSpeed, speedFrom(i) * 1000.0);
-  }
-  const double runOn = runUpSpeed * (interval + delay + 2 * pass) / 1000.0;
-  std::printf("run-up %.0f units a second: a run-on of up to %.1f units before the crash is known; the sled struck "
-              "the rock %.0f ms before its rider left the seat\n", runUpSpeed, runOn, crash[0] - crashStart);
-  EXPECT_LE(crashWorst, std::max(160.0, runOn + 60.0));
+  EXPECT_LE(std::fabs(medianBehind), kBehindMedianMs);
+  EXPECT_LE(behind95, kBehindMs);
+  EXPECT_GE(behind5, -kBehindMs);
+  std::printf("crash passes: the one furthest over its allowance lies %.1f units from the host's path, "
+              "%.1f allowed, at %.1f ms; the sled struck the rock %.0f ms before its rider left the seat\n",
+              crashAllowed + crashExcess, crashAllowed, crashExcessAt, crash[0] - crashStart);
+  EXPECT_LE(crashExcess, 0.0);
   // The client shows the host's rider as the host has it: from a second after the rider rode on after
   // the crash to a second after the restart's pause it never lies in the snow (thrown, falling or
   // lying), and it stands put back through the restart's pause. (The grace after the first put-back
