@@ -207,7 +207,8 @@ const Plate kPictures[] = {
 
 // The results table's column captions (94 and 95, 256 x 16 each, side by side 20 rows above the list):
 // each word over its column of the table's lines ("  %d  %-16.16s   %d   %8.8s   %8.8s %7d": position,
-// name, laps, race time, best lap, stunt score), the numbers' captions ending with them.
+// name, laps, race time, best lap, stunt score: SCORE, as the race's panel says), the numbers' captions
+// ending with them.
 std::vector<samplegen::ColumnCaption> resultsCaptions() {
   using samplegen::captionColumn;
   using samplegen::captionColumnEndingAt;
@@ -216,7 +217,7 @@ std::vector<samplegen::ColumnCaption> resultsCaptions() {
           {"LAPS", captionColumn(22)},
           {"TIME", captionColumnEndingAt(35, "TIME")},
           {"BEST", captionColumnEndingAt(46, "BEST")},
-          {"STUNT", captionColumnEndingAt(54, "STUNT")}};
+          {"SCORE", captionColumnEndingAt(54, "SCORE")}};
 }
 
 // The option rows' step marker (picture 50): the rows place it at the colon after the row's title, 6

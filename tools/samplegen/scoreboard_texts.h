@@ -31,7 +31,7 @@ inline constexpr const char* kScoreboardTextLines[] = {
     "ScoreboardHeadRaceTime;L8;TIME",
     "ScoreboardHeadLaps;L3;LAP",
     "ScoreboardHeadCheckpoint;L3;CHK",
-    "ScoreboardHeadStunt;L8;STUNT",
+    "ScoreboardHeadStunt;L8;SCORE",
     "ScoreboardHeadLimit;L7;LIMIT",
     "ScoreboardHeadLimitTime;L8;REACHED",
     "ScoreboardHeadCombo;L7;COMBO",
