@@ -19,49 +19,18 @@
 #include "game/sim/sled_setup.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/terrain.h"
-#include "tests/game/sim/sled_on_venue_support.h"
+#include "tests/game/race/remote_sled_fixture.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
-constexpr float kSendInterval = 0.125f;
+constexpr float kSendInterval = sled_testing::kRemoteStateInterval;
 constexpr float kStart = 100.0f;  // the clocks when the remote rider sets off
 
 float flatGap(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-class RemoteSledInView : public sled_testing::SledOnVenue {
+class RemoteSledInView : public sled_testing::RemoteSledOnVenue {
  protected:
-  GameObject remote_;
-  RaceHooks savedHooks_ = gRaceHooks;
-
-  void SetUp() override {
-    SledOnVenue::SetUp();
-    if (HasFatalFailure()) return;
-    gRaceHooks.isHost = [] { return true; };
-    gRaceHooks.sendInterval = [] { return kSendInterval; };
-    gRaceHooks.playerLinkValue = [](int32_t) { return 0; };
-    remote_.kind = kRacerNetwork;
-    remote_.slot = 1;
-    remote_.collisionMask = static_cast<uint16_t>(CO_LAYER_B);
-    remote_.instance.state = kInstanceAttached;
-    remote_.instance.flags = kInstanceDisplaceable | kInstanceRotatable;
-    CreateSledBody(&remote_);
-    racer_.slot = 0;
-    racer_.next = &remote_;
-    remote_.prev = &racer_;
-    gPlayerList = &racer_;
-    gViewedRacer = &racer_;
-    setNearRacerDistanceSquared(2000.0f * 2000.0f);  // the nearest detail level's view distance
-  }
-  void TearDown() override {
-    DestroyPlayerPhysics(&remote_);
-    gRaceHooks = savedHooks_;
-    gViewedRacer = nullptr;
-    gPlayerList = nullptr;
-    setNearRacerDistanceSquared(0.0f);
-    SledOnVenue::TearDown();
-  }
-
   // Where the sender's racer is t seconds after it set off: 300 units beside the standing sled, from
   // 700 behind it to 1100 past it at 600 units a second, its body as high above the terrain as the
   // standing sled's.

@@ -23,13 +23,14 @@
 #include "game/sim/sled_setup.h"
 #include "game/world/collision_hooks.h"
 #include "game/world/terrain.h"
+#include "tests/game/race/remote_sled_fixture.h"
 #include "tests/game/sim/sled_on_venue_support.h"
 
 namespace {
 
 namespace ct = collision_testing;
 
-constexpr float kStateInterval = 0.125f;
+constexpr float kStateInterval = sled_testing::kRemoteStateInterval;
 constexpr float kSetOff = 100.0f;  // the clocks when the sender sets off
 const float kFrameSteps[] = {1.0f / 30.0f, 1.0f / 120.0f};
 
@@ -43,44 +44,22 @@ struct Sender {
 
 int32_t gRemoteRiderState = 1;
 
-class RemoteSledTarget : public sled_testing::SledOnVenue {
+class RemoteSledTarget : public sled_testing::RemoteSledOnVenue {
  protected:
-  GameObject remote_;
-  RaceHooks savedHooks_ = gRaceHooks;
   float lift_ = 0.0f;  // the standing sled's body height above the terrain
 
   void SetUp() override {
-    SledOnVenue::SetUp();
+    RemoteSledOnVenue::SetUp();
     if (HasFatalFailure()) return;
     installSimWorldHooks();
     gWorldHooks.riderInStates6to9 = [](GameObject* racer) { return riderInStates6to9(racer); };
     gRemoteRiderState = 1;
     gRiderStateOverride = [](const GameObject* racer) { return racer->slot == 1 ? gRemoteRiderState : 1; };
-    gRaceHooks.isHost = [] { return true; };
-    gRaceHooks.sendInterval = [] { return kStateInterval; };
-    gRaceHooks.playerLinkValue = [](int32_t) { return 0; };
-    remote_.kind = kRacerNetwork;
-    remote_.slot = 1;
-    remote_.collisionMask = static_cast<uint16_t>(CO_LAYER_B);
-    remote_.instance.state = kInstanceAttached;
-    remote_.instance.flags = kInstanceDisplaceable | kInstanceRotatable;
-    CreateSledBody(&remote_);
-    racer_.slot = 0;
-    racer_.next = &remote_;
-    remote_.prev = &racer_;
-    gPlayerList = &racer_;
-    gViewedRacer = &racer_;
-    setNearRacerDistanceSquared(2000.0f * 2000.0f);  // the nearest detail level's view distance
     lift_ = body().position.z - terrainHeightUnder(body().position);
   }
   void TearDown() override {
-    DestroyPlayerPhysics(&remote_);
-    gRaceHooks = savedHooks_;
     gRiderStateOverride = nullptr;
-    gViewedRacer = nullptr;
-    gPlayerList = nullptr;
-    setNearRacerDistanceSquared(0.0f);
-    SledOnVenue::TearDown();
+    RemoteSledOnVenue::TearDown();
   }
 
   PhysicalObject& remoteBody() { return *racerBody(&remote_); }
