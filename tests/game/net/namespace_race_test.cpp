@@ -87,6 +87,11 @@ constexpr double kSilentMs = 250.0;
 // How long after such a silence, or a hold of the client's own, the passes are left out: its copy of
 // the host's racer catches up with where its newest state puts it (two send intervals).
 constexpr double kSettleMs = 250.0;
+// How long a crash pass's run-on stands for the passes after it: once its rider is thrown the client
+// simulates the copy of the host's sled in full, and the copy slides on with the speed it had until it
+// settles back on where its owner's sled came to rest (seen: 238 units off 0.45 s after the rider left
+// the seat, on two cores beside the rest of the suite).
+constexpr double kCrashRunOnMs = 1000.0;
 // How long before (or after) the place its newest state carried on reaches the client shows the host's
 // racer: at the median, and at the 5th and 95th percentiles (measured: a few ms at the median on a
 // quiet machine, up to 50 beside heavy load, where the client now and then reads two states in one
@@ -414,7 +419,7 @@ TEST(NamespaceRace, TwoProgramsRaceALapInStepAndAWaitingThirdHearsTheStandingsAn
   for (const auto& [ms, error] : crashPasses) {
     double runOn = 0.0;
     for (const auto& [earlier, distance] : runOns) {
-      if (earlier <= ms && earlier >= ms - kSettleMs) runOn = std::max(runOn, distance);
+      if (earlier <= ms && earlier >= ms - kCrashRunOnMs) runOn = std::max(runOn, distance);
     }
     crashWorst = std::max(crashWorst, error);
     if (error - allowance(runOn) > crashExcess) {
